@@ -187,30 +187,4 @@ void WidenComposition(const QString& path, const QString& backupPath)
     base.Close();
 }
 
-Compaction CompactGroupBase(const QString& path, const QString& compactedPath, const QString& datedPath)
-{
-    Compaction result;
-    result.before = QFileInfo(path).size();
-    dao::Error failure(0, QString());
-    if (QFile::exists(compactedPath))
-        QFile::remove(compactedPath);
-    result.error = dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(path, compactedPath); }, &failure);
-    if (result.error != 0) {
-        result.failedStep = Compaction::CompactFailed;
-        result.description = failure.Description();
-        QFile::remove(compactedPath);
-        return result;
-    }
-    if (!QFile::rename(path, datedPath)) {
-        result.failedStep = Compaction::BaseRenameFailed;
-        return result;
-    }
-    if (!QFile::rename(compactedPath, path)) {
-        result.failedStep = Compaction::CompactedRenameFailed;
-        return result;
-    }
-    result.after = QFileInfo(path).size();
-    return result;
-}
-
 } // namespace groups

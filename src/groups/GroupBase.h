@@ -69,16 +69,4 @@ int CompositionDescriptionSize(const dao::Database& base);
 // (255) and reference (50) fields in one transaction. The base must be closed.
 void WidenComposition(const QString& path, const QString& backupPath);
 
-// Compacts the base at `path` (nobody may hold it) into `compactedPath`, then
-// keeps the old file under `datedPath` and puts the compacted one in its
-// place; each step runs only when the one before succeeded.
-struct Compaction {
-    enum Step { Done, CompactFailed, BaseRenameFailed, CompactedRenameFailed } failedStep = Done;
-    int error = 0; // the engine's error of a failed compaction
-    QString description;
-    qint64 before = 0; // sizes in bytes
-    qint64 after = 0;
-};
-Compaction CompactGroupBase(const QString& path, const QString& compactedPath, const QString& datedPath);
-
 } // namespace groups

@@ -179,7 +179,6 @@ private:
     // Our other windows on the same base, and the one of them (or this) that writes it.
     std::vector<ListGroupMatrix*> WindowsOnThisBase() const;
     const ListGroupMatrix* WritingWindow() const;
-    QString DatedCopyName(int textBefore) const;
 
     GroupList list_;
     GroupListModel* model_ = nullptr;

@@ -1,5 +1,6 @@
 // The group window's toolbar, its modes, write access, idle shrinking and the
 // commands that change the groups or the base.
+#include "database/BaseCompaction.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
 #include "groups/GroupListModel.h"
@@ -504,13 +505,6 @@ void ListGroupMatrix::EditGroupFamilies()
 
 // Optimisation.
 
-QString ListGroupMatrix::DatedCopyName(int textBefore) const
-{
-    return Text(textBefore) + QLatin1Char(' ') + startup::GetFileNamePart(ZeFullBaseName) + QLatin1Char(' ') +
-           Text(1197) + QLatin1Char(' ') +
-           QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh.mm.ss")) + QStringLiteral(".grp");
-}
-
 void ListGroupMatrix::OptimizeGroupDatabase()
 {
     if (!CheckFullRights(false))
@@ -518,35 +512,31 @@ void ListGroupMatrix::OptimizeGroupDatabase()
     EnableDisable(false);
     SaveGroupWindowSettings();
     CloseBase();
-    const QString folder = startup::GetFolderPart(ZeFullBaseName);
-    const QString compacted = folder + QStringLiteral("Last compacted.grp");
-    const QString datedName = DatedCopyName(984);
-    if (QFile::exists(compacted) && !QFile::remove(compacted))
-        ui::MsgBox(Text(3438) + QLatin1Char(' ') + compacted + QStringLiteral(" !"), ui::vbCritical, Text(5130));
-    else {
-        const Compaction result = CompactGroupBase(ZeFullBaseName, compacted, folder + datedName);
-        switch (result.failedStep) {
-        case Compaction::CompactFailed:
-            ui::MsgBox(ErrorLayout(4258, result.error, result.description), ui::vbCritical);
-            break;
-        case Compaction::BaseRenameFailed: ui::MsgBox(ErrorLayout(3477, 0, QString()), ui::vbCritical); break;
-        case Compaction::CompactedRenameFailed:
-            ui::MsgBox(ErrorLayout(3485, 0, QString()), ui::vbCritical);
-            WindowBusy = false;
-            QTimer::singleShot(0, this, &QWidget::close);
-            return;
-        case Compaction::Done: {
-            const double gain =
-                result.before > 0 ? double(result.before - result.after) / double(result.before) * 100 : 0;
-            const QString gainText = startup::FormatShownNumber(gain, QStringLiteral("0.00"));
-            if (ui::MsgBox(Text(3740) + QLatin1Char(' ') + Text(3959) + QLatin1Char(' ') + gainText +
-                               QStringLiteral("%.\r\r") + Text(6725) + QLatin1Char(' ') + datedName +
-                               QStringLiteral("\r\r") + Text(2110),
-                           ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(1717)) != ui::vbYes)
-                QFile::remove(folder + datedName);
-            break;
-        }
-        }
+    const database::CompactionOutcome result =
+        database::CompactWithDatedCopy(ZeFullBaseName, QDateTime::currentDateTime());
+    switch (result.failed) {
+    case database::CompactionOutcome::Open:
+    case database::CompactionOutcome::Compact:
+        ui::MsgBox(ErrorLayout(4258, result.error, result.description), ui::vbCritical);
+        break;
+    case database::CompactionOutcome::RemovePrevious:
+        ui::MsgBox(Text(3438) + QLatin1Char(' ') + result.compacted + QStringLiteral(" !"), ui::vbCritical, Text(5130));
+        break;
+    case database::CompactionOutcome::DatedName: ui::MsgBox(ErrorLayout(3477, 0, QString()), ui::vbCritical); break;
+    case database::CompactionOutcome::FinalName:
+        ui::MsgBox(ErrorLayout(3485, 0, QString()), ui::vbCritical);
+        WindowBusy = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    case database::CompactionOutcome::Done: {
+        const QString gainText = startup::FormatShownNumber(result.gain(), QStringLiteral("0.00"));
+        if (ui::MsgBox(Text(3740) + QLatin1Char(' ') + Text(3959) + QLatin1Char(' ') + gainText +
+                           QStringLiteral("%.\r\r") + Text(6725) + QLatin1Char(' ') +
+                           startup::GetFileNamePart(result.datedCopy) + QStringLiteral("\r\r") + Text(2110),
+                       ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(1717)) != ui::vbYes)
+            QFile::remove(result.datedCopy);
+        break;
+    }
     }
     SharedModeEdit = BrowseMode;
     ReopenGroupDatabase(false);
