@@ -4,7 +4,6 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "transfer/GroupInsertion.h"
-#include "transfer/GroupRows.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -33,20 +32,21 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
             report.stopped = true;
             break;
         }
-        const std::optional<StoredGroup> group = ReadStoredGroup(request.basePath, key);
-        log << QLatin1Char('\n')
-            << (group ? group->reference.toUpper() + QStringLiteral(" / ") + group->name.toUpper() : QString())
-            << QStringLiteral("\n\n");
         DeleteWordTemplateCopies();
+        // The group's problems follow its heading: they are gathered first.
+        QString problems;
+        QTextStream problemLog(&problems);
         GroupExpansionRun run;
         run.group = {request.basePath, request.directory, key};
         run.quantity = 0;
         run.testOnly = true;
         run.options = request.options;
-        run.checkLog = &log;
+        run.checkLog = &problemLog;
         const GroupExpansionResult result = ExpandTheGroup(run, nullptr);
-        if (!result.problemsLogged)
-            log << Text(3058) << QLatin1Char('\n');
+        problemLog.flush();
+        log << QLatin1Char('\n') << result.groupReference.toUpper() << QStringLiteral(" / ")
+            << result.groupName.toUpper() << QStringLiteral("\n\n")
+            << (result.problemsLogged ? problems : Text(3058) + QLatin1Char('\n'));
         report.problems = report.problems || result.problemsLogged;
         ++report.checked;
         // A run that could not go on stops a check of several groups.

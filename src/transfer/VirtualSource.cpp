@@ -210,7 +210,8 @@ bool OpenSourceArticles(VirtualSourceRun& run, const QString& path, bool& empty)
     if (!openFailed)
         openFailed = dao::ErrorNumberOf([&] {
                          run.articles = run.database.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
-                         empty = run.articles.RecordCount() == 0;
+                         // The first record tells, where a count would read the whole table.
+                         empty = dao::ErrorNumberOf([&] { run.articles.MoveFirst(); }) != 0 || run.articles.EOF_();
                          run.kind = SourceKindOf(run.articles.Fields().Count());
                      }) != 0;
     if (!openFailed && run.kind == SourceKind::Extended)
