@@ -5,6 +5,7 @@
 #include "startup/Globals.h"
 #include "transfer/GroupInsertion.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
@@ -32,6 +33,8 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
             report.stopped = true;
             break;
         }
+        // Window events run between groups (the panel, its Stop button).
+        QCoreApplication::processEvents();
         DeleteWordTemplateCopies();
         // The group's problems follow its heading: they are gathered first.
         QString problems;
