@@ -1,6 +1,7 @@
 #include "database/GroupDatabase.h"
 
 #include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 #include <algorithm>
@@ -96,6 +97,59 @@ bool CreateGroupDatabase(const QString& folder, const QString& fileName, bool us
         if (priceBook)
             AppendTable(database, GroupZizaZuvoTable());
     });
+}
+
+std::optional<long> WriteGroup(const dao::Database& base, const NewGroupRecord& group,
+                               const std::vector<NewGroupRow>& rows, std::optional<long> replaced)
+{
+    using startup::Text;
+    constexpr int NameSize = 250;
+    constexpr int ReferenceSize = 20;
+    constexpr int DescriptionSize = 255;
+    constexpr int KeySize = 20;
+    constexpr int FileSize = 40;
+    dao::Workspace& workspace = startup::G().TheWorkspace;
+    std::optional<long> key;
+    workspace.BeginTrans();
+    const int error = dao::ErrorNumberOf([&] {
+        // Family nodes and groups share one range of keys; a replaced group's key is not given again.
+        dao::Recordset highest = base.OpenRecordset(
+            QStringLiteral("SELECT MAX(k) FROM (SELECT MAX(MasterGroupIndex) AS k FROM Groups UNION ALL "
+                           "SELECT MAX(MasterGroupIndex) FROM TreeGroupsTable)"),
+            dao::dbOpenSnapshot);
+        const long next = highest(0).Value().isNull() ? 1 : long(highest(0).Value().toLongLong()) + 1;
+        highest.Close();
+        if (replaced) {
+            base.Execute(QStringLiteral("DELETE FROM ArticlesInGroup WHERE AuxGroupIndex = ?"), {qlonglong(*replaced)});
+            base.Execute(QStringLiteral("DELETE FROM Groups WHERE MasterGroupIndex = ?"), {qlonglong(*replaced)});
+        }
+        const QString name = startup::RemoveCarriageReturns(group.name.trimmed()).left(NameSize);
+        const QString reference = group.reference.trimmed().left(ReferenceSize);
+        base.Execute(QStringLiteral("INSERT INTO Groups (GroupName, MasterGroupIndex, GroupReference, GroupUnit, "
+                                    "GroupSellingPrice) VALUES (?, ?, ?, ?, ?)"),
+                     {name.isEmpty() ? Text(5040) : name, qlonglong(next), reference.isEmpty() ? Text(5041) : reference,
+                      group.unit.trimmed(), group.sellingPrice});
+        int order = 0;
+        for (const NewGroupRow& row : rows)
+            base.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, "
+                                        "ArticleReference, ArticleFamilly, ArticleSupplier, ArticleUserField, "
+                                        "ArticleQuantity, ArticlePath, ArticleDatabase, ArticleFutureUse, "
+                                        "AuxGroupIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {++order, startup::RemoveCarriageReturns(row.description.trimmed()).left(DescriptionSize),
+                          row.reference.trimmed().left(50), row.family.trimmed().left(KeySize),
+                          row.supplier.trimmed().left(KeySize), row.userField.trimmed().left(KeySize), row.quantity,
+                          row.directory, row.file.trimmed().left(FileSize), row.flags.left(KeySize), qlonglong(next)});
+        key = next;
+    });
+    if (error != 0) {
+        dao::ErrorNumberOf([&] { workspace.Rollback(); });
+        return std::nullopt;
+    }
+    if (dao::ErrorNumberOf([&] { workspace.CommitTrans(); }) != 0) {
+        dao::ErrorNumberOf([&] { workspace.Rollback(); });
+        return std::nullopt;
+    }
+    return key;
 }
 
 bool CheckGroupDatabase(const QString& path)

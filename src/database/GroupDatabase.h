@@ -6,7 +6,41 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
+namespace dao {
+class Database;
+}
+
 namespace database {
+
+// A group record and its composition rows as they are written.
+struct NewGroupRecord {
+    QString name;      // empty: text 5040
+    QString reference; // empty: text 5041
+    QString unit;
+    double sellingPrice = 0;
+};
+
+struct NewGroupRow {
+    QString description;
+    QString reference;
+    QString family;
+    QString supplier;
+    QString userField;
+    double quantity = 0;
+    int directory = 0;
+    QString file;
+    QString flags; // ArticleFutureUse
+};
+
+// Writes a group and its rows in one transaction under a new key, one above
+// the highest of the base (groups and family nodes), after removing the group
+// `replaced` and its rows when given. The new key, or nothing when the
+// writing failed and was rolled back.
+std::optional<long> WriteGroup(const dao::Database& base, const NewGroupRecord& group,
+                               const std::vector<NewGroupRow>& rows, std::optional<long> replaced = std::nullopt);
 
 // TreeGroupsTable, the families tree, with its two indexes; its name and text
 // defaults come from the language table (texts 5040 and 5041).

@@ -43,6 +43,11 @@ void MinuteToolsPart::RouteArticleInsertionsToActiveWindow()
         auto* tools = window ? window->findChild<MinuteToolsPart*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         return tools && tools->MinuteInsertArticles(request);
     };
+    transfer::G().ActiveGroupTarget = []() -> transfer::GroupInsertTarget* {
+        auto* window = dynamic_cast<QWidget*>(startup::ActiveEstimateWindow());
+        auto* tools = window ? window->findChild<MinuteToolsPart*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        return tools ? &tools->GroupTarget() : nullptr;
+    };
 }
 
 bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
@@ -94,7 +99,8 @@ bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& 
     session_.Minute.LastLineInMinute = minute::LastLineOf(session_.WPRObject, key);
     if (result.QuantityInserted)
         session_.Minute.MinuteInErrorCalc = true;
-    if ((session_.Minute.MinuteInErrorCalc || result.GroupLines) && session_.Minute.ODBCIsBinded)
+    if ((session_.Minute.MinuteInErrorCalc || result.GroupLines) && session_.Minute.ODBCIsBinded &&
+        !deferGroupRecalculation_)
         host_.MinuteRecalcTask();
     else
         calc::RebindMinuteRestoringPosition(sheetHost_, position, key);

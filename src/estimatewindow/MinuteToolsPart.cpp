@@ -3,6 +3,8 @@
 // picker list's jump to the environment, and the minute's display switches.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimatewindow/MinuteGroupTarget.h"
+
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteToolStates.h"

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -45,6 +46,7 @@ struct KeptLineValues;
 } // namespace minute
 
 namespace transfer {
+class GroupInsertTarget;
 struct MinuteInsertRequest;
 struct TransferArticle;
 } // namespace transfer
@@ -165,6 +167,8 @@ public:
     // `insertFromSource` (the source window's insertion through the transfer file)
     // fills that task's minute while it is not open; the task then takes its totals.
     bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource);
+    // The open minute as the target of the group windows' insertions.
+    transfer::GroupInsertTarget& GroupTarget();
     // View M's way into the article bases: the base the current line came from, proposed in
     // the chooser with the line's keys to look it up; else the estimate's single base or the chooser.
     void CallTheArticleBase();
@@ -250,6 +254,11 @@ private:
     void EditButton_Click();
     minute::MinutePickerList* OpenPickerListOfKind() const;
     int PickerListKind = 0;
+
+    // --- groups
+    class MinuteGroupTarget;
+    std::unique_ptr<MinuteGroupTarget> groupTarget_;
+    bool deferGroupRecalculation_ = false; // a multiple insertion recalculates once at its end
 
     EstimateSession& session_;
     MinuteToolsHost& host_;

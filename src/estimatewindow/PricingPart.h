@@ -45,6 +45,8 @@ class MinuteWindow;
 
 namespace estimatewindow {
 
+struct SelectedTaskFacts;
+
 struct EstimateSession;
 
 // What the prices call of the rest of the window.

@@ -33,25 +33,36 @@ double TransferQuantity(const QString& text)
     return startup::ParseLocalNumber(trimmed);
 }
 
-// The extended numeric fields of a named column, then the coefficients in use.
-QString ExtendedExtras(const ArticleWindowBase& window, const dao::Recordset& records)
+} // namespace
+
+QString ExtendedArticleExtras(const dao::Recordset& records, const std::function<QString(int)>& fieldName, bool coeffMT,
+                              bool coeffWF)
 {
     QStringList items;
     const QLocale c = QLocale::c();
     for (int field = FirstExtendedNumberField; field <= LastExtendedNumberField; ++field) {
         const QVariant value = TransferField(records, field);
-        const QString name = window.ExtendedFieldName(field);
-        if (value.isValid() && !name.isEmpty() && !name.startsWith(QLatin1String("Numeric Field")))
+        const QString name = fieldName(field);
+        if (value.isValid() && !value.isNull() && !name.isEmpty() && !name.startsWith(QLatin1String("Numeric Field")))
             items << name + QLatin1Char(':') + c.toString(value.toDouble(), 'f', 6);
     }
-    const std::pair<const char*, bool> coefficients[] = {{"CoeffMT", window.CoeffMTPresent()},
-                                                         {"CoeffWF", window.CoeffWFPresent()}};
+    const std::pair<const char*, bool> coefficients[] = {{"CoeffMT", coeffMT}, {"CoeffWF", coeffWF}};
     for (const auto& [coefficient, present] : coefficients) {
         const QVariant value = TransferField(records, QString::fromLatin1(coefficient));
-        if (present && value.isValid())
+        if (present && value.isValid() && !value.isNull())
             items << QStringLiteral("The%1:").arg(QLatin1String(coefficient)) + c.toString(value.toDouble(), 'f', 6);
     }
     return items.join(QLatin1Char(';'));
+}
+
+namespace {
+
+// The extended numeric fields of a named column, then the coefficients in use.
+QString ExtendedExtras(const ArticleWindowBase& window, const dao::Recordset& records)
+{
+    return ExtendedArticleExtras(
+        records, [&window](int field) { return window.ExtendedFieldName(field); }, window.CoeffMTPresent(),
+        window.CoeffWFPresent());
 }
 
 void ApplyDiscountOfBase(ArticleWindowBase& window, TransferArticle& article)

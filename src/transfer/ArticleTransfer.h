@@ -6,6 +6,8 @@
 #include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
 
+#include <functional>
+
 namespace transfer {
 
 class ArticleWindowBase;
@@ -21,6 +23,11 @@ QVariant TransferField(const dao::Recordset& records, int index);
 QVariant TransferField(const dao::Recordset& records, const QString& name);
 // A date field as the transfer file holds it (a day serial; 0 when Null).
 double TransferDate(const QVariant& value);
+
+// The extras of an extended article: each named numeric field (28 to 87)
+// that holds a value, then the coefficients its base keeps.
+QString ExtendedArticleExtras(const dao::Recordset& records, const std::function<QString(int)>& fieldName, bool coeffMT,
+                              bool coeffWF);
 
 // "NN - Base.trb": the directory in two digits and the base's file name.
 QString BaseLabel(const QString& basePath, int directory);

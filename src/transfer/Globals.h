@@ -12,6 +12,8 @@ class QWidget;
 
 namespace transfer {
 
+class GroupInsertTarget;
+
 inline constexpr qint32 NomenclatureReplaceFieldsAtStart = 3903;
 
 // What the minute's insertion receives (MinuteInsertArticles).
@@ -30,6 +32,9 @@ struct Globals {
     // minute; true when it inserted. Unset until the minute provides it: the
     // transfer then stops once the file is written.
     std::function<bool(const MinuteInsertRequest&)> MinuteInsertArticles;
+    // The active estimate window's minute as the target of a group insertion;
+    // nullptr when there is none.
+    std::function<GroupInsertTarget*()> ActiveGroupTarget;
     // Makes a new article window owned by `owner` (it loads from the
     // hand-over values when shown).
     std::function<QWidget*(QWidget* owner)> CreateArticleWindow;

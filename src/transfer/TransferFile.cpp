@@ -64,11 +64,27 @@ QString TransferNumberText(double value)
 
 QString GroupRecordHead(double quantity, int directory, const QString& baseFile, const QString& description)
 {
-    QString number = QString::number(std::isfinite(quantity) ? quantity : 0, 'f', 3);
-    number.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
-    return number.leftJustified(GroupHeadFieldSize, u' ', true) +
-           QStringLiteral("%1").arg(directory, 2, 10, QLatin1Char('0')).leftJustified(GroupHeadFieldSize, u' ', true) +
+    return GroupRecordHead(GroupQuantityText(quantity, 3), directory, baseFile, description);
+}
+
+QString GroupRecordHead(const QString& quantity, int directory, const QString& baseFile, const QString& description)
+{
+    // The reader takes the directory's digits from columns 12 and 13.
+    return quantity.leftJustified(GroupHeadFieldSize, u' ', true) +
+           (QLatin1Char(' ') + QString::number(directory)).leftJustified(GroupHeadFieldSize, u' ', true) +
            baseFile.leftJustified(GroupHeadBaseSize, u' ', true) + description;
+}
+
+QString GroupQuantityText(double quantity, int decimals)
+{
+    if (!std::isfinite(quantity))
+        quantity = 0;
+    for (int d = decimals; d >= 0; --d) {
+        QString text = QLocale::c().toString(quantity, 'f', d);
+        if (text.size() <= GroupHeadFieldSize)
+            return text;
+    }
+    return {};
 }
 
 bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& records, TransferLayout layout)

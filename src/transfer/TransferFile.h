@@ -53,8 +53,15 @@ QString TransferNumberText(double value);
 enum class TransferLayout { Article, Group };
 
 // Line 1 of a group-layout record: columns 1 to 10 the quantity, 11 to 20 the
-// base's directory in two digits, 21 to 100 the base's file name, then the description.
+// base's directory after a blank, 21 to 100 the base's file name, then the description.
 QString GroupRecordHead(double quantity, int directory, const QString& baseFile, const QString& description);
+// The same with the quantity's field as it stands (at most 10 characters).
+QString GroupRecordHead(const QString& quantity, int directory, const QString& baseFile, const QString& description);
+
+// A quantity for line 1 of a group-layout record: "." as decimal separator
+// whatever the locale, at most `decimals` decimals and as many as fit in ten
+// characters; empty when even the whole number does not fit.
+QString GroupQuantityText(double quantity, int decimals);
 
 // Writes the file whole through a temporary file renamed over the old one.
 // Texts lose their double quotes (made apostrophes) and line breaks, and are

@@ -43,7 +43,8 @@ QString StampedBaseName(const QString& fileName)
     return fileName.left(fileName.size() - 10).trimmed().toUpper();
 }
 
-// Lists the dated bases of `directory` once a run.
+} // namespace
+
 const NewestIssues& NewestIssuesOf(VirtualSourceRun& run, int directory)
 {
     const auto listed = run.newestByDirectory.find(directory);
@@ -69,13 +70,14 @@ const NewestIssues& NewestIssuesOf(VirtualSourceRun& run, int directory)
     return issues;
 }
 
-// A dated name of directory 9, or of directory 10 when longer than 11 characters.
 bool IsDatedSourceName(const QString& name, int directory)
 {
     return name.size() > 4 && name.endsWith(QLatin1String(".TRB"), Qt::CaseInsensitive) &&
            HasFourCharacterStamp(name) &&
            (directory == SupplierSourceDirectory || (directory == DatedSourceDirectory && name.size() > 11));
 }
+
+namespace {
 
 QString RecordText(const dao::Recordset& record, const char* field)
 {
@@ -91,7 +93,8 @@ void StoreSourceField(dao::Recordset& record, const char* field, const QVariant&
     });
 }
 
-// An extended source's coefficient flags, field names and languages.
+} // namespace
+
 void ReadSourceExtendedNames(VirtualSourceRun& run)
 {
     dao::ErrorNumberOf([&] {
@@ -120,6 +123,8 @@ void ReadSourceExtendedNames(VirtualSourceRun& run)
         }
     });
 }
+
+namespace {
 
 // Opens remises.rem once a run on the maker's code; a question when the code
 // or the base's name does not agree (its tables then stay closed).
@@ -188,16 +193,13 @@ SourceOutcome SetUpSourceDiscounts(VirtualSourceRun& run)
     return OpenRunDiscountBase(run, discountPath, databaseName, privateBase);
 }
 
-SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
+} // namespace
+
+bool OpenSourceArticles(VirtualSourceRun& run, const QString& path, bool& empty)
 {
-    if (!QFileInfo::exists(path)) {
-        const SourceOutcome answer =
-            AskSourceQuestion(Text(4121) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(2592));
-        run.lastOpened.clear();
-        return answer;
-    }
     dao::Workspace& workspace = startup::G().TheWorkspace;
-    bool openFailed = false, empty = false;
+    bool openFailed = false;
+    empty = false;
     const int error = dao::ErrorNumberOf([&] { run.database = workspace.OpenDatabase(path); });
     if (error == 3051) {
         run.readOnly = true;
@@ -208,11 +210,27 @@ SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
     if (!openFailed)
         openFailed = dao::ErrorNumberOf([&] {
                          run.articles = run.database.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
-                         empty = run.articles.RecordCount() == 0;
+                         // The first record tells, where a count would read the whole table.
+                         empty = dao::ErrorNumberOf([&] { run.articles.MoveFirst(); }) != 0 || run.articles.EOF_();
                          run.kind = SourceKindOf(run.articles.Fields().Count());
                      }) != 0;
     if (!openFailed && run.kind == SourceKind::Extended)
         ReadSourceExtendedNames(run);
+    return !openFailed;
+}
+
+namespace {
+
+SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        const SourceOutcome answer =
+            AskSourceQuestion(Text(4121) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(2592));
+        run.lastOpened.clear();
+        return answer;
+    }
+    bool empty = false;
+    const bool openFailed = !OpenSourceArticles(run, path, empty);
     if (!openFailed && run.directory == SupplierSourceDirectory && HasFourCharacterStamp(path)) {
         const SourceOutcome discounts = SetUpSourceDiscounts(run);
         if (discounts != SourceOutcome::Ready)

@@ -70,6 +70,17 @@ struct VirtualSourceRun {
     void closeAll();
 };
 
+// The newest issue of each dated base of `directory` (9 or 10), listed once a run.
+const NewestIssues& NewestIssuesOf(VirtualSourceRun& run, int directory);
+// A dated name of directory 9, or of directory 10 when longer than 11 characters.
+bool IsDatedSourceName(const QString& name, int directory);
+// An extended source's coefficient flags, field names and languages.
+void ReadSourceExtendedNames(VirtualSourceRun& run);
+// Opens the base at `path` into run.database (read-only when a writable
+// open is refused with 3051) and its Articles into run.articles, with the
+// kind and, for an extended base, its names; false when it cannot be opened.
+bool OpenSourceArticles(VirtualSourceRun& run, const QString& path, bool& empty);
+
 // The stamp of a dated name ("Base [MMYY].TRB") as year * 10000 + month; 0
 // when the name is not dated (DatedNameStamp).
 int DatedIssueKey(const QString& fileName);

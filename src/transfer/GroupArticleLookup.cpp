@@ -1,0 +1,304 @@
+#include "transfer/GroupArticleLookup.h"
+
+#include "database/ArticleDatabase.h"
+#include "discounts/DiscountLookup.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "transfer/ArticleTransfer.h"
+#include "transfer/ArticleWorkbook.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace transfer {
+
+using startup::Text;
+
+namespace {
+
+constexpr int SupplierDirectory = 9;
+constexpr int StoredFileLeast = 11;
+constexpr int FirstLanguageDescription = 88;
+constexpr int CommentSize = 250;
+
+// "Name [MMYY].ext": the six characters before the extension are a bracketed stamp.
+bool HasBracketedStamp(const QString& file)
+{
+    const QString stem = file.left(file.size() - 4);
+    return stem.size() >= 6 && stem.at(stem.size() - 6) == u'[' && stem.endsWith(QLatin1Char(']'));
+}
+
+} // namespace
+
+GroupArticleFinder::GroupArticleFinder(const GroupExpansionOptions& options, bool testOnly, QString language,
+                                       std::function<void(int)> problem, std::function<bool(const QString&)> ask)
+    : options_(options), testOnly_(testOnly), language_(std::move(language)), problem_(std::move(problem)),
+      ask_(std::move(ask))
+{
+}
+
+GroupArticleFinder::~GroupArticleFinder()
+{
+    source_.closeAll();
+}
+
+bool GroupArticleFinder::Continue(int problemText)
+{
+    problem_(problemText);
+    if (testOnly_ || continueAnswered_)
+        return true;
+    ui::Beep();
+    continueAnswered_ = ask_(Text(4563) + QLatin1Char('\n') + Text(6938) + QStringLiteral("\n\n") + Text(6064));
+    return continueAnswered_;
+}
+
+bool GroupArticleFinder::OpenBase(const QString& path, int directory)
+{
+    source_.close();
+    source_.kind = SourceKind::Plain;
+    source_.readOnly = source_.coeffMT = source_.coeffWF = source_.discountCoded = false;
+    source_.fieldNames.fill(QString());
+    source_.languages.fill(QString());
+    source_.directory = directory;
+    usable_ = empty_ = locked_ = byReference_ = false;
+    discountProblem_ = 0;
+    if (!QFileInfo::exists(path) || !OpenSourceArticles(source_, path, empty_)) {
+        source_.close();
+        return false;
+    }
+    dao::ErrorNumberOf([&] {
+        dao::Recordset settings = source_.database.OpenRecordset(QStringLiteral("SettingsTable"), dao::dbOpenTable);
+        settings.MoveFirst();
+        locked_ = settings.Fields(QStringLiteral("BaseLocked")).Value().toInt() == 1;
+    });
+    source_.lastOpened = path.toUpper();
+    usable_ = !empty_;
+    return true;
+}
+
+int GroupArticleFinder::ClassifyDiscounts()
+{
+    QString type, origin, supplierCode, databaseName;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset header = source_.database.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
+        header.MoveFirst();
+        origin = header.Fields(0).Value().toString();
+        type = header.Fields(QStringLiteral("DatabaseType")).Value().toString().toUpper();
+        supplierCode = header.Fields(QStringLiteral("SupplierCode")).Value().toString();
+        databaseName = header.Fields(QStringLiteral("DatabaseName")).Value().toString();
+    });
+    if (!type.contains(QLatin1String("CODE REMISE")) && !type.contains(QLatin1String("DISCOUNT CODE")))
+        return 4037;
+    const bool privateBase = origin.contains(QLatin1String("PRIVATE"), Qt::CaseInsensitive) ||
+                             origin.contains(QStringLiteral("privée"), Qt::CaseInsensitive);
+    const QString discountPath =
+        startup::G().DatabaseDirectories[SupplierDirectory].trimmed() + QStringLiteral("remises.rem");
+    if (!QFileInfo::exists(discountPath)) {
+        problem_(4160);
+        return -1;
+    }
+    source_.discountCoded = true;
+    source_.codeFab = supplierCode.trimmed().toUpper();
+    if (source_.discountBaseOpen)
+        return 0;
+    source_.discountBaseOpen = true;
+    int result = 0;
+    const int error = dao::ErrorNumberOf([&] {
+        source_.discountDatabase = startup::G().TheWorkspace.OpenDatabase(discountPath);
+        dao::Recordset header = source_.discountDatabase.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
+        header.setIndex(QStringLiteral("FABIndex"));
+        header.Seek(u"=", {source_.codeFab});
+        if (header.NoMatch()) {
+            if (!testOnly_)
+                ui::MsgBox(Text(4055) + QLatin1Char(' ') + source_.codeFab + QLatin1Char(' ') + Text(2596),
+                           ui::vbCritical);
+            result = 1582;
+        } else if (!privateBase &&
+                   !database::IsSameDatabaseName(header.Fields(QStringLiteral("DatabaseName")).Value().toString(),
+                                                 databaseName, false)) {
+            result = 3838;
+        }
+        dao::ErrorNumberOf([&] {
+            source_.contextRebatesRecordset =
+                source_.discountDatabase.OpenRecordset(QStringLiteral("ContextualRebates"), dao::dbOpenTable);
+            source_.contextRebatesRecordset.setIndex(QStringLiteral("ContextRebateIndex"));
+        });
+        source_.discountRecordset = source_.discountDatabase.OpenRecordset(QStringLiteral("remises"), dao::dbOpenTable);
+        source_.discountRecordset.setIndex(QStringLiteral("MainIndex"));
+    });
+    if (error != 0) {
+        problem_(2855);
+        return -1;
+    }
+    return result;
+}
+
+RowLookup GroupArticleFinder::Find(const GroupRowArticle& row, TransferArticle& record, QString& fileName)
+{
+    sheetQuantity_.reset();
+    const int directory = row.directory >= 1 && row.directory <= 10 ? row.directory : 1;
+    QString folder = startup::G().DatabaseDirectories[std::size_t(directory)].trimmed();
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    fileName = row.file.trimmed();
+    // A base name from data never leaves its directory.
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
+        return Continue(1050) ? RowLookup::NotFound : RowLookup::Cancelled;
+    const bool stamped = HasBracketedStamp(fileName);
+    if (IsDatedSourceName(fileName, directory)) {
+        const NewestIssues& issues = NewestIssuesOf(source_, directory);
+        const auto newest = issues.find(fileName.left(fileName.size() - 10).trimmed().toUpper());
+        if (newest != issues.end())
+            fileName = newest->second.fileName;
+    }
+    const QString onDisk = startup::GetFirstMatchingFile(folder + fileName);
+    const QString path = folder + (onDisk.isEmpty() ? fileName : onDisk);
+    if (path.toUpper() != source_.lastOpened || !usable_) {
+        if (!OpenBase(path, directory))
+            return Continue(1050) ? RowLookup::NotFound : RowLookup::Cancelled;
+        if (directory == SupplierDirectory && source_.kind != SourceKind::PriceBook && stamped) {
+            discountProblem_ = ClassifyDiscounts();
+            if (discountProblem_ < 0)
+                return RowLookup::RunEnds;
+        }
+        byReference_ = stamped || source_.kind == SourceKind::PriceBook ||
+                       (!source_.discountCoded && HasMatchReferenceTable(source_.database));
+    }
+    if (empty_) {
+        source_.lastOpened.clear();
+        return Continue(3784) ? RowLookup::NotFound : RowLookup::Cancelled;
+    }
+    if (discountProblem_ > 0 && !Continue(discountProblem_))
+        return RowLookup::Cancelled;
+
+    enum Key { Description, Reference, Family, Supplier, UserField };
+    ArticleKeys keys = {row.description.trimmed(), row.reference.trimmed(), row.family.trimmed(),
+                        row.supplier.trimmed(), row.userField.trimmed()};
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (!options_.keys[k] || (byReference_ && k != Reference))
+            keys[k].clear();
+    const auto first = std::find_if(keys.begin(), keys.end(), [](const QString& key) { return !key.isEmpty(); });
+    bool found = false;
+    dao::ErrorNumberOf([&] {
+        found = SeekArticleByKeys(source_.articles, keys, first == keys.end() ? UserField : int(first - keys.begin()));
+    });
+    if (!found)
+        return Continue(1048) ? RowLookup::NotFound : RowLookup::Cancelled;
+    FillFromArticle(record);
+    return RowLookup::Found;
+}
+
+void GroupArticleFinder::FillFromArticle(TransferArticle& a)
+{
+    const dao::Recordset& article = source_.articles;
+    const auto text = [&](const char* field) { return TransferField(article, QLatin1String(field)).toString(); };
+    const auto number = [&](const char* field) { return TransferField(article, QLatin1String(field)).toDouble(); };
+    QString description = text("Description");
+    // The estimate's database language picks one of an extended base's long texts.
+    const QString language = language_.trimmed();
+    if (!testOnly_ && !language.isEmpty() && source_.kind == SourceKind::Extended)
+        for (std::size_t i = 0; i < source_.languages.size(); ++i)
+            if (source_.languages[i].trimmed() == language) {
+                const QString localized = TransferField(article, FirstLanguageDescription + int(i)).toString();
+                if (!localized.trimmed().isEmpty())
+                    description = localized;
+                break;
+            }
+    a.description = startup::RemoveCarriageReturns(description);
+    a.reference = text("Reference");
+    a.family = text("Familly");
+    a.userField = text("UserDefinedField");
+    a.supplier = text("Supplier");
+    a.unit = text("Unit");
+    a.currency = text("Currencies");
+    a.supplyKind = int(number("SupplyKind"));
+    a.workTime = number("WorkTime");
+    a.labourKind = int(number("KindOfWork"));
+    a.unitPrice = number("HardPrice");
+    a.discount = number("PriceOff");
+    a.baseDate = TransferDate(TransferField(article, QStringLiteral("BaseDate")));
+    a.articleDate = TransferDate(TransferField(article, QStringLiteral("AlterDate")));
+    if (source_.hasForcedPrice())
+        a.forcedPrice = TransferField(article, QStringLiteral("SellingPriceForced")).toDouble();
+    bool fromSheet = false;
+    if (source_.kind != SourceKind::PriceBook && HasWorkbookToEvaluate(article)) {
+        const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(article, options_.articleWorkbooks, false);
+        if (const std::optional<WorkbookValues>& v = evaluation.values) {
+            a.unitPrice = std::clamp(v->unitPrice, 0.0, 99999999999999.0);
+            a.discount = std::clamp(v->discount, 0.0, 99.99);
+            a.workTime = std::clamp(v->workTime, 0.0, 99999999999999.0);
+            sheetQuantity_ = v->quantity;
+            fromSheet = true;
+        } else if (evaluation.failure != WorkbookFailure::None) {
+            Continue(2507);
+        }
+    }
+    if (source_.discountCoded)
+        ApplyCodedDiscount(a, fromSheet);
+    if (source_.kind == SourceKind::Extended)
+        a.comment =
+            startup::RemoveCarriageReturns(startup::ReplaceQuotesWithApostrophes(text("Comment")).left(CommentSize));
+    if (source_.kind == SourceKind::PriceBook)
+        return;
+    const auto holdsFile = [&](const char* field) {
+        return TransferField(article, QLatin1String(field)).toByteArray().size() >= StoredFileLeast;
+    };
+    if (options_.articleDocuments && holdsFile("DataTextString"))
+        a.documentFile =
+            DumpArticleFile(article, QStringLiteral("DataTextString"),
+                            QStringLiteral("TRDumpBlob%1.DOC").arg(++attachmentCounter_, 4, 10, QLatin1Char('0')), 3471)
+                .name;
+    if (options_.articleWorkbooks && holdsFile("SpreadSheet")) {
+        const DumpedArticleFile sheet = DumpArticleFile(
+            article, QStringLiteral("SpreadSheet"),
+            QStringLiteral("TRDumpSheet%1.VTS").arg(++attachmentCounter_, 4, 10, QLatin1Char('0')), 7306);
+        const QVariant fixed = TransferField(article, QStringLiteral("RealDotHeight"));
+        const bool noCalc = fixed.isValid() && !fixed.isNull() && fixed.toInt() != 0;
+        a.workbookFile = sheet.name.isEmpty() ? QString()
+                         : noCalc             ? QStringLiteral("{NOCALC}") + sheet.name
+                                              : sheet.name;
+    }
+}
+
+void GroupArticleFinder::ApplyCodedDiscount(TransferArticle& a, bool fromSheet)
+{
+    if (fromSheet)
+        return;
+    a.discount = 0;
+    bool found = false;
+    if (!a.family.trimmed().isEmpty()) {
+        dao::Recordset discounts = source_.discountRecordset;
+        dao::ErrorNumberOf([&] {
+            discounts.Seek(u"=", {source_.codeFab, a.family.trimmed()});
+            if (discounts.NoMatch())
+                return;
+            bool invalid = false, noValue = false, contextApplies = false;
+            double contextPrice = 0;
+            a.discount = discounts::FindArticleDiscount(source_.contextRebatesRecordset, discounts, invalid, noValue,
+                                                        contextApplies, contextPrice);
+            found = !noValue;
+            if (contextApplies)
+                a.unitPrice = contextPrice;
+        });
+    }
+    if (found)
+        return;
+    a.discount = 0;
+    if (testOnly_) {
+        problem_(5761);
+    } else if (askDiscounts_) {
+        askDiscounts_ = ask_(Text(3942) + QLatin1Char('\n') + Text(3713) + QStringLiteral("\n\n") + Text(6780));
+    }
+}
+
+QString GroupArticleFinder::ArticleExtras() const
+{
+    if (source_.kind != SourceKind::Extended)
+        return {};
+    return ExtendedArticleExtras(
+        source_.articles, [this](int field) { return source_.fieldNames[std::size_t(field)]; }, source_.coeffMT,
+        source_.coeffWF);
+}
+
+} // namespace transfer

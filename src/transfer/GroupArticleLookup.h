@@ -1,0 +1,81 @@
+// The article a group row names, found at insertion time in its article base:
+// the newest issue of a dated supplier base, the base's kind, its supplier
+// discounts, and the article by the row's keys. One finder serves one run of
+// the group expansion, keeping the base of consecutive rows and the discount
+// base open.
+#pragma once
+
+#include "transfer/GroupExpansion.h"
+#include "transfer/TransferFile.h"
+#include "transfer/VirtualSource.h"
+
+#include <functional>
+
+namespace transfer {
+
+// A composition row as the lookup reads it.
+struct GroupRowArticle {
+    QString description;
+    QString reference;
+    QString family;
+    QString supplier;
+    QString userField;
+    int directory = 1; // 1..10
+    QString file;
+};
+
+// What became of a row's lookup.
+enum class RowLookup {
+    Found,
+    NotFound,  // written from the row's own values
+    Cancelled, // the user stopped the run
+    RunEnds,   // the discount base is missing or broken: the whole run ends
+};
+
+class GroupArticleFinder {
+public:
+    // `problem` receives each problem's text number: the driver logs it in
+    // test mode. `ask` asks a Yes/No question and says whether Yes was chosen.
+    // `language` is the estimate's database language.
+    GroupArticleFinder(const GroupExpansionOptions& options, bool testOnly, QString language,
+                       std::function<void(int)> problem, std::function<bool(const QString&)> ask);
+    ~GroupArticleFinder();
+    GroupArticleFinder(const GroupArticleFinder&) = delete;
+    GroupArticleFinder& operator=(const GroupArticleFinder&) = delete;
+
+    // Finds the row's article; on Found `record` holds its lines 2 to 20 and
+    // the file name of the base it came from (a newer dated issue included).
+    RowLookup Find(const GroupRowArticle& row, TransferArticle& record, QString& fileName);
+    // The extras of the article found: extended fields, coefficients.
+    QString ArticleExtras() const;
+    bool BaseLocked() const { return locked_; }
+    bool HasForcedPrice() const { return source_.hasForcedPrice(); }
+    // A quantity a price sheet gave for the row, when it gave one.
+    std::optional<double> SheetQuantity() const { return sheetQuantity_; }
+    int DiscountProblemText() const { return discountProblem_; }
+
+private:
+    bool OpenBase(const QString& path, int directory);
+    int ClassifyDiscounts(); // the text of a discount problem, 0 when none; -1 ends the run
+    bool Continue(int statusText);
+    void FillFromArticle(TransferArticle& record);
+    void ApplyCodedDiscount(TransferArticle& record, bool fromSheet);
+
+    GroupExpansionOptions options_;
+    bool testOnly_;
+    QString language_;
+    std::function<void(int)> problem_;
+    std::function<bool(const QString&)> ask_;
+    VirtualSourceRun source_;
+    bool usable_ = false;
+    bool empty_ = false;
+    bool byReference_ = false;
+    bool locked_ = false;
+    int discountProblem_ = 0;
+    bool continueAnswered_ = false;
+    bool askDiscounts_ = true;
+    int attachmentCounter_ = 0;
+    std::optional<double> sheetQuantity_;
+};
+
+} // namespace transfer

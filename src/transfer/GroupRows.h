@@ -1,0 +1,71 @@
+// The rows of a stored group as the expansion walks them, and the nesting of
+// sub-groups (rows naming a group of a .GRP base) into them.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace transfer {
+
+// One composition row of the expansion.
+struct GroupRow {
+    enum class Labour { FromArticle, Own, None };
+    double quantity = 0; // per unit of the group being inserted
+    bool textRow = false;
+    QString description;
+    QString reference;
+    QString family;
+    QString supplier;
+    QString userField;
+    int directory = 0;
+    QString file;
+    Labour labour = Labour::FromArticle;
+    double ownTime = 0;
+    int ownKind = 0;
+    int level = 1;
+    double perUnit = 0;        // quantity per unit of its enclosing group
+    bool heading = false;      // the heading line of a sub-group
+    QString headingUnit;       // its group's unit
+    std::vector<QString> path; // the groups it lies in, outermost first
+};
+
+// A group of a group base: its record and its rows in their order.
+struct StoredGroup {
+    QString name;
+    QString reference;
+    QString unit;
+    double sellingPrice = 0;
+    bool calculation = false; // it keeps a calculation workbook
+    QString identity;         // base and key: how a group is known on the nesting path
+    std::vector<GroupRow> rows;
+};
+
+// The group of MasterGroupIndex `key` in the base at `path`, opened read-only;
+// nothing when the base or the group cannot be read.
+std::optional<StoredGroup> ReadStoredGroup(const QString& path, long key);
+
+struct SubGroupOptions {
+    bool headings = true; // a sub-group keeps a heading line
+    bool structureShown = false;
+    bool testOnly = false;
+};
+
+struct SubGroupFailure {
+    enum Kind { None, InsideItself, TooManyRows, Other };
+    Kind kind = None;
+    QString text; // the failure's text (Other)
+};
+
+inline constexpr int GroupWorkRowLimit = 5000;
+// The end of a row's file name that makes it a sub-group row.
+inline constexpr char SubGroupFileTag[] = ".GRP";
+
+// Replaces every sub-group row (file ending ".GRP", quantity not 0, any in
+// test mode) by its group's rows, quantities multiplied, level raised by one;
+// the rows put in are examined in turn, so nesting has no depth limit. A group
+// met again on its own path, or more than GroupWorkRowLimit rows, stop it.
+SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptions& options);
+
+} // namespace transfer

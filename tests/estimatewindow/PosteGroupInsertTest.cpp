@@ -1,0 +1,109 @@
+#include "estimatewindow/Poste.h"
+
+#include "database/ArticleDatabase.h"
+#include "database/GroupDatabase.h"
+#include "PosteFixture.h"
+#include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
+#include "TestSupport.h"
+#include "transfer/GroupInsertion.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace estimatewindow {
+namespace {
+
+using startup::G;
+
+const QString InsertedGroupTask = QStringLiteral("0101010000000000");
+
+// Task 1.1 holds lines "L1" and "L2"; directory 1 an article base, directory 2 a group base
+// whose group 1 holds two articles.
+class PosteGroupInsertTest : public test::PosteFixture {
+protected:
+    Poste& openMinute()
+    {
+        for (int d = 1; d <= 2; ++d) {
+            G().DatabaseDirectories[std::size_t(d)] = testsupport::Home() + QStringLiteral("Bases%1/").arg(d);
+            QDir().mkpath(G().DatabaseDirectories[std::size_t(d)]);
+        }
+        const QString articles = G().DatabaseDirectories[1];
+        EXPECT_FALSE(database::CreateArticleDatabase(articles, QStringLiteral("Base.TRB"), {}));
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(articles + QStringLiteral("Base.TRB"));
+        base.Execute(QStringLiteral("INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES "
+                                    "('Cable', 'C1', 2.5, 'M'), ('Gaine', 'G1', 4, 'M')"));
+        base.Close();
+        const QString groups = G().DatabaseDirectories[2];
+        EXPECT_FALSE(database::CreateGroupDatabase(groups, QStringLiteral("Groupes.GRP"), false, false));
+        base = dao::DBEngine::DefaultWorkspace().OpenDatabase(groups + QStringLiteral("Groupes.GRP"));
+        base.Execute(QStringLiteral("INSERT INTO Groups (GroupName, MasterGroupIndex, GroupReference, GroupUnit) "
+                                    "VALUES ('Saignee', 1, 'S1', 'ML')"));
+        base.Execute(
+            QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, ArticleReference, "
+                           "ArticleQuantity, ArticlePath, ArticleDatabase, AuxGroupIndex) VALUES "
+                           "(1, 'Cable', 'C1', 2, 1, 'Base.TRB', 1), (2, 'Gaine', 'G1', 3, 1, 'Base.TRB', 1)"));
+        base.Close();
+
+        startup::BuildMinuteFieldTable();
+        const QString path = tasks::test::MakeEstimate(QStringLiteral("GroupInsert"), test::SmallTree);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute(QStringLiteral("DELETE FROM Minute"));
+        for (int line = 0; line <= 2; ++line)
+            db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+                                      "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
+                                      "IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', '', '', 0)"),
+                       {InsertedGroupTask, line, line ? QStringLiteral("L%1").arg(line) : QString()});
+        db.Close();
+        Poste& w = open(path);
+        showMinuteOf(w, 2);
+        return w;
+    }
+
+    struct Line {
+        QString description;
+        double quantity;
+        double price;
+        bool operator==(const Line&) const = default;
+    };
+    std::vector<Line> lines(Poste& w)
+    {
+        std::vector<Line> found;
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT Description, Quantity, PricePerUnit FROM Minute WHERE TaskIndex = ? AND "
+                           "LineNumber > 0 ORDER BY LineNumber"),
+            {InsertedGroupTask}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found.push_back({r(0).Value().toString(), r(1).Value().toDouble(), r(2).Value().toDouble()});
+        return found;
+    }
+};
+
+TEST_F(PosteGroupInsertTest, AGroupGoesInAsAHeadingAndPricedLinesAtTheCursor)
+{
+    Poste& w = openMinute();
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+    int row = 1;
+    while (row <= s.rowCount() && s.text(row, w.Minute.Map.GetTheColFromField(minute::SlotDescription)) != "L2")
+        ++row;
+    s.setActiveCell(row, w.Minute.Map.GetTheColFromField(minute::SlotDescription));
+    ASSERT_NE(transfer::G().ActiveGroupTarget, nullptr);
+    transfer::GroupInsertTarget* target = transfer::G().ActiveGroupTarget();
+    ASSERT_NE(target, nullptr);
+    transfer::GroupInsertRequest request;
+    request.basePath = G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP");
+    request.directory = 2;
+    request.marked = {{1, QStringLiteral("10"), QStringLiteral("Saignee")}};
+
+    const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, *target);
+
+    EXPECT_FALSE(outcome.failed);
+    const std::vector<Line> expected = {
+        {"L1", 0, 0}, {"Saignee", 10, 0}, {"Cable", 20, 2.5}, {"Gaine", 30, 4}, {"L2", 0, 0}};
+    EXPECT_EQ(lines(w), expected);
+    EXPECT_TRUE(w.NeedToSave);
+}
+
+} // namespace
+} // namespace estimatewindow

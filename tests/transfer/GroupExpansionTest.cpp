@@ -1,0 +1,280 @@
+#include "GroupFixture.h"
+
+#include "platform/shell/Processes.h"
+#include "transfer/GroupCheck.h"
+#include "transfer/GroupInsertion.h"
+
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+using namespace grouptest;
+using startup::Text;
+
+const QString Electric = QStringLiteral("Electricite.TRB");
+const QString Groups = QStringLiteral("Groupes.GRP");
+
+class GroupExpansion : public GroupFixture {
+protected:
+    void SetUp() override
+    {
+        GroupFixture::SetUp();
+        makeArticleBase(1, Electric, {{"A", "A1", 1.5}, {"B", "B1", 2}, {"C", "C1", 3}, {"D", "D1", 4}});
+        makeGroupBase(2, Groups);
+    }
+
+    double quantityOf(const QString& description) const
+    {
+        for (const Line& l : target.lines)
+            if (l.description == description)
+                return l.quantity;
+        ADD_FAILURE() << "no line " << description.toStdString();
+        return -1;
+    }
+};
+
+TEST_F(GroupExpansion, NestedSubGroupsMultiplyTheirQuantitiesWhereverTheyStand)
+{
+    // G holds A 2 and S 3; S holds B 4 and T 5 (T first or last); T holds C 0.5.
+    for (const bool subGroupFirst : {false, true})
+        for (const bool headings : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "T first " << subGroupFirst << ", headings " << headings);
+            QFile::remove(folder(2) + Groups);
+            makeGroupBase(2, Groups);
+            addGroup(2, Groups, 1, "G", "G1", {{2, "A", "A1", 1, "Electricite.TRB"}, {3, "S", "S1", 2, "Groupes.GRP"}});
+            const Row b{4, "B", "B1", 1, "Electricite.TRB"};
+            const Row t{5, "T", "T1", 2, "Groupes.GRP"};
+            addGroup(2, Groups, 2, "S", "S1", subGroupFirst ? std::vector<Row>{t, b} : std::vector<Row>{b, t});
+            addGroup(2, Groups, 3, "T", "T1", {{0.5, "C", "C1", 1, "Electricite.TRB"}});
+            target = RecordingTarget();
+            target.context.viewLetter = QStringLiteral("M");
+            target.context.subGroupHeadings = headings;
+
+            const transfer::GroupExpansionResult result = insert(1, 10);
+
+            EXPECT_FALSE(result.failed);
+            EXPECT_EQ(quantityOf("G"), 10);
+            EXPECT_EQ(quantityOf("A"), 20);
+            EXPECT_EQ(quantityOf("B"), 120);
+            EXPECT_EQ(quantityOf("C"), 75);
+            EXPECT_EQ(target.lines.size(), headings ? 6u : 4u);
+            ASSERT_EQ(target.requests.size(), 1u);
+            EXPECT_TRUE(target.requests[0].groupInserting);
+            EXPECT_EQ(target.requests[0].baseLabel, QStringLiteral("02 - Groupes.GRP"));
+        }
+}
+
+TEST_F(GroupExpansion, ArticlesArePricedFromTheirBaseAtInsertion)
+{
+    addGroup(2, Groups, 1, "G", "G1",
+             {{1, "B", "B1", 1, "Electricite.TRB"}, {2, "Texte", "", 1, "Electricite.TRB", "N"}});
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder(1) + Electric);
+    base.Execute(QStringLiteral("UPDATE Articles SET HardPrice = 7.25 WHERE Reference = 'B1'"));
+    base.Close();
+    target.context.structureShown = true;
+    target.context.currentLevel = 2;
+    testsupport::Ui().expectBox(Text(4563), ui::vbYes);
+
+    insert(1, 1);
+
+    ASSERT_EQ(target.lines.size(), 3u);
+    EXPECT_EQ(target.lines[1].price, 7.25);
+    EXPECT_EQ(target.lines[1].source.toUpper(), Electric.toUpper());
+    // The row not found keeps its own texts and no base.
+    EXPECT_EQ(target.lines[2].source, QString());
+    const auto records = transfer::ReadTransferFile(transfer::TransferFilePath());
+    EXPECT_FALSE(records.has_value()) << "the transfer file is not left behind";
+}
+
+TEST_F(GroupExpansion, ARowFindsTheNewestIssueOfItsDatedBase)
+{
+    struct Case {
+        const char* older;
+        const char* newer;
+    };
+    const Case cases[] = {{"Cables [0523].TRB", "Cables [1124].TRB"},
+                          {"Cables [1225].TRB", "Cables [0126].TRB"},
+                          {"Cables [1299].TRB", "Cables [0101].TRB"}};
+    long key = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newer);
+        for (const QString& file : QDir(folder(10)).entryList(QDir::Files))
+            QFile::remove(folder(10) + file);
+        makeArticleBase(10, QString::fromUtf8(c.older), {{"Cable", "CB1", 1}});
+        makeArticleBase(10, QString::fromUtf8(c.newer), {{"Cable", "CB1", 2}});
+        ++key;
+        addGroup(2, Groups, key, "G", QStringLiteral("G%1").arg(key), {{1, "Cable", "CB1", 10, c.older}});
+        target.lines.clear();
+
+        insert(key, 1);
+
+        ASSERT_EQ(target.lines.size(), 2u);
+        EXPECT_EQ(target.lines[1].source.toUpper(), QString::fromUtf8(c.newer).toUpper());
+        EXPECT_EQ(target.lines[1].price, 2);
+    }
+}
+
+TEST_F(GroupExpansion, AGroupInsideItselfStopsBeforeAnyInsertion)
+{
+    // G holds S, S holds T, T holds G again.
+    addGroup(2, Groups, 1, "G", "G1", {{1, "A", "A1", 1, "Electricite.TRB"}, {1, "S", "S1", 2, "Groupes.GRP"}});
+    addGroup(2, Groups, 2, "S", "S1", {{1, "T", "T1", 2, "Groupes.GRP"}});
+    addGroup(2, Groups, 3, "T", "T1", {{1, "G", "G1", 2, "Groupes.GRP"}});
+    testsupport::Ui().expectBox(Text(7204));
+
+    const transfer::GroupExpansionResult result = insert(1, 1);
+
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(target.calls.empty());
+}
+
+TEST_F(GroupExpansion, AMissingArticleAsksOnceAndNoCancels)
+{
+    addGroup(2, Groups, 1, "G", "G1",
+             {{1, "Gone", "X1", 1, "Electricite.TRB"}, {1, "Lost", "X2", 1, "Electricite.TRB"}});
+    for (const int answer : {ui::vbYes, ui::vbNo}) {
+        target.lines.clear();
+        testsupport::Ui().expectBox(Text(4563), answer);
+
+        const transfer::GroupExpansionResult result = insert(1, 1);
+
+        EXPECT_EQ(result.failed, answer == ui::vbNo);
+        EXPECT_EQ(target.lines.size(), answer == ui::vbYes ? 3u : 0u);
+    }
+}
+
+TEST_F(GroupExpansion, QuantityFieldsKeepTheirWholePartAndUseAPoint)
+{
+    struct Case {
+        double quantity;
+        const char* text;
+    };
+    const Case cases[] = {{1234.5678912, "1234.56789"}, {20, "20.0000000"},   {0.5, "0.5000000"},
+                          {123456789.25, "123456789"},  {-3.5, "-3.5000000"}, {12345678901.0, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(transfer::GroupQuantityText(c.quantity, 7), QString::fromUtf8(c.text)) << c.quantity;
+    double value = 0;
+    EXPECT_TRUE(transfer::ParseGroupQuantity(QStringLiteral("1 250,5"), value));
+    EXPECT_EQ(value, 1250.5);
+    EXPECT_FALSE(transfer::ParseGroupQuantity(QStringLiteral("x"), value));
+}
+
+TEST_F(GroupExpansion, MarkedGroupsGoInLastMarkedFirstWithOneRecalculation)
+{
+    addGroup(2, Groups, 1, "GA", "GA", {{1, "A", "A1", 1, "Electricite.TRB"}});
+    addGroup(2, Groups, 2, "GB", "GB", {{1, "B", "B1", 1, "Electricite.TRB"}});
+    addGroup(2, Groups, 3, "GC", "GC", {{1, "C", "C1", 1, "Electricite.TRB"}});
+    target.context.fourthEnvirWord = transfer::FirstBlankLineBit | transfer::BlankLineBetweenGroupsBit;
+    transfer::GroupInsertRequest request;
+    request.basePath = folder(2) + Groups;
+    request.directory = 2;
+    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA")},
+                      {2, QStringLiteral("2") + startup::G().DecimalSeparator, QStringLiteral("GB")},
+                      {3, QStringLiteral(" 3 "), QStringLiteral("GC")}};
+
+    const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, target);
+
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.inserted, 3);
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"undo", "defer", "blank", "insert", "blank", "insert", "blank",
+                                                      "insert", "undefer", "recalc"}));
+    const std::vector<std::pair<QString, double>> expected = {{{}, 0},  {"GC", 3}, {"C", 3},  {{}, 0}, {"GB", 2},
+                                                              {"B", 2}, {{}, 0},   {"GA", 1}, {"A", 1}};
+    EXPECT_EQ(target.quantities(), expected);
+}
+
+TEST_F(GroupExpansion, AQuantityThatIsNoNumberStopsBeforeAnyInsertion)
+{
+    addGroup(2, Groups, 1, "GA", "GA", {{1, "A", "A1", 1, "Electricite.TRB"}});
+    transfer::GroupInsertRequest request;
+    request.basePath = folder(2) + Groups;
+    request.directory = 2;
+    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA")}, {1, QStringLiteral("x"), QStringLiteral("GX")}};
+    testsupport::Ui().expectBox(Text(6844));
+
+    const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, target);
+
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_EQ(outcome.badQuantity, 1);
+    EXPECT_TRUE(target.calls.empty());
+}
+
+TEST_F(GroupExpansion, TheReplacedLineKeepsItsLabelsOnTheGroupThatTakesItsPlace)
+{
+    addGroup(2, Groups, 1, "GA", "GA", {{1, "A", "A1", 1, "Electricite.TRB"}});
+    addGroup(2, Groups, 2, "GB", "GB", {{1, "B", "B1", 1, "Electricite.TRB"}});
+    target.context.fourthEnvirWord = transfer::KeepReplacedLabelsBit;
+    target.labels = {QStringLiteral("Old line"), QStringLiteral("M2"), 4};
+    transfer::GroupInsertRequest request;
+    request.basePath = folder(2) + Groups;
+    request.directory = 2;
+    request.replaceLine = true;
+    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA")}, {2, QStringLiteral("1"), QStringLiteral("GB")}};
+    testsupport::Ui().expectBox(Text(8056), ui::vbYes);
+
+    transfer::InsertGroupsIntoMinute(request, target);
+
+    ASSERT_EQ(target.requests.size(), 2u);
+    EXPECT_TRUE(target.requests[0].replaceCurrent);
+    EXPECT_FALSE(target.requests[1].replaceCurrent);
+    // GB went in first, in the replaced line's place, under its labels.
+    EXPECT_EQ(quantityOf("Old line"), 4);
+    EXPECT_EQ(quantityOf("B"), 4);
+    EXPECT_EQ(quantityOf("GA"), 1);
+}
+
+class GroupCheck : public GroupExpansion {
+protected:
+    void SetUp() override
+    {
+        GroupExpansion::SetUp();
+        const QString opener = testsupport::Home() + "opener.sh";
+        testsupport::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$ZERADERU_HOME/opened.log\"\n");
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        shell::SetDesktopOpener(opener);
+    }
+    void TearDown() override { shell::SetDesktopOpener({}); }
+
+    transfer::GroupCheckReport check(const std::vector<long>& groups)
+    {
+        transfer::GroupCheckRequest request;
+        request.basePath = folder(2) + Groups;
+        request.directory = 2;
+        request.groups = groups;
+        return transfer::CheckGroupsForErrors(request);
+    }
+};
+
+TEST_F(GroupCheck, AMissingArticleIsLoggedAndTheLogOpened)
+{
+    addGroup(2, Groups, 1, "Clean", "OK1", {{1, "A", "A1", 1, "Electricite.TRB"}});
+    addGroup(2, Groups, 2, "Broken", "KO1",
+             {{1, "A", "A1", 1, "Electricite.TRB"}, {1, "Gone", "X9", 1, "Electricite.TRB"}});
+
+    const transfer::GroupCheckReport report = check({1, 2});
+
+    EXPECT_TRUE(report.problems);
+    EXPECT_EQ(report.checked, 2);
+    const QString log = QString::fromUtf8(testsupport::ReadFile(report.logPath));
+    EXPECT_TRUE(log.contains(QStringLiteral("\nOK1 / CLEAN\n\n") + Text(3058) + QLatin1Char('\n')))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\nKO1 / BROKEN\n\nGone / X9 : ") + Text(1048))) << log.toStdString();
+    EXPECT_TRUE(target.calls.empty());
+    for (int i = 0; i < 100 && !QFile::exists(testsupport::Home() + "opened.log"); ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(QString::fromUtf8(testsupport::ReadFile(testsupport::Home() + "opened.log")).trimmed(), report.logPath);
+}
+
+TEST_F(GroupCheck, ACleanBaseSaysSoWithoutOpeningTheLog)
+{
+    addGroup(2, Groups, 1, "Clean", "OK1", {{1, "A", "A1", 1, "Electricite.TRB"}});
+    testsupport::Ui().expectBox(Text(5241));
+
+    const transfer::GroupCheckReport report = check({1});
+
+    EXPECT_FALSE(report.problems);
+    EXPECT_FALSE(QFile::exists(testsupport::Home() + "opened.log"));
+}
+
+} // namespace
