@@ -35,7 +35,7 @@ constexpr int RowTextRawLimit = 99; // a memo of this many bytes or less holds n
 constexpr int BlockLetterPosition = 3;
 constexpr int AttachmentWarningText = 3310, AttachmentWarningTitle = 2505;
 constexpr int TextNotReadText = 3454, TextNotReadTitle = 4318;
-constexpr int TemplateMissingText = 9003;
+constexpr int TemplateMissingText = 9003, TextStillOpenText = 9008;
 constexpr int StoreFailedText = 2524, StoreFailedTitle = 2506;
 constexpr int KillTextQuestion = 2677, KillTextTitle = 6188;
 constexpr int KillArrayQuestion = 7222, KillArrayTitle = 7223;
@@ -148,6 +148,11 @@ bool LineAttachmentsPart::PrepareRowTextFile(const QString& path)
 
 void LineAttachmentsPart::EditRowText()
 {
+    // The office program would later save the other line's text over this one's work file.
+    if (!RowTextDocumentPath.isEmpty() && word::IsOpenInOfficeProgram(RowTextDocumentPath)) {
+        ui::MsgBox(Text(TextStillOpenText), ui::vbExclamation);
+        return;
+    }
     startup::EnableEstimateWindows(false);
     const auto failed = [this] {
         DeleteRowTextTempFile();

@@ -190,6 +190,13 @@ TEST_F(LineAttachmentCommands, TheEditStaysOpenWhileTheOfficeProgramHoldsTheFile
     EXPECT_EQ(Kind(w), QLatin1Char(' '));
     EXPECT_EQ(Attached(w, attachments::AttachedFile::Document), "first words");
     EXPECT_TRUE(QFile::exists(work));
+    // Another text cannot take the work file the office program still holds.
+    office->Forget();
+    testsupport::Ui().expectBox(Text(9008));
+    ASSERT_TRUE(Click("ID_CreateRowText")); // a text this short counts as none
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_FALSE(office->WasStarted());
+    EXPECT_EQ(testsupport::ReadFile(work), "first words");
 
     QFile::remove(lock);
     EditInOfficeProgram(work, "first and last words");
