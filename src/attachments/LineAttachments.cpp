@@ -19,6 +19,20 @@ namespace {
 
 constexpr int AttachmentFlagsLength = 10;
 constexpr int AttachmentRawLimit = 10; // a memo of 10 bytes or less holds nothing
+constexpr int BlockLetterPosition = 3; // "T": the header line of a configuration block
+constexpr int WorkFileErrorText = 9001, CopyErrorText = 9002;
+
+QString Flags(const dao::Field& freeField)
+{
+    return freeField.Value().toString().leftJustified(AttachmentFlagsLength, u' ', true);
+}
+
+void WriteKind(dao::Field freeField, QChar letter)
+{
+    QString flags = Flags(freeField);
+    flags[AttachmentKindPosition] = letter;
+    freeField.setValue(flags);
+}
 
 QString AttachmentWorkFile(const char* name)
 {
@@ -32,7 +46,7 @@ QString StoreAttachmentArchive(dao::Field memo, bool fromMemo, const QStringList
     if (startup::DeleteFileIfExists(archive, false))
         return startup::Text(3436) + QLatin1Char(' ') + archive;
     if (fromMemo && (!database::ExtractFieldToFile(memo, archive).isEmpty() || !QFileInfo::exists(archive)))
-        return QStringLiteral("Error");
+        return startup::Text(WorkFileErrorText);
     for (const QString& file : files)
         if (const int code = zip::AddFile(archive, file); code != zip::ZipOk)
             return startup::ZipErrorText(code);
@@ -52,10 +66,12 @@ bool HoldsAttachment(const QByteArray& memo)
     return memo.size() > AttachmentRawLimit;
 }
 
-bool ExtractLineAttachment(const QByteArray& memo, QChar kind, AttachedFile file, const QString& target)
+bool ExtractLineAttachment(const QByteArray& memo, const QString& freeField, AttachedFile file, const QString& target)
 {
-    if (!HoldsAttachment(memo))
+    const QString flags = freeField.leftJustified(AttachmentFlagsLength, u' ', true);
+    if (!HoldsAttachment(memo) || flags.at(BlockLetterPosition) == QLatin1Char('T'))
         return false;
+    const QChar kind = flags.at(AttachmentKindPosition);
     const bool document = file == AttachedFile::Document;
     if (document && kind == QLatin1Char(' '))
         return WriteBytes(target, memo);
@@ -74,7 +90,11 @@ bool ExtractLineAttachment(const QByteArray& memo, QChar kind, AttachedFile file
     return false;
 }
 
-QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString& path, bool drivesValues)
+namespace {
+
+// The store proper; `replacing` stores into the memo as if it were empty, so the
+// old content stays until the new one is written.
+QString StoreAttachment(dao::Field memo, dao::Field freeField, const QString& path, bool drivesValues, bool replacing)
 {
     const bool workbook = path.trimmed().right(4).toUpper() == QLatin1String(".VTS");
     const QString document = AttachmentWorkFile("WDMINFILE.DOC");
@@ -83,16 +103,15 @@ QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString
     if (QFileInfo(path.trimmed()).absoluteFilePath() != QFileInfo(work).absoluteFilePath()) {
         if (startup::DeleteFileIfExists(work, false)) {
             ui::Beep();
-            return QStringLiteral("Error");
+            return startup::Text(WorkFileErrorText);
         }
         if (!startup::CopyFileReplacing(path.trimmed(), work)) {
             ui::Beep();
-            return QStringLiteral("copy error");
+            return startup::Text(CopyErrorText) + QLatin1Char(' ') + path.trimmed();
         }
     }
-    QString flags = freeField.Value().toString().leftJustified(AttachmentFlagsLength, u' ', true);
-    const QChar kind = flags.at(AttachmentKindPosition);
-    const bool empty = !HoldsAttachment(memo.Value().toByteArray());
+    const QChar kind = Flags(freeField).at(AttachmentKindPosition);
+    const bool empty = replacing || !HoldsAttachment(memo.Value().toByteArray());
     QChar letter = kind;
     QString failure;
     if (!workbook) {
@@ -125,9 +144,51 @@ QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString
     }
     if (!failure.isEmpty())
         return failure;
-    flags[AttachmentKindPosition] = letter;
-    freeField.setValue(flags);
+    WriteKind(freeField, letter);
     return {};
+}
+
+} // namespace
+
+QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString& path, bool drivesValues)
+{
+    return StoreAttachment(memo, freeField, path, drivesValues, false);
+}
+
+QString RemoveLineAttachment(dao::Field memo, dao::Field freeField, AttachedFile file)
+{
+    const QString flags = Flags(freeField);
+    const QChar kind = flags.at(AttachmentKindPosition);
+    QByteArray bytes;
+    if (const QString failure = database::ReadFieldBytes(memo, bytes); !failure.isEmpty())
+        return failure;
+    if (!HoldsAttachment(bytes)) {
+        memo.setValue(QVariant());
+        WriteKind(freeField, QLatin1Char(' '));
+        ui::Beep();
+        return {};
+    }
+    if (!QStringView(u" WXVZY").contains(kind))
+        return {};
+    const bool document = file == AttachedFile::Document;
+    const bool alone = QStringView(document ? u" W" : u"XV").contains(kind);
+    const bool other = QStringView(document ? u"XV" : u" W").contains(kind);
+    if (other) {
+        ui::Beep();
+        return {};
+    }
+    if (alone) {
+        memo.setValue(QVariant());
+        WriteKind(freeField, QLatin1Char(' '));
+        return {};
+    }
+    // Both are held: the other one is kept, stored alone in place of the archive.
+    const AttachedFile kept = document ? AttachedFile::Workbook : AttachedFile::Document;
+    const QString work = AttachmentWorkFile(kept == AttachedFile::Workbook ? "XLMINFILE.VTS" : "WDMINFILE.DOC");
+    if (startup::DeleteFileIfExists(work, false) || !ExtractLineAttachment(bytes, flags, kept, work) ||
+        !QFileInfo::exists(work))
+        return startup::Text(WorkFileErrorText);
+    return StoreAttachment(memo, freeField, work, document && kind == QLatin1Char('Y'), true);
 }
 
 } // namespace attachments

@@ -19,6 +19,9 @@ constexpr int AttachmentKindPosition = 8;
 // Whether a line's DataTextString holds an attachment (more than 10 bytes).
 bool HoldsAttachment(const QByteArray& memo);
 
+// The two files a line may carry.
+enum class AttachedFile { Document, Workbook };
+
 // Stores the file at `path` (a workbook when its name ends ".VTS", else a Word
 // document) into `memo` next to the other kind already there, and writes the
 // kind into `freeField`. Both are fields of a record in edit mode; the caller
@@ -27,12 +30,17 @@ bool HoldsAttachment(const QByteArray& memo);
 // kind letter is left as it was.
 QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString& path, bool drivesValues);
 
-// The two files a line may carry.
-enum class AttachedFile { Document, Workbook };
+// Writes the file of kind `file` kept in `memo` (the line's DataTextString, with
+// its FreeField text `freeField`) to `target`; false when the line holds none or
+// it could not be written. The header line of a configuration block ("T" in
+// character 4) keeps the configurator's files, never given out as attachments.
+bool ExtractLineAttachment(const QByteArray& memo, const QString& freeField, AttachedFile file, const QString& target);
 
-// Writes the file of kind `file` kept in `memo` (the line's DataTextString, its
-// kind `kind`, character 9 of FreeField) to `target`; false when the line holds
-// none or it could not be written.
-bool ExtractLineAttachment(const QByteArray& memo, QChar kind, AttachedFile file, const QString& target);
+// Removes the file of kind `file` from `memo` and keeps the other one, writing
+// the kind into `freeField` (a record in edit mode; the caller updates it). A
+// line without that file beeps and is left as it is; a memo holding nothing is
+// set to Null. The kept file is stored before the old content goes. Returns the
+// empty text, else the failure's text.
+QString RemoveLineAttachment(dao::Field memo, dao::Field freeField, AttachedFile file);
 
 } // namespace attachments

@@ -146,6 +146,11 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     word_ = std::make_unique<WordDocumentPart>(*this);
     cadExport_ = std::make_unique<CadExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     arraysExport_ = std::make_unique<ArraysExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
+    lineAttachments_ = std::make_unique<LineAttachmentsPart>(
+        *this, LineAttachmentsHost{[this](int row) { return SeekMinuteLineOfRow(row); },
+                                   [this] { QuicklyRebindTheODBC(); }, [this] { GiveFocusTOActiveControl(); },
+                                   [this](bool moveDown) { return SetTheMinuteRecordset(moveDown); },
+                                   [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); }});
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
     pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
                                              this, label2_, panel5_);
@@ -167,6 +172,9 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                                       frame5_, frame4_, label2_, label3_});
     tasks_->ConnectCatalog();
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { tasks_->F1Book1_SelChange(); });
+    // A line's text under edit goes back into its line once the user turns to anything else.
+    for (sheet::SheetView* view : views_)
+        connect(view, &sheet::SheetView::SelChange, this, [this] { lineAttachments_->RecordAndCloseMinuteWord(); });
     TimerLink.setSingleShot(true);
     TimerLink.setInterval(500);
     connect(&TimerLink, &QTimer::timeout, this, [this] { TimerLink_Timer(); });

@@ -30,6 +30,7 @@
 #include "estimatewindow/BookmarksPart.h"
 #include "estimatewindow/EnvironmentPart.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/LineAttachmentsPart.h"
 #include "estimatewindow/FollowUpPart.h"
 #include "estimatewindow/MinuteViewPart.h"
 #include "estimatewindow/MinuteToolsPart.h"
@@ -477,6 +478,7 @@ private:
     std::unique_ptr<WordDocumentPart> word_;
     std::unique_ptr<CadExportPart> cadExport_;
     std::unique_ptr<ArraysExportPart> arraysExport_;
+    std::unique_ptr<LineAttachmentsPart> lineAttachments_;
 
     // --- forwarded to TasksPart
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
@@ -706,6 +708,12 @@ private:
     void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
     void ReportGeneratorTick() override;
     void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
+    void RecordAndCloseMinuteWord() override { lineAttachments_->RecordAndCloseMinuteWord(); }
+    void EditRowText() override { lineAttachments_->EditRowText(); }
+    void KillRowText() override { lineAttachments_->KillRowText(); }
+    void KillArrayInRow() override { lineAttachments_->KillArrayInRow(); }
+    void CreateArrayInRow() override { lineAttachments_->CreateArrayInRow(); }
+    void EditArrayInRow() override { lineAttachments_->EditArrayInRow(); }
     void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
     void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
     void ShowMinuteStatistics() override { minuteTools_->ShowMinuteStatistics(); }

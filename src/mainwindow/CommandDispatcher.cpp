@@ -922,6 +922,13 @@ template <void (cad::CadCommands::*Export)()> void CadExportCommand(const Comman
         (c.as<cad::CadCommands>().*Export)();
 }
 
+// A minute line's attachment command, in view M.
+template <void (minute::MinuteCommands::*Run)()> void LineAttachmentCommand(const Command& c)
+{
+    if (c.window && c.in("M"))
+        (c.as<minute::MinuteCommands>().*Run)();
+}
+
 // The leaf tasks exported to the scribe program, in view M once the undo point is closed.
 void ScribeExportCommand(const Command& c)
 {
@@ -1491,13 +1498,20 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_OpenAndFillWord"), BuiltIn("ABMNET", {&OpenWordDocumentCommand})},
         {QStringLiteral("ID_RefreshMsWord"), BuiltIn("ABMNET", {&RefreshWordDocumentCommand})},
         {QStringLiteral("ID_KillMsWord"), BuiltIn("ABMNET", {&DiscardWordDocumentCommand})},
-        {QStringLiteral("ID_CreateRowText"), NotBuilt()},
-        {QStringLiteral("ID_EditRowText"), NotBuilt()},
-        {QStringLiteral("ID_KillRowText"), NotBuilt()},
-        {QStringLiteral("ID_CreateArray"), NotBuilt()},
-        {QStringLiteral("ID_EditArray"), NotBuilt()},
-        {QStringLiteral("ID_EditArrayCalc"), NotBuilt()},
-        {QStringLiteral("ID_KillArray"), NotBuilt()},
+        {QStringLiteral("ID_CreateRowText"),
+         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditRowText>})},
+        {QStringLiteral("ID_EditRowText"),
+         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditRowText>})},
+        {QStringLiteral("ID_KillRowText"),
+         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::KillRowText>})},
+        {QStringLiteral("ID_CreateArray"),
+         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::CreateArrayInRow>})},
+        {QStringLiteral("ID_EditArray"),
+         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditArrayInRow>})},
+        {QStringLiteral("ID_EditArrayCalc"),
+         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditArrayInRow>})},
+        {QStringLiteral("ID_KillArray"),
+         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::KillArrayInRow>})},
         {QStringLiteral("ID_ImportSchemelect"), BuiltIn("M", {&ImportSchemelectCommand})},
         {QStringLiteral("ID_ExportSchemelect"),
          BuiltIn("MNAB", {&CadExportCommand<&cad::CadCommands::ExportSchemelectMaterialFile>})},

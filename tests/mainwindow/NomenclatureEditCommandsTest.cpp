@@ -160,7 +160,7 @@ protected:
         QByteArray memo;
         EXPECT_EQ(database::ReadFieldBytes(lines("DataTextString"), memo), "");
         const QString flags = lines("FreeField").Value().toString().leftJustified(10);
-        if (!attachments::ExtractLineAttachment(memo, flags.at(attachments::AttachmentKindPosition), file, target))
+        if (!attachments::ExtractLineAttachment(memo, flags, file, target))
             return {};
         QFile read(target);
         return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();

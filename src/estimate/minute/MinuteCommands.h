@@ -13,6 +13,14 @@ public:
 
     // Saves and closes the Word document open on a minute line, when one is.
     virtual void RecordAndCloseMinuteWord() {}
+    // The current line's text opened for editing; removed after a question.
+    virtual void EditRowText() {}
+    virtual void KillRowText() {}
+    // The current line's calculation workbook opened in the workbook window (a new one on create).
+    virtual void CreateArrayInRow() {}
+    virtual void EditArrayInRow() {}
+    // The current line's calculation workbook removed after a question.
+    virtual void KillArrayInRow() {}
     // The column definer of the minute (DialogParam1 empty) or the nomenclature ("NOMS").
     virtual void ShowMinutePresentationDialog() {}
     // Raises or lowers the group level of the selected minute lines.

@@ -164,7 +164,8 @@ private:
             return true;
         }
         return !startup::DeleteFileIfExists(target, false) &&
-               attachments::ExtractLineAttachment(memo, AttachmentKind(lines_), file, target);
+               attachments::ExtractLineAttachment(memo, lines_(minute::SlotFreeField).Value().toString(), file,
+                                                   target);
     }
 
     // Each file is stored and saved on its own. One that cannot be stored in a line is told;

@@ -251,7 +251,7 @@ void ArraysGathering::addLine(const ArrayLine& line, const QString& label, const
     const QString work = startup::G().TempFolder + QStringLiteral("XLMINFILE.VTS");
     if (startup::DeleteFileIfExists(work, false))
         return;
-    if (!attachments::ExtractLineAttachment(line.attachment, line.freeField.at(attachments::AttachmentKindPosition),
+    if (!attachments::ExtractLineAttachment(line.attachment, line.freeField,
                                             attachments::AttachedFile::Workbook, work) ||
         !QFileInfo::exists(work))
         return;

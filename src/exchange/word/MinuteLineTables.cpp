@@ -200,7 +200,7 @@ bool WriteMinuteLineTables(WordDocumentWindow& w, WordAutomation& document, bool
             failure = Text(3435) + QLatin1Char(' ') + path;
             return QString();
         }
-        if (!attachments::ExtractLineAttachment(line.attachment, FreeFieldAt(line, 9),
+        if (!attachments::ExtractLineAttachment(line.attachment, line.freeField,
                                                 attachments::AttachedFile::Document, path))
             return QString();
         extracted.push_back(path);

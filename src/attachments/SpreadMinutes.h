@@ -1,0 +1,84 @@
+// The calculation workbook window: one workbook read from and written to the
+// work file XLMINFILE.VTS, its return cells (A1:C2 the unit price, discount and
+// time per unit, D1:D2 the quantity) handed back to the caller, the estimate's
+// variables and the line's values defined as names.
+//
+// Parameters (startup globals, set before the modal show): DialogReply "LOAD"
+// reads the work file; DialogParam1 the caption; DialogParam2 "LOCKALL" locks.
+// Results: DialogReply "PICKTHEFILE" once saved, DialogParam1 "PICKCALC",
+// "ANDQUANTITY" or both, DialogValue2..5 the returned numbers.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QToolBar;
+
+namespace sheet {
+class SheetView;
+class Workbook;
+} // namespace sheet
+
+namespace attachments {
+
+// The values of the line a workbook is opened for, in the order of the minute
+// fields Description, Unit, Quantity (a number with "." as point), Reference,
+// Supplier, Familly, UserDefinedField, FreeUSERTextField.
+struct WorkbookLine {
+    bool fromMinute = false;
+    std::array<QString, 8> values;
+    // The active estimate's variables (names and values, as typed).
+    std::vector<std::pair<QString, QString>> variables;
+};
+
+// The minute fields (slots of the field dictionary) whose captions name the line's values.
+inline constexpr std::array<int, 8> WorkbookLineFieldSlots{2, 3, 4, 19, 18, 20, 21, 34};
+
+// Whether the first sheet holds the price return cells (A1:C1 titled), the quantity one (D1).
+bool HasPriceReturnCells(const sheet::Workbook& book);
+bool HasQuantityReturnCell(const sheet::Workbook& book);
+// The work file's name in TempFolder.
+QString WorkbookWorkFile();
+
+class SpreadMinutes : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit SpreadMinutes(WorkbookLine line, QWidget* parent = nullptr);
+    ~SpreadMinutes() override;
+
+    std::unique_ptr<sheet::Workbook> Book;
+    sheet::SheetView* F1Book1 = nullptr;
+    QToolBar* Editing = nullptr;
+    QAction* ID_Edit = nullptr;
+    QAction* ID_ReturnCells = nullptr;
+    QAction* ID_ReturnQty = nullptr;
+    QAction* ID_Save = nullptr;
+
+    bool WorkbookIsLocked = false;
+    bool EditModeIsOff = true;
+
+    // The start: the work file read, the names defined, the return cells shown.
+    void Timer1_Timer();
+    void ID_Edit_Click();
+    void ID_ReturnCells_Click();
+    void ID_ReturnQty_Click();
+    // Saves the workbook to the work file and hands the return cells back; stays open on a fault.
+    void ID_Save_Click();
+
+private:
+    // False, told, when the work file cannot be read (the window then closes, nothing changed).
+    bool LoadWorkbookFile();
+    void DefineWorkbookNames();
+    void RefreshReturnCells();
+    // Whether the first sheet's `cell` (row 2) holds a number; else told with `text` and selected.
+    bool CheckReturnCell(int col, int text);
+
+    WorkbookLine line_;
+};
+
+} // namespace attachments
