@@ -37,6 +37,10 @@ class ToolBarModel;
 class ToolBarView;
 } // namespace toolbar
 
+namespace transfer {
+class GroupInsertTarget;
+}
+
 namespace groups {
 
 class GroupListModel;
@@ -137,9 +141,10 @@ public:
     bool ReconnectAfterIdle(bool quiet);
     bool IsReduced() const { return reduced_; }
 
-    // Insertion of the current or marked groups into the active estimate's
-    // minute; it comes with the group insertion.
+    // Insertion of the current group, or of the marked ones last marked first,
+    // into the minute of the active estimate; the marks go once all went in.
     void InsertFromMinute() override;
+    void InsertGroups(bool replaceLine);
 
     // transfer::DatabaseWindowBase
     QString BasePath() const override { return ZeFullBaseName; }
@@ -151,6 +156,7 @@ protected:
 private:
     void BuildControls();
     void BuildToolbar();
+    static transfer::GroupInsertTarget* InsertionTarget();
     void SetGroupToolStates();
     void ArrangeGroupWindowMode();
     void EnableDisable(bool enable);

@@ -13,6 +13,8 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/SpreadsheetServices.h"
+#include "transfer/Globals.h"
+#include "transfer/GroupInsertion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace groups {
@@ -38,7 +41,6 @@ using startup::Text;
 namespace {
 
 // The message the program shows for commands that are not built yet.
-constexpr int NotAvailableYetText = 9926;
 // Above this tick limit the window never shrinks.
 constexpr int NeverIdleLimit = 100;
 
@@ -138,7 +140,7 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     } else if (is("ID_Optimize"))
         OptimizeGroupDatabase();
     else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace"))
-        InsertFromMinute();
+        InsertGroups(is("ID_InsertGroupAndReplace"));
     if (!closing_) {
         SetGroupToolStates();
         GiveFocusToSSSheet();
@@ -188,8 +190,36 @@ bool ListGroupMatrix::LeaveTreeFirst()
 
 void ListGroupMatrix::InsertFromMinute()
 {
+    InsertGroups(false);
+}
+
+transfer::GroupInsertTarget* ListGroupMatrix::InsertionTarget()
+{
+    const auto& active = transfer::G().ActiveGroupTarget;
+    return active ? active() : nullptr;
+}
+
+void ListGroupMatrix::InsertGroups(bool replaceLine)
+{
     ReinitTimer10();
-    ui::MsgBox(Text(NotAvailableYetText), ui::vbInformation);
+    transfer::GroupInsertTarget* target = InsertionTarget();
+    if (target == nullptr || EmptyDatabase)
+        return ui::Beep();
+    transfer::GroupInsertRequest request;
+    request.basePath = ZeFullBaseName;
+    request.directory = MyPathNum;
+    request.replaceLine = replaceLine;
+    if (const int row = CurrentRow(); row >= 0 && row < list_.count())
+        request.currentGroup = list_.row(row).group.index;
+    std::vector<int> marked = list_.markedRowsLatestFirst();
+    std::reverse(marked.begin(), marked.end());
+    for (const int row : marked)
+        request.marked.push_back({list_.row(row).group.index, list_.row(row).quantity, list_.row(row).group.name});
+    const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, *target);
+    if (outcome.badQuantity >= 0 && outcome.badQuantity < int(marked.size()))
+        SetCurrentRow(marked[std::size_t(outcome.badQuantity)]);
+    else if (!outcome.failed && !outcome.refused && !marked.empty())
+        CancelGroupMarks();
 }
 
 // Tool states and modes.
@@ -204,8 +234,9 @@ void ListGroupMatrix::SetGroupToolStates()
         tool->setVisible(visible);
         tool->setEnabled(enabled);
     };
-    set("ID_InsertGroup", !edit, false);
-    set("ID_InsertGroupAndReplace", !edit, false);
+    const bool canInsert = !edit && hasGroup && InsertionTarget() != nullptr;
+    set("ID_InsertGroup", !edit, canInsert);
+    set("ID_InsertGroupAndReplace", !edit, canInsert);
     set("ID_CancelSelection", !edit, !edit && list_.markedCount() > 0);
     set("ID_Reduce", true, true);
     set("ID_Ehance", reduced_ && !Disconnected, reduced_ && !Disconnected);

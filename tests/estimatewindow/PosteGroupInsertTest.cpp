@@ -2,13 +2,19 @@
 
 #include "database/ArticleDatabase.h"
 #include "database/GroupDatabase.h"
+#include "groups/ListGroupMatrix.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
 #include "TestSupport.h"
+#include "transfer/Globals.h"
 #include "transfer/GroupInsertion.h"
+#include "transfer/OpenDatabaseWindow.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +109,29 @@ TEST_F(PosteGroupInsertTest, AGroupGoesInAsAHeadingAndPricedLinesAtTheCursor)
         {"L1", 0, 0}, {"Saignee", 10, 0}, {"Cable", 20, 2.5}, {"Gaine", 30, 4}, {"L2", 0, 0}};
     EXPECT_EQ(lines(w), expected);
     EXPECT_TRUE(w.NeedToSave);
+}
+
+// The group window's insert tool puts its current group into the open minute.
+TEST_F(PosteGroupInsertTest, TheGroupWindowsInsertToolFillsTheOpenMinute)
+{
+    Poste& w = openMinute();
+    transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
+    ASSERT_TRUE(transfer::OpenGroupWindowOn(G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP"), 2, nullptr));
+    QPointer<groups::ListGroupMatrix> groupWindow;
+    for (const QPointer<QWidget>& slot : G().GroupWindows)
+        if (auto* made = qobject_cast<groups::ListGroupMatrix*>(slot.data()))
+            groupWindow = made;
+    ASSERT_TRUE(groupWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return groupWindow->OpeningDone; }, 5000));
+
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
+
+    // The cursor stands on the first line: the group goes in before it, with quantity 1.
+    const std::vector<Line> expected = {
+        {"Saignee", 1, 0}, {"Cable", 2, 2.5}, {"Gaine", 3, 4}, {"L1", 0, 0}, {"L2", 0, 0}};
+    EXPECT_EQ(lines(w), expected);
+    groupWindow->close();
+    transfer::G().CreateGroupWindow = nullptr;
 }
 
 } // namespace

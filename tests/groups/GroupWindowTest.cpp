@@ -393,14 +393,14 @@ TEST_F(GroupWindow, OptimisingLeavesTheCompactedBaseAndADatedCopy)
     EXPECT_EQ(w->List().count(), 6);
 }
 
-TEST_F(GroupWindow, InsertionIsNotAvailableYet)
+// Without an estimate to receive them the insert tools stay disabled; the window is a
+// drag source found by its slot.
+TEST_F(GroupWindow, InsertToolsWaitForAnEstimate)
 {
     const QString path = MakeGroupBase(3, QStringLiteral("Insert.grp"), NumberedGroups(2));
     ListGroupMatrix* w = Open(path);
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_InsertGroup"))->enabled());
-    testsupport::Ui().expectBox(Text(9926));
-    static_cast<startup::DragSourceWindow*>(w)->InsertFromMinute();
     EXPECT_EQ(startup::DragSourceWindowOf({startup::DragSourceKind::GroupList, w->MyID}), w);
 }
 
