@@ -3,6 +3,7 @@
 #include "database/ArticleDatabase.h"
 #include "database/DiscountDatabase.h"
 #include "database/EstimateDatabase.h"
+#include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
@@ -350,6 +351,46 @@ TEST_F(LineUpdate, PricesFollowTheNetOptionTheRequestMarksAndTheSubstituteColumn
         estimate.Close();
         QFile::remove(testsupport::Home() + QStringLiteral("Update.DEV"));
     }
+}
+
+// The command on the minute's lines asks instead of logging: a line whose article is missing
+// asks whether to go on, and No ends the run with the lines already written kept and the
+// header left; the chosen-base list of the dialog keeps the other bases' lines as they are.
+TEST_F(LineUpdate, TheInteractiveFormAsksAndANoEndsTheRun)
+{
+    makeBase({{"Prise", "P1", 9, ""}, {"Douille", "D1", 4, ""}});
+    makeEstimate({{1, "Prise", "P1", "01 - Electricite.trb"},
+                  {2, "Douille", "D1", ""},
+                  {3, "Absente", "X9", "01 - Electricite.trb"},
+                  {4, "Douille", "D1", "01 - Electricite.trb"}});
+    call.SingleMinute = true;
+    call.NeverAskForBase = true;
+    call.FirstLine = 1;
+    call.LastLine = 4;
+    startup::G().DialogParam12 = QStringLiteral("DBTOREGISTER;01 - ELECTRICITE");
+    testsupport::Ui().expectBox(startup::Text(3700), ui::vbNo);
+    transfer::LineUpdateOutcome outcome;
+    EXPECT_TRUE(transfer::UpdateLineFromDatabase(estimate, call, log, &outcome));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(outcome.Ended);
+    EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 9);
+    EXPECT_DOUBLE_EQ(line(2, "PricePerUnit").toDouble(), 1); // no base
+    EXPECT_DOUBLE_EQ(line(4, "PricePerUnit").toDouble(), 1); // after the end
+    EXPECT_DOUBLE_EQ(line(0, "FreeDouble2").toDouble(), 5);
+    EXPECT_TRUE(log.isEmpty());
+
+    // Searched in a given base by reference, the last line missing: a warning, nothing asked.
+    call.GivenBase = QStringLiteral("01 - Electricite.trb");
+    call.SearchText = QStringLiteral("D1");
+    call.FirstLine = call.LastLine = 2;
+    EXPECT_TRUE(transfer::UpdateLineFromDatabase(estimate, call, log, &outcome));
+    EXPECT_DOUBLE_EQ(line(2, "PricePerUnit").toDouble(), 4);
+    EXPECT_EQ(line(2, "DatabaseSource").toString(), QStringLiteral("01 - Electricite.trb"));
+    call.SearchText = QStringLiteral("ZZ");
+    call.SilentSingleLine = true;
+    EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log, &outcome));
+    EXPECT_TRUE(outcome.SilentMiss);
+    startup::G().DialogParam12.clear();
 }
 
 } // namespace
