@@ -47,6 +47,7 @@ class MinuteWindow;
 namespace estimatewindow {
 
 struct EstimateSession;
+struct SelectedTaskFacts;
 
 // What the prices call of the rest of the window.
 class PricingHost {

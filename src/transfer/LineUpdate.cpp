@@ -36,7 +36,6 @@ constexpr int StampedRegisteredLeast = 16;
 constexpr int RegisteredLeast = 10;
 
 const char* const UpdateKeyFields[] = {"Description", "Reference", "Familly", "Supplier", "UserDefinedField"};
-const char* const RegisterMarker = "DBTOREGISTER";
 
 QString UpdateLineText(const dao::Recordset& record, const char* field)
 {
@@ -220,7 +219,7 @@ void LineUpdateRun::ChooseFallbackBase(int first, int last)
         return;
     fallbackDirectory_ = g.CurrentDatabaseDirectory;
     fallbackFile_ = g.DialogReply.trimmed();
-    if (g.DialogParam12.contains(QLatin1String(RegisterMarker)))
+    if (g.DialogParam12.contains(QLatin1String(RegisteredBasesMarker)))
         g.DialogParam12 += QLatin1Char(';') + RegisteredBaseName(g.DialogParam2.toInt(), fallbackFile_);
 }
 
@@ -295,7 +294,7 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
     // The chosen bases.
     if (Interactive()) {
         const QString& chosen = startup::G().DialogParam12;
-        if (chosen.contains(QLatin1String(RegisterMarker)) &&
+        if (chosen.contains(QLatin1String(RegisteredBasesMarker)) &&
             !chosen.contains(QLatin1Char(';') + RegisteredBaseName(directory, file)))
             return LineEnd::Next;
     } else {

@@ -67,6 +67,11 @@ struct LineUpdateEstimate {
     bool ThereAreRowInColsShown = false;
 };
 
+// Opens the list of chosen bases in DialogParam12 of an interactive run: each
+// follows as ";", the directory in two digits, " - " and the base name in upper
+// case without stamp and extension.
+inline constexpr char RegisteredBasesMarker[] = "DBTOREGISTER";
+
 struct LineUpdateCall {
     // Lines left without price get the price-request mark.
     bool MarkEmptyPrices = false;
