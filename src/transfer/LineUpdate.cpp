@@ -76,6 +76,29 @@ struct UpdateSourceBase {
     }
 };
 
+} // namespace
+
+// The bases a run reads, kept between calls when the caller shares them.
+class LineUpdateSources {
+public:
+    ~LineUpdateSources()
+    {
+        base.close();
+        discounts.Close();
+    }
+    UpdateSourceBase base;
+    UpdateDiscounts discounts;
+    bool discountMode = false;
+    std::map<int, DatedBaseCatalogue> catalogues; // directories 9 and 10, listed once
+};
+
+std::shared_ptr<LineUpdateSources> MakeLineUpdateSources()
+{
+    return std::make_shared<LineUpdateSources>();
+}
+
+namespace {
+
 // How a line's turn ends.
 enum class LineEnd { Next, EndRun, LeaveLoop };
 
@@ -83,14 +106,11 @@ enum class LineEnd { Next, EndRun, LeaveLoop };
 class LineUpdateRun {
 public:
     LineUpdateRun(const dao::Database& estimate, const LineUpdateCall& call, QStringList& log)
-        : call_(call), log_(log), lines_(estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable))
+        : call_(call), log_(log), lines_(estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable)),
+          sources_(call.Sources ? call.Sources : MakeLineUpdateSources()), base_(sources_->base),
+          discounts_(sources_->discounts), discountMode_(sources_->discountMode), catalogues_(sources_->catalogues)
     {
         lines_.setIndex(QStringLiteral("IndexOnTaskAndLine"));
-    }
-    ~LineUpdateRun()
-    {
-        base_.close();
-        discounts_.Close();
     }
     LineUpdateRun(const LineUpdateRun&) = delete;
     LineUpdateRun& operator=(const LineUpdateRun&) = delete;
@@ -110,10 +130,11 @@ private:
     const LineUpdateCall& call_;
     QStringList& log_;
     dao::Recordset lines_;
-    UpdateSourceBase base_;
-    UpdateDiscounts discounts_;
-    bool discountMode_ = false;
-    std::map<int, DatedBaseCatalogue> catalogues_;
+    std::shared_ptr<LineUpdateSources> sources_;
+    UpdateSourceBase& base_;
+    UpdateDiscounts& discounts_;
+    bool& discountMode_;
+    std::map<int, DatedBaseCatalogue>& catalogues_;
     std::unique_ptr<ShowRecord> panel_;
     // The base of lines without their own (given, or chosen by the user).
     int fallbackDirectory_ = 0;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace transfer {
 
@@ -72,6 +73,11 @@ struct LineUpdateEstimate {
 // case without stamp and extension.
 inline constexpr char RegisteredBasesMarker[] = "DBTOREGISTER";
 
+// What the calls of one whole-estimate update keep open from one task to the
+// next: the base of the last lines, the discount base, the dated copies listed.
+class LineUpdateSources;
+std::shared_ptr<LineUpdateSources> MakeLineUpdateSources();
+
 struct LineUpdateCall {
     // Lines left without price get the price-request mark.
     bool MarkEmptyPrices = false;
@@ -100,6 +106,8 @@ struct LineUpdateCall {
     // Never ask for a base for the lines that have none.
     bool NeverAskForBase = false;
     LineUpdateEstimate Estimate;
+    // Shared by the calls of one run; none: the call opens and closes its own.
+    std::shared_ptr<LineUpdateSources> Sources;
     // Shown at the start and every six lines (line, last line), letting events run; true
     // stops the run after the line at hand. None: the run goes to the end.
     std::function<bool(int line, int lastLine)> Progress;

@@ -446,6 +446,7 @@ void TaskRun::UpdateFromDatabases()
         if (!line.startsWith(QLatin1String("([")))
             call.ChosenBases << line;
     call.Estimate = c_.UpdateEstimate;
+    call.Sources = transfer::MakeLineUpdateSources();
     call.Estimate.ColumnMask = parameters.Ranges;
     call.Progress = [this](int line, int last) {
         Progress(FourDigits(line) + QLatin1Char('/') + FourDigits(last));
