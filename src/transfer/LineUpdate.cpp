@@ -14,6 +14,8 @@
 #include "transfer/UpdateDiscounts.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QHash>
 #include <QLabel>
 
 #include <algorithm>
@@ -90,6 +92,14 @@ public:
     UpdateDiscounts discounts;
     bool discountMode = false;
     std::map<int, DatedBaseCatalogue> catalogues; // directories 9 and 10, listed once
+    QHash<QString, QString> filesOnDisk;          // a base's path as the disk spells it; empty: missing
+    // A line's base file in its directory ("NN|file"): its newest dated copy and family, when dated.
+    struct DatedResolution {
+        bool dated = false;
+        QString newest; // empty: no copy listed
+        QString family;
+    };
+    QHash<QString, DatedResolution> datedFiles;
 };
 
 std::shared_ptr<LineUpdateSources> MakeLineUpdateSources()
@@ -144,6 +154,7 @@ private:
     bool lineWritten_ = false;
     bool changed_ = false;
     bool currencyReported_ = false;
+    const QDateTime now_ = QDateTime::currentDateTime(); // the AlterDate of the lines written
     LineUpdateOutcome* outcome_ = nullptr;
 };
 
@@ -283,18 +294,24 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
     const QString folder = database::DirectoryPath(directory);
 
     // The newest copy of a dated base; a line asking for a price goes by its reference.
-    bool moved = false;
-    QString family;
-    if (IsDatedDirectoryName(file, directory) && DatedNameStamp(file)) {
-        auto catalogue = catalogues_.find(directory);
-        if (catalogue == catalogues_.end())
-            catalogue = catalogues_.emplace(directory, DatedBaseCatalogue(folder)).first;
-        family = database::ReadDatedName(file)->baseName;
-        if (const std::optional<QString> newest = catalogue->second.NewestCopyOf(file)) {
-            file = startup::ProperCase(*newest);
-            moved = true;
+    const QString datedKey = QString::number(directory) + QLatin1Char('|') + file;
+    auto resolved = sources_->datedFiles.constFind(datedKey);
+    if (resolved == sources_->datedFiles.cend()) {
+        LineUpdateSources::DatedResolution dated;
+        if (IsDatedDirectoryName(file, directory) && DatedNameStamp(file)) {
+            auto catalogue = catalogues_.find(directory);
+            if (catalogue == catalogues_.end())
+                catalogue = catalogues_.emplace(directory, DatedBaseCatalogue(folder)).first;
+            dated.dated = true;
+            dated.family = database::ReadDatedName(file)->baseName;
+            dated.newest = catalogue->second.NewestCopyOf(file).value_or(QString());
         }
+        resolved = sources_->datedFiles.insert(datedKey, dated);
     }
+    const bool moved = resolved->dated && !resolved->newest.isEmpty();
+    const QString family = resolved->family;
+    if (moved)
+        file = startup::ProperCase(resolved->newest);
     const QChar mark = freeField.at(UpdateRequestMarkPosition);
     const bool requestMark = !moved && (mark == QLatin1Char('R') || mark == QLatin1Char('S') ||
                                         (mark == QLatin1Char('U') && call_.Estimate.GroupChangeIsLocked));
@@ -342,7 +359,10 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
                    : LineEnd::EndRun;
     }
 
-    const QString onDisk = startup::GetFirstMatchingFile(folder + file);
+    auto known = sources_->filesOnDisk.constFind(folder + file);
+    if (known == sources_->filesOnDisk.cend())
+        known = sources_->filesOnDisk.insert(folder + file, startup::GetFirstMatchingFile(folder + file));
+    const QString onDisk = known.value();
     if (onDisk.isEmpty()) {
         const QString name = moved ? family + QStringLiteral(" [DATE].TRB") : file;
         if (!Interactive()) {
@@ -397,7 +417,7 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
     }
 
     LineWriter writer(lines_, base_.articles, base_.kind, call_, choices);
-    writer.SetSource(database::TwoDigits(directory) + QStringLiteral(" - ") + file, request);
+    writer.SetSource(database::TwoDigits(directory) + QStringLiteral(" - ") + file, request, now_);
     if (discountMode_) {
         const ArticleDiscount discount = discounts_.Lookup(base_.articles);
         if (!discount.error.isEmpty()) {

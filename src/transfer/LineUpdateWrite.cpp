@@ -5,7 +5,6 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -109,10 +108,11 @@ LineWriter::LineWriter(dao::Recordset& line, dao::Recordset& article, const Upda
 {
 }
 
-void LineWriter::SetSource(const QString& databaseSource, const LineRequest& request)
+void LineWriter::SetSource(const QString& databaseSource, const LineRequest& request, const QDateTime& alterDate)
 {
     source_ = databaseSource;
     request_ = request;
+    alterDate_ = alterDate;
 }
 
 dao::Field LineWriter::Target(const char* name, int substitute)
@@ -183,7 +183,7 @@ WrittenLine LineWriter::Write()
         Target("FreeDouble2", call_.Estimate.Substitutes.FreeDouble2)
             .setValue(Number(ArticleValue(article_, QStringLiteral("SellingPriceForced"))));
     line_.Fields(u"ArticleDate").setValue(ArticleValue(article_, QStringLiteral("AlterDate")));
-    line_.Fields(u"AlterDate").setValue(QDateTime::currentDateTime());
+    line_.Fields(u"AlterDate").setValue(alterDate_);
     for (const int field : ZeroedFields)
         if (line_.Fields(field).Value().isNull())
             line_.Fields(field).setValue(0);

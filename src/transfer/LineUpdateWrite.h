@@ -11,6 +11,7 @@
 #include "transfer/UpdateDiscounts.h"
 #include "transfer/VirtualSource.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -50,7 +51,8 @@ class LineWriter {
 public:
     LineWriter(dao::Recordset& line, dao::Recordset& article, const UpdateBaseKind& kind, const LineUpdateCall& call,
                const LineChoices& choices);
-    void SetSource(const QString& databaseSource, const LineRequest& request);
+    // The line's new DatabaseSource, its request state and the run's moment (its AlterDate).
+    void SetSource(const QString& databaseSource, const LineRequest& request, const QDateTime& alterDate);
     // The base is in discount mode: the rate (and a context price) of the article.
     void SetDiscount(const ArticleDiscount& discount) { discount_ = discount; }
     // Writes and saves the line.
@@ -72,6 +74,7 @@ private:
     const LineChoices& choices_;
     QString source_;
     LineRequest request_;
+    QDateTime alterDate_;
     std::optional<ArticleDiscount> discount_;
 };
 

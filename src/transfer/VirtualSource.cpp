@@ -226,7 +226,8 @@ bool SeekArticleByKeys(dao::Recordset& articles, const ArticleKeys& keys, int fi
     QVariantList values;
     for (Key key : order)
         values << keys[std::size_t(key)];
-    articles.setIndex(QLatin1String(indexes[chosen]));
+    if (articles.Index() != QLatin1String(indexes[chosen]))
+        articles.setIndex(QLatin1String(indexes[chosen]));
     articles.Seek(u">=", values);
     if (articles.NoMatch())
         articles.Seek(u"<=", values);
