@@ -208,6 +208,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     connect(F1BookART, &sheet::SheetView::Click, this, &ListArtMatrix::F1BookART_Click);
     connect(F1BookART, &sheet::SheetView::MouseDown, this, &ListArtMatrix::F1BookART_MouseDown);
     connect(F1BookART, &sheet::SheetView::MouseUp, this, &ListArtMatrix::F1BookART_MouseUp);
+    connect(F1BookART, &sheet::SheetView::MouseMove, this, &ListArtMatrix::F1BookART_MouseMove);
     connect(F1BookART, &sheet::SheetView::DblClick, this, [this](int row, int col) {
         if (col > 0 && SharedModeEdit != EditMode)
             ToggleRowSelection(row);

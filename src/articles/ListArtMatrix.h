@@ -9,15 +9,18 @@
 #include "articles/ArticleSelection.h"
 #include "articles/ViewSettings.h"
 #include "exchange/excel/ArticleExportWindow.h"
+#include "startup/WindowDrag.h"
 #include "transfer/ArticleWindowBase.h"
 
 #include <QMainWindow>
 #include <QRect>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QDrag;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -58,7 +61,10 @@ inline constexpr quint32 RowBorderColor = 13684944;
 // 4 description).
 inline constexpr int VirtualKeepModeCount = 8;
 
-class ListArtMatrix : public QMainWindow, public transfer::ArticleWindowBase, public excel::ArticleExportWindow {
+class ListArtMatrix : public QMainWindow,
+                      public transfer::ArticleWindowBase,
+                      public excel::ArticleExportWindow,
+                      public startup::DragSourceWindow {
     Q_OBJECT
 
 public:
@@ -147,6 +153,10 @@ public:
     void F1BookART_Click(int row, int col);
     void F1BookART_MouseDown(int button, int shift, int x, int y);
     void F1BookART_MouseUp();
+    // Pointers over the sheet; with the left button down (outside edit mode) a drag of the selection.
+    void F1BookART_MouseMove(int button, int shift, int x, int y);
+    // Runs the drag the sheet starts (QDrag::exec); replaced in tests.
+    std::function<void(QDrag& drag)> ExecDrag;
     void Timer7_Timer();
     void Text1_Change();
     void Text1_KeyDown(int& keyCode, int& shift);
@@ -180,7 +190,7 @@ public:
     bool TreeView1_MouseDown(const QMouseEvent& event);
 
     // Idle shrinking and disconnection.
-    void ReinitTimer10();
+    void ReinitTimer10() override;
     void Timer10_Timer();
     void ShrinkWindow();
     void RestoreWindow();
@@ -219,6 +229,8 @@ public:
     void TypeQuantityKey(int row, QChar key);
     void EnableInsertArticleTools();
     void InsertIntoMinute(bool insert);
+    // startup::DragSourceWindow: the selection dropped onto the active estimate's minute or task.
+    void InsertFromMinute() override;
 
     // transfer::ArticleWindowBase
     QString BasePath() const override { return ZeFullBaseName; }
@@ -272,6 +284,8 @@ private:
     bool ColumnRefused(int column, bool deleteKey);
     // Row `row` shows its record as stored, in the same place.
     void ShowStoredRow(int row);
+    // The selection (or the current article) to the minute, in transfer mode `mode`.
+    void TransferToMinute(int mode);
     void BuildDetailsPanel();
     void BuildFamiliesTreeView(QWidget* parent);
     bool TreeFromDiscountFamilies() const;
@@ -321,6 +335,8 @@ private:
     bool shrunk_ = false;
     int pressedRow_ = 0;
     int editedColumn_ = 0;
+    QPoint pressedAt_; // twips, where the left button went down
+    bool dragging_ = false;
     int settingsKey_ = KeyDescription; // the sort key of the view settings file
     QRect largeGeometry_;
     int lastScrollValue_ = 0;

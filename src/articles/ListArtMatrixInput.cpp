@@ -388,6 +388,7 @@ void ListArtMatrix::F1BookART_MouseDown(int button, int /*shift*/, int x, int y)
         return;
     if (button == sheet::SheetView::LeftButton && SharedModeEdit != EditMode) {
         pressedRow_ = row;
+        pressedAt_ = QPoint(x, y);
         Timer7->start();
     } else if (button == sheet::SheetView::RightButton) {
         F1BookART->setRow(row);

@@ -120,11 +120,21 @@ void ListArtMatrix::InsertIntoMinute(bool insert)
     }
     if (!insert)
         estimate->KeepLastLineBeforeReplacing();
-    const transfer::TransferMode mode = insert ? transfer::InsertAfterLine : transfer::ReplaceLine;
+    TransferToMinute(insert ? transfer::InsertAfterLine : transfer::ReplaceLine);
+}
+
+void ListArtMatrix::InsertFromMinute()
+{
+    TransferToMinute(transfer::InsertAfterLine);
+}
+
+void ListArtMatrix::TransferToMinute(int mode)
+{
+    const auto transferMode = transfer::TransferMode(mode);
     if (base_.kind.virtualBase)
-        transfer::TransferVirtualBaseArticles(*this, mode, false, true);
+        transfer::TransferVirtualBaseArticles(*this, transferMode, false, true);
     else
-        transfer::TransferSelectedArticles(*this, mode, false, true);
+        transfer::TransferSelectedArticles(*this, transferMode, false, true);
 }
 
 int ListArtMatrix::VirtualKeepMode() const

@@ -6,6 +6,7 @@
 #include "startup/Globals.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -29,8 +30,8 @@ QString TwoDigits(int n)
 
 std::optional<QString> PathInDirectory(const QString& folder, const QString& fileName)
 {
-    if (folder.isEmpty() || fileName.isEmpty() || fileName == u"." || fileName == u".." ||
-        fileName.contains(u'/') || fileName.contains(u'\\') || fileName.contains(QChar(0)))
+    if (folder.isEmpty() || fileName.isEmpty() || fileName == u"." || fileName == u".." || fileName.contains(u'/') ||
+        fileName.contains(u'\\') || fileName.contains(QChar(0)))
         return std::nullopt;
     const QString path = shell::WithSeparator(folder) + fileName;
     // A link in the folder must not lead elsewhere.
@@ -55,6 +56,11 @@ bool DirectoryWriteTest(const QString& folder, const QString& name)
     const bool written = file.write("A\r\n") == 3;
     file.close();
     return QFile::remove(*path) && written;
+}
+
+int DatedYear(int twoDigitYear)
+{
+    return DatedYear(twoDigitYear, QDate::currentDate().year());
 }
 
 std::optional<DatedName> ReadDatedName(const QString& fileName)

@@ -27,13 +27,19 @@ std::optional<QString> PathInDirectory(const QString& folder, const QString& fil
 bool DirectoryWriteTest(const QString& folder, const QString& name);
 
 // A dated supplier copy "Base [MMYY].EXT": the base name (trimmed), the month
-// and year read from the brackets, two-digit years 00 to 89 in 20YY, else in
-// 19YY. Nothing when the name is not of that shape or MM or YY are not numbers.
-inline constexpr int LastYearOfThisCentury = 89;
-constexpr int DatedYear(int twoDigitYear)
+// and year read from the brackets (DatedYear). Nothing when the name is not of
+// that shape or MM or YY are not numbers.
+//
+// A two-digit year is the latest year ending in those digits that lies at most
+// DatedYearsAhead years after `currentYear`: in 2026, 46 is 2046 and 47 is 1947.
+inline constexpr int DatedYearsAhead = 20;
+constexpr int DatedYear(int twoDigitYear, int currentYear)
 {
-    return twoDigitYear <= LastYearOfThisCentury ? 2000 + twoDigitYear : 1900 + twoDigitYear;
+    const int latest = currentYear + DatedYearsAhead;
+    return latest - ((latest - twoDigitYear) % 100 + 100) % 100;
 }
+// Against today's year.
+int DatedYear(int twoDigitYear);
 struct DatedName {
     QString baseName;
     int month = 0;

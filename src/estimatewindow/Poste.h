@@ -671,7 +671,7 @@ private:
     {
         minute_->CloseTheTask(giveBackControl, fromSaving);
     }
-    minute::SubstitutionFields ShownSubstitutes() const { return minute_->ShownSubstitutes(); }
+    minute::SubstitutionFields ShownSubstitutes() const override { return minute_->ShownSubstitutes(); }
     void StoreTypedMinuteValue(QString& text) override { minute_->StoreTypedMinuteValue(text); }
     void AssignSelLines() override { minute_->AssignSelLines(); }
     void ModifAutomatique() override { minute_->ModifAutomatique(); }

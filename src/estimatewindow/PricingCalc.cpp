@@ -3,6 +3,7 @@
 #include "estimatewindow/PricingPart.h"
 
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/LineUpdateSettings.h"
 
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
@@ -77,10 +78,9 @@ calc::CalcContext PricingPart::EstimateRunContext()
         if (view == QLatin1String("M") || view == QLatin1String("H"))
             host_.CloseTheTask(true);
     };
-    for (int k = 0; k < startup::KindCount; ++k) {
+    for (int k = 0; k < startup::KindCount; ++k)
         context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
-        context.CurrencyCodes << g.Estimates.CurrencyCodes[s][std::size_t(k)].text();
-    }
+    context.UpdateEstimate = LineUpdateEstimateOf(session_, host_.ShownSubstitutes());
     return context;
 }
 

@@ -8,6 +8,7 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimate/minute/MinuteRowProtection.h"
 
 #include <QObject>
 #include <QString>
@@ -49,6 +50,7 @@ namespace estimatewindow {
 struct SelectedTaskFacts;
 
 struct EstimateSession;
+struct SelectedTaskFacts;
 
 // What the prices call of the rest of the window.
 class PricingHost {
@@ -59,6 +61,8 @@ public:
     virtual sheet::Workbook& EstimateBook() const = 0;
     virtual sheet::Workbook& EnvironWorkbook() = 0;
     virtual QTreeWidget* Catalog() const = 0;
+    // The minute's substitute columns, for the price update.
+    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
     // The status band of view B (Frame10 with Label4).
     virtual QLabel* Frame10() const = 0;
     // A rebuild or a long command is under way: deferred work waits for its end.

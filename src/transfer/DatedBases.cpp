@@ -1,39 +1,78 @@
 #include "transfer/DatedBases.h"
 
 #include "database/DirectoryFiles.h"
-#include "startup/Globals.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <array>
 
 namespace transfer {
 
 namespace {
 
-constexpr int MaxDatedCopies = 11;
+constexpr int DatedSuffixLength = 9; // "????].TRB"
+
+struct DatedCopy {
+    QString family;
+    DatedStamp stamp;
+};
+
+std::optional<DatedCopy> ReadDatedCopy(const QString& fileName)
+{
+    if (!fileName.endsWith(QLatin1String("].TRB"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const std::optional<database::DatedName> dated = database::ReadDatedName(fileName);
+    if (!dated || dated->month < 1 || dated->month > 12 || dated->baseName.isEmpty())
+        return std::nullopt;
+    return DatedCopy{dated->baseName, DatedStamp{dated->month, dated->year}};
+}
 
 } // namespace
 
 std::optional<DatedStamp> DatedNameStamp(const QString& fileName)
 {
-    if (!fileName.endsWith(QLatin1String("].TRB"), Qt::CaseInsensitive))
-        return std::nullopt;
-    const std::optional<database::DatedName> dated = database::ReadDatedName(fileName);
-    if (!dated || dated->month < 1 || dated->month > 12)
-        return std::nullopt;
-    return DatedStamp{dated->month, dated->year};
+    const std::optional<DatedCopy> copy = ReadDatedCopy(fileName);
+    return copy ? std::optional(copy->stamp) : std::nullopt;
 }
 
-QString GetLocalizedMonthName(int month)
+bool HasFourCharacterStamp(const QString& name)
 {
-    static constexpr std::array<int, 12> MonthTexts = {3649, 2834, 4597, 1203, 4551, 3659,
-                                                       3657, 996,  5953, 5103, 5082, 1972};
-    if (month < 1 || month > 12)
-        return QStringLiteral("error");
-    return startup::Text(MonthTexts[std::size_t(month - 1)]);
+    const qsizetype open = name.indexOf(QLatin1Char('['));
+    return open >= 0 && name.indexOf(QLatin1Char(']')) == open + 5;
+}
+
+bool IsDatedDirectoryName(const QString& name, int directory)
+{
+    constexpr int longerThan = 11;
+    return name.size() > 4 && name.endsWith(QLatin1String(".TRB"), Qt::CaseInsensitive) &&
+           HasFourCharacterStamp(name) &&
+           (directory == SupplierBaseDirectory || (directory == DatedBaseDirectory && name.size() > longerThan));
+}
+
+DatedBaseCatalogue::DatedBaseCatalogue(const QString& folder)
+{
+    const QStringList files =
+        QDir(folder).entryList({QStringLiteral("*.trb"), QStringLiteral("*.TRB")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        const std::optional<DatedCopy> copy = ReadDatedCopy(file);
+        if (!copy)
+            continue;
+        Copy& newest = families_[copy->family.toUpper()];
+        // Among equal stamps the first listed stays.
+        if (newest.file.isEmpty() || copy->stamp.key() > newest.key)
+            newest = Copy{file, copy->stamp.key()};
+    }
+}
+
+std::optional<QString> DatedBaseCatalogue::NewestOfFamily(const QString& family) const
+{
+    const auto found = families_.constFind(family.trimmed().toUpper());
+    return found == families_.cend() ? std::nullopt : std::optional(found->file);
+}
+
+std::optional<QString> DatedBaseCatalogue::NewestCopyOf(const QString& fileName) const
+{
+    const std::optional<DatedCopy> copy = ReadDatedCopy(fileName);
+    return copy ? NewestOfFamily(copy->family) : std::nullopt;
 }
 
 QString FindNewestDatedBase(QString& path, const QString& defaultName)
@@ -42,30 +81,9 @@ QString FindNewestDatedBase(QString& path, const QString& defaultName)
     if (close < 5)
         return defaultName;
     path = path.left(close - 4) + QStringLiteral("????].TRB");
-    // "[" opens a character set in a wildcard: the copies are matched by hand.
     const QFileInfo pattern(path);
-    const QString family = pattern.fileName().chopped(9);
-    const QRegularExpression copyName(QLatin1Char('^') + QRegularExpression::escape(family) +
-                                          QStringLiteral(".{4}\\]\\.TRB$"),
-                                      QRegularExpression::CaseInsensitiveOption);
-    QStringList copies;
-    for (const QString& file : QDir(pattern.path()).entryList(QDir::Files, QDir::Name)) {
-        if (copies.size() == MaxDatedCopies)
-            break;
-        if (copyName.match(file).hasMatch())
-            copies << file;
-    }
-    QString newest = defaultName;
-    int newestKey = -1;
-    for (const QString& copy : copies) {
-        const std::optional<DatedStamp> stamp = DatedNameStamp(copy);
-        const int key = stamp ? stamp->key() : 0;
-        if (key > newestKey) {
-            newestKey = key;
-            newest = copy;
-        }
-    }
-    return newest;
+    const QString family = pattern.fileName().chopped(DatedSuffixLength + 1);
+    return DatedBaseCatalogue(pattern.path()).NewestOfFamily(family).value_or(defaultName);
 }
 
 } // namespace transfer

@@ -46,6 +46,9 @@ struct Globals {
     QString BaseFileToOpen;
     // The user-column mask of the update dialog, kept for its next opening (120 characters).
     QString UpdateFieldChoices;
+    // The boxes ticked in the minute's line refresh (bit i: box i), kept for its next opening.
+    int UpdateLinesFieldMask = 0;
+    int UpdateLinesMatchMask = 0;
     // The minute lines the price update from the databases rewrote.
     long UpdatedLineCount = 0;
     // The values replaced when an article replaces another in the nomenclature

@@ -146,12 +146,7 @@ RowLookup GroupArticleFinder::Find(const GroupRowArticle& row, TransferArticle& 
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
         return Continue(1050) ? RowLookup::NotFound : RowLookup::Cancelled;
     const bool stamped = HasBracketedStamp(fileName);
-    if (IsDatedSourceName(fileName, directory)) {
-        const NewestIssues& issues = NewestIssuesOf(source_, directory);
-        const auto newest = issues.find(fileName.left(fileName.size() - 10).trimmed().toUpper());
-        if (newest != issues.end())
-            fileName = newest->second.fileName;
-    }
+    fileName = NewestCopyName(source_, directory, fileName);
     const QString onDisk = startup::GetFirstMatchingFile(folder + fileName);
     const QString path = folder + (onDisk.isEmpty() ? fileName : onDisk);
     if (path.toUpper() != source_.lastOpened || !usable_) {

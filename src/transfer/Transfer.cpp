@@ -7,6 +7,7 @@
 #include "startup/Globals.h"
 #include "startup/TextFiles.h"
 #include "transfer/Globals.h"
+#include "transfer/UpdateFields.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -134,10 +135,14 @@ Transfer::Transfer(QWidget* parent) : QDialog(parent)
         fieldLayout->addWidget(SSCheck1[std::size_t(i)], i, 0);
         connect(SSCheck1[std::size_t(i)], &QCheckBox::clicked, this, [this, i] { SSCheck1_Click(i); });
     }
-    // The chooser of the user columns is not offered yet: the button stays off.
+    // The chooser of the user columns, offered once a field box was clicked.
     Command2 = new QPushButton(Text(7265), fields);
     Command2->setEnabled(false);
     fieldLayout->addWidget(Command2, UserColumnsBox, 1);
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        UpdateFields chooser(EmOneToForty, EmFortyOneToEighty, EmEightyOneToEnd, this);
+        database::RunModal(chooser);
+    });
 
     auto* lists = new QGridLayout;
     auto* availableTitle = new QLabel(Text(fastUpdate ? 4698 : 1260), this);
@@ -341,6 +346,7 @@ void Transfer::MsgUPGWarning()
 
 void Transfer::SSCheck1_Click(int index)
 {
+    Command2->setEnabled(true);
     const bool fieldLeft = std::any_of(SSCheck1.begin(), SSCheck1.begin() + LastRequiredFieldBox + 1,
                                        [](const QCheckBox* box) { return box->isChecked(); });
     if (!fieldLeft) {

@@ -44,7 +44,7 @@ public:
     std::array<QCheckBox*, 5> KeyBoxes{};
     std::array<QCheckBox*, 5> RewriteBoxes{};
     std::array<QCheckBox*, 11> SSCheck1{};
-    QPushButton* Command2 = nullptr; // the user-column chooser (off)
+    QPushButton* Command2 = nullptr; // the user-column chooser
     QTimer Timer1{this};             // the automatic modes
     QTimer Timer2{this};             // fills the lists
     // The three 40-character parts of the user-column mask.

@@ -7,6 +7,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "transfer/ArticleTransfer.h"
+#include "transfer/UpdateDiscounts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,8 +21,6 @@ using startup::Text;
 
 namespace {
 
-constexpr int SupplierSourceDirectory = 9;
-constexpr int DatedSourceDirectory = 10;
 constexpr int ExtendedSourceFields = 100;
 constexpr int PriceBookLeastFields = 26;
 constexpr int ForcedPriceFields = 25;
@@ -29,55 +28,6 @@ constexpr int SourceScanLength = 101;
 constexpr int FirstSourceFieldName = 28;
 constexpr int LastSourceFieldName = 87;
 constexpr int FirstLanguageField = 88;
-constexpr std::size_t MaxNewestIssues = 5000;
-
-// A "[" with the first "]" five characters after it.
-bool HasFourCharacterStamp(const QString& name)
-{
-    const qsizetype open = name.indexOf(QLatin1Char('['));
-    return open >= 0 && name.indexOf(QLatin1Char(']')) == open + 5;
-}
-
-QString StampedBaseName(const QString& fileName)
-{
-    return fileName.left(fileName.size() - 10).trimmed().toUpper();
-}
-
-} // namespace
-
-const NewestIssues& NewestIssuesOf(VirtualSourceRun& run, int directory)
-{
-    const auto listed = run.newestByDirectory.find(directory);
-    if (listed != run.newestByDirectory.end())
-        return listed->second;
-    NewestIssues& issues = run.newestByDirectory[directory];
-    const QDir folder(startup::G().DatabaseDirectories[std::size_t(directory)]);
-    const QStringList files = folder.entryList({QStringLiteral("*.trb")}, QDir::Files); // case-blind
-    for (const QString& file : files) {
-        const QString name = startup::ProperCase(file).trimmed();
-        const int key = name.size() > 11 && HasFourCharacterStamp(name) ? DatedIssueKey(name) : 0;
-        if (key == 0)
-            continue;
-        const QString base = StampedBaseName(name);
-        const auto known = issues.find(base);
-        if (known != issues.end()) {
-            if (key > known->second.key)
-                known->second = {name, key};
-        } else if (issues.size() < MaxNewestIssues) {
-            issues.emplace(base, NewestIssue{name, key});
-        }
-    }
-    return issues;
-}
-
-bool IsDatedSourceName(const QString& name, int directory)
-{
-    return name.size() > 4 && name.endsWith(QLatin1String(".TRB"), Qt::CaseInsensitive) &&
-           HasFourCharacterStamp(name) &&
-           (directory == SupplierSourceDirectory || (directory == DatedSourceDirectory && name.size() > 11));
-}
-
-namespace {
 
 QString RecordText(const dao::Recordset& record, const char* field)
 {
@@ -97,31 +47,11 @@ void StoreSourceField(dao::Recordset& record, const char* field, const QVariant&
 
 void ReadSourceExtendedNames(VirtualSourceRun& run)
 {
-    dao::ErrorNumberOf([&] {
-        dao::Recordset names = run.database.OpenRecordset(QStringLiteral("XtendedFields"), dao::dbOpenTable);
-        names.setIndex(QStringLiteral("IndexOnPosition"));
-        names.MoveFirst();
-        const QString flags = names.Fields(QStringLiteral("FutureUse")).Value().toString().leftJustified(100);
-        run.coeffMT = flags.at(1) == QLatin1Char('X');
-        run.coeffWF = flags.at(2) == QLatin1Char('X');
-        for (int position = FirstSourceFieldName; position < FirstLanguageField + 5; ++position) {
-            QString name;
-            dao::ErrorNumberOf([&] {
-                names.Seek(u"=", {position});
-                if (!names.NoMatch())
-                    name = names.Fields(1).Value().toString();
-            });
-            if (position <= LastSourceFieldName) {
-                run.fieldNames[std::size_t(position)] = name;
-                continue;
-            }
-            if (name.startsWith(QLatin1String("Language")) || name.startsWith(QLatin1String("Text Field")))
-                name.clear();
-            if (name.endsWith(QLatin1Char('\n')))
-                name.chop(1);
-            run.languages[std::size_t(position - FirstLanguageField)] = name;
-        }
-    });
+    const ExtendedCaptions captions = ReadExtendedCaptions(run.database);
+    run.coeffMT = captions.coeffMT;
+    run.coeffWF = captions.coeffWF;
+    run.fieldNames = captions.fieldNames;
+    run.languages = captions.languages;
 }
 
 namespace {
@@ -166,31 +96,18 @@ SourceOutcome OpenRunDiscountBase(VirtualSourceRun& run, const QString& discount
 // A supplier source of directory 9: discount-coded when its Header says so.
 SourceOutcome SetUpSourceDiscounts(VirtualSourceRun& run)
 {
-    QString type, origin, supplierCode, databaseName;
-    if (dao::ErrorNumberOf([&] {
-            dao::Recordset header = run.database.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
-            header.MoveFirst();
-            origin = header.Fields(0).Value().toString();
-            type = header.Fields(QStringLiteral("DatabaseType")).Value().toString().toUpper();
-            supplierCode = header.Fields(QStringLiteral("SupplierCode")).Value().toString();
-            databaseName = header.Fields(QStringLiteral("DatabaseName")).Value().toString();
-            header.Close();
-        }) != 0)
+    const SupplierHeader header = ReadSupplierHeader(run.database);
+    if (!header.read)
         return SourceOutcome::Ready;
-    if (!type.contains(QLatin1String("CODE REMISE")) && !type.contains(QLatin1String("DISCOUNT CODE")))
+    if (!header.discountCoded())
         return AskSourceQuestion(Text(4038));
-    const QString upperOrigin = origin.toUpper();
-    const bool privateBase =
-        upperOrigin.contains(QLatin1String("PRIVATE")) || upperOrigin.contains(QStringLiteral("privée").toUpper());
-    const QString discountPath =
-        startup::G().DatabaseDirectories[SupplierSourceDirectory].trimmed() + QStringLiteral("remises.rem");
-    if (!QFileInfo::exists(discountPath))
+    if (!QFileInfo::exists(DiscountBasePath()))
         return AskSourceQuestion(Text(3515));
     run.discountCoded = true;
-    run.codeFab = supplierCode.toUpper().trimmed();
+    run.codeFab = header.supplierCode.toUpper().trimmed();
     if (run.discountBaseOpen)
         return SourceOutcome::Ready;
-    return OpenRunDiscountBase(run, discountPath, databaseName, privateBase);
+    return OpenRunDiscountBase(run, DiscountBasePath(), header.databaseName, header.privateBase());
 }
 
 } // namespace
@@ -231,7 +148,7 @@ SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
     }
     bool empty = false;
     const bool openFailed = !OpenSourceArticles(run, path, empty);
-    if (!openFailed && run.directory == SupplierSourceDirectory && HasFourCharacterStamp(path)) {
+    if (!openFailed && run.directory == SupplierBaseDirectory && HasFourCharacterStamp(path)) {
         const SourceOutcome discounts = SetUpSourceDiscounts(run);
         if (discounts != SourceOutcome::Ready)
             return discounts;
@@ -266,6 +183,37 @@ bool ScanForSourceArticle(dao::Recordset& articles, const ArticleKeys& keys, boo
 
 } // namespace
 
+ExtendedCaptions ReadExtendedCaptions(const dao::Database& base)
+{
+    ExtendedCaptions captions;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset names = base.OpenRecordset(QStringLiteral("XtendedFields"), dao::dbOpenTable);
+        names.setIndex(QStringLiteral("IndexOnPosition"));
+        names.MoveFirst();
+        const QString flags = names.Fields(QStringLiteral("FutureUse")).Value().toString().leftJustified(100);
+        captions.coeffMT = flags.at(1) == QLatin1Char('X');
+        captions.coeffWF = flags.at(2) == QLatin1Char('X');
+        for (int position = FirstSourceFieldName; position < FirstLanguageField + 5; ++position) {
+            QString name;
+            dao::ErrorNumberOf([&] {
+                names.Seek(u"=", {position});
+                if (!names.NoMatch())
+                    name = names.Fields(1).Value().toString();
+            });
+            if (position <= LastSourceFieldName) {
+                captions.fieldNames[std::size_t(position)] = name;
+                continue;
+            }
+            if (name.startsWith(QLatin1String("Language")) || name.startsWith(QLatin1String("Text Field")))
+                name.clear();
+            if (name.endsWith(QLatin1Char('\n')))
+                name.chop(1);
+            captions.languages[std::size_t(position - FirstLanguageField)] = name;
+        }
+    });
+    return captions;
+}
+
 SourceKind SourceKindOf(int fieldCount)
 {
     return fieldCount == ExtendedSourceFields   ? SourceKind::Extended
@@ -294,7 +242,8 @@ bool SeekArticleByKeys(dao::Recordset& articles, const ArticleKeys& keys, int fi
     QVariantList values;
     for (Key key : order)
         values << keys[std::size_t(key)];
-    articles.setIndex(QLatin1String(indexes[chosen]));
+    if (articles.Index() != QLatin1String(indexes[chosen]))
+        articles.setIndex(QLatin1String(indexes[chosen]));
     articles.Seek(u">=", values);
     if (articles.NoMatch())
         articles.Seek(u"<=", values);
@@ -340,6 +289,19 @@ int DatedIssueKey(const QString& fileName)
     return stamp ? stamp->year * 10000 + stamp->month : 0;
 }
 
+QString NewestCopyName(VirtualSourceRun& run, int directory, const QString& name)
+{
+    if (!IsDatedDirectoryName(name, directory) || DatedIssueKey(name) == 0)
+        return name;
+    auto listed = run.newestByDirectory.find(directory);
+    if (listed == run.newestByDirectory.end())
+        listed = run.newestByDirectory
+                     .emplace(directory, DatedBaseCatalogue(startup::G().DatabaseDirectories[std::size_t(directory)]))
+                     .first;
+    const std::optional<QString> newest = listed->second.NewestCopyOf(name);
+    return newest ? startup::ProperCase(*newest) : name;
+}
+
 SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record, bool mayWrite)
 {
     const QString description = RecordText(record, "Description");
@@ -364,19 +326,13 @@ SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record, b
         return SourceOutcome::Skip;
     }
     // A directory number outside the database directories names no base.
-    if (directory < 0 || directory > DatedSourceDirectory) {
+    if (directory < 0 || directory > DatedBaseDirectory) {
         ui::MsgBox(Text(3916) + QLatin1Char(' ') + named + Text(2590), ui::vbCritical, Text(4973));
         return SourceOutcome::Skip;
     }
     name = startup::ProperCase(name);
-    run.dated = false;
-    if (IsDatedSourceName(name, directory) && DatedIssueKey(name) != 0) {
-        run.dated = true;
-        const NewestIssues& issues = NewestIssuesOf(run, directory);
-        const auto newest = issues.find(StampedBaseName(name));
-        if (newest != issues.end())
-            name = newest->second.fileName;
-    }
+    run.dated = IsDatedDirectoryName(name, directory) && DatedIssueKey(name) != 0;
+    name = NewestCopyName(run, directory, name);
     const QString folder = startup::G().DatabaseDirectories[std::size_t(directory)].trimmed();
     // The file as the disk spells it.
     const QString onDisk = startup::GetFirstMatchingFile(folder + name);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dao/Dao.h"
+#include "transfer/DatedBases.h"
 
 #include <QString>
 
@@ -27,14 +28,19 @@ SourceKind SourceKindOf(int articleFieldCount);
 // Whether the base has a MatchReference table: its articles go by reference.
 bool HasMatchReferenceTable(const dao::Database& base);
 
-inline constexpr char UnknownSourceName[] = "X-X-X-X-X.trb";
-
-// The newest issue of each dated base of a directory: by base name (upper case).
-struct NewestIssue {
-    QString fileName;
-    int key = 0; // year * 10000 + month
+// What an extended base (100 Articles fields) says of its fields in table
+// XtendedFields: whether it carries supply and time coefficients, the captions
+// of its fields 28 to 87 and the languages of its long texts 88 to 92 (blank
+// for a caption left as "Language..." or "Text Field...").
+struct ExtendedCaptions {
+    bool coeffMT = false;
+    bool coeffWF = false;
+    std::array<QString, 100> fieldNames;
+    std::array<QString, 5> languages;
 };
-using NewestIssues = std::map<QString, NewestIssue>;
+ExtendedCaptions ReadExtendedCaptions(const dao::Database& base);
+
+inline constexpr char UnknownSourceName[] = "X-X-X-X-X.trb";
 
 // The state one transfer run keeps of the sources.
 struct VirtualSourceRun {
@@ -52,7 +58,7 @@ struct VirtualSourceRun {
     bool coeffWF = false;
     std::array<QString, 100> fieldNames;
     std::array<QString, 5> languages;
-    std::map<int, NewestIssues> newestByDirectory; // directories 9 and 10, listed once a run
+    std::map<int, DatedBaseCatalogue> newestByDirectory; // directories 9 and 10, listed once a run
     // A discount-coded supplier source of directory 9: its maker's code and
     // the discount base remises.rem, opened once a run (its tables stay
     // closed when the code or the base's name did not agree).
@@ -70,10 +76,9 @@ struct VirtualSourceRun {
     void closeAll();
 };
 
-// The newest issue of each dated base of `directory` (9 or 10), listed once a run.
-const NewestIssues& NewestIssuesOf(VirtualSourceRun& run, int directory);
-// A dated name of directory 9, or of directory 10 when longer than 11 characters.
-bool IsDatedSourceName(const QString& name, int directory);
+// The newest copy of the dated base `name` of `directory` (9 or 10), the
+// directory listed once a run; `name` itself when it is not dated there.
+QString NewestCopyName(VirtualSourceRun& run, int directory, const QString& name);
 // An extended source's coefficient flags, field names and languages.
 void ReadSourceExtendedNames(VirtualSourceRun& run);
 // Opens the base at `path` into run.database (read-only when a writable

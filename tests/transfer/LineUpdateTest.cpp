@@ -1,12 +1,16 @@
 #include "transfer/LineUpdate.h"
 
 #include "database/ArticleDatabase.h"
+#include "database/DiscountDatabase.h"
 #include "database/EstimateDatabase.h"
+#include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +40,7 @@ protected:
     {
         startup::Globals& g = startup::G();
         g.TheWorkspace = dao::DBEngine::DefaultWorkspace();
-        for (int d = 1; d <= 2; ++d) {
+        for (int d = 1; d <= 10; ++d) {
             g.DatabaseDirectories[std::size_t(d)] = testsupport::Home() + QStringLiteral("Bases%1/").arg(d);
             QDir().mkpath(g.DatabaseDirectories[std::size_t(d)]);
         }
@@ -47,7 +51,7 @@ protected:
         call.Choices.fill(QStringLiteral("N"));
         for (const int choice : {transfer::MatchDescription, transfer::MatchReference, transfer::UpdatePrice})
             call.Choices[std::size_t(choice)] = QStringLiteral("Y");
-        call.CurrencyCodes = {QString(), QStringLiteral("CHF"), QStringLiteral("EUR")};
+        call.Estimate.CurrencyCodes = {QString(), QStringLiteral("CHF"), QStringLiteral("EUR")};
     }
 
     void makeBase(const std::vector<BaseArticle>& articles)
@@ -181,6 +185,212 @@ TEST_F(LineUpdate, AStopSeenAtTheProgressEndsTheRunAndKeepsTheLinesWritten)
         EXPECT_DOUBLE_EQ(line(n, "PricePerUnit").toDouble(), n < 6 ? 9 : 1) << n;
     EXPECT_EQ(transfer::G().UpdatedLineCount, 5);
     EXPECT_DOUBLE_EQ(line(0, "FreeDouble2").toDouble(), 0);
+}
+
+// A supplier base of directory 9 with the discount header; `type` its DatabaseType.
+void MakeSupplierBase(const QString& file, const char* type, double price)
+{
+    const QString folder = startup::G().DatabaseDirectories[9];
+    ASSERT_FALSE(database::CreateArticleDatabase(folder, file, {.discountHeader = true}));
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder + file);
+    base.Execute(QStringLiteral("UPDATE Header SET DatabaseType = ?, DatabaseName = 'CABLES', SupplierCode = 'abc'"),
+                 {QString::fromLatin1(type)});
+    base.Execute(QStringLiteral("INSERT INTO Articles (Description, Reference, Familly, HardPrice, PriceOff) "
+                                "VALUES (?, 'C1', 'F1', ?, 3)"),
+                 {QStringLiteral("Cable ") + file.left(file.size() - 4), price});
+    base.Close();
+}
+
+void MakeDiscountBase(double rate)
+{
+    const QString path = startup::G().DatabaseDirectories[9] + QStringLiteral("remises.rem");
+    database::CreateDiscountDatabase(path);
+    dao::Database discounts = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    discounts.Execute(QStringLiteral("INSERT INTO Header (code_fab, DatabaseName) VALUES ('ABC', 'Cables')"));
+    discounts.Execute(QStringLiteral("INSERT INTO remises (code_fab, fampr, CurrentMonth) VALUES ('ABC', 'F1', ?)"),
+                      {rate});
+    discounts.Close();
+}
+
+// A line of an old copy is priced from the newest copy of its family, with the rate of the
+// discount base rather than the article's; a supplier base without the discount code is logged.
+TEST_F(LineUpdate, ADatedSupplierLineTakesTheNewestCopyAndTheDiscountBaseRate)
+{
+    const QString thisYear = QStringLiteral("%1").arg(QDate::currentDate().year() % 100, 2, 10, QChar('0'));
+    const QString newest = QStringLiteral("Cables [01%1].trb").arg(thisYear);
+    MakeSupplierBase(QStringLiteral("Cables [1204].trb"), "CODE REMISE", 3);
+    MakeSupplierBase(QStringLiteral("Cables [0105].trb"), "CODE REMISE", 5);
+    MakeSupplierBase(newest, "CODE REMISE", 12);
+    MakeSupplierBase(QStringLiteral("Gaines [0105].trb"), "TARIF", 7);
+    MakeDiscountBase(20);
+    makeEstimate({{1, "vieux cable", "C1", "09 - Cables [1204].trb"},
+                  {2, "gaine", "C1", "09 - Gaines [0105].trb"},
+                  {3, "sans reference", "", "09 - Cables [0105].trb"}});
+    call.ChosenBases = {QStringLiteral("09 - ") + newest, QStringLiteral("09 - Gaines [0105].trb")};
+    call.Choices[transfer::UpdateDiscount] = QStringLiteral("Y");
+
+    EXPECT_TRUE(transfer::UpdateLineFromDatabase(estimate, call, log));
+
+    EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(line(1, "PriceOff").toDouble(), 20);
+    EXPECT_EQ(line(1, "DatabaseSource").toString().toUpper(), (QStringLiteral("09 - ") + newest).toUpper());
+    EXPECT_EQ(line(1, "Description").toString(), QStringLiteral("Cable Cables [01%1]").arg(thisYear));
+    EXPECT_DOUBLE_EQ(line(2, "PricePerUnit").toDouble(), 1);
+    EXPECT_EQ(line(2, "DatabaseSource").toString(), QStringLiteral("09 - Gaines [0105].trb"));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("Poste 1"), Logged(2, startup::Text(6848)), Logged(3, startup::Text(586))}));
+}
+
+// Without the discount base the supplier's lines are left, and the log names the base expected.
+TEST_F(LineUpdate, AMissingDiscountBaseIsLoggedWithItsPath)
+{
+    MakeSupplierBase(QStringLiteral("Cables [0105].trb"), "DISCOUNT CODE", 5);
+    makeEstimate({{1, "cable", "C1", "09 - Cables [0105].trb"}});
+    call.ChosenBases = {QStringLiteral("09 - Cables [0105].trb")};
+    EXPECT_TRUE(transfer::UpdateLineFromDatabase(estimate, call, log));
+    EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 1);
+    EXPECT_EQ(log.value(1), Logged(1, startup::Text(4159) + QStringLiteral(" (") + startup::G().DatabaseDirectories[9] +
+                                          QStringLiteral("remises.rem)")));
+}
+
+// An extended base hands its comment, the extended field of a ticked user column's caption, its
+// coefficients (bounded to 1..5) and its documents only for the ticked boxes.
+TEST_F(LineUpdate, TickedExtendedBoxesChangeTheirFieldsAndUntickedOnesDoNot)
+{
+    const QString folder = startup::G().DatabaseDirectories[1];
+    ASSERT_FALSE(database::CreateArticleDatabase(folder, QStringLiteral("ETENDUE.TRB"), {.extended = true}));
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder + QStringLiteral("ETENDUE.TRB"));
+        base.Execute(QStringLiteral("UPDATE XtendedFields SET FieldName = 'Poids' WHERE FieldPosition = 30"));
+        base.Execute(QStringLiteral("UPDATE XtendedFields SET FutureUse = ' XX' WHERE FieldPosition = 28"));
+        dao::Recordset articles = base.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
+        articles.AddNew();
+        articles.Fields(u"Description").setValue(QStringLiteral("Coffret"));
+        articles.Fields(u"Reference").setValue(QStringLiteral("K1"));
+        articles.Fields(u"HardPrice").setValue(40);
+        articles.Fields(u"Comment").setValue(QStringLiteral("Livré monté"));
+        articles.Fields(u"CoeffMT").setValue(7.5);
+        articles.Fields(u"CoeffWF").setValue(-2);
+        articles.Fields(u"RealDotHeight").setValue(-1);
+        articles.Fields(30).setValue(2.5);
+        articles.Fields(u"DataTextString").setValue(QByteArray("un document Word assez long"));
+        articles.Fields(u"SpreadSheet").setValue(QByteArray("un classeur assez long"));
+        articles.Update();
+        base.Close();
+    }
+    call.ChosenBases = {QStringLiteral("01 - Etendue.trb")};
+    call.Estimate.ColumnNames = QStringList(96, QString());
+    call.Estimate.ColumnNames[40] = QStringLiteral("POIDS");
+    call.Estimate.ColumnNames[41] = QStringLiteral("Poids");
+    call.Estimate.ColumnMask = QString(39, QLatin1Char(' ')) + QLatin1Char('X');
+    const QString column40 = QStringLiteral("FreeUSERNumField05"), column41 = QStringLiteral("FreeUSERNumField06");
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked);
+        makeEstimate({{1, "Coffret", "K1", "01 - Etendue.trb"}});
+        for (const int box :
+             {transfer::UpdateWorkbook, transfer::UpdateUserColumns, transfer::UpdateDocument, transfer::UpdateComment})
+            call.Choices[std::size_t(box)] = ticked ? QStringLiteral("Y") : QStringLiteral("N");
+        EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log));
+        EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 40);
+        EXPECT_EQ(line(1, "FreeUSERTextField").toString(), ticked ? QStringLiteral("Livré monté") : QString());
+        EXPECT_DOUBLE_EQ(line(1, column40.toLatin1().constData()).toDouble(), ticked ? 2.5 : 0);
+        EXPECT_DOUBLE_EQ(line(1, column41.toLatin1().constData()).toDouble(), 0); // not ticked in the mask
+        EXPECT_DOUBLE_EQ(line(1, "CoeffOnPrice").toDouble(), ticked ? 5 : 1);
+        EXPECT_DOUBLE_EQ(line(1, "CoeffOnTime").toDouble(), 1);
+        EXPECT_EQ(line(1, "DataTextString").toByteArray().isEmpty(), !ticked);
+        EXPECT_EQ(line(1, "FreeField").toString().leftJustified(9).at(8) == QLatin1Char(' '), !ticked);
+        estimate.Close();
+        QFile::remove(testsupport::Home() + QStringLiteral("Update.DEV"));
+    }
+    EXPECT_TRUE(log.isEmpty());
+}
+
+// The price, discount and request mark as the estimate's options and the line's mark say.
+TEST_F(LineUpdate, PricesFollowTheNetOptionTheRequestMarksAndTheSubstituteColumn)
+{
+    makeBase({{"Gratuit", "Z0", 0, ""}, {"Prise", "P1", 200, ""}, {"Douille", "D1", 12.5, ""}});
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(startup::G().DatabaseDirectories[1] +
+                                                                            QStringLiteral("ELECTRICITE.TRB"));
+        base.Execute(QStringLiteral("UPDATE Articles SET PriceOff = 10"));
+        base.Close();
+    }
+    call.Choices[transfer::UpdateDiscount] = QStringLiteral("Y");
+    const char* base = "01 - ELECTRICITE.TRB";
+    struct Case {
+        const char* name;
+        const char* reference;
+        const char* freeField;
+        double oldPrice;
+        bool net;
+        int substitute;
+        double price, discount, column40;
+        QChar mark;
+    };
+    const double request = 999999999.99;
+    const Case cases[] = {
+        {"net price", "P1", "", 1, true, 0, 180, 0, 0, ' '},
+        {"gross price", "P1", "", 1, false, 0, 200, 10, 0, ' '},
+        {"open request priced", "D1", "   R", 1, false, 0, 12.5, 10, 0, 'S'},
+        {"open request still free keeps its price", "Z0", "   R", 7, false, 0, 7, 10, 0, 'R'},
+        {"open request free at 0 is asked", "Z0", "   R", 0, false, 0, request, 10, 0, 'R'},
+        {"substitute price column", "P1", "", 1, false, 40, 1, 10, 200, ' '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeEstimate({{1, "", c.reference, base, c.freeField}});
+        estimate.Execute(QStringLiteral("UPDATE Minute SET PricePerUnit = ? WHERE LineNumber = 1"), {c.oldPrice});
+        call.Estimate.ImportWithNoPriceOff = c.net;
+        call.Estimate.Substitutes.PricePerUnit = c.substitute;
+        call.Choices[transfer::MatchDescription] = QStringLiteral("N");
+        EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log));
+        EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), c.price);
+        EXPECT_DOUBLE_EQ(line(1, "PriceOff").toDouble(), c.discount);
+        EXPECT_DOUBLE_EQ(line(1, "FreeUSERNumField05").toDouble(), c.column40);
+        EXPECT_EQ(line(1, "FreeField").toString().leftJustified(4).at(3), c.mark);
+        estimate.Close();
+        QFile::remove(testsupport::Home() + QStringLiteral("Update.DEV"));
+    }
+}
+
+// The command on the minute's lines asks instead of logging: a line whose article is missing
+// asks whether to go on, and No ends the run with the lines already written kept and the
+// header left; the chosen-base list of the dialog keeps the other bases' lines as they are.
+TEST_F(LineUpdate, TheInteractiveFormAsksAndANoEndsTheRun)
+{
+    makeBase({{"Prise", "P1", 9, ""}, {"Douille", "D1", 4, ""}});
+    makeEstimate({{1, "Prise", "P1", "01 - Electricite.trb"},
+                  {2, "Douille", "D1", ""},
+                  {3, "Absente", "X9", "01 - Electricite.trb"},
+                  {4, "Douille", "D1", "01 - Electricite.trb"}});
+    call.SingleMinute = true;
+    call.NeverAskForBase = true;
+    call.FirstLine = 1;
+    call.LastLine = 4;
+    startup::G().DialogParam12 = QStringLiteral("DBTOREGISTER;01 - ELECTRICITE");
+    testsupport::Ui().expectBox(startup::Text(3700), ui::vbNo);
+    transfer::LineUpdateOutcome outcome;
+    EXPECT_TRUE(transfer::UpdateLineFromDatabase(estimate, call, log, &outcome));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(outcome.Ended);
+    EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 9);
+    EXPECT_DOUBLE_EQ(line(2, "PricePerUnit").toDouble(), 1); // no base
+    EXPECT_DOUBLE_EQ(line(4, "PricePerUnit").toDouble(), 1); // after the end
+    EXPECT_DOUBLE_EQ(line(0, "FreeDouble2").toDouble(), 5);
+    EXPECT_TRUE(log.isEmpty());
+
+    // Searched in a given base by reference, the last line missing: a warning, nothing asked.
+    call.GivenBase = QStringLiteral("01 - Electricite.trb");
+    call.SearchText = QStringLiteral("D1");
+    call.FirstLine = call.LastLine = 2;
+    EXPECT_TRUE(transfer::UpdateLineFromDatabase(estimate, call, log, &outcome));
+    EXPECT_DOUBLE_EQ(line(2, "PricePerUnit").toDouble(), 4);
+    EXPECT_EQ(line(2, "DatabaseSource").toString(), QStringLiteral("01 - Electricite.trb"));
+    call.SearchText = QStringLiteral("ZZ");
+    call.SilentSingleLine = true;
+    EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log, &outcome));
+    EXPECT_TRUE(outcome.SilentMiss);
+    startup::G().DialogParam12.clear();
 }
 
 } // namespace

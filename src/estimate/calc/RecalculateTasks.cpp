@@ -445,7 +445,9 @@ void TaskRun::UpdateFromDatabases()
     for (const QString& line : parameters.Lines)
         if (!line.startsWith(QLatin1String("([")))
             call.ChosenBases << line;
-    call.CurrencyCodes = c_.CurrencyCodes;
+    call.Estimate = c_.UpdateEstimate;
+    call.Sources = transfer::MakeLineUpdateSources();
+    call.Estimate.ColumnMask = parameters.Ranges;
     call.Progress = [this](int line, int last) {
         Progress(FourDigits(line) + QLatin1Char('/') + FourDigits(last));
         return c_.GlobalCancel;

@@ -7,6 +7,7 @@
 
 #include "estimate/minute/LineCosting.h"
 #include "platform/dao/Dao.h"
+#include "transfer/LineUpdate.h"
 
 #include <QString>
 #include <QStringList>
@@ -103,8 +104,8 @@ struct CalcContext {
     // of the minutes alone.
     sheet::Workbook* EstimateBook = nullptr;
     int TaskNodeCount = 0;
-    // The estimate's currency codes by currency index (CurrencyCodes), for the price update.
-    QStringList CurrencyCodes;
+    // What the price update reads of the estimate (currencies, language, columns).
+    transfer::LineUpdateEstimate UpdateEstimate;
     // The currency of each labour kind's hourly rate (HoursRateCurrencies).
     std::array<int, startup::KindCount> HoursRateCurrencies{};
 

@@ -16,7 +16,7 @@ TEST(CatalogueEntry, QueryOfADatedSupplierLine)
     };
     const Case cases[] = {
         {"09 - Tarif [0612].TRB", " sch01 ", " a9f74210 ", "SCH|A9F74210|20120601"},
-        {"09-Legr [1289]", "leg", "x", "LEG|X|20891201"},
+        {"09-Legr [1240]", "leg", "x", "LEG|X|20401201"},
         {"09-Old [0395]", "abc", "x", "ABC|X|19950301"},
         {"09 - Tarif.TRB", "SCH", "A9", nullptr},          // undated
         {"10 - Tarif [0612].TRB", "SCH", "A9", nullptr},   // another directory
