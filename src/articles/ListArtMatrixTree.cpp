@@ -3,9 +3,11 @@
 #include "articles/FamiliesTree.h"
 #include "articles/ListArtMatrix.h"
 
+#include "platform/sheet/view/SheetView.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
 
 #include <QMouseEvent>
 #include <QTreeWidget>

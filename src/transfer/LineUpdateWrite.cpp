@@ -21,7 +21,6 @@ constexpr int FirstUserColumn = 36;
 constexpr int LastUserColumn = 95;
 constexpr int FirstExtendedField = 28;
 constexpr int LastExtendedField = 87;
-constexpr int FirstLanguageField = 88;
 constexpr int UnknownCurrency = 99;
 constexpr double CoefficientCeiling = 5;
 constexpr int AttachmentLeastBytes = 11;

@@ -20,9 +20,7 @@ namespace {
 
 using startup::Text;
 
-constexpr int UserColumnsBox = 8;
 constexpr int KeyCount = 5;
-constexpr int PartLength = 40;
 constexpr int StampedItemLeast = 16;
 constexpr int PlainItemLeast = 10;
 const char* const Canceled = "CANCELED";
@@ -56,10 +54,10 @@ SUdtLines::SUdtLines(const QStringList& sources, QWidget* parent) : QDialog(pare
     setWindowTitle(Text(4659));
     startup::G().DialogReply = QString::fromLatin1(Canceled);
     const Globals& g = G();
-    const QString choices = g.UpdateFieldChoices.leftJustified(3 * PartLength, QLatin1Char(' '), true);
-    EmOneToForty = choices.mid(0, PartLength);
-    EmFortyOneToEighty = choices.mid(PartLength, PartLength);
-    EmEightyOneToEnd = choices.mid(2 * PartLength, PartLength);
+    const QString choices = g.UpdateFieldChoices.leftJustified(3 * MaskPartLength, QLatin1Char(' '), true);
+    EmOneToForty = choices.mid(0, MaskPartLength);
+    EmFortyOneToEighty = choices.mid(MaskPartLength, MaskPartLength);
+    EmEightyOneToEnd = choices.mid(2 * MaskPartLength, MaskPartLength);
 
     const std::array<int, 11> fieldCaptions = {5486, 5756, 6452, 6456, 6277, 6605, 4265, 7264, 0, 7266, 7415};
     const std::array<int, 10> matchCaptions = {3855, 3937, 3868, 4107, 4023, 3854, 3934, 3863, 4105, 4020};

@@ -34,9 +34,7 @@ namespace {
 constexpr int LastDirectory = 10;
 constexpr int FirstDatedDirectory = 9;
 constexpr int MaskLength = 120;
-constexpr int MaskPartLength = 40;
 constexpr int ForcedPriceBox = 6;       // SSCheck1(6): the forced selling price
-constexpr int UserColumnsBox = 8;       // SSCheck1(8): user columns from extended fields
 constexpr int LastRequiredFieldBox = 7; // one of SSCheck1(0) to (7) stays ticked
 // Columns of both lists.
 enum TransferListColumn : int { NameColumn = 0, DateColumn = 1, PathColumn = 2, FullNameColumn = 3, DateKeyColumn = 4 };

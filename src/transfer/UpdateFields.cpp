@@ -16,15 +16,14 @@ namespace {
 
 using startup::Text;
 
-constexpr int PartLength = 40;
 constexpr int BoxesPerColumn = 15;
 
 // The choice character of minute field `field` among the three parts.
 QChar& ChoiceOf(QString& one, QString& two, QString& three, int field)
 {
-    return field <= PartLength       ? one[field - 1]
-           : field <= 2 * PartLength ? two[field - PartLength - 1]
-                                     : three[field - 2 * PartLength - 1];
+    return field <= MaskPartLength       ? one[field - 1]
+           : field <= 2 * MaskPartLength ? two[field - MaskPartLength - 1]
+                                     : three[field - 2 * MaskPartLength - 1];
 }
 
 } // namespace
@@ -35,7 +34,7 @@ UpdateFields::UpdateFields(QString& oneToForty, QString& fortyOneToEighty, QStri
     setObjectName(QStringLiteral("UpdateFields"));
     setWindowTitle(Text(8331));
     for (QString* part : {&one_, &two_, &three_})
-        *part = part->leftJustified(PartLength, QLatin1Char(' '), true);
+        *part = part->leftJustified(MaskPartLength, QLatin1Char(' '), true);
     Label1 = new QLabel(Text(8332), this);
     auto* grid = new QGridLayout;
     const startup::Globals& g = startup::G();

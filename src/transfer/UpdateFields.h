@@ -15,6 +15,11 @@ class QPushButton;
 
 namespace transfer {
 
+// Characters in each part of a choice mask.
+inline constexpr int MaskPartLength = 40;
+// The box of the update dialogs that fills user columns from the extended fields.
+inline constexpr int UserColumnsBox = 8;
+
 class UpdateFields : public QDialog {
 public:
     UpdateFields(QString& oneToForty, QString& fortyOneToEighty, QString& eightyOneToEnd, QWidget* parent = nullptr);

@@ -27,7 +27,6 @@ constexpr int ForcedPriceFields = 25;
 constexpr int SourceScanLength = 101;
 constexpr int FirstSourceFieldName = 28;
 constexpr int LastSourceFieldName = 87;
-constexpr int FirstLanguageField = 88;
 
 QString RecordText(const dao::Recordset& record, const char* field)
 {

@@ -76,6 +76,9 @@ struct VirtualSourceRun {
     void closeAll();
 };
 
+// The first of an extended base's description fields in other languages.
+inline constexpr int FirstLanguageField = 88;
+
 // The newest copy of the dated base `name` of `directory` (9 or 10), the
 // directory listed once a run; `name` itself when it is not dated there.
 QString NewestCopyName(VirtualSourceRun& run, int directory, const QString& name);
