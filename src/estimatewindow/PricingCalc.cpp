@@ -3,6 +3,7 @@
 #include "estimatewindow/PricingPart.h"
 
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/MinuteFormulaSetup.h"
 
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
@@ -77,6 +78,7 @@ calc::CalcContext PricingPart::EstimateRunContext()
         if (view == QLatin1String("M") || view == QLatin1String("H"))
             host_.CloseTheTask(true);
     };
+    context.Formulas = MinuteFormulaSetup(session_, host_.EnvironWorkbook(), host_.ShownSubstitutes());
     for (int k = 0; k < startup::KindCount; ++k) {
         context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
         context.CurrencyCodes << g.Estimates.CurrencyCodes[s][std::size_t(k)].text();

@@ -41,11 +41,13 @@ class SharingWindow;
 
 namespace minute {
 class MinuteWindow;
-}
+struct SubstitutionFields;
+} // namespace minute
 
 namespace estimatewindow {
 
 struct EstimateSession;
+struct SelectedTaskFacts;
 
 // What the prices call of the rest of the window.
 class PricingHost {
@@ -95,6 +97,8 @@ public:
     virtual void AssignGlobalVariablesFromEnvir() = 0;
     // The bill's totals as names of the environment workbook, then the above.
     virtual void SetNamesFromBordereau() = 0;
+    // The user columns that stand for the quantity, prices and time of the minute shown.
+    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
 };
 
 // The window as the price chain, the recalculation drivers and the dialogs see it.
