@@ -31,7 +31,8 @@ calc::FormulaSetup MinuteFormulaSetup(const EstimateSession& session, const shee
     setup.HandlesFormulas = map.TheMinuteHandlesFormulas;
     setup.BeforeExtended = map.ThereAreFormulasBeforeExtended;
     setup.RowInColsShown = map.ThereAreRowInColsShown;
-    setup.KindNameFirst = session.Options.ThirdEnvirWord & minute::NameFirstBit;
+    // Kind columns show kind texts number first, whatever the estimate's choice.
+    setup.KindNameFirst = (session.Options.ThirdEnvirWord & minute::NameFirstBit) && !map.ThereAreRowInColsShown;
     setup.SharedRoundedMinute = session.Options.SharedRoundedMinute;
     setup.DecimalSeparator = g.DecimalSeparator;
     for (int k = 0; k < startup::KindCount; ++k) {

@@ -463,8 +463,6 @@ void MinuteViewPart::BindToODBC(bool mapOnly)
                               session_.Options.ColLockEightyOneToEnd);
     if (!minute::BuildMinuteSheet(*this, mapOnly))
         return;
-    if (session_.Minute.Map.ThereAreRowInColsShown)
-        session_.Options.ThirdEnvirWord = minute::KindTextsNumberFirst(session_.Options.ThirdEnvirWord);
     view_->setHdrHeight(MinuteHeadingSize);
     view_->setHdrWidth(MinuteHeadingSize);
     calc::SetSubColumnFields(*this);

@@ -278,13 +278,6 @@ void FormatFieldColumn(sheet::Sheet& sheet, ColumnMap& map, int slot, int c, int
 
 } // namespace
 
-void ResetEntryForKindColumns(int slot)
-{
-    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)];
-    for (ColumnDefinition& d : defs)
-        d.AllowEntry = 0;
-}
-
 void PlaceHiddenColumnCompanions(std::array<ColumnDefinition, startup::MinuteFieldCount>& defs)
 {
     PlaceHiddenCompanions(defs);
@@ -397,7 +390,6 @@ void FormatMinuteColumns(sheet::Workbook& book, ColumnMap& map, int slot, bool n
             }
             map.ThereAreRowInColsShown = true;
             map.TheRowsAreShownGrouped = false;
-            ResetEntryForKindColumns(slot);
             const int groupWidth = IsHourKind(qint16(content - KindContentBase)) ? HourGroupWidth : SupplyGroupWidth;
             subColumn = content == lastKind && subColumn < groupWidth ? subColumn + 1 : 1;
             lastKind = qint16(content);

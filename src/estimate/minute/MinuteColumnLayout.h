@@ -2,7 +2,6 @@
 // the view turned into the column map, then into headings and column formats.
 #pragma once
 
-#include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "startup/ColumnDefinition.h"
 
@@ -64,17 +63,6 @@ std::vector<int> CompactColumnPositions(std::array<startup::ColumnDefinition, st
 // did not place them (LineNumber and Unit excepted; TaskIndex and
 // IndexForWholeMinute never get one), marked with alignment 6.
 void PlaceHiddenColumnCompanions(std::array<startup::ColumnDefinition, startup::MinuteFieldCount>& defs);
-
-// While kind columns are laid out no column keeps an entry lock: the 96
-// definitions of the view of `slot` get AllowEntry 0.
-void ResetEntryForKindColumns(int slot);
-
-// The estimate's third option word with its "name first" bit of kind texts
-// cleared: kind columns show kind texts number first.
-constexpr qint16 KindTextsNumberFirst(qint16 thirdEnvirWord)
-{
-    return qint16(thirdEnvirWord & ~NameFirstBit);
-}
 
 // True when a user column (slots 36..95) of the view of `slot` is shown.
 bool AnyUserColumnShown(int slot);
