@@ -1,6 +1,7 @@
 #include "estimate/calc/LineFormulas.h"
 
 #include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -33,23 +34,6 @@ constexpr int kMaxVisitedRecords = 500002;
 constexpr qint16 kSupplyGroupCode = 1000;
 constexpr qint16 kLabourGroupCode = 1100;
 
-enum Slot : int {
-    kLineNumber = 1,
-    kQuantity = 4,
-    kPricePerUnit = 5,
-    kLocalDouble = 6,
-    kSupplyKind = 7,
-    kPriceOff = 8,
-    kCoeffOnPrice = 9,
-    kTimePerUnit = 11,
-    kTimeUnit = 12,
-    kTimeKind = 13,
-    kCoeffOnTime = 14,
-    kArticleDate = 22,
-    kAlterDate = 23,
-    kFreeDouble2 = 31,
-};
-
 bool IsNumberSlot(int slot)
 {
     static const std::vector<int> numbers{1, 4, 5, 8, 9, 10, 11, 14, 15, 16, 17, 22, 23, 26, 27, 28, 30};
@@ -58,7 +42,8 @@ bool IsNumberSlot(int slot)
 
 bool IsTextSlot(int slot)
 {
-    return (slot >= 2 && slot <= 3) || slot == kTimeUnit || (slot >= 18 && slot <= 21) || slot == 24 || slot == 25;
+    return (slot >= 2 && slot <= 3) || slot == minute::SlotTimeUnit || (slot >= 18 && slot <= 21) || slot == 24 ||
+           slot == 25;
 }
 
 bool IsFormulaSlot(int slot, int lowestSlot)
@@ -66,7 +51,8 @@ bool IsFormulaSlot(int slot, int lowestSlot)
     if (slot >= startup::FirstUserColumnSlot)
         return true;
     return lowestSlot < startup::FirstUserColumnSlot &&
-           (slot == kQuantity || slot == kPricePerUnit || slot == kTimePerUnit || slot == kFreeDouble2);
+           (slot == minute::SlotQuantity || slot == minute::SlotPricePerUnit || slot == minute::SlotTimePerUnit ||
+            slot == minute::SlotFreeDouble2);
 }
 
 // A date field as its day serial (days since 1899-12-30).
@@ -147,22 +133,22 @@ void EvaluationRow::WriteMinuteLineToBufferRow(LineValues& values, Placing placi
         if (!Shown(d) || c < kFirstPlacedColumn || c > kLastPlacedColumn)
             continue;
         const QVariant& value = values[std::size_t(p)];
-        if (p == kArticleDate || p == kAlterDate) {
+        if (p == minute::SlotArticleDate || p == minute::SlotAlterDate) {
             if (!value.isNull())
                 row.setNumber(kEvaluationRow, c, DayNumber(value));
         } else if (IsNumberSlot(p)) {
             Put(c, value, false);
         } else if (IsTextSlot(p)) {
             Put(c, value, true);
-        } else if (p == kLocalDouble || p == kSupplyKind || p == kTimeKind) {
+        } else if (p == minute::SlotLocalDouble || p == minute::SlotSupplyKind || p == minute::SlotTimeKind) {
             const int number = value.toInt();
             if (number > 0 && number < startup::KindCount) {
-                const auto& names = p == kLocalDouble  ? setup_.CurrencyCodes
-                                    : p == kSupplyKind ? setup_.SupplyKindNames
-                                                       : setup_.HoursRateNames;
+                const auto& names = p == minute::SlotLocalDouble  ? setup_.CurrencyCodes
+                                    : p == minute::SlotSupplyKind ? setup_.SupplyKindNames
+                                                                  : setup_.HoursRateNames;
                 row.setText(kEvaluationRow, c, kindText(number, names[std::size_t(number)], 2));
             }
-        } else if (p == kFreeDouble2) {
+        } else if (p == minute::SlotFreeDouble2) {
             if (!value.isNull() && value.toDouble() == kForcedToZero)
                 row.setText(kEvaluationRow, c, zeroMarker_);
             else
@@ -195,19 +181,20 @@ void EvaluationRow::WriteMinuteLineToBufferRow(LineValues& values, Placing placi
         const QVariant& v = values[std::size_t(slot)];
         return v.typeId() == QMetaType::QString ? v.toString() : PlainText(v.toDouble());
     };
-    const int supplyCode = kSupplyGroupCode + values[kSupplyKind].toInt();
-    const int labourCode = kLabourGroupCode + values[kTimeKind].toInt();
+    const int supplyCode = kSupplyGroupCode + values[minute::SlotSupplyKind].toInt();
+    const int labourCode = kLabourGroupCode + values[minute::SlotTimeKind].toInt();
     const int last = int(setup_.ColumnKinds.size()) - 1;
     for (int c = 1; c <= last; ++c) {
         if (setup_.ColumnKinds[std::size_t(c)] == supplyCode) {
             int k = 0;
-            for (int slot : {kPricePerUnit, kLocalDouble, kPriceOff, kCoeffOnPrice})
+            for (int slot :
+                 {minute::SlotPricePerUnit, minute::SlotLocalDouble, minute::SlotPriceOff, minute::SlotCoeffOnPrice})
                 row.setText(kEvaluationRow, c + k++, text(slot));
             c += 3;
         }
         if (c <= last && setup_.ColumnKinds[std::size_t(c)] == labourCode) {
             int k = 0;
-            for (int slot : {kTimePerUnit, kTimeUnit, kCoeffOnTime})
+            for (int slot : {minute::SlotTimePerUnit, minute::SlotTimeUnit, minute::SlotCoeffOnTime})
                 row.setText(kEvaluationRow, c + k++, text(slot));
             c += 2;
         }
@@ -259,10 +246,10 @@ void EvaluationRow::EvaluateFormulas(LineValues& values, int lowestSlot, std::ve
                 failed->push_back(slot);
         } else {
             result = row.number(kEvaluationRow, c);
-            if (slot == kFreeDouble2 && (shown.startsWith(QLatin1String(". 0")) || result < 0))
+            if (slot == minute::SlotFreeDouble2 && (shown.startsWith(QLatin1String(". 0")) || result < 0))
                 result = kForcedToZero;
         }
-        const bool always = slot == kFreeDouble2 || result == kFormulaError;
+        const bool always = slot == minute::SlotFreeDouble2 || result == kFormulaError;
         if (always || stored.isNull() || stored.toDouble() != result) {
             stored = result;
             changed.push_back(slot);
@@ -314,7 +301,7 @@ void CalcMinuteFormulaColumns(const dao::Database& estimate, const FormulaSetup&
                 ui::MsgBox(Text(2493), ui::vbExclamation);
                 return;
             }
-            if (fields[kLineNumber].Value().toInt() == 0)
+            if (fields[minute::SlotLineNumber].Value().toInt() == 0)
                 continue;
             LineValues values;
             for (int i = 0; i < startup::MinuteFieldCount; ++i)
