@@ -15,6 +15,7 @@
 #include "estimate/minute/MinuteForcedPrices.h"
 #include "estimate/minute/MinuteGroupBrackets.h"
 #include "estimate/minute/MinuteGroupLevels.h"
+#include "estimate/minute/MinuteHeadTotals.h"
 #include "estimate/minute/MinuteGroupQuantities.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
@@ -1065,6 +1066,10 @@ void MinuteViewPart::RecalculateMinuteLineOnce(bool rerun)
             minute::DateRecalculatedLine(table, lineSnapshot_, map);
             minute::ShowMinuteLine(*this, minuteEdit_.Row, table);
             minute::RememberCurrentLineValues(table, session_.Minute, lineSnapshot_);
+            if (map.ThereAreRowInColsShown && session_.Window->TheWhereAmIString != QLatin1String("N"))
+                minute::ShowGroupHeadTotals(session_.Workbooks[2]->sheet(1), map, table, minuteEdit_.TaskKey,
+                                            minuteEdit_.LineNumber, minuteEdit_.Row,
+                                            session_.Minute.KindColumnDebugMode);
         }
     } catch (const std::exception& error) {
         LineRecalculationFailed(error);

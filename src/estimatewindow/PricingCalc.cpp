@@ -4,6 +4,7 @@
 
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
+#include "estimatewindow/MinuteFormulaSetup.h"
 
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
@@ -78,6 +79,7 @@ calc::CalcContext PricingPart::EstimateRunContext()
         if (view == QLatin1String("M") || view == QLatin1String("H"))
             host_.CloseTheTask(true);
     };
+    context.Formulas = MinuteFormulaSetup(session_, host_.EnvironWorkbook(), host_.ShownSubstitutes());
     for (int k = 0; k < startup::KindCount; ++k)
         context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
     context.UpdateEstimate = LineUpdateEstimateOf(session_, host_.ShownSubstitutes());

@@ -43,7 +43,8 @@ class SharingWindow;
 
 namespace minute {
 class MinuteWindow;
-}
+struct SubstitutionFields;
+} // namespace minute
 
 namespace estimatewindow {
 
@@ -102,6 +103,8 @@ public:
     virtual void AssignGlobalVariablesFromEnvir() = 0;
     // The bill's totals as names of the environment workbook, then the above.
     virtual void SetNamesFromBordereau() = 0;
+    // The user columns that stand for the quantity, prices and time of the minute shown.
+    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
 };
 
 // The window as the price chain, the recalculation drivers and the dialogs see it.

@@ -5,6 +5,8 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/EnvironPriceCheck.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/minute/MinuteRowProtection.h"
+#include "estimatewindow/MinuteFormulaSetup.h"
 #include "estimatewindow/PosteSupport.h"
 #include "options/OptionForm.h"
 #include "printing/Recaps.h"
@@ -130,6 +132,10 @@ void PrintPart::StatMeUp()
     }
     dao::Recordset& tasks = session_.WPRCloneRecordset;
     const QString keptIndex = tasks.Index();
+        // The statistics read the formula columns from the table.
+        if (session_.NeedAStatisticRefresh)
+            calc::CalcMinuteFormulaColumns(
+                session_.WPRObject, MinuteFormulaSetup(session_, host_.EnvironWorkbook(), host_.ShownSubstitutes()));
     QByteArray keptTask;
     const bool kept = dao::ErrorNumberOf([&] { keptTask = tasks.Bookmark(); }) == 0;
     reports::ShowRecaps(*this);

@@ -8,6 +8,10 @@ namespace calc {
 class CalcWindow;
 }
 
+namespace minute {
+struct SubstitutionFields;
+}
+
 namespace sheet {
 class Workbook;
 }
@@ -20,6 +24,8 @@ public:
     virtual ~PrintHost() = default;
     virtual sheet::Workbook& EstimateBook() const = 0;
     virtual sheet::Workbook& EnvironWorkbook() = 0;
+    // The user columns that stand for the quantity, prices and time of the minute shown.
+    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
     virtual bool HasSubTasks(int position) const = 0;
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.

@@ -4,11 +4,14 @@
 
 #include "../estimate/calc/CalcFixture.h"
 #include "estimate/bordereau/Columns.h"
+#include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/Recalcul.h"
 #include "estimate/environment/GlobalCollection.h"
 #include "estimate/environment/RefreshEnv.h"
 #include "estimate/environment/SheetMap.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/ViewState.h"
 
 #include <QApplication>
@@ -189,6 +192,27 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
     w.Prices().MnuCalcItem_Click(5);
     EXPECT_TRUE(calc::test::Dump(w.WPRObject) == before);
     w.resize(1200, 400);
+}
+
+// A user column computed by a formula holds its result in the lines after the
+// global calculation, where the statistics and the summary pages read it.
+TEST_F(PosteCalcTest, TheGlobalCalculationStoresTheUserFormulaColumnsInTheLines)
+{
+    CalcPoste& w = openWithMinutes();
+    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)];
+    defs[36].PositionOfField = 41;
+    defs[36].Width = 1200;
+    calc::RebindMinuteSheet(w);
+    const int quantity = w.Minute.Map.GetTheColFromField(minute::SlotQuantity);
+    ASSERT_GT(quantity, 3);
+    ASSERT_GT(w.Minute.Map.GetTheColFromField(36), 3);
+    defs[36].ColumnFormula = startup::ColumnNumberToLetters(quantity) + QStringLiteral("2*2");
+    calc::RebindMinuteSheet(w);
+    ASSERT_TRUE(w.Minute.Map.TheMinuteHandlesFormulas);
+    w.Prices().MnuCalcItem_Click(5);
+    EXPECT_EQ(line(CalcLeaf11, 1, "FreeUSERNumField01"), 6);
+    EXPECT_EQ(line(CalcLeaf11, 2, "FreeUSERNumField01"), 4);
+    EXPECT_EQ(line(CalcLeaf211, 1, "FreeUSERNumField01"), 20);
 }
 
 TEST_F(PosteCalcTest, TheCollectionShowsEachTaskItWalksInItsOwnWindowThenClosesIt)

@@ -1,18 +1,25 @@
 #include "estimate/calc/RecalculateTasks.h"
 
+#include "attachments/LineAttachments.h"
+#include "database/FieldFiles.h"
 #include "estimate/calc/KindColumns.h"
+#include "estimate/calc/LineWorkbook.h"
 #include "estimate/calc/MinuteTotals.h"
 #include "estimate/calc/UpdateParameters.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
+#include "startup/SpreadsheetServices.h"
 #include "startup/TextFiles.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/LineUpdate.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 
 #include <array>
@@ -72,7 +79,7 @@ struct MinuteRecordFields {
           CoeffOnTime(r(u"CoeffOnTime")), TotalTime(r(u"TotalTime")), TotalAmountForTime(r(u"TotalAmountForTime")),
           TotalCost(r(u"TotalCost")), FreeField(r(u"FreeField")), KSPForSupply(r(u"KSPForSupply")),
           KSPForTime(r(u"KSPForTime")), LineSellingPrice(r(u"LineSellingPrice")), FreeDouble1(r(u"FreeDouble1")),
-          FreeDouble2(r(u"FreeDouble2"))
+          FreeDouble2(r(u"FreeDouble2")), DataTextString(r(u"DataTextString"))
     {
         if (columns.LevelField >= 0 && columns.FactorField >= 0) {
             Level = r(columns.LevelField);
@@ -110,8 +117,10 @@ struct MinuteRecordFields {
 
     dao::Field TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, CoeffOnPrice,
         TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, TotalAmountForTime, TotalCost, FreeField,
-        KSPForSupply, KSPForTime, LineSellingPrice, FreeDouble1, FreeDouble2;
+        KSPForSupply, KSPForTime, LineSellingPrice, FreeDouble1, FreeDouble2, DataTextString;
     std::optional<dao::Field> Level, Factor;
+    // Every field by slot, read only when the run evaluates formulas.
+    std::vector<dao::Field> All;
 };
 
 // One line of a minute as read before its costing.
@@ -120,6 +129,8 @@ struct ReadLine {
     minute::MinuteLine Line;
     double Level = 0, Factor = 0;
     std::array<double, 3> Units{}; // the unit columns, as stored
+    LineValues Values;             // every field, when the run evaluates formulas
+    QByteArray Memo;               // the DataTextString of a line whose workbook drives it
 };
 
 // The unit columns of the costing: their fields and the statement that writes them.
@@ -228,14 +239,21 @@ private:
 // One run of RecalculateTasks.
 class TaskRun {
 public:
-    TaskRun(CalcContext& context, bool calledFromMinute)
+    // `buffer`: the workbook of the formula passes, none when the estimate has no formula.
+    TaskRun(CalcContext& context, bool calledFromMinute, sheet::Workbook* buffer)
         : c_(context), calledFromMinute_(calledFromMinute),
           minutes_(context.Estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable)),
           fields_(minutes_, context.Columns), units_(minutes_, context.UnitColumnFields),
-          tasksByKey_(context.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable))
+          tasksByKey_(context.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable)),
+          fieldNames_(MinuteFieldNames(minutes_))
     {
         minutes_.setIndex(QStringLiteral("IndexOnTaskAndLine"));
         tasksByKey_.setIndex(QStringLiteral("MasterIndex"));
+        if (buffer) {
+            formulas_.emplace(context.Formulas, *buffer);
+            for (int i = 0; i < startup::MinuteFieldCount; ++i)
+                fields_.All.push_back(minutes_.Fields(i));
+        }
     }
 
     void Execute();
@@ -256,6 +274,13 @@ private:
     std::vector<ReadLine> ReadMinuteLines(const QString& key, int& lastLine);
     void LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read);
     bool AskedToCost(minute::MinuteLine& line, unsigned& changed, double& quantity);
+    void FormulasBeforeCosting(const QString& key, ReadLine& read, unsigned& changed);
+    void FormulasAfterCosting(const QString& key, ReadLine& read, const std::optional<std::array<double, 3>>& units);
+    void ReportFormulaErrors(const QString& key, int lineNumber, const std::vector<int>& failed);
+    void CheckNegativeResults(const LineValues& values, int lineNumber);
+    void EvaluateLineWorkbook(const QString& key, ReadLine& read, unsigned& changed, double& quantity);
+    void TakeWorkbookResults(const QString& key, ReadLine& read, const LineWorkbookResults& results, unsigned& changed,
+                             double& quantity);
     void CheckDiscount(minute::MinuteLine& line, minute::LineInputs& in, unsigned& changed, int position);
     void WriteTaskRecord(const QString& key, const MinuteTotals& totals);
     void WriteHeaderLine(const QString& key, const MinuteTotals& totals, bool cancelled);
@@ -288,6 +313,17 @@ private:
     std::vector<KindColumn> kindColumns_;
     std::optional<KindSums> kindSums_;
     bool kindRowMessageShown_ = false;
+
+    // Formula columns and line workbooks.
+    QStringList fieldNames_;
+    std::optional<EvaluationRow> formulas_;
+    bool negativeShown_ = false;
+    bool badWorkbookShown_ = false;
+    // State of one minute: its header's mark of workbooks evaluated cleanly,
+    // whether a workbook line was met, and whether a problem was met.
+    bool workbooksMarked_ = false;
+    bool minuteHadWorkbook_ = false;
+    bool minuteProblem_ = false;
 };
 
 void TaskRun::Execute()
@@ -634,9 +670,13 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
     }
     bool cancelled = false;
     int position = 0;
+    minuteHadWorkbook_ = minuteProblem_ = false;
     try {
         if (kindSums_)
             kindSums_->Clear();
+        minutes_.Seek(u"=", {key, 0});
+        workbooksMarked_ =
+            !minutes_.NoMatch() && !IsNullField(fields_.FreeDouble2) && NumberOf(fields_.FreeDouble2) == kForcedToZero;
         int n = 0;
         std::vector<ReadLine> lines = ReadMinuteLines(key, n);
         const int step = std::min(n / 21, kMaxProgressStep);
@@ -702,6 +742,13 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
             read.Factor = NumberOf(*fields_.Factor);
         }
         units_.Read(read);
+        for (std::size_t i = 0; i < fields_.All.size(); ++i)
+            read.Values[i] = fields_.All[i].Value();
+        const QChar kind = read.Line.FreeField.size() > attachments::AttachmentKindPosition
+                               ? read.Line.FreeField.at(attachments::AttachmentKindPosition)
+                               : QLatin1Char(' ');
+        if (kind == QLatin1Char('V') || kind == QLatin1Char('Y'))
+            database::ReadFieldBytes(fields_.DataTextString, read.Memo);
         lines.push_back(std::move(read));
     }
     return lines;
@@ -709,6 +756,7 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
 
 bool TaskRun::CheckNumbering(const QString& key, bool hat, int position, int /*lineNumber*/)
 {
+    minuteProblem_ = true;
     if (allTasks_) {
         if (c_.FromCalculGlobal || c_.FromCalculPR)
             G().DialogValue6 = 0;
@@ -731,6 +779,8 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
     minute::MinuteLine& line = read.Line;
     unsigned changed = 0;
     bool derived = false;
+    if (formulas_ && c_.Formulas.HandlesFormulas && c_.Formulas.BeforeExtended)
+        FormulasBeforeCosting(key, read, changed);
     double newQuantity = line.Quantity;
     if (fields_.Level)
         newQuantity = levels_.Next(read.Level, line.Quantity, read.Factor, derived);
@@ -740,6 +790,7 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
     }
 
     bool cost = false;
+    std::optional<std::array<double, 3>> writtenUnits;
     QChar letter = minute::GroupLetter(line.FreeField);
     if (previousGroupLetter_ == QLatin1Char(' ') && letter == QLatin1Char('G')) {
         line.FreeField = minute::WithGroupLetter(line.FreeField, QLatin1Char(' '));
@@ -777,6 +828,11 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
         }
         totals.AddPassedLine(line.TotalSupply, line.SupplyKind, line.TotalAmountForTime, line.TimeKind);
     } else {
+        if (DrivesLineValues(line.FreeField, read.Memo) &&
+            (line.FreeField.mid(kWorkbookMarkPosition, 1) == QLatin1String("R") || !workbooksMarked_))
+            EvaluateLineWorkbook(key, read, changed, quantity);
+        if (c_.GlobalCancel)
+            return;
         minute::LineInputs in;
         in.Quantity = quantity;
         changed |= minute::PrepareSupplyInputs(line, c_.Costing, in);
@@ -796,6 +852,7 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
             (c_.Costing.CalcReallyEverything &&
              (minute::StoreWouldChange(line, result, in) || units_.Differ(read, units)))) {
             units_.Write(c_.Estimate, key, read.LineNumber, units);
+            writtenUnits = units;
             minute::StoreCost(line, result, in);
             changed |= minute::FieldCosts;
         }
@@ -804,6 +861,185 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
     }
     if (changed)
         WriteMinuteLine(c_.Estimate, key, read.LineNumber, line);
+    if (formulas_ && c_.Formulas.HandlesFormulas)
+        FormulasAfterCosting(key, read, writtenUnits);
+}
+
+// The formulas of the standard and user columns before the line is costed:
+// their results become the quantity, prices and time the costing uses.
+void TaskRun::FormulasBeforeCosting(const QString& key, ReadLine& read, unsigned& changed)
+{
+    std::vector<int> written, failed;
+    formulas_->WriteMinuteLineToBufferRow(read.Values, EvaluationRow::Placing::Recalculation, written);
+    formulas_->EvaluateFormulas(read.Values, minute::SlotQuantity, written, &failed);
+    WriteLineFields(c_.Estimate, fieldNames_, key, read.LineNumber, read.Values, written);
+    ReportFormulaErrors(key, read.LineNumber, failed);
+    minute::MinuteLine& line = read.Line;
+    const auto take = [&](int slot, double& into, unsigned field) {
+        if (std::find(written.begin(), written.end(), slot) == written.end())
+            return;
+        into = read.Values[std::size_t(slot)].toDouble();
+        changed |= field;
+    };
+    take(minute::SlotQuantity, line.Quantity, minute::FieldQuantity);
+    take(minute::SlotPricePerUnit, line.PricePerUnit, 0);
+    take(minute::SlotTimePerUnit, line.TimePerUnit, 0);
+    take(minute::SlotFreeDouble2, line.FreeDouble2, minute::FieldFreeDouble2);
+    if (!read.Values[minute::SlotFreeDouble2].isNull())
+        line.FreeDouble2IsNull = false;
+}
+
+// The formulas again once the line is costed, so that they may use its totals.
+void TaskRun::FormulasAfterCosting(const QString& key, ReadLine& read,
+                                   const std::optional<std::array<double, 3>>& units)
+{
+    const minute::MinuteLine& line = read.Line;
+    LineValues& v = read.Values;
+    const std::pair<int, double> costed[] = {
+        {minute::SlotQuantity, line.Quantity},       {minute::SlotPricePerUnit, line.PricePerUnit},
+        {minute::SlotLocalDouble, line.LocalDouble}, {minute::SlotSupplyKind, line.SupplyKind},
+        {minute::SlotPriceOff, line.PriceOff},       {minute::SlotCoeffOnPrice, line.CoeffOnPrice},
+        {minute::SlotTotalSupply, line.TotalSupply}, {minute::SlotTimePerUnit, line.TimePerUnit},
+        {minute::SlotTimeKind, line.TimeKind},       {minute::SlotCoeffOnTime, line.CoeffOnTime},
+        {minute::SlotTotalTime, line.TotalTime},     {minute::SlotTotalAmountForTime, line.TotalAmountForTime},
+        {minute::SlotTotalCost, line.TotalCost},     {minute::SlotKSPForSupply, line.KSPForSupply},
+        {minute::SlotKSPForTime, line.KSPForTime},   {minute::SlotLineSellingPrice, line.LineSellingPrice},
+        {minute::SlotFreeDouble1, line.FreeDouble1}, {minute::SlotFreeDouble2, line.FreeDouble2},
+    };
+    for (const auto& [slot, value] : costed)
+        v[std::size_t(slot)] = value;
+    v[minute::SlotTimeUnit] = line.TimeUnit;
+    v[minute::SlotFreeField] = line.FreeField;
+    if (units)
+        for (std::size_t i = 0; i < units->size(); ++i)
+            if (c_.UnitColumnFields[i] > 0)
+                v[std::size_t(c_.UnitColumnFields[i])] = (*units)[i];
+
+    const FormulaSetup& setup = c_.Formulas;
+    std::vector<int> written, failed;
+    formulas_->WriteMinuteLineToBufferRow(v, EvaluationRow::Placing::Recalculation, written);
+    formulas_->EvaluateFormulas(v, setup.BeforeExtended ? minute::SlotQuantity : startup::FirstUserColumnSlot, written,
+                                &failed);
+    ReportFormulaErrors(key, read.LineNumber, failed);
+    CheckNegativeResults(v, read.LineNumber);
+    // A forced price computed by a formula makes the line's selling total; an
+    // unforced line (0) keeps the one its costing gave.
+    const double forced = v[minute::SlotFreeDouble2].toDouble();
+    if (setup.BeforeExtended && forced != 0 && !setup.FormulaOf(minute::SlotFreeDouble2).isEmpty()) {
+        const double price = c_.Costing.PrecisionAsDisplayed ? RoundToDecimals(forced, c_.Costing.PriceDigits) : forced;
+        const double selling = forced == kForcedToZero ? 0 : v[minute::SlotQuantity].toDouble() * price;
+        if (v[minute::SlotLineSellingPrice].toDouble() != selling) {
+            v[minute::SlotLineSellingPrice] = selling;
+            written.push_back(minute::SlotLineSellingPrice);
+        }
+    }
+    WriteLineFields(c_.Estimate, fieldNames_, key, read.LineNumber, v, written);
+}
+
+// A formula that fails stores its error mark; the run says where in the log.
+void TaskRun::ReportFormulaErrors(const QString& key, int lineNumber, const std::vector<int>& failed)
+{
+    for (int slot : failed)
+        qWarning().noquote() << Text(9178) + QStringLiteral(" [") +
+                                    c_.Formulas.Definitions[std::size_t(slot)].ShownFieldName + QStringLiteral("] ") +
+                                    Text(2528) + QLatin1Char(' ') + FourDigits(lineNumber) + QLatin1Char(' ') +
+                                    TaskPathOf(key);
+}
+
+// Prices, times and forced prices that formulas made negative: said once per run, kept.
+void TaskRun::CheckNegativeResults(const LineValues& values, int lineNumber)
+{
+    if (negativeShown_)
+        return;
+    int slot = -1;
+    if (values[minute::SlotPricePerUnit].toDouble() < 0)
+        slot = minute::SlotPricePerUnit;
+    else if (values[minute::SlotTimePerUnit].toDouble() < 0)
+        slot = minute::SlotTimePerUnit;
+    else if (const double forced = values[minute::SlotFreeDouble2].toDouble(); forced < 0 && forced != kForcedToZero)
+        slot = minute::SlotFreeDouble2;
+    if (slot < 0)
+        return;
+    negativeShown_ = minuteProblem_ = true;
+    ui::MsgBox(Text(7788) + QStringLiteral(" [") + c_.Formulas.Definitions[std::size_t(slot)].ShownFieldName +
+                   QStringLiteral("]\r\n\r\n") + Text(7789) + QStringLiteral("\r\n\r\n") + Text(2528) +
+                   QLatin1Char(' ') + QString::number(lineNumber),
+               ui::vbCritical);
+}
+
+// The line's calculation workbook, extracted into the temporary folder and
+// read; its results replace the line's values before the costing.
+void TaskRun::EvaluateLineWorkbook(const QString& key, ReadLine& read, unsigned& changed, double& quantity)
+{
+    minuteHadWorkbook_ = true;
+    const QString title = Text(2528) + QLatin1Char(' ') + FourDigits(read.LineNumber);
+    const QString path = G().TempFolder + QStringLiteral("Spread4Calc.VTS");
+    QFile file(path);
+    if (file.exists() && !file.remove()) {
+        minuteProblem_ = true;
+        ui::MsgBox(Text(3436) + QLatin1Char(' ') + path + QStringLiteral("\r\r") + file.errorString() +
+                       QStringLiteral("\r\r") + Text(7414),
+                   ui::vbCritical, title);
+        c_.GlobalCancel = true;
+        return;
+    }
+    const QChar kind = read.Line.FreeField.at(attachments::AttachmentKindPosition);
+    std::optional<LineWorkbookResults> results;
+    if (attachments::ExtractLineAttachment(read.Memo, kind, attachments::AttachedFile::Workbook, path) &&
+        QFile::exists(path))
+        results = ReadLineWorkbookResults(path, c_.Formulas.Variables);
+    // An unreadable or bad workbook leaves the line's values; the minute is
+    // then not marked, so that the next run tries it again.
+    if (!results || results->Bad)
+        minuteProblem_ = true;
+
+    if (results && results->Bad && !badWorkbookShown_) {
+        badWorkbookShown_ = true;
+        ui::MsgBox(Text(7226), ui::vbExclamation, title);
+    }
+    if (results && !results->Bad)
+        TakeWorkbookResults(key, read, *results, changed, quantity);
+}
+
+void TaskRun::TakeWorkbookResults(const QString& key, ReadLine& read, const LineWorkbookResults& results,
+                                  unsigned& changed, double& quantity)
+{
+    minute::MinuteLine& line = read.Line;
+    const FormulaSetup& setup = c_.Formulas;
+    LineValues values;
+    std::vector<int> written;
+    const auto differs = [](double a, double b) { return RoundToDecimals(a, 6) != RoundToDecimals(b, 6); };
+    const auto put = [&](int field, int standard, double value) {
+        const int slot = field > 0 ? field : standard;
+        values[std::size_t(slot)] = value;
+        written.push_back(slot);
+    };
+    if (const auto& price = results.Values[kResultPrice]; price && differs(*price, line.PricePerUnit)) {
+        line.PricePerUnit = *price;
+        put(setup.PriceField, minute::SlotPricePerUnit, *price);
+    }
+    if (const auto& discount = results.Values[kResultDiscount]; discount && differs(*discount, line.PriceOff)) {
+        line.PriceOff = *discount;
+        changed |= minute::FieldPriceOff;
+    }
+    if (const auto& time = results.Values[kResultTime]; time && differs(*time, line.TimePerUnit)) {
+        line.TimePerUnit = *time;
+        put(setup.TimeField, minute::SlotTimePerUnit, *time);
+    }
+    if (const auto& q = results.Values[kResultQuantity]) {
+        line.Quantity = quantity = *q;
+        changed |= minute::FieldQuantity;
+        if (setup.QuantityField > 0)
+            put(setup.QuantityField, minute::SlotQuantity, *q);
+    }
+    const QString marked = WithEvaluationMark(line.FreeField, results.Found());
+    if (marked != line.FreeField) {
+        line.FreeField = marked;
+        changed |= minute::FieldFreeField;
+    }
+    WriteLineFields(c_.Estimate, fieldNames_, key, read.LineNumber, values, written);
+    for (int slot : written)
+        read.Values[std::size_t(slot)] = values[std::size_t(slot)];
 }
 
 // The forced-price step: true when the line's forced price asks for a costing.
@@ -888,11 +1124,15 @@ void TaskRun::WriteHeaderLine(const QString& key, const MinuteTotals& totals, bo
         fields_.LineSellingPrice.setValue(totals.SellingTotal());
         fields_.SupplyKind.setValue(totals.HasForcedLine() ? -1 : 0);
     }
+    // The next run evaluates again only the workbooks marked "R" after a clean run.
+    if (minuteHadWorkbook_)
+        fields_.FreeDouble2.setValue(!cancelled && !minuteProblem_ ? kForcedToZero : 0.0);
     minutes_.Update();
 }
 
 void TaskRun::ShowLineError(const dao::Error& error, int position, const QString& key, bool hat)
 {
+    minuteProblem_ = true;
     if (c_.FromCalculGlobal || c_.FromCalculPR)
         G().DialogValue6 = 0;
     const QString prompt = Text(6503) + QLatin1Char(' ') + FourDigits(std::max(position, 1)) + PathSuffix(key, hat) +
@@ -946,7 +1186,11 @@ void RecalculateTasks(CalcContext& context, bool calledFromMinute)
         G().DialogValue6 = 0;
     };
     try {
-        TaskRun(context, calledFromMinute).Execute();
+        if (context.Formulas.RunsFormulas())
+            startup::WithBufferWorkbook(
+                [&](sheet::Workbook& buffer) { TaskRun(context, calledFromMinute, &buffer).Execute(); });
+        else
+            TaskRun(context, calledFromMinute, nullptr).Execute();
     } catch (const dao::Error& error) {
         fail(error.Number(), error.Description());
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 // DialogParam7 and reports in DialogValue2 to DialogValue6 (startup::G()).
 #pragma once
 
+#include "estimate/calc/LineFormulas.h"
 #include "estimate/minute/LineCosting.h"
 #include "platform/dao/Dao.h"
 #include "transfer/LineUpdate.h"
@@ -108,6 +109,8 @@ struct CalcContext {
     transfer::LineUpdateEstimate UpdateEstimate;
     // The currency of each labour kind's hourly rate (HoursRateCurrencies).
     std::array<int, startup::KindCount> HoursRateCurrencies{};
+    // The minute's formula columns, evaluated for every line the run visits.
+    FormulaSetup Formulas;
 
     // Written by the run.
     bool GlobalCancel = false; // also set by the stop button while the run yields
