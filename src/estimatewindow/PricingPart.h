@@ -7,6 +7,7 @@
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
+#include "estimatewindow/EstimateSession.h"
 
 #include <QObject>
 #include <QString>
