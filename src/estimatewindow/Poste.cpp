@@ -171,6 +171,10 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                          TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_,
                                                       frame5_, frame4_, label2_, label3_});
     tasks_->ConnectCatalog();
+    mouse_ = std::make_unique<MousePart>(*this, *this, this,
+                                         MouseControls{views_, catalog_, panel2_, {frame1_, frame3_, frame5_},
+                                                       {&TreeWidthTaskView, &TreeWidthMinute, &TreeWidthBordereau}});
+    anomalies_ = std::make_unique<TaskAnomalyPart>(*this, this);
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { tasks_->F1Book1_SelChange(); });
     // A line's text under edit goes back into its line once the user turns to anything else.
     for (sheet::SheetView* view : views_)

@@ -34,6 +34,8 @@
 #include "estimatewindow/FollowUpPart.h"
 #include "estimatewindow/MinuteViewPart.h"
 #include "estimatewindow/MinuteToolsPart.h"
+#include "estimatewindow/MousePart.h"
+#include "estimatewindow/TaskAnomalyPart.h"
 #include "estimatewindow/NomenclatureEditPart.h"
 #include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimatewindow/NomenclaturePart.h"
@@ -125,7 +127,8 @@ class Poste : public QWidget,
               public cad::CadCommands,
               public excel::ArraysCommands,
               public nomview::NomenclatureCommands,
-              public NomenclatureEditHost {
+              public NomenclatureEditHost,
+              public MouseHost {
     Q_OBJECT
 
 public:
@@ -199,6 +202,13 @@ public:
     PrintPart& Printing() { return *print_; }
     // The scribe export: the configuration file chosen last, and the command.
     ScribePart& Scribe() { return *scribe_; }
+    // Pop-up menus, drops from the database windows, splitters and minute column widths.
+    MousePart& Mouse() { return *mouse_; }
+    void TroublesBordereau() override { anomalies_->TroublesBordereau(); }
+    bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource) override
+    {
+        return minuteTools_->InsertIntoTaskMinute(key, insertFromSource);
+    }
     void ScribeExternal() override { scribe_->ScribeExternal(); }
     // The work follow-up export: the toolbar's call gives false, ConfigTimer's true.
     FollowUpPart& FollowUp() { return *followUp_; }
@@ -873,6 +883,8 @@ private:
 
     // --- the nomenclature's edits, search, catalogue and order (NomenclatureEditPart)
     std::unique_ptr<NomenclatureEditPart> nomEdit_;
+    std::unique_ptr<MousePart> mouse_;
+    std::unique_ptr<TaskAnomalyPart> anomalies_;
     void ReportValuesCommand() override { nomEdit_->ReportValuesCommand(); }
     void ExportToNomOrder() override { nomEdit_->ExportToNomOrder(); }
     void FindInNomenclature() override { nomEdit_->FindInNomenclature(); }

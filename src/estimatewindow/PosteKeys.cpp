@@ -145,7 +145,13 @@ void Poste::EstimateSheetKeyDown(int& keyCode, int shift)
         Keys.EditStartedByF2 = true;
     }
     Keys.EstimateKeyDown = true;
-    // F9 (the next task anomaly) and the Ctrl and Alt keys do nothing on this sheet.
+    // F9: the next task anomaly; the Ctrl and Alt keys do nothing on this sheet.
+    if (keyCode == ui::vbKeyF9 && shift == 0) {
+        keyCode = 0;
+        Quietly([&] { views_[0]->abandonEdit(); });
+        anomalies_->FindNextTaskAnomaly();
+        return;
+    }
     if (keyCode == ui::vbKeyF9 || shift > ui::vbShiftMask) {
         keyCode = 0;
         return;

@@ -1,6 +1,7 @@
 #include "estimatewindow/PosteManagement.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimatewindow/BPUControl.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatewindow/Poste.h"
 #include "management/Declaration.h"
@@ -190,6 +191,10 @@ void Poste::MnuToolsItem_Click(qint16& index)
     } else if (index == 2) {
         PosteManagedEstimate estimate(*this);
         management::RemoveManagementDeclaration(estimate);
+    } else if (index == 3) {
+        BPUControl dialog(*this, [this] { MarkAllTasksForRecalc(); }, this);
+        database::RunModal(dialog);
+        GiveFocusTOActiveControl();
     }
 }
 

@@ -7,8 +7,8 @@
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
-#include "estimatewindow/EstimateSession.h"
 #include "estimate/minute/MinuteRowProtection.h"
+#include "estimatewindow/EstimateSession.h"
 
 #include <QObject>
 #include <QString>

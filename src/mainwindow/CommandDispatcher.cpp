@@ -655,6 +655,10 @@ void AutomaticModificationsCommand(const Command& c)
 // View M: the next minute line breaking the rules chosen, after the undo point is closed.
 void AnomalySearchCommand(const Command& c)
 {
+    if (c.window && c.in("AB")) {
+        c.as<bordereau::PricingCommands>().TroublesBordereau();
+        return;
+    }
     if (!c.window || !c.in("M"))
         return;
     c.closeUndoPoint();
@@ -1345,7 +1349,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Calculatrice"), NotBuilt()},
         {QStringLiteral("ID_Statistiques"), {&StatisticsCommand, WindowCommand::MinuteStatistics}},
         {QStringLiteral("ID_Modificationsautomatiques"), BuiltIn("ABEM", {&AutomaticModificationsCommand})},
-        {QStringLiteral("ID_Rechercherdesanomalies"), BuiltIn("M", {&AnomalySearchCommand})},
+        {QStringLiteral("ID_Rechercherdesanomalies"), BuiltIn("ABM", {&AnomalySearchCommand})},
         {QStringLiteral("ID_Variante"),
          {[](const Command& c) { PriceToolCommand<4, 5>(c, QStringLiteral("ID_Variante")); },
           WindowCommand::PriceEntry}},

@@ -642,7 +642,7 @@ TEST_F(Dispatcher, ProgressFlagRemovedAfterTwoConfirmations)
 
 // A command runs in the views where it is built: the minute saves through its File menu,
 // each view calculates through its own Calc menu. Where the view's own command is not built
-// (the nomenclature's and environment's save, the bordereau's anomaly search, ...) the tool
+// (the nomenclature's and environment's save, the nomenclature's anomaly search, ...) the tool
 // is disabled and a click reaches nothing: no commit, no box.
 TEST_F(Dispatcher, CommandsRunOnlyInTheViewsWhereTheyAreBuilt)
 {
@@ -668,8 +668,9 @@ TEST_F(Dispatcher, CommandsRunOnlyInTheViewsWhereTheyAreBuilt)
         {"ID_Modificationsautomatiques", "E", {"Est.ECalc11"}},
         {"ID_Modificationsautomatiques", "N", {}, false},
         {"ID_Rechercherdesanomalies", "M", {"Est.Commit-1", "Est.MinuteCalc12"}},
-        {"ID_Rechercherdesanomalies", "A", {}, false},
-        {"ID_Rechercherdesanomalies", "B", {}, false},
+        {"ID_Rechercherdesanomalies", "A", {"Est.TroublesBordereau"}},
+        {"ID_Rechercherdesanomalies", "B", {"Est.TroublesBordereau"}},
+        {"ID_Rechercherdesanomalies", "N", {}, false},
         {"ID_Masquerledetaildesgroupes", "M", {"Est.Grouped0"}},
         {"ID_Masquerledetaildesgroupes", "N", {}, false},
         {"ID_Statistiques", "M", {"Est.Commit-1", "Est.MinuteCalc9"}},

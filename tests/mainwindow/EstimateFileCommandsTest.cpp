@@ -259,7 +259,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_Personnaliser", "toolbars::Customize", "XATB"},
         {"ID_OPTCalcs", "options::OptionForm", "AB"},
         {"ID_Gestiondesdevis...", "management::GestionForm", "ATB"},
-        {"ID_Rechercherdesanomalies", nullptr}, // the bordereau's own search is not built
+        {"ID_Rechercherdesanomalies", "bordereau::TroubleBordereau", "AB"},
     };
     // Every command tool the view leaves enabled reaches a command of the dispatcher.
     const auto checkEnabledTools = [&] {

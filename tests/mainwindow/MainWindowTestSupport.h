@@ -93,6 +93,7 @@ public:
         return bordereauMismatch;
     }
     void MnuCalcItem_Click(qint16 index) override { Log() << name_ + ".Calc" + QString::number(index); }
+    void TroublesBordereau() override { Log() << name_ + ".TroublesBordereau"; }
     void ModeSelected(qint16 item) override { Log() << name_ + ".PriceMode" + QString::number(item); }
     void MnuEditItemKillOptions_Click() override { Log() << name_ + ".KillOptions"; }
     void Command2_Click() override { Log() << name_ + ".BordereauCoeffs"; }

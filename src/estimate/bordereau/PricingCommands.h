@@ -16,6 +16,8 @@ public:
 
     // From a linked task (its row or its minute) to its master task.
     virtual void ReachParent() {}
+    // The bill-of-quantities check dialog, then the search for the next task failing a check.
+    virtual void TroublesBordereau() {}
     // Calculation commands: 3 prices the task tree.
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // Items of the estimate window's parameters menu.

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -1459,15 +1460,23 @@ void SheetView::dragEnterEvent(QDragEnterEvent* event)
 {
     dragSource_ = event->source();
     const QPoint twips = toTwips(event->position().toPoint());
+    const QScopedValueRollback data(dragData_, event->mimeData());
+    dropAccepted_ = true;
     Q_EMIT DragOver(event->source(), twips.x(), twips.y(), DragEnter);
+    // Entering is always accepted, so that the moves that follow can accept or refuse.
     event->acceptProposedAction();
 }
 
 void SheetView::dragMoveEvent(QDragMoveEvent* event)
 {
     const QPoint twips = toTwips(event->position().toPoint());
+    const QScopedValueRollback data(dragData_, event->mimeData());
+    dropAccepted_ = true;
     Q_EMIT DragOver(event->source(), twips.x(), twips.y(), DragOverState);
-    event->acceptProposedAction();
+    if (dropAccepted_)
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void SheetView::dragLeaveEvent(QDragLeaveEvent*)
@@ -1481,6 +1490,7 @@ void SheetView::dropEvent(QDropEvent* event)
 {
     const QPoint twips = toTwips(event->position().toPoint());
     dragSource_ = nullptr;
+    const QScopedValueRollback data(dragData_, event->mimeData());
     Q_EMIT DragDrop(event->source(), twips.x(), twips.y());
     event->acceptProposedAction();
 }

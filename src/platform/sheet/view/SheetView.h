@@ -22,6 +22,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMimeData;
 
 namespace sheet {
 
@@ -137,6 +138,11 @@ public:
     QLineEdit* cellEditor() const { return editor_; }
     // Where cells and headings are laid out in the cell area.
     const ViewLayout& layout() const;
+
+    // During DragOver and DragDrop: the dragged data (null outside them). A DragOver handler
+    // refuses the place with setDropAccepted(false): the pointer then shows the refusal.
+    const QMimeData* dragData() const { return dragData_; }
+    void setDropAccepted(bool accepted) { dropAccepted_ = accepted; }
 
 Q_SIGNALS:
     // The user changed the selection or moved the active cell.
@@ -288,6 +294,8 @@ private:
     int pressRow_ = -1;
     int pressCol_ = -1;
     QPointer<QObject> dragSource_;
+    const QMimeData* dragData_ = nullptr;
+    bool dropAccepted_ = true;
 
     // what the last notifications saw
     int lastTop_ = 0;
