@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cstdio>
 #include <set>
@@ -300,29 +302,24 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
     return startup::ReplaceQuotesWithApostrophes(text);
 }
 
+// The tasks of the numbering walk as a JSON array of [key, whole-minute
+// number, header label, minute], read by the statements through json_each.
+const QString kWalked = QStringLiteral(
+    "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
+    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
+
 void NumberMinutes(const dao::Database& db)
 {
     const std::set<QString> parents = ParentTasks(db);
+    QJsonArray parentKeys;
     for (const QString& key : parents)
-        db.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = 0 WHERE WPRIndex = ?;"), {key});
+        parentKeys.append(key);
+    db.Execute(
+        QStringLiteral("UPDATE WordProc SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));"),
+        {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
 
-    const QStringList minuteFields = FieldNames(db, QStringLiteral("Minute"));
-    const QString description = Quoted(minuteFields.value(DescriptionPosition));
-    const QString family = Quoted(minuteFields.value(FamilyPosition));
-    const QString headerUpdate = QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(%2, ''), 1, 20), %2 = ? "
-                                                "WHERE TaskIndex = ? AND LineNumber = 0;")
-                                     .arg(family, description);
-    const QString deleteLines = QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;");
-    const QString insertLine = QStringLiteral(
-        "INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, Reference, Familly, "
-        "UserDefinedField, DatabaseSource, FreeField, IndexForWholeMinute) "
-        "VALUES (?, ?, '', '', '', '', '', '', '', '', '', ?);");
-
-    struct Task {
-        QString key;
-        QString label;
-    };
-    std::vector<Task> tasks;
+    QJsonArray walked;
+    QString firstKey;
     {
         dao::RowReader rows = db.ReadRows(
             QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
@@ -330,37 +327,46 @@ void NumberMinutes(const dao::Database& db)
             const QString key = rows.Value(0).toString();
             if (IsBufferKey(key))
                 break;
-            tasks.push_back({key, HeaderLabel(rows.Value(1), rows.Value(2))});
+            if (firstKey.isEmpty())
+                firstKey = key;
+            walked.append(QJsonArray{key, double(walked.size() + 1) * WholeMinuteStep,
+                                     HeaderLabel(rows.Value(1), rows.Value(2)), parents.count(key) == 0});
         }
     }
-    const QString walking = Text(4691) + QLatin1Char(' ');
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const Task& task = tasks[i];
-        const double number = double(i + 1) * WholeMinuteStep;
-        if ((i + 1) % 50 == 0)
-            ShowStatus(walking + QString::number(i + 1));
-        db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = ? WHERE WPRIndex = ?;"),
-                   {number, task.key});
-        if (parents.count(task.key)) {
-            db.Execute(deleteLines, {task.key});
-            continue;
-        }
-        bool hasLine[2] = {false, false};
-        dao::RowReader lines = db.ReadRows(
-            QStringLiteral("SELECT LineNumber FROM Minute WHERE TaskIndex = ? AND LineNumber IN (0, 1)"), {task.key});
-        while (lines.Next())
-            hasLine[lines.Value(0).toInt()] = true;
-        for (int line = 0; line < 2; ++line) {
-            if (!hasLine[line])
-                db.Execute(insertLine, {task.key, line, number});
-        }
-        db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = ? "
-                                  "WHERE TaskIndex = ? AND LineNumber BETWEEN 0 AND ?;"),
-                   {number, task.key, LastNumberedLine});
-        db.Execute(headerUpdate, {task.label, task.key});
+    ShowStatus(Text(4691) + QLatin1Char(' ') + QString::number(walked.size()));
+    const QVariantList tasks = {QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact))};
+    const QStringList minuteFields = FieldNames(db, QStringLiteral("Minute"));
+    const QString description = Quoted(minuteFields.value(DescriptionPosition));
+    const QString family = Quoted(minuteFields.value(FamilyPosition));
+
+    db.Execute(kWalked + QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = walked.Number "
+                                        "FROM walked WHERE WordProc.WPRIndex = walked.TaskKey;"),
+               tasks);
+    db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
+                                        "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
+               tasks);
+    for (int line = 0; line < 2; ++line) {
+        db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+                                            "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
+                                            "FreeField, IndexForWholeMinute) "
+                                            "SELECT TaskKey, %1, '', '', '', '', '', '', '', '', '', Number "
+                                            "FROM walked WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
+                                            "WHERE TaskIndex = TaskKey AND LineNumber = %1);")
+                                 .arg(line),
+                   tasks);
     }
-    if (tasks.size() >= 2)
-        db.Execute(deleteLines, {tasks.front().key});
+    db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
+                                        "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
+                                        "AND Minute.LineNumber BETWEEN 0 AND %1;")
+                             .arg(LastNumberedLine),
+               tasks);
+    db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
+                                        "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
+                                        "AND walked.IsMinute AND Minute.LineNumber = 0;")
+                             .arg(family, description),
+               tasks);
+    if (walked.size() >= 2)
+        db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;"), {firstKey});
 }
 
 // --- Table layouts -----------------------------------------------------------
