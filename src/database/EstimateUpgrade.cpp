@@ -74,18 +74,6 @@ bool ReadOnlyModeActive()
     return G().ReadOnlyModeActive && G().ReadOnlyModeActive();
 }
 
-void SetStatusTimerRunning(bool running)
-{
-    if (G().SetStatusTimerRunning)
-        G().SetStatusTimerRunning(running);
-}
-
-void ShowStatusText(const QString& text)
-{
-    if (G().ShowStatusText)
-        G().ShowStatusText(text);
-}
-
 // The estimate window of the current slot, when it has one.
 startup::EstimateWindowBase* CurrentEstimateWindow()
 {
@@ -187,6 +175,40 @@ void RecordVersion(const QString& path, int version)
     }
     options.Close();
     db.Close();
+}
+
+// The working copy the steps convert, beside the file.
+QString UpgradeWorkPath(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.absolutePath() + QStringLiteral("/~") + file.fileName() + QStringLiteral(".tmp");
+}
+
+void RemoveWorkFile(const QString& work)
+{
+    QFile::remove(work);
+    for (const QString& sidecar : dao::SidecarPaths(work))
+        QFile::remove(sidecar);
+}
+
+// Runs the steps on `work`, recording each one's version once it succeeded;
+// true when one failed (after its message).
+bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& work)
+{
+    bool copyMade = false;
+    for (const auto& [id, step] : steps) {
+        bool failed = false;
+        step(work, failed, copyMade);
+        QCoreApplication::processEvents();
+        if (failed)
+            return true;
+        dao::Error failure(0, QString());
+        if (dao::ErrorNumberOf([&] { RecordVersion(work, VersionAfterStep(id)); }, &failure) != 0) {
+            ReportEstimateOpenError(work, failure);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool AskBeforeConverting(const Branch& branch)
@@ -342,20 +364,42 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
         G().EstimateWasConverted = true;
     }
 
-    bool copyMade = false;
-    for (const auto& [id, step] : steps) {
-        bool failed = false;
-        step(path, failed, copyMade);
-        QCoreApplication::processEvents();
-        if (failed)
-            return true;
-        dao::Error failure(0, QString());
-        if (dao::ErrorNumberOf([&] { RecordVersion(path, VersionAfterStep(id)); }, &failure) != 0) {
-            ReportEstimateOpenError(path, failure);
-            return true;
-        }
+    // The steps work on a copy beside the file, which replaces it only once
+    // the last step has succeeded: a failure leaves the file as it was.
+    const QString work = UpgradeWorkPath(path);
+    RemoveWorkFile(work);
+    if (!startup::CopyFileReplacing(path, work)) {
+        ReportEstimateOpenError(path, dao::Error::Make(3044, {work}));
+        return true;
+    }
+    const QString source = G().SourceEstimateFile;
+    if (source.isEmpty())
+        G().SourceEstimateFile = path;
+    const bool failed = RunSteps(steps, work);
+    G().SourceEstimateFile = source;
+    if (failed) {
+        RemoveWorkFile(work);
+        return true;
+    }
+    if (shell::FileLock::IsLockedByOther(path) ||
+        std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
+        RemoveWorkFile(work);
+        ReportEstimateOpenError(path, dao::Error::Make(3356, {path}));
+        return true;
     }
     return false;
+}
+
+void SetUpgradeStatusTimer(bool running)
+{
+    if (G().SetStatusTimerRunning)
+        G().SetStatusTimerRunning(running);
+}
+
+void ShowUpgradeStatus(const QString& text)
+{
+    if (G().ShowStatusText)
+        G().ShowStatusText(text);
 }
 
 int VersionAfterStep(ConversionStepId step)
@@ -400,7 +444,7 @@ bool CreateEstimateReplica(const QString& path)
     const QString copy = folder + Text(984) + QLatin1Char(' ') + name;
 
     const auto fail = [&] {
-        SetStatusTimerRunning(true);
+        SetUpgradeStatusTimer(true);
         ui::SetMousePointer(ui::MousePointer::Default);
         ui::MsgBox(Text(3481) + QLatin1Char(' ') + copy + Text(566), ui::vbCritical);
         return true;
@@ -418,13 +462,13 @@ bool CreateEstimateReplica(const QString& path)
     if (noCopy || (window && window->MyFileIsReadOnly))
         return false;
 
-    SetStatusTimerRunning(false);
+    SetUpgradeStatusTimer(false);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
-    ShowStatusText(Text(2259));
+    ShowUpgradeStatus(Text(2259));
     QCoreApplication::processEvents();
     if (!startup::CopyFileReplacing(source, copy))
         return fail();
-    SetStatusTimerRunning(true);
+    SetUpgradeStatusTimer(true);
     ui::SetMousePointer(ui::MousePointer::Default);
     ui::MsgBox(Text(3686) + QLatin1Char(' ') + copy, ui::vbInformation, Text(4079));
     return false;

@@ -41,6 +41,11 @@ EstimateFileInfo ReadEstimateFileInfo(const QString& path);
 // program wrote it.
 bool UpgradeEstimateFile(const QString& path, bool checkLanguage = false);
 
+// The main window's status timer and first status panel, as the upgrade and
+// its steps drive them; nothing happens while the window has not set them.
+void SetUpgradeStatusTimer(bool running);
+void ShowUpgradeStatus(const QString& text);
+
 // The version a conversion step brings a file to; the upgrade records it
 // after the step has succeeded (never lowering a higher version).
 int VersionAfterStep(ConversionStepId step);

@@ -33,6 +33,9 @@ enum class ConversionStepId {
 // version once the step has succeeded.
 using ConversionStep = std::function<void(const QString& path, bool& failed, bool& copyMade)>;
 
+// The program's own steps (database/ConversionSteps.h), each under its name.
+std::map<ConversionStepId, ConversionStep> DefaultConversionSteps();
+
 struct Globals {
     // Set by the opening of an estimate and by the version upgrade.
     QString SourceEstimateFile; // the user's file when the upgrade works on a cache copy
@@ -48,7 +51,7 @@ struct Globals {
 
     // The conversion steps by name, as registered; an estimate whose upgrade
     // needs a step missing here is refused.
-    std::map<ConversionStepId, ConversionStep> ConversionSteps;
+    std::map<ConversionStepId, ConversionStep> ConversionSteps = DefaultConversionSteps();
 
     // What the upgrade needs of the main window, set by it: its read-only
     // opening flag, its status timer (stopped while files are copied) and the

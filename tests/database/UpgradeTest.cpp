@@ -140,9 +140,11 @@ TEST_F(Upgrade, EachStepRecordsItsVersionOnlyOnceItSucceeded)
     EXPECT_TRUE(database::UpgradeEstimateFile(path_));
     EXPECT_EQ(calls_, std::vector<ConversionStepId>(
                           {ConversionStepId::ConvertMinuteHeaders, ConversionStepId::RestoreEnvironSheet}));
-    EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 422);
+    // The steps worked on a copy: the file is as it was, with no copy left beside it.
+    EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 420);
+    EXPECT_FALSE(QFileInfo::exists(PathOf("~Devis.DEV.tmp")));
 
-    // The next opening resumes from there and asks again.
+    // The next opening starts again from the file's version and asks again.
     failingStep_.reset();
     calls_.clear();
     testsupport::Ui()
@@ -150,7 +152,8 @@ TEST_F(Upgrade, EachStepRecordsItsVersionOnlyOnceItSucceeded)
         .expectBox(Text(6488) + " " + Replica(), ui::vbYes)
         .expectBox(Text(3686));
     EXPECT_FALSE(database::UpgradeEstimateFile(path_));
-    EXPECT_EQ(calls_, ChainFrom(2));
+    EXPECT_EQ(calls_, ChainFrom(1));
+    EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 603);
 }
 
 TEST_F(Upgrade, VersionsOfTheCurrentFamilyOpenAsTheyAre)

@@ -247,36 +247,62 @@ TEST_F(OpenEstimate, TheOpeningPasswordIsChecked)
     }
 }
 
-// An older file this program cannot convert yet is called older, a damaged one
-// damaged; neither opens nor changes. A file that lost its text options opens.
+// An older file is converted after the question (No leaves it as it was, Yes
+// opens it converted, with a copy of the original beside it), a damaged one is
+// called damaged and neither opens nor changes. A file that lost its text
+// options opens.
 TEST_F(OpenEstimate, OlderAndDamagedFilesSayWhatTheyAre)
 {
-    const auto told = [](const QString& database) -> QStringList {
-        return {Text(4095) + "\n\n" + Text(9432),
-                Text(4077) + " " + database + " " + Text(4857) + "\n\n" + Text(9461)};
-    };
+    const QStringList damaged = {Text(4857) + "\n\n" + Text(9461)};
     const struct {
         const char* name;
         QVariant version;
-        int box; // of `told`
-    } cases[] = {{"Ancien", 500, 0}, {"Ancien 6", 601, 0}, {"Abime", 1e10, 1}, {"Abime moins", -1, 1}};
+        bool older;
+    } cases[] = {{"Ancien", 500, true}, {"Ancien 6", 601, true}, {"Abime", 1e10, false}, {"Abime moins", -1, false}};
+    const auto setVersion = [](const QString& database, const QVariant& version) {
+        dao::Database db = dao::DBEngine::OpenDatabase(database);
+        db.Execute("UPDATE OptionsTable SET OptionValue = ? WHERE OptionLabel = 'VersionIdentifier'", {version});
+        db.Close();
+    };
+    const auto versionOf = [](const QString& database) {
+        dao::Database db = dao::DBEngine::OpenDatabase(database, false, true);
+        dao::RowReader rows =
+            db.ReadRows("SELECT OptionValue FROM OptionsTable WHERE OptionLabel = 'VersionIdentifier'");
+        const int version = rows.Next() ? rows.Value(0).toInt() : 0;
+        db.Close();
+        return version;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString database = Database(c.name);
-        {
-            dao::Database db = dao::DBEngine::OpenDatabase(database);
-            db.Execute("UPDATE OptionsTable SET OptionValue = ? WHERE OptionLabel = 'VersionIdentifier'", {c.version});
-            db.Close();
-        }
+        setVersion(database, c.version);
         const QByteArray before = testsupport::ReadFile(database);
-        const QString box = told(database).at(c.box);
-        Ui().expectBox(box);
+        const QString box = c.older ? Text(4095) : Text(4077) + " " + database + " " + damaged.front();
+        Ui().expectBox(box, ui::vbNo);
         Open(database);
-        EXPECT_EQ(Ui().shownBoxes().last().prompt, box);
+        EXPECT_TRUE(Ui().shownBoxes().last().prompt.startsWith(box));
         EXPECT_EQ(OpenCount(), 0);
-        EXPECT_EQ(testsupport::ReadFile(database), before);
+        // Files of the 600 family are compacted before the question; their content stays.
+        if (c.version != 601)
+            EXPECT_EQ(testsupport::ReadFile(database), before);
+        else
+            EXPECT_EQ(versionOf(database), 601);
         EXPECT_TRUE(CacheFiles().isEmpty());
         EXPECT_FALSE(startup::IsFileLocked(database));
+    }
+
+    for (const int version : {419, 512, 602}) {
+        SCOPED_TRACE(version);
+        const QString database = Database(QStringLiteral("Converti %1").arg(version));
+        setVersion(database, version);
+        Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
+        Open(database);
+        EXPECT_EQ(OpenCount(), 1);
+        Interrupt();
+        const QString copy =
+            QFileInfo(database).absolutePath() + "/" + Text(984) + " " + QFileInfo(database).fileName();
+        EXPECT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(versionOf(database), 603);
     }
 
     const QString database = Database("Sans textes");

@@ -1,0 +1,544 @@
+#include "database/ConversionSteps.h"
+
+#include "database/EstimateDatabase.h"
+#include "database/EstimateUpgrade.h"
+#include "database/FieldFiles.h"
+#include "database/TaskTextConversion.h"
+#include "platform/dao/DatabaseFiles.h"
+#include "platform/shell/FileLock.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <set>
+#include <vector>
+
+namespace database {
+
+namespace {
+
+using startup::Text;
+
+// Fields of the task table kept by its restructuring: positions 0 to 240.
+constexpr int RestructuredTaskFields = 241;
+constexpr int TaskLabelWidth = 15;
+// The minute fields an older layout has at positions 32 to 41.
+constexpr int FirstDroppedMinuteField = 32;
+constexpr int LastDroppedMinuteField = 41;
+constexpr int ReferencePosition = 19;
+constexpr int ReferenceWidth = 50;
+constexpr int DescriptionPosition = 2;
+constexpr int FamilyPosition = 20;
+constexpr int WholeMinuteStep = 10000;
+constexpr int LastNumberedLine = 10000;
+constexpr int LabelWidth = 49;
+// The engine's failure for a field the target table does not have.
+constexpr int UnknownFieldError = 3127;
+
+QString Quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+void LetEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+void ShowStatus(const QString& text)
+{
+    ShowUpgradeStatus(text);
+    LetEventsRun();
+}
+
+// What every step shares: the safety copy, the status text while it runs, the
+// file opened exclusively in a transaction of its own, the error box.
+struct StepFrame {
+    int statusText;
+    int failureText;
+    bool marksTextConversion = true;
+};
+
+// Runs `body` on the file opened exclusively, in a transaction of a workspace
+// of its own; an engine failure is thrown after the rollback.
+void InTransaction(const QString& path, const std::function<void(const dao::Database&)>& body)
+{
+    dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateConversion"));
+    dao::Database db = workspace.OpenDatabase(path, true);
+    try {
+        workspace.BeginTrans();
+        body(db);
+        workspace.CommitTrans();
+        db.Close();
+    } catch (...) {
+        dao::ErrorNumberOf([&] { workspace.Rollback(); });
+        dao::ErrorNumberOf([&] { db.Close(); });
+        throw;
+    }
+}
+
+void RunStep(bool& failed, bool& copyMade, const QString& path, const StepFrame& frame,
+             const std::function<void()>& body)
+{
+    failed = true;
+    if (frame.marksTextConversion)
+        G().TextConversionDone = true;
+    if (!EnsureEstimateReplica(path, copyMade))
+        return;
+    SetUpgradeStatusTimer(false);
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    ShowStatus(Text(frame.statusText));
+    dao::Error failure(0, QString());
+    failed = dao::ErrorNumberOf(body, &failure) != 0;
+    if (failed)
+        ShowConversionFailure(frame.failureText, failure);
+    ui::SetMousePointer(ui::MousePointer::Default);
+    ShowStatus(QStringLiteral(" "));
+    SetUpgradeStatusTimer(true);
+}
+
+// A step whose work is `body` on the open file.
+void RunStepOnFile(const QString& path, bool& failed, bool& copyMade, const StepFrame& frame,
+                   const std::function<void(const dao::Database&)>& body)
+{
+    RunStep(failed, copyMade, path, frame, [&] { InTransaction(path, body); });
+}
+
+bool TableExists(const dao::Database& db, const QString& table)
+{
+    const dao::TableDefCollection tables = db.TableDefs();
+    for (int i = 0; i < tables.Count(); ++i) {
+        if (tables[i].Name().compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList FieldNames(const dao::Database& db, const QString& table)
+{
+    const dao::FieldCollection fields = db.TableDefs()[table].Fields();
+    QStringList names;
+    for (int i = 0; i < fields.Count(); ++i)
+        names << fields[i].Name();
+    return names;
+}
+
+// Copies the rows of `from` into `to`, field by field name; a field of `from`
+// that `to` does not have fails the copy.
+void CopyRowsByName(const dao::Database& db, const QString& from, const QStringList& fromFields, const QString& to)
+{
+    const QStringList targetFields = FieldNames(db, to);
+    QStringList columns;
+    for (const QString& name : fromFields) {
+        if (!targetFields.contains(name, Qt::CaseInsensitive))
+            dao::Fail(UnknownFieldError, {name});
+        columns << Quoted(name);
+    }
+    const QString list = columns.join(QStringLiteral(", "));
+    db.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;").arg(Quoted(to), list, Quoted(from)));
+}
+
+// Puts `fresh` in the place of `table`, with `indexes`.
+void ReplaceTable(const dao::Database& db, const QString& table, const QString& fresh,
+                  const std::vector<IndexSpec>& indexes)
+{
+    db.TableDefs().Delete(table);
+    LetEventsRun();
+    db.TableDefs()[fresh].setName(table);
+    LetEventsRun();
+    AppendIndexes(db, table, indexes);
+}
+
+// Rebuilds `table` as `spec` (its fields under the name `fresh` first), copying
+// the fields `kept` of its rows by name; the status panel shows `status` meanwhile.
+void RebuildTable(const dao::Database& db, const QString& table, TableSpec spec, const QStringList& kept,
+                  int statusText)
+{
+    const QString remembered = Text(statusText);
+    const std::vector<IndexSpec> indexes = std::move(spec.indexes);
+    const QString fresh = spec.name;
+    spec.indexes.clear();
+    if (TableExists(db, fresh))
+        db.TableDefs().Delete(fresh);
+    AppendTable(db, spec);
+    LetEventsRun();
+    CopyRowsByName(db, table, kept, fresh);
+    ShowStatus(remembered);
+    ReplaceTable(db, table, fresh, indexes);
+}
+
+// --- RebuildEstimateBase ---------------------------------------------------
+
+struct CopiedTable {
+    const char* name;
+    int statusText;
+};
+
+constexpr CopiedTable kCopiedTables[] = {
+    {"WordProc", 1774},   {"Minute", 1766},           {"CurrencyTable", 1767}, {"HoursRates", 1769},
+    {"SupplyKind", 1773}, {"OptionsTextTable", 1765}, {"EnvironTable", 1760},  {"OptionsTable", 1764},
+};
+
+// Task fields that keep an empty value: the forced prices and coefficient.
+bool KeepsNull(const QString& table, int position)
+{
+    return table == QLatin1String("WordProc") && position >= 10 && position <= 12;
+}
+
+// Copies the attached old table into the new one by field position; an empty
+// value takes the new field's default unless it must stay empty.
+void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied)
+{
+    const QString table = QString::fromLatin1(copied.name);
+    const qint64 count = [&] {
+        dao::RowReader rows = target.ReadRows(QStringLiteral("SELECT COUNT(*) FROM old.%1").arg(Quoted(table)));
+        return rows.Next() ? rows.Value(0).toLongLong() : 0;
+    }();
+    if (count == 0)
+        return;
+    const QString progress = Text(copied.statusText) + QLatin1Char(' ');
+    ShowStatus(progress + QStringLiteral("0/") + QString::number(count));
+
+    QStringList oldNames;
+    dao::RowReader info = target.ReadRows(QStringLiteral("SELECT name FROM pragma_table_info(?, 'old')"), {table});
+    while (info.Next())
+        oldNames << info.Value(0).toString();
+    const dao::FieldCollection fields = target.TableDefs()[table].Fields();
+    const bool environ = table == QLatin1String("EnvironTable");
+    QStringList columns;
+    QStringList values;
+    QVariantList defaults;
+    for (int j = 0; j < oldNames.size(); ++j) {
+        if (j >= fields.Count())
+            dao::Fail(UnknownFieldError, {oldNames[j]});
+        const dao::Field field = fields[j];
+        columns << Quoted(field.Name());
+        const QString old = QStringLiteral("o.") + Quoted(oldNames[j]);
+        if (environ || KeepsNull(table, j) || field.DefaultValue().isNull()) {
+            values << old;
+        } else {
+            values << QStringLiteral("COALESCE(%1, ?)").arg(old);
+            defaults << field.DefaultValue();
+        }
+    }
+    target.Execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM old.%1 AS o;")
+                       .arg(Quoted(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+                   defaults);
+    ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
+    if (table == QLatin1String("OptionsTable")) {
+        dao::ErrorNumberOf([&] {
+            target.Execute(QStringLiteral("INSERT INTO OptionsTable (OptionLabel, OptionValue) VALUES (?, ?);"),
+                           {QStringLiteral("VersionIdentifier"), 420});
+        });
+    }
+}
+
+// --- ConvertMinuteHeaders --------------------------------------------------
+
+// The level of a task key: its pairs before the first "00".
+int KeyLevel(const QString& key)
+{
+    int level = 0;
+    while (level < 8 && key.mid(level * 2, 2).size() == 2 && key.mid(level * 2, 2) != QLatin1String("00"))
+        ++level;
+    return level;
+}
+
+bool IsBufferKey(const QString& key)
+{
+    return key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive) ||
+           key.startsWith(QLatin1String("ZZ"), Qt::CaseInsensitive);
+}
+
+// The tasks that have sub-tasks, found by the walk back through the keys in
+// key order from the last key that is no buffer copy.
+std::set<QString> ParentTasks(const dao::Database& db)
+{
+    std::vector<QString> keys;
+    dao::RowReader rows =
+        db.ReadRows(QStringLiteral("SELECT WPRIndex FROM WordProc ORDER BY WPRIndex, WPRPosOnScreen"));
+    while (rows.Next()) {
+        const QString key = rows.Value(0).toString();
+        if (!key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive) &&
+            key.compare(QLatin1String("FF00000000000000"), Qt::CaseInsensitive) <= 0)
+            keys.push_back(key);
+    }
+    std::set<QString> parents;
+    for (int level = 8; level >= 2; --level) {
+        for (int i = int(keys.size()) - 1; i >= 0; --i) {
+            if (KeyLevel(keys[std::size_t(i)]) < level)
+                continue;
+            int above = i - 1;
+            while (above >= 0 && KeyLevel(keys[std::size_t(above)]) >= level)
+                --above;
+            if (above < 0)
+                break;
+            parents.insert(keys[std::size_t(above)]);
+            i = above;
+        }
+    }
+    return parents;
+}
+
+// The label of a task's header line: its label, then as much of its third
+// lines as fits in 49 characters (none when they are empty).
+QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
+{
+    QString text = label.toString().trimmed();
+    if (!thirdLines.toString().trimmed().isEmpty()) {
+        const int room = LabelWidth - (int(text.size()) + 3);
+        text +=
+            QStringLiteral(" - ") + (room > 0 ? startup::ShortenTextAtWord(thirdLines.toString(), room) : QString());
+    }
+    return startup::ReplaceQuotesWithApostrophes(text);
+}
+
+// The tasks of the numbering walk as a JSON array of [key, whole-minute
+// number, header label, minute], read by the statements through json_each.
+const QString kWalked = QStringLiteral(
+    "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
+    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
+
+void NumberMinutes(const dao::Database& db)
+{
+    const std::set<QString> parents = ParentTasks(db);
+    QJsonArray parentKeys;
+    for (const QString& key : parents)
+        parentKeys.append(key);
+    db.Execute(
+        QStringLiteral("UPDATE WordProc SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));"),
+        {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
+
+    QJsonArray walked;
+    QString firstKey;
+    {
+        dao::RowReader rows = db.ReadRows(
+            QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
+        while (rows.Next()) {
+            const QString key = rows.Value(0).toString();
+            if (IsBufferKey(key))
+                break;
+            if (firstKey.isEmpty())
+                firstKey = key;
+            walked.append(QJsonArray{key, double(walked.size() + 1) * WholeMinuteStep,
+                                     HeaderLabel(rows.Value(1), rows.Value(2)), parents.count(key) == 0});
+        }
+    }
+    ShowStatus(Text(4691) + QLatin1Char(' ') + QString::number(walked.size()));
+    const QVariantList tasks = {QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact))};
+    const QStringList minuteFields = FieldNames(db, QStringLiteral("Minute"));
+    const QString description = Quoted(minuteFields.value(DescriptionPosition));
+    const QString family = Quoted(minuteFields.value(FamilyPosition));
+
+    db.Execute(kWalked + QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = walked.Number "
+                                        "FROM walked WHERE WordProc.WPRIndex = walked.TaskKey;"),
+               tasks);
+    db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
+                                        "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
+               tasks);
+    for (int line = 0; line < 2; ++line) {
+        db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+                                            "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
+                                            "FreeField, IndexForWholeMinute) "
+                                            "SELECT TaskKey, %1, '', '', '', '', '', '', '', '', '', Number "
+                                            "FROM walked WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
+                                            "WHERE TaskIndex = TaskKey AND LineNumber = %1);")
+                                 .arg(line),
+                   tasks);
+    }
+    db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
+                                        "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
+                                        "AND Minute.LineNumber BETWEEN 0 AND %1;")
+                             .arg(LastNumberedLine),
+               tasks);
+    db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
+                                        "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
+                                        "AND walked.IsMinute AND Minute.LineNumber = 0;")
+                             .arg(family, description),
+               tasks);
+    if (walked.size() >= 2)
+        db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;"), {firstKey});
+}
+
+// --- Table layouts -----------------------------------------------------------
+
+TableSpec RestructuredTaskSpec()
+{
+    TableSpec spec = EstimateTableSpec(QStringLiteral("WordProc"));
+    spec.name = QStringLiteral("SecondWordProc");
+    spec.fields.erase(spec.fields.begin() + RestructuredTaskFields, spec.fields.end());
+    for (FieldSpec& field : spec.fields) {
+        if (field.name == QLatin1String("WPRLabel"))
+            field.size = TaskLabelWidth;
+    }
+    return spec;
+}
+
+TableSpec CurrentMinuteSpec(bool withWholeMinuteIndex)
+{
+    TableSpec spec = EstimateTableSpec(QStringLiteral("Minute"));
+    spec.name = QStringLiteral("SecondMinute");
+    if (withWholeMinuteIndex)
+        spec.indexes.push_back({QStringLiteral("WholeMinuteIndex"), {"IndexForWholeMinute", "LineNumber"}});
+    return spec;
+}
+
+bool HasIndex(const dao::Database& db, const QString& table, const QString& index)
+{
+    const dao::IndexCollection indexes = db.TableDefs()[table].Indexes();
+    for (int i = 0; i < indexes.Count(); ++i) {
+        if (indexes[i].Name().compare(index, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
+{
+    const QString convert = QFileInfo(path).absolutePath() + QStringLiteral("/Convert.TMP");
+    RunStep(failed, copyMade, path, {1779, 6582}, [&] {
+        bool jet3 = true;
+        {
+            dao::Database old =
+                dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild")).OpenDatabase(path, true);
+            jet3 = !old.Version().startsWith(QLatin1Char('2'));
+            old.Close();
+        }
+        if (QFileInfo::exists(convert) && (shell::FileLock::IsLockedByOther(convert) || !QFile::remove(convert))) {
+            ui::MsgBox(Text(4121) + QLatin1Char(' ') + convert + QLatin1Char(' ') + Text(4927), ui::vbOKOnly);
+            dao::Fail(3050, {convert});
+        }
+        CreateEstimateDatabase(convert, jet3, true, false);
+        try {
+            dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
+            dao::Database fresh = workspace.OpenDatabase(convert, true);
+            fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {path});
+            workspace.BeginTrans();
+            for (const CopiedTable& table : kCopiedTables)
+                CopyTableByPosition(fresh, table);
+            workspace.CommitTrans();
+            fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
+            fresh.Close();
+            for (const QString& sidecar : dao::SidecarPaths(path))
+                QFile::remove(sidecar);
+            if (std::rename(QFile::encodeName(convert).constData(), QFile::encodeName(path).constData()) != 0)
+                dao::Fail(3050, {path});
+        } catch (...) {
+            QFile::remove(convert);
+            throw;
+        }
+    });
+}
+
+void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)
+{
+    RunStepOnFile(path, failed, copyMade, {1780, 6570}, [](const dao::Database& db) {
+        ShowStatus(Text(4692) + QLatin1Char(' '));
+        db.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1;"));
+        NumberMinutes(db);
+    });
+}
+
+void RestoreEnvironSheet(const QString& path, bool& failed, bool& copyMade)
+{
+    RunStepOnFile(path, failed, copyMade, {1781, 6570}, [](const dao::Database& db) {
+        ShowStatus(Text(861) + QLatin1Char(' '));
+        if (db.Version().startsWith(QLatin1Char('2')))
+            return;
+        dao::Recordset environ = db.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+        if (environ.EOF_() || environ(QStringLiteral("DataString")).FieldSize() <= 0)
+            return;
+        const QString work = startup::G().TempFolder + QStringLiteral("EUROSHEE.TMP");
+        const auto report = [](const QString& error) {
+            if (!error.isEmpty())
+                ui::MsgBox(error, ui::vbOKOnly);
+        };
+        report(ExtractFieldToFile(environ(QStringLiteral("DataString")), work));
+        environ.MoveFirst();
+        environ.Edit();
+        report(StoreFileInField(environ(QStringLiteral("DataString")), work));
+        environ.Update();
+        environ.Close();
+        QFile::remove(work);
+    });
+}
+
+void RestructureTaskTable(const QString& path, bool& failed, bool& copyMade)
+{
+    RunStepOnFile(path, failed, copyMade, {1787, 6569}, [](const dao::Database& db) {
+        dao::Recordset tasks = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+        if (tasks.EOF_())
+            dao::Fail(3021);
+        const bool current = tasks.Fields().Count() >= RestructuredTaskFields;
+        tasks.Close();
+        if (current)
+            return;
+        ShowStatus(Text(927));
+        const QString table = QStringLiteral("WordProc");
+        RebuildTable(db, table, RestructuredTaskSpec(), FieldNames(db, table), 1787);
+    });
+}
+
+void RestructureMinuteTable(const QString& path, bool& failed, bool& copyMade)
+{
+    RunStepOnFile(path, failed, copyMade, {1787, 6568}, [](const dao::Database& db) {
+        ShowStatus(Text(2312));
+        const QString table = QStringLiteral("Minute");
+        QStringList kept = FieldNames(db, table);
+        if (kept.size() <= LastDroppedMinuteField)
+            dao::Fail(3265, {QString::number(LastDroppedMinuteField)});
+        kept.remove(FirstDroppedMinuteField, LastDroppedMinuteField - FirstDroppedMinuteField + 1);
+        ShowStatus(Text(930));
+        RebuildTable(db, table, CurrentMinuteSpec(true), kept, 2312);
+    });
+}
+
+void WidenMinuteReference(const QString& path, bool& failed, bool& copyMade)
+{
+    RunStepOnFile(path, failed, copyMade, {2753, 6578, false}, [](const dao::Database& db) {
+        const QString table = QStringLiteral("Minute");
+        const dao::FieldCollection fields = db.TableDefs()[table].Fields();
+        if (fields.Count() > ReferencePosition && fields[ReferencePosition].Size() < ReferenceWidth) {
+            if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
+                window->SetNeedToSave();
+            RebuildTable(db, table, CurrentMinuteSpec(false), FieldNames(db, table), 2753);
+        }
+        ShowStatus(Text(6175));
+        if (HasIndex(db, table, QStringLiteral("WholeMinuteIndex")))
+            db.TableDefs()[table].Indexes().Delete(QStringLiteral("WholeMinuteIndex"));
+    });
+}
+
+void ShowConversionFailure(int leadText, const dao::Error& error)
+{
+    ui::MsgBox(Text(leadText) + QStringLiteral("\n\n") + Text(2537) + QLatin1Char(' ') +
+                   QStringLiteral("%1").arg(error.Number(), 6, 10, QLatin1Char('0')) + QLatin1Char('\n') +
+                   error.Description(),
+               ui::vbOKOnly);
+}
+
+std::map<ConversionStepId, ConversionStep> DefaultConversionSteps()
+{
+    return {
+        {ConversionStepId::RebuildEstimateBase, RebuildEstimateBase},
+        {ConversionStepId::ConvertMinuteHeaders, ConvertMinuteHeaders},
+        {ConversionStepId::RestoreEnvironSheet, RestoreEnvironSheet},
+        {ConversionStepId::RestructureTaskTable, RestructureTaskTable},
+        {ConversionStepId::ConvertTaskTexts, ConvertTaskTexts},
+        {ConversionStepId::RestructureMinuteTable, RestructureMinuteTable},
+        {ConversionStepId::WidenMinuteReference, WidenMinuteReference},
+    };
+}
+
+} // namespace database

@@ -1,0 +1,39 @@
+// The conversion steps of the estimate version upgrade. Each converts the
+// estimate file at `path` in place, takes the safety copy first
+// (EnsureEstimateReplica) and sets `failed` when it failed, after its message;
+// none records a version (the upgrade does once the step succeeded).
+#pragma once
+
+#include "database/Globals.h"
+
+#include <QString>
+
+namespace database {
+
+// Files up to 419: a new base of the current layout, beside the file, receives
+// every table of the old one by field position and takes its place.
+void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade);
+
+// Files up to 421: the tasks without sub-tasks become minutes, every task and
+// its lines get their whole-minute number, minutes get their lines 0 and 1.
+void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade);
+
+// Files up to 423: the environment workbook is stored again in the current form.
+void RestoreEnvironSheet(const QString& path, bool& failed, bool& copyMade);
+
+// Files up to 424: a task table of fewer than 241 fields is rebuilt with them.
+void RestructureTaskTable(const QString& path, bool& failed, bool& copyMade);
+
+// Files up to 512: the ten fields at positions 32 to 41 of the minute table are
+// dropped and the table is rebuilt with the current layout.
+void RestructureMinuteTable(const QString& path, bool& failed, bool& copyMade);
+
+// Files up to 602: a minute table whose reference is narrower than 50
+// characters is rebuilt; the whole-minute index is dropped.
+void WidenMinuteReference(const QString& path, bool& failed, bool& copyMade);
+
+// The error box of a failed step: its lead text, the engine's error number
+// in six digits and its description.
+void ShowConversionFailure(int leadText, const dao::Error& error);
+
+} // namespace database

@@ -1,0 +1,309 @@
+// The conversion of older estimates to the current layout: files of the older
+// layouts made here, converted through the upgrade as an opening does it.
+#include "EstimateTestSupport.h"
+#include "TestSupport.h"
+
+#include "database/ConversionSteps.h"
+#include "database/DatabaseCreation.h"
+#include "database/EstimateDatabase.h"
+#include "database/EstimateUpgrade.h"
+#include "database/TaskTextConversion.h"
+#include "platform/sheet/files/Files.h"
+#include "startup/Globals.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace estimatetest;
+using startup::Text;
+
+namespace {
+
+// What sets an older layout apart.
+struct OldLayout {
+    int version;
+    int taskFields;       // leading fields of the current task table
+    bool oldMinuteFields; // ten fields of its own at positions 32 to 41 of the minute table
+    int minuteFields;     // leading fields of the current minute table (after the old ones)
+    int referenceWidth;
+    bool wholeMinuteIndex;
+    bool richTexts; // task texts in the word processor's rich text
+};
+
+const database::TableSpec Leading(const QString& table, int count)
+{
+    database::TableSpec spec = database::EstimateTableSpec(table);
+    spec.fields.erase(spec.fields.begin() + count, spec.fields.end());
+    spec.indexes.clear();
+    return spec;
+}
+
+// The tasks of the fixtures: the root, two minutes and a buffer copy.
+struct OldTask {
+    const char* key;
+    int position;
+    const char* label;
+    const char* text;
+    int lines; // minute lines 0 .. lines - 1
+};
+const OldTask kTasks[] = {
+    {"0100000000000000", 0, "Devis", "", 2},
+    {"0101000000000000", 1, "Murs", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Ma\\'e7onnerie\\par Enduit}", 3},
+    {"0102000000000000", 2, "Sols", "{\\rtf1\\ansi Carrelage\\par\\par}", 2},
+    {"FF01000000000000", 3, "Copie", "", 2},
+};
+
+void MakeOldEstimate(const QString& path, const OldLayout& layout)
+{
+    QFile::remove(path);
+    dao::Database db = database::CreateDatabaseFile(path);
+    database::TableSpec tasks = Leading(QStringLiteral("WordProc"), layout.taskFields);
+    tasks.indexes = {{"MasterIndex", {"WPRIndex", "WPRPosOnScreen"}, true, true},
+                     {"ScreenIndex", {"WPRPosOnScreen", "WPRIndex"}, false, true}};
+    database::AppendTable(db, tasks);
+    database::TableSpec minute = database::EstimateTableSpec(QStringLiteral("Minute"));
+    minute.fields.erase(minute.fields.begin() + layout.minuteFields, minute.fields.end());
+    minute.fields[19].size = layout.referenceWidth;
+    if (layout.oldMinuteFields) {
+        std::vector<database::FieldSpec> old;
+        for (int i = 1; i <= 10; ++i)
+            old.push_back({QStringLiteral("OldMinuteValue%1").arg(i), dao::dbDouble, 0, 0});
+        minute.fields.insert(minute.fields.begin() + 32, old.begin(), old.end());
+    }
+    if (layout.wholeMinuteIndex)
+        minute.indexes.push_back({"WholeMinuteIndex", {"IndexForWholeMinute", "LineNumber"}});
+    database::AppendTable(db, minute);
+    for (const char* table :
+         {"CurrencyTable", "HoursRates", "SupplyKind", "OptionsTable", "OptionsTextTable", "EnvironTable"})
+        database::AppendTable(db, database::EstimateTableSpec(QString::fromLatin1(table)));
+
+    for (const OldTask& task : kTasks) {
+        db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRQuantity, WPRDataMemo, "
+                   "WPRForcedPricePerUnit) VALUES (?, ?, ?, 2, ?, NULL)",
+                   {QString::fromLatin1(task.key), task.position, QString::fromLatin1(task.label),
+                    layout.richTexts ? QString::fromLatin1(task.text) : QStringLiteral(" 1|~|")});
+        for (int line = 0; line < task.lines; ++line)
+            db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity, Reference) "
+                       "VALUES (?, ?, ?, ?, 'R1')",
+                       {QString::fromLatin1(task.key), line, QStringLiteral("%1 ligne %2").arg(task.label).arg(line),
+                        1.5 * (line + 1)});
+    }
+    db.Execute("INSERT INTO OptionsTable (OptionLabel, OptionValue) VALUES ('VersionIdentifier', ?)", {layout.version});
+    db.Execute("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES ('Last_Language_Used', "
+               "'French')");
+    db.Execute(
+        "INSERT INTO CurrencyTable (LineNumberDouble, MoneyDescription, KMoneyVersusBasis) VALUES (1, 'EUR', 1)");
+    db.Close();
+}
+
+QStringList Fields(const dao::Database& db, const QString& table)
+{
+    QStringList names;
+    const dao::FieldCollection fields = db.TableDefs()[table].Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        names << fields[i].Name();
+    return names;
+}
+
+QStringList Indexes(const dao::Database& db, const QString& table)
+{
+    QStringList names;
+    const dao::IndexCollection indexes = db.TableDefs()[table].Indexes();
+    for (int i = 0; i < indexes.Count(); ++i)
+        names << indexes[i].Name();
+    return names;
+}
+
+QVariant Scalar(const dao::Database& db, const QString& sql, const QVariantList& parameters = {})
+{
+    dao::RowReader rows = db.ReadRows(sql, parameters);
+    return rows.Next() ? rows.Value(0) : QVariant();
+}
+
+class Conversion : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        // No office program: the task texts are taken as plain lines.
+        sheet::SetXlsConverterProgram(PathOf("no-office-program"));
+    }
+    void TearDown() override { sheet::SetXlsConverterProgram(QString()); }
+
+    QString path_ = PathOf("Ancien.DEV");
+};
+
+constexpr OldLayout kLayouts[] = {
+    {419, 23, false, 30, 20, false, true},  {421, 230, true, 60, 20, false, true},
+    {425, 241, true, 60, 20, false, true},  {512, 247, true, 60, 20, true, false},
+    {602, 247, false, 96, 20, true, false},
+};
+
+} // namespace
+
+TEST_F(Conversion, OlderLayoutsOpenInTheCurrentOneWithTheirDataKept)
+{
+    for (const OldLayout& layout : kLayouts) {
+        SCOPED_TRACE(layout.version);
+        MakeOldEstimate(path_, layout);
+        QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
+        testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
+        if (layout.richTexts)
+            testsupport::Ui().expectBox(Text(9251));
+        ASSERT_FALSE(database::UpgradeEstimateFile(path_));
+
+        dao::Database db = dao::DBEngine::OpenDatabase(path_, false, true);
+        EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 603);
+        const QStringList minute = Fields(db, "Minute");
+        EXPECT_EQ(minute.size(), database::MinuteFieldCount);
+        EXPECT_EQ(db.TableDefs()["Minute"].Fields()["Reference"].Size(), 50);
+        EXPECT_EQ(Indexes(db, "Minute"), QStringList({"IndexOnTaskAndLine"}));
+        EXPECT_GE(Fields(db, "WordProc").size(), 241);
+        EXPECT_TRUE(Fields(db, "WordProc").contains("WPRPVAfterCoeffs"));
+
+        // Lines and quantities are kept under their names.
+        EXPECT_EQ(Scalar(db, "SELECT Quantity FROM Minute WHERE TaskIndex = '0101000000000000' AND LineNumber = 2")
+                      .toDouble(),
+                  4.5);
+        EXPECT_EQ(Scalar(db, "SELECT Description FROM Minute WHERE TaskIndex = '0101000000000000' AND LineNumber = 1")
+                      .toString(),
+                  "Murs ligne 1");
+        EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM WordProc").toInt(), 4);
+        EXPECT_EQ(Scalar(db, "SELECT KMoneyVersusBasis FROM CurrencyTable").toDouble(), 1.0);
+        EXPECT_EQ(Scalar(db, "SELECT OptionTextValue FROM OptionsTextTable").toString(), "French");
+        if (layout.version <= 421) {
+            // The minutes got their numbers and header labels; the root lost its lines.
+            EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Minute WHERE TaskIndex = '0100000000000000'").toInt(), 0);
+            EXPECT_EQ(Scalar(db, "SELECT WPRIsAMinute FROM WordProc WHERE WPRIndex = '0100000000000000'").toInt(), 0);
+            EXPECT_EQ(Scalar(db, "SELECT WPRIsAMinute FROM WordProc WHERE WPRIndex = '0102000000000000'").toInt(), -1);
+            EXPECT_EQ(Scalar(db, "SELECT IndexForWholeMinute FROM Minute WHERE TaskIndex = '0102000000000000' "
+                                 "AND LineNumber = 1")
+                          .toDouble(),
+                      30000.0);
+            EXPECT_EQ(Scalar(db, "SELECT Description FROM Minute WHERE TaskIndex = '0101000000000000' "
+                                 "AND LineNumber = 0")
+                          .toString(),
+                      "Murs");
+            // The buffer copy keeps its lines, unnumbered.
+            EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Minute WHERE TaskIndex = 'FF01000000000000'").toInt(), 2);
+        }
+        if (layout.richTexts) {
+            // The record, padded with blanks to whole pieces of 128 characters.
+            const QString memo =
+                Scalar(db, "SELECT WPRDataMemo FROM WordProc WHERE WPRIndex = '0101000000000000'").toString();
+            const QString record =
+                " 2|~|Maçonnerie|~| 2|~|-1|~| 3|~| 0|~|Arial|~| 200|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~|"
+                "Enduit|~| 2|~|-1|~| 3|~| 0|~|Arial|~| 200|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~|";
+            EXPECT_EQ(memo.left(record.size()), record);
+            EXPECT_TRUE(memo.mid(record.size()).trimmed().isEmpty());
+            EXPECT_EQ(Scalar(db, "SELECT length(WPRDataMemo) % 128 FROM WordProc").toInt(), 0);
+        }
+        db.Close();
+        EXPECT_FALSE(QFileInfo::exists(PathOf("~Ancien.DEV.tmp")));
+        EXPECT_FALSE(QFileInfo::exists(PathOf("Convert.TMP")));
+    }
+}
+
+TEST_F(Conversion, AStepFailingHalfWayLeavesTheFileAsItWas)
+{
+    // A minute field the current layout does not know makes the copy by name fail.
+    MakeOldEstimate(path_, {512, 247, true, 60, 20, true, false});
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(path_);
+        database::AppendField(db.TableDefs()["Minute"], {"UnknownField", dao::dbDouble, 0, 0});
+        db.Close();
+    }
+    QFile before(path_);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray original = before.readAll();
+    before.close();
+    testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686)).expectBox(Text(6568));
+    EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+    EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 512);
+    dao::Database db = dao::DBEngine::OpenDatabase(path_, false, true);
+    EXPECT_TRUE(Fields(db, "Minute").contains("OldMinuteValue1"));
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Minute").toInt(), 9);
+    db.Close();
+    EXPECT_FALSE(QFileInfo::exists(PathOf("~Ancien.DEV.tmp")));
+}
+
+TEST_F(Conversion, TaskTableOfNoTaskFailsItsRestructuring)
+{
+    MakeOldEstimate(path_, {424, 200, false, 96, 50, false, false});
+    dao::Database db = dao::DBEngine::OpenDatabase(path_);
+    db.Execute("DELETE FROM WordProc");
+    db.Close();
+    bool failed = false;
+    bool copyMade = true;
+    testsupport::Ui().expectBox(Text(6569));
+    database::RestructureTaskTable(path_, failed, copyMade);
+    EXPECT_TRUE(failed);
+}
+
+TEST(TaskTexts, LinesAreCutAtLineFeedsAndLongLinesAtTheirLastBlank)
+{
+    const QString word = QString(9, 'a') + ' ';
+    const QString longText = word.repeated(30); // 300 characters, blanks every 10
+    const QString solid = QString(300, 'b');
+    struct Case {
+        QString text;
+        std::vector<std::pair<int, int>> lines;
+    };
+    const Case cases[] = {
+        {"", {{0, 1}}},
+        {"un\ndeux", {{0, 3}, {3, 7}}},
+        {"un\n", {{0, 3}}},
+        {longText, {{0, 250}, {250, 300}}},
+        {solid, {{0, 154}, {153, 300}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        const auto lines = database::CutTaskText(c.text);
+        std::vector<std::pair<int, int>> expected = c.lines;
+        for (auto& [start, end] : expected)
+            end = std::min(end, int(c.text.size()));
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+TEST(TaskTexts, RecordsOfPlainAndRichTexts)
+{
+    struct Case {
+        QString stored;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0;}\\f0\\b Gras\\b0\\par \\'e9t\\'e9\\par\\par}",
+         {"Gras", "été"}},
+        {"{\\rtf1 a\\{b\\}\\\\c\\u8364?d}", {"a{b}\\c€d"}},
+        {"ligne\n\n\n", {"ligne"}},
+        {"\n\n", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        const auto lines = database::TaskTextLines(c.stored, QString(), "Arial");
+        QStringList texts;
+        for (const auto& line : lines)
+            texts << line.text;
+        EXPECT_EQ(texts, c.lines);
+    }
+}
+
+TEST(TaskTexts, RichTextConvertedToHtmlGivesEachLineItsAlignmentAndFont)
+{
+    const auto lines = database::TaskTextLines(
+        "{\\rtf1}",
+        "<html><body><p align=\"center\" style=\"font-family:'Times New Roman'; font-size:12pt\"><b>Titre</b></p>"
+        "<p align=\"right\"><i>Droite</i></p></body></html>",
+        "Arial");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "Titre");
+    EXPECT_EQ(lines[0].alignment, 3);
+    EXPECT_TRUE(lines[0].bold);
+    EXPECT_EQ(lines[0].fontName, "Times New Roman");
+    EXPECT_EQ(lines[0].fontSize, 240);
+    EXPECT_EQ(lines[1].alignment, 4);
+    EXPECT_TRUE(lines[1].italic);
+    EXPECT_FALSE(lines[1].bold);
+}
