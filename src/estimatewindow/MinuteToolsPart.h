@@ -139,6 +139,7 @@ public:
     // The next line breaking a checked rule.
     void FindNextMinuteAnomaly();
     void ShowMinuteStatistics();
+    void RefreshSelectedLines();
     // The text of the minute text search, kept for F3.
     QString SharedTextToFind;
 

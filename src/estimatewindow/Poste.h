@@ -707,6 +707,7 @@ private:
     void PasteOneCell() override { minuteTools_->PasteOneCell(); }
     void TransferLineFromBordToMin() override { minuteTools_->TransferLineFromBordToMin(); }
     void ImportSchemelectPartsList() override { minuteTools_->ImportSchemelectPartsList(); }
+    void RefreshSelectedLines() override { minuteTools_->RefreshSelectedLines(); }
     void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
     void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
     void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }

@@ -48,8 +48,6 @@ struct SubstitutionFields;
 
 namespace estimatewindow {
 
-struct SelectedTaskFacts;
-
 struct EstimateSession;
 struct SelectedTaskFacts;
 
@@ -62,8 +60,6 @@ public:
     virtual sheet::Workbook& EstimateBook() const = 0;
     virtual sheet::Workbook& EnvironWorkbook() = 0;
     virtual QTreeWidget* Catalog() const = 0;
-    // The minute's substitute columns, for the price update.
-    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
     // The status band of view B (Frame10 with Label4).
     virtual QLabel* Frame10() const = 0;
     // A rebuild or a long command is under way: deferred work waits for its end.

@@ -85,6 +85,7 @@ using Handler = void (*)(const Command&);
 constexpr int CommandNotAvailableText = 9926;
 // The Undo tool's wording after a parts-list import: the import tool's caption.
 constexpr int ImportSchemelectUndoText = 104;
+constexpr int RefreshLinesUndoText = 8331;
 // The Undo tool's wording after a rows import: the import tool's caption.
 constexpr int InsertXLArticlesUndoText = 303;
 // The Undo tool's wording after a clear of the bordereau.
@@ -911,6 +912,12 @@ void PasteNameCommand(const Command& c)
 }
 
 // A CAD parts list into the minute, after an undo point of its own.
+void RefreshLinesCommand(const Command& c)
+{
+    c.window->CommitAndBeginTrans(0, Text(RefreshLinesUndoText));
+    c.as<minute::MinuteCommands>().RefreshSelectedLines();
+}
+
 void ImportSchemelectCommand(const Command& c)
 {
     if (!c.in("M") || !c.window)
@@ -1476,7 +1483,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Genererbasespecifique"), {&PriceUpdateCommand<2>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_Enregistrerarticle(s)senbase"), NotBuilt()},
         {QStringLiteral("ID_Actualiserarticle(s)enbase"), NotBuilt()},
-        {QStringLiteral("ID_Mettreajourligne(s)"), NotBuilt()},
+        {QStringLiteral("ID_Mettreajourligne(s)"), BuiltIn("M", {&RefreshLinesCommand})},
         {QStringLiteral("ID_Enregistrerungroupe"), NotBuilt()},
         {QStringLiteral("ID_Chargerparametres"), {&LoadParametersCommand, WindowCommand::LoadParameters}},
         {QStringLiteral("ID_Reparerundevisouunebase..."),

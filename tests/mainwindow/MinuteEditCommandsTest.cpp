@@ -16,7 +16,9 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "transfer/LinesRefresh.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -727,6 +729,58 @@ TEST(BookmarkEntries, CaptionsAndStamps)
     EXPECT_EQ(tasks::StampOfBookmark("0|x"), 0);
     EXPECT_EQ(tasks::StampOfBookmark("no stamp"), 0);
     EXPECT_EQ(tasks::CaptionOfBookmark("1.5|MUR EN BRIQUE [LOT 1]"), "Mur En Brique [lot 1]");
+}
+
+} // namespace
+
+namespace {
+
+// "Mettre à jour ligne(s)" on the two selected lines: the price comes again from each
+// line's base, the estimate is marked changed, and the undo tool takes it back.
+TEST_F(MinuteEditCommands, SelectedLinesAreRefreshedFromTheirBasesAndUndone)
+{
+    startup::Globals& g = startup::G();
+    g.DatabaseDirectories[1] = testsupport::Home() + "Bases1/";
+    QDir().mkpath(g.DatabaseDirectories[1]);
+    ASSERT_FALSE(database::CreateArticleDatabase(g.DatabaseDirectories[1], "Maison.trb", {}));
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(g.DatabaseDirectories[1] + "Maison.trb");
+    base.Execute("INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES ('Prise', 'P1', 9, 'U')");
+    base.Close();
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    QString key;
+    estimatewindow::Poste& w = openWithLines("Refresh", "L", 3, key);
+    w.WPRObject.Execute("UPDATE Minute SET Reference = 'P1', DatabaseSource = '01 - Maison.trb', PricePerUnit = 1, "
+                        "Unit = 'U' WHERE TaskIndex = ? AND LineNumber > 0",
+                        {key});
+    w.MenuStrip("A");
+    w.MenuStrip("M");
+    toolbars::UpdateMenusForCurrentView(0);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+    s.setActiveCell(rowOf(w, key, 1), 5);
+    s.setSelection(sheet::Range{rowOf(w, key, 1), 1, rowOf(w, key, 2), sheet::MaxCols});
+    w.NeedToSave = false;
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& d = dynamic_cast<transfer::SUdtLines&>(dialog);
+        d.SSRecon[1]->click();  // the reference as key
+        d.SSCheck1[0]->click(); // the price
+        d.Command1->click();
+    };
+    const auto prices = [&] {
+        QList<double> found;
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            "SELECT PricePerUnit FROM Minute WHERE TaskIndex = ? AND LineNumber > 0 ORDER BY LineNumber", {key},
+            dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found << r(0).Value().toDouble();
+        return found;
+    };
+    ASSERT_TRUE(mainwindow::CommandAvailable("ID_Mettreajourligne(s)"));
+    frame->SSToolBarsMDITR_ToolClick("ID_Mettreajourligne(s)");
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(prices(), (QList<double>{9, 9, 1}));
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(tools.clickTool("ID_Annuler"));
+    EXPECT_EQ(prices(), (QList<double>{1, 1, 1}));
 }
 
 } // namespace

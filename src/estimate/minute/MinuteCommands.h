@@ -34,6 +34,8 @@ public:
     virtual void PasteOneCell() {}
     // The task's bordereau wording (description, unit, quantity 1) written into the current minute line.
     virtual void TransferLineFromBordToMin() {}
+    // The selected whole lines refreshed from the article bases they came from.
+    virtual void RefreshSelectedLines() {}
     // A CAD parts list (.n2) inserted at the active minute line, one line per part.
     virtual void ImportSchemelectPartsList() {}
     // Workbook rows imported into the minute through the rows import window.

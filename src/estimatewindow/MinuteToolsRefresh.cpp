@@ -1,0 +1,57 @@
+// The minute's refresh of its selected lines from the article bases they came from.
+#include "estimatewindow/MinuteToolsPart.h"
+
+#include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/LineUpdateSettings.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+#include "transfer/LinesRefresh.h"
+
+#include <algorithm>
+
+namespace estimatewindow {
+
+namespace {
+
+constexpr int NoWholeLinesText = 5940;
+constexpr int AskKeepDescriptionsBit = 0x200; // FourthEnvirWord
+
+} // namespace
+
+void MinuteToolsPart::RefreshSelectedLines()
+{
+    host_.AssignSelLines();
+    const int first = std::min(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
+    const int last = std::max(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
+    if (first < 1) {
+        ui::MsgBox(startup::Text(NoWholeLinesText), ui::vbExclamation);
+        window_.GiveFocusTOActiveControl();
+        return;
+    }
+    transfer::LinesRefreshRequest request;
+    request.Estimate = session_.WPRObject;
+    request.TaskKey = session_.Minute.TaskCurrentlyOpen;
+    request.FirstLine = first;
+    request.LastLine = last;
+    request.Settings = LineUpdateEstimateOf(session_, host_.ShownSubstitutes());
+    request.AskKeepDescriptions = (session_.Options.FourthEnvirWord & AskKeepDescriptionsBit) != 0;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset lines = session_.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT DatabaseSource FROM Minute WHERE TaskIndex = ? AND LineNumber BETWEEN ? AND ? "
+                           "ORDER BY LineNumber"),
+            {request.TaskKey, first, last}, dao::dbOpenSnapshot);
+        for (; !lines.EOF_(); lines.MoveNext())
+            request.Sources << lines(0).Value().toString();
+    });
+    const transfer::LinesRefreshResult result = transfer::RefreshLinesFromBases(request);
+    if (result != transfer::LinesRefreshResult::Cancelled) {
+        window_.SetNeedToSave();
+        host_.NeedAnEnvironRefresh(true);
+    }
+    if (result == transfer::LinesRefreshResult::Changed || session_.Minute.MinuteInErrorCalc)
+        host_.MinuteRecalcTask(false, false);
+    window_.GiveFocusTOActiveControl();
+    session_.Timer1.start();
+}
+
+} // namespace estimatewindow
