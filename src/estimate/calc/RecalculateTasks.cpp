@@ -983,9 +983,8 @@ void TaskRun::EvaluateLineWorkbook(const QString& key, ReadLine& read, unsigned&
         c_.GlobalCancel = true;
         return;
     }
-    const QChar kind = read.Line.FreeField.at(attachments::AttachmentKindPosition);
     std::optional<LineWorkbookResults> results;
-    if (attachments::ExtractLineAttachment(read.Memo, kind, attachments::AttachedFile::Workbook, path) &&
+    if (attachments::ExtractLineAttachment(read.Memo, read.Line.FreeField, attachments::AttachedFile::Workbook, path) &&
         QFile::exists(path))
         results = ReadLineWorkbookResults(path, c_.Formulas.Variables);
     // An unreadable or bad workbook leaves the line's values; the minute is
