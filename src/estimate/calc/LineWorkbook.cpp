@@ -26,6 +26,9 @@ std::optional<double> ShownNumber(const sheet::Sheet& sheet, int column)
     QString shown = sheet.text(kValueRow, column).trimmed();
     if (shown.isEmpty())
         return 0.0;
+    // A percent format shows the same number.
+    if (shown.endsWith(QLatin1Char('%')))
+        shown = shown.chopped(1).trimmed();
     for (QChar mark : {QLatin1Char('.'), QLatin1Char(',')}) {
         const qsizetype at = shown.indexOf(mark);
         if (at >= 0)
