@@ -396,8 +396,9 @@ void MousePart::F1Book1_DragOver(int index, int x, int y)
         const bool articles = source->kind == startup::DragSourceKind::ArticleSheet;
         DragSourceCode = (articles ? ArticleSourceBase : GroupSourceBase) + source->slot;
         window->ReinitTimer10(); // the source keeps its base open while the drag lasts
-        if (index == EstimateSession::MinuteSheetIndex && source->kind == startup::DragSourceKind::GroupList &&
-            ViewLetter() != QLatin1String("M")) {
+        // View N takes only articles, from a window that can replace a nomenclature article.
+        if (index == EstimateSession::MinuteSheetIndex && ViewLetter() != QLatin1String("M") &&
+            (!articles || !window->ReplacesNomenclatureArticles())) {
             view->setDropAccepted(false);
             return;
         }

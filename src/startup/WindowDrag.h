@@ -38,7 +38,8 @@ public:
     // Inserts the window's selection (articles, or the current or marked
     // groups) into the minute of the active estimate.
     virtual void InsertFromMinute() = 0;
-    // Article windows: replaces the nomenclature article under the drop.
+    // Article windows that can: replaces the nomenclature article under the drop.
+    virtual bool ReplacesNomenclatureArticles() const { return false; }
     virtual void ReplaceArticleInNoms() {}
 };
 

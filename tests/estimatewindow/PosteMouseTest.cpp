@@ -63,8 +63,10 @@ public:
         if (insert)
             insert();
     }
+    bool ReplacesNomenclatureArticles() const override { return canReplace; }
     void ReplaceArticleInNoms() override { ++replaces; }
     std::function<void()> insert;
+    bool canReplace = true;
     int reinits = 0;
     int inserts = 0;
     int replaces = 0;
@@ -370,6 +372,9 @@ TEST_F(PosteMouseTest, DropsOnTheMinuteSheet)
     G().GroupWindows[1] = &source;
     w.MenuStrip(QStringLiteral("N"));
     EXPECT_FALSE(dragOver(view, groups, 1, minute::FirstFieldColumn));
+    // Nor is view N for an article window that cannot replace a nomenclature article.
+    source.canReplace = false;
+    EXPECT_FALSE(dragOver(view, articles, 1, minute::FirstFieldColumn));
 }
 
 TEST_F(PosteMouseTest, AMouseSelectionStaysWithinOneMinute)
