@@ -35,6 +35,8 @@ QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString
 // it could not be written. The header line of a configuration block ("T" in
 // character 4) keeps the configurator's files, never given out as attachments.
 bool ExtractLineAttachment(const QByteArray& memo, const QString& freeField, AttachedFile file, const QString& target);
+// The kind letter alone would convert silently into a one-character flag text.
+bool ExtractLineAttachment(const QByteArray& memo, QChar kind, AttachedFile file, const QString& target) = delete;
 
 // Removes the file of kind `file` from `memo` and keeps the other one, writing
 // the kind into `freeField` (a record in edit mode; the caller updates it). A
