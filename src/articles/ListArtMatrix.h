@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 
 class QCheckBox;
 class QComboBox;
@@ -185,6 +186,11 @@ public:
 
     // The families tree.
     void BuildFamiliesTree();
+    // "ID_Tree" on a base without a tree; false when the table was not made.
+    bool CreateTreeTable();
+    // "ID_EditTree": the families editor; its save rebuilds the tree.
+    void EditFamiliesTree();
+    void DropFamiliesTree();
     void TreeView1_NodeClick(QTreeWidgetItem* node);
     // Notes the button; a right press applies the node under the pointer (true).
     bool TreeView1_MouseDown(const QMouseEvent& event);
@@ -197,6 +203,8 @@ public:
 
     // Rights and the base lock.
     bool CheckFullRights(bool noMessage);
+    // The user's right on the base's folder for articles is "RW".
+    bool HoldsArticlesRight() const;
     void SetBaseLock(bool lock);
 
     // Edit mode: rows saved after a cell edit, new and deleted articles, the
@@ -273,6 +281,17 @@ protected:
 private:
     void BuildToolbar();
     void ShowEditTools();
+    // Columns in edit mode (ListArtMatrixColumns.cpp): "H" at a chooser position
+    // hides its column; empty until first read.
+    QString HiddenColumnMarks;
+    void SetViewableCols();
+    void HideMarkedColumns();
+    std::map<int, QString> OfferedColumns() const;
+    void ChooseVisibleColumns();
+    void NameExtendedColumn(bool remove);
+    void SetDisplayFlag(const QString& id, int state);
+    void ShowColumnTools();
+    void EnableColumnNameTools();
     void BuildFilterHelp(QWidget* parent);
     ListArtMatrix* DroppingWindow(const QMimeData* data) const;
     // A drag over the sheet or a drop on it (true when it was for this window).

@@ -283,6 +283,7 @@ void ListArtMatrix::ShowEditTools()
     show("ID_NoQuestion", edit && kind.virtualBase, true);
     SetToolState(QStringLiteral("ID_ByRef"), base_.articlesByReference ? 1 : 0);
     SetToolState(QStringLiteral("ID_NoQuestion"), base_.noQuestion ? 1 : 0);
+    ShowColumnTools();
 }
 
 // "ID_ByRef" and "ID_NoQuestion": the state of the tool kept in the base's marker table.
