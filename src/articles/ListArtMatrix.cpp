@@ -114,7 +114,9 @@ const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
                                         QStringLiteral("ID_HideShowCols"),
                                         QStringLiteral("ID_KMT"),
                                         QStringLiteral("ID_KWF"),
-                                        QStringLiteral("ID_Languages")};
+                                        QStringLiteral("ID_Languages"),
+                                        QStringLiteral("ID_Calcul"),
+                                        QStringLiteral("ID_KillCalcul")};
 
 // Column headings (text numbers) of columns 1 to 16.
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
@@ -330,6 +332,7 @@ void ListArtMatrix::BuildDetailsPanel()
     }
     grid->addWidget(Label3, 3, 6, Qt::AlignCenter);
     grid->addWidget(Label5, 4, 6, Qt::AlignCenter);
+    BuildAttachmentMarks(grid);
 }
 
 int ListArtMatrix::KindPictureIndex() const
@@ -761,6 +764,7 @@ void ListArtMatrix::F1BookART_SelChange()
     }
     ShowArticleInfoLines();
     ShowPricesAndDiscount();
+    Timer3->start();
     ShowKeyInSearchBox();
     ShowArticleQuantityPanel(*F1BookART, SharedModeEdit == ReducedMode);
 }

@@ -23,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QDrag;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -94,6 +95,10 @@ public:
     std::array<QLabel*, 5>
         Image1{};             // kind of base: ordinary, supplier linked to the discounts, supplier, virtual, price book
     QLabel* Label3 = nullptr; // "EXT" for an extended base
+    QLabel* Image2 = nullptr; // the current article has a workbook
+    QLabel* Image3 = nullptr; // ... a document
+    QLabel* Label4 = nullptr; // its values come from its workbook
+    QTimer* Timer3 = nullptr; // attachment marks after a selection change
     QLabel* Label5 = nullptr;
     QTreeWidget* TreeView1 = nullptr; // families tree
     QTimer* Timer10 = nullptr;        // idle
@@ -159,6 +164,8 @@ public:
     // Runs the drag the sheet starts (QDrag::exec); replaced in tests.
     std::function<void(QDrag& drag)> ExecDrag;
     void Timer7_Timer();
+    // The current article's attachment marks and the values of its driving workbook.
+    void Timer3_Timer();
     void Text1_Change();
     void Text1_KeyDown(int& keyCode, int& shift);
     void Combo1_Apply();
@@ -281,6 +288,13 @@ protected:
 private:
     void BuildToolbar();
     void ShowEditTools();
+    // The article's calculation workbook (ListArtMatrixAttachments.cpp).
+    bool WriteRefused = false;    // a write of workbook values failed
+    bool CalcWriteWarned = false; // ... and the user was told once
+    void OpenArticleWorkbook();
+    void StoreArticleWorkbook(const QString& work, bool givesValues);
+    void KillArticleWorkbook();
+    bool AttachmentsInEditModeAllowed() const;
     // Columns in edit mode (ListArtMatrixColumns.cpp): "H" at a chooser position
     // hides its column; empty until first read.
     QString HiddenColumnMarks;
@@ -306,6 +320,7 @@ private:
     // The selection (or the current article) to the minute, in transfer mode `mode`.
     void TransferToMinute(int mode);
     void BuildDetailsPanel();
+    void BuildAttachmentMarks(QGridLayout* grid);
     void BuildFamiliesTreeView(QWidget* parent);
     bool TreeFromDiscountFamilies() const;
     bool HasFamiliesTree() const;

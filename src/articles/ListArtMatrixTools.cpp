@@ -106,6 +106,10 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     } else if (id == QLatin1String("ID_ByRef") || id == QLatin1String("ID_NoQuestion")) {
         SetMarkerState(id, state);
         ShowEditTools();
+    } else if (id == QLatin1String("ID_Calcul")) {
+        OpenArticleWorkbook();
+    } else if (id == QLatin1String("ID_KillCalcul")) {
+        KillArticleWorkbook();
     } else if (id == QLatin1String("ID_Visibility")) {
         ChooseVisibleColumns();
         GiveFocusToSSSheet();
