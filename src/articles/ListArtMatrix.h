@@ -294,6 +294,8 @@ private:
     void OpenArticleWorkbook();
     void StoreArticleWorkbook(const QString& work, bool givesValues);
     void KillArticleWorkbook();
+    bool OfferRebuildOfOlderLayout();
+    void RebuildArticleBase();
     bool AttachmentsInEditModeAllowed() const;
     // Columns in edit mode (ListArtMatrixColumns.cpp): "H" at a chooser position
     // hides its column; empty until first read.

@@ -4,6 +4,7 @@
 #include "articles/ListArtMatrix.h"
 
 #include "attachments/SpreadMinutes.h"
+#include "database/ArticleRebuild.h"
 #include "database/DirectoryFiles.h"
 #include "database/FieldFiles.h"
 #include "platform/sheet/view/SheetView.h"
@@ -130,6 +131,8 @@ void ListArtMatrix::OpenArticleWorkbook()
         QApplication::beep();
         return;
     }
+    if (OfferRebuildOfOlderLayout())
+        return;
     startup::Globals& g = startup::G();
     const dao::Recordset records = list_.recordset();
     const QString work = attachments::WorkbookWorkFile();
@@ -210,6 +213,53 @@ void ListArtMatrix::StoreArticleWorkbook(const QString& work, bool givesValues)
         return;
     }
     Timer3_Timer();
+}
+
+// A base without the attachment fields: the rebuild offered, after which the window closes. True when so.
+bool ListArtMatrix::OfferRebuildOfOlderLayout()
+{
+    if (!database::HasOlderArticleLayout(ZeFullBaseName))
+        return false;
+    if (ui::MsgBox(Text(1401) + QStringLiteral("\r\r") + Text(6812), ui::vbYesNo | ui::vbQuestion) == ui::vbYes) {
+        RebuildArticleBase();
+        CloseArticleWindow();
+    }
+    return true;
+}
+
+// The base copied into the current plain layout under its own name; the caller closes the window.
+void ListArtMatrix::RebuildArticleBase()
+{
+    if (WriteRefused || !CheckFullRights(true)) {
+        WriteRefused = true;
+        ui::MsgBox(Text(6931), ui::vbExclamation);
+        return;
+    }
+    const ui::BusyCursor busy;
+    EnableDisable(false);
+    const QString caption = windowTitle();
+    const QString path = ZeFullBaseName;
+    CloseBase();
+    const database::RebuildOutcome outcome = database::RebuildArticleBaseFile(path, [this](int copied, int total) {
+        setWindowTitle(Text(1861) + QStringLiteral(" %1/%2").arg(copied).arg(total));
+        QCoreApplication::processEvents();
+    });
+    setWindowTitle(caption);
+    EnableDisable(true);
+    switch (outcome.failed) {
+    case database::RebuildOutcome::Failure::None: ui::MsgBox(Text(3682), ui::vbInformation); break;
+    case database::RebuildOutcome::Failure::TempInUse:
+        ui::MsgBox(Text(3494) + QLatin1Char(' ') + outcome.tempPath + QLatin1Char('.'), ui::vbExclamation);
+        break;
+    case database::RebuildOutcome::Failure::Create: ui::MsgBox(Text(3419), ui::vbExclamation); break;
+    case database::RebuildOutcome::Failure::Copy:
+        ui::MsgBox(Text(2517) + QStringLiteral("\r\r") + Text(2536) +
+                       QStringLiteral("%1").arg(outcome.errorNumber, 6, 10, QLatin1Char('0')) + QLatin1Char('\r') +
+                       outcome.description,
+                   ui::vbCritical);
+        break;
+    case database::RebuildOutcome::Failure::Swap: ui::MsgBox(Text(2517), ui::vbCritical); break;
+    }
 }
 
 // "ID_KillCalcul": the article's workbook removed once confirmed.

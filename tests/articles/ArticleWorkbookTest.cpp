@@ -1,6 +1,7 @@
 #include "articles/ListArtMatrix.h"
 #include "ArticleTestSupport.h"
 #include "attachments/SpreadMinutes.h"
+#include "database/ArticleRebuild.h"
 #include "database/Globals.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
@@ -10,6 +11,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,39 @@ TEST_F(ArticleWorkbook, AWorkbookMadeInEditModeGivesTheArticleItsValuesAndIsRemo
     EXPECT_TRUE(Stored(path, QStringLiteral("SpreadSheet")).toByteArray().isEmpty());
     EXPECT_FALSE(w->Image2->isVisibleTo(w));
     EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_KillCalcul"))->enabled());
+}
+
+// A base without the attachment fields: the workbook tool offers the rebuild, which keeps
+// the articles in the current layout and closes the window.
+TEST_F(ArticleWorkbook, ABaseOfAnOlderLayoutIsRebuiltWithItsArticles)
+{
+    std::vector<Article> articles = NumberedArticles(3);
+    articles[1].price = 42.5;
+    const QString path = MakeArticleBase(3, QStringLiteral("Ancienne.trb"), articles);
+    {
+        dao::Database base = dao::DBEngine::CreateWorkspace(QStringLiteral("Old")).OpenDatabase(path);
+        for (const char* field : {"NbCol", "NbRow", "SpreadSheet", "DataTextString"})
+            base.TableDefs()[QStringLiteral("Articles")].Fields().Delete(QLatin1String(field));
+        base.Close();
+    }
+    ASSERT_TRUE(database::HasOlderArticleLayout(path));
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_EditMode"));
+    testsupport::Ui().expectBox(Text(1401), ui::vbYes);
+    testsupport::Ui().expectBox(Text(3682));
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Calcul"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windows.back().isNull() || !windows.back()->isVisible());
+    EXPECT_FALSE(database::HasOlderArticleLayout(path));
+    EXPECT_FALSE(QFileInfo::exists(path.left(path.size() - 4) + ".TMP"));
+    EXPECT_FALSE(QFileInfo::exists(path.left(path.size() - 4) + ".RNM"));
+    dao::Database base = dao::DBEngine::CreateWorkspace(QStringLiteral("New")).OpenDatabase(path);
+    dao::Recordset r = base.OpenRecordset(QStringLiteral("SELECT HardPrice FROM Articles WHERE Reference = ?"),
+                                          {articles[1].reference});
+    EXPECT_DOUBLE_EQ(r.Fields(0).Value().toDouble(), 42.5);
+    r.Close();
+    base.Close();
 }
 
 } // namespace
