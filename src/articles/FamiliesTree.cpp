@@ -1,5 +1,6 @@
 #include "articles/FamiliesTree.h"
 
+#include "database/ArticleSideTables.h"
 #include "startup/GeneralUtilities.h"
 
 namespace articles {
@@ -48,7 +49,7 @@ FamiliesTree BuildTreeFromTable(const dao::Recordset& treeRecordset)
     };
     while (!atEnd()) {
         const QString code = FamilyFieldText(records, QStringLiteral("FamilyValue"));
-        if (code == TreeFieldMarker)
+        if (code == database::TreeFieldMarker)
             dao::ErrorNumberOf([&] { tree.treeField = records.Fields(QStringLiteral("MarkerField")).Value().toInt(); });
         else
             placer.add(code, FamilyFieldText(records, QStringLiteral("FamilyText")));

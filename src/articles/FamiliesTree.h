@@ -39,8 +39,6 @@ private:
     std::vector<std::pair<int, QString>> ancestors_; // node index and code, from the root down
 };
 
-// The marker record of TreeTable: its MarkerField holds the tree field code.
-inline const QString TreeFieldMarker = QStringLiteral("ADDEDFORHANDLING");
 // Above this count of labelled families of one maker, only the families with
 // a second label become nodes.
 inline constexpr int DiscountFamiliesShownInFull = 500;

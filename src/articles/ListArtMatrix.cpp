@@ -50,20 +50,40 @@ struct ArticleTool {
     toolbar::ToolKind kind;
 };
 const ArticleTool ArticleTools[] = {
-    {"ID_Reduced", 886, toolbar::ToolKind::StateButton},     {"ID_Large", 884, toolbar::ToolKind::StateButton},
-    {"ID_EditMode", 885, toolbar::ToolKind::StateButton},    {"ID_Tree", 888, toolbar::ToolKind::StateButton},
-    {"ID_Excel", 2730, toolbar::ToolKind::Button},           {"ID_Base", 5931, toolbar::ToolKind::Button},
-    {"ID_Request", 5853, toolbar::ToolKind::Button},         {"ID_Text", 810, toolbar::ToolKind::Button},
-    {"ID_Calcul", 889, toolbar::ToolKind::Button},           {"ID_KillArticle", 6176, toolbar::ToolKind::Button},
-    {"ID_InsertSelection", 3595, toolbar::ToolKind::Button}, {"ID_Quitter", 2784, toolbar::ToolKind::Button},
-    {"ID_EditTree", 2283, toolbar::ToolKind::Button},        {"ID_InsertOneOnly", 3594, toolbar::ToolKind::Button},
-    {"ID_CancelSelection", 989, toolbar::ToolKind::Button},  {"ID_AddArticle", 942, toolbar::ToolKind::Button},
-    {"ID_Optimize", 5131, toolbar::ToolKind::Button},        {"ID_Reduce", 5713, toolbar::ToolKind::Button},
-    {"ID_Ehance", 917, toolbar::ToolKind::Button},           {"ID_Disconnected", 917, toolbar::ToolKind::Button},
-    {"ID_KillText", 6179, toolbar::ToolKind::Button},        {"ID_LockBase", 610, toolbar::ToolKind::StateButton},
-    {"ID_KillCalcul", 3974, toolbar::ToolKind::Button},      {"ID_Code", 7256, toolbar::ToolKind::Button},
-    {"ID_Lang", 7798, toolbar::ToolKind::ComboBox},          {"ID_ByRef", 7797, toolbar::ToolKind::StateButton},
+    {"ID_Reduced", 886, toolbar::ToolKind::StateButton},
+    {"ID_Large", 884, toolbar::ToolKind::StateButton},
+    {"ID_EditMode", 885, toolbar::ToolKind::StateButton},
+    {"ID_Tree", 888, toolbar::ToolKind::StateButton},
+    {"ID_Excel", 2730, toolbar::ToolKind::Button},
+    {"ID_Base", 5931, toolbar::ToolKind::Button},
+    {"ID_Request", 5853, toolbar::ToolKind::Button},
+    {"ID_Text", 810, toolbar::ToolKind::Button},
+    {"ID_Calcul", 889, toolbar::ToolKind::Button},
+    {"ID_KillArticle", 6176, toolbar::ToolKind::Button},
+    {"ID_InsertSelection", 3595, toolbar::ToolKind::Button},
+    {"ID_Quitter", 2784, toolbar::ToolKind::Button},
+    {"ID_EditTree", 2283, toolbar::ToolKind::Button},
+    {"ID_InsertOneOnly", 3594, toolbar::ToolKind::Button},
+    {"ID_CancelSelection", 989, toolbar::ToolKind::Button},
+    {"ID_AddArticle", 942, toolbar::ToolKind::Button},
+    {"ID_Optimize", 5131, toolbar::ToolKind::Button},
+    {"ID_Reduce", 5713, toolbar::ToolKind::Button},
+    {"ID_Ehance", 917, toolbar::ToolKind::Button},
+    {"ID_Disconnected", 917, toolbar::ToolKind::Button},
+    {"ID_KillText", 6179, toolbar::ToolKind::Button},
+    {"ID_LockBase", 610, toolbar::ToolKind::StateButton},
+    {"ID_KillCalcul", 3974, toolbar::ToolKind::Button},
+    {"ID_ChangeName", 7255, toolbar::ToolKind::Button},
+    {"ID_Code", 7256, toolbar::ToolKind::Button},
+    {"ID_RemoveName", 7263, toolbar::ToolKind::Button},
+    {"ID_HideShowCols", 7294, toolbar::ToolKind::StateButton},
+    {"ID_KMT", 7295, toolbar::ToolKind::StateButton},
+    {"ID_KWF", 7296, toolbar::ToolKind::StateButton},
+    {"ID_Languages", 7794, toolbar::ToolKind::StateButton},
+    {"ID_Lang", 7798, toolbar::ToolKind::ComboBox},
+    {"ID_ByRef", 7797, toolbar::ToolKind::StateButton},
     {"ID_NoQuestion", 8170, toolbar::ToolKind::StateButton},
+    {"ID_Visibility", 8333, toolbar::ToolKind::Button},
 };
 // The tools whose commands the window carries out; the others stay disabled.
 const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
@@ -86,7 +106,17 @@ const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
                                         QStringLiteral("ID_Optimize"),
                                         QStringLiteral("ID_Code"),
                                         QStringLiteral("ID_ByRef"),
-                                        QStringLiteral("ID_NoQuestion")};
+                                        QStringLiteral("ID_NoQuestion"),
+                                        QStringLiteral("ID_EditTree"),
+                                        QStringLiteral("ID_Visibility"),
+                                        QStringLiteral("ID_ChangeName"),
+                                        QStringLiteral("ID_RemoveName"),
+                                        QStringLiteral("ID_HideShowCols"),
+                                        QStringLiteral("ID_KMT"),
+                                        QStringLiteral("ID_KWF"),
+                                        QStringLiteral("ID_Languages"),
+                                        QStringLiteral("ID_Calcul"),
+                                        QStringLiteral("ID_KillCalcul")};
 
 // Column headings (text numbers) of columns 1 to 16.
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
@@ -302,6 +332,7 @@ void ListArtMatrix::BuildDetailsPanel()
     }
     grid->addWidget(Label3, 3, 6, Qt::AlignCenter);
     grid->addWidget(Label5, 4, 6, Qt::AlignCenter);
+    BuildAttachmentMarks(grid);
 }
 
 int ListArtMatrix::KindPictureIndex() const
@@ -597,6 +628,7 @@ void ListArtMatrix::FillFivtyRows()
     ReinitTimer10();
     list_.Fill();
     PaintRows();
+    HideMarkedColumns();
     ShowKeyInSearchBox();
 }
 
@@ -716,6 +748,7 @@ void ListArtMatrix::F1BookART_SelChange()
 {
     if (!base_.isOpen())
         return;
+    EnableColumnNameTools();
     const int row = F1BookART->Row();
     if (QuantityEntryRow != row)
         QuantityEntryRow = 0;
@@ -731,6 +764,7 @@ void ListArtMatrix::F1BookART_SelChange()
     }
     ShowArticleInfoLines();
     ShowPricesAndDiscount();
+    Timer3->start();
     ShowKeyInSearchBox();
     ShowArticleQuantityPanel(*F1BookART, SharedModeEdit == ReducedMode);
 }
@@ -835,9 +869,14 @@ void ListArtMatrix::SetSize()
     Frame1->setVisible(SharedModeEdit != ReducedMode);
     // The families tree beside the sheet: browse mode, a base with a tree, the tool down.
     toolbar::Tool* tree = SSActiveToolBars1->tool(QStringLiteral("ID_Tree"));
-    tree->setEnabled(SharedModeEdit == BrowseMode && HasFamiliesTree());
-    const bool treeShown = tree->enabled() && tree->state() == 1;
+    tree->setEnabled(SharedModeEdit == BrowseMode);
+    const bool treeShown = tree->enabled() && tree->state() == 1 && HasFamiliesTree();
+    if (!treeShown)
+        SetToolState(QStringLiteral("ID_Tree"), 0);
     TreeView1->setVisible(treeShown);
+    toolbar::Tool* editTree = SSActiveToolBars1->tool(QStringLiteral("ID_EditTree"));
+    editTree->setVisible(SharedModeEdit != ReducedMode);
+    editTree->setEnabled(treeShown && !TreeFromDiscountFamilies());
     Combo1->setVisible(SharedModeEdit != ReducedMode);
     Command2->setVisible(SharedModeEdit != ReducedMode);
     if (!shrunk_) {

@@ -17,11 +17,13 @@
 
 #include <array>
 #include <functional>
+#include <map>
 
 class QCheckBox;
 class QComboBox;
 class QDrag;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -93,6 +95,10 @@ public:
     std::array<QLabel*, 5>
         Image1{};             // kind of base: ordinary, supplier linked to the discounts, supplier, virtual, price book
     QLabel* Label3 = nullptr; // "EXT" for an extended base
+    QLabel* Image2 = nullptr; // the current article has a workbook
+    QLabel* Image3 = nullptr; // ... a document
+    QLabel* Label4 = nullptr; // its values come from its workbook
+    QTimer* Timer3 = nullptr; // attachment marks after a selection change
     QLabel* Label5 = nullptr;
     QTreeWidget* TreeView1 = nullptr; // families tree
     QTimer* Timer10 = nullptr;        // idle
@@ -158,6 +164,8 @@ public:
     // Runs the drag the sheet starts (QDrag::exec); replaced in tests.
     std::function<void(QDrag& drag)> ExecDrag;
     void Timer7_Timer();
+    // The current article's attachment marks and the values of its driving workbook.
+    void Timer3_Timer();
     void Text1_Change();
     void Text1_KeyDown(int& keyCode, int& shift);
     void Combo1_Apply();
@@ -185,6 +193,11 @@ public:
 
     // The families tree.
     void BuildFamiliesTree();
+    // "ID_Tree" on a base without a tree; false when the table was not made.
+    bool CreateTreeTable();
+    // "ID_EditTree": the families editor; its save rebuilds the tree.
+    void EditFamiliesTree();
+    void DropFamiliesTree();
     void TreeView1_NodeClick(QTreeWidgetItem* node);
     // Notes the button; a right press applies the node under the pointer (true).
     bool TreeView1_MouseDown(const QMouseEvent& event);
@@ -197,6 +210,8 @@ public:
 
     // Rights and the base lock.
     bool CheckFullRights(bool noMessage);
+    // The user's right on the base's folder for articles is "RW".
+    bool HoldsArticlesRight() const;
     void SetBaseLock(bool lock);
 
     // Edit mode: rows saved after a cell edit, new and deleted articles, the
@@ -273,6 +288,26 @@ protected:
 private:
     void BuildToolbar();
     void ShowEditTools();
+    // The article's calculation workbook (ListArtMatrixAttachments.cpp).
+    bool WriteRefused = false;    // a write of workbook values failed
+    bool CalcWriteWarned = false; // ... and the user was told once
+    void OpenArticleWorkbook();
+    void StoreArticleWorkbook(const QString& work, bool givesValues);
+    void KillArticleWorkbook();
+    bool OfferRebuildOfOlderLayout();
+    void RebuildArticleBase();
+    bool AttachmentsInEditModeAllowed() const;
+    // Columns in edit mode (ListArtMatrixColumns.cpp): "H" at a chooser position
+    // hides its column; empty until first read.
+    QString HiddenColumnMarks;
+    void SetViewableCols();
+    void HideMarkedColumns();
+    std::map<int, QString> OfferedColumns() const;
+    void ChooseVisibleColumns();
+    void NameExtendedColumn(bool remove);
+    void SetDisplayFlag(const QString& id, int state);
+    void ShowColumnTools();
+    void EnableColumnNameTools();
     void BuildFilterHelp(QWidget* parent);
     ListArtMatrix* DroppingWindow(const QMimeData* data) const;
     // A drag over the sheet or a drop on it (true when it was for this window).
@@ -287,6 +322,7 @@ private:
     // The selection (or the current article) to the minute, in transfer mode `mode`.
     void TransferToMinute(int mode);
     void BuildDetailsPanel();
+    void BuildAttachmentMarks(QGridLayout* grid);
     void BuildFamiliesTreeView(QWidget* parent);
     bool TreeFromDiscountFamilies() const;
     bool HasFamiliesTree() const;

@@ -283,6 +283,14 @@ void ListArtMatrix::ShowEditTools()
     show("ID_NoQuestion", edit && kind.virtualBase, true);
     SetToolState(QStringLiteral("ID_ByRef"), base_.articlesByReference ? 1 : 0);
     SetToolState(QStringLiteral("ID_NoQuestion"), base_.noQuestion ? 1 : 0);
+    ShowColumnTools();
+    // The workbook tools: edit mode; browse mode follows the current article (Timer3).
+    for (const char* id : {"ID_Calcul", "ID_KillCalcul"}) {
+        toolbar::Tool* tool = SSActiveToolBars1->tool(QLatin1String(id));
+        tool->setVisible(SharedModeEdit != ReducedMode);
+        tool->setEnabled(AttachmentsInEditModeAllowed());
+    }
+    Timer3->start();
 }
 
 // "ID_ByRef" and "ID_NoQuestion": the state of the tool kept in the base's marker table.

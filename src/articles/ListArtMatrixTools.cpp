@@ -23,6 +23,8 @@
 #include "transfer/OpenDatabaseWindow.h"
 #include "transfer/VirtualTransfer.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QTimer>
 #include <QToolBar>
@@ -50,6 +52,8 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         const int mode = id == QLatin1String("ID_Reduced") ? ReducedMode
                          : id == QLatin1String("ID_Large") ? BrowseMode
                                                            : EditMode;
+        if (mode == EditMode && HiddenColumnMarks.isEmpty())
+            SetViewableCols();
         // Edit mode only once confirmed; refused, the window lays out its mode again.
         if (mode != EditMode || ConfirmEditMode())
             SharedModeEdit = mode;
@@ -78,7 +82,12 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
             SetBaseLock(state == 1);
         GiveFocusToSSSheet();
     } else if (id == QLatin1String("ID_Tree")) {
+        if (state == 1 && !HasFamiliesTree() && !CreateTreeTable())
+            SetToolState(id, 0);
         SetSize();
+        GiveFocusToSSSheet();
+    } else if (id == QLatin1String("ID_EditTree")) {
+        EditFamiliesTree();
         GiveFocusToSSSheet();
     } else if (id == QLatin1String("ID_Base")) {
         ChooseAnotherBase();
@@ -97,6 +106,18 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     } else if (id == QLatin1String("ID_ByRef") || id == QLatin1String("ID_NoQuestion")) {
         SetMarkerState(id, state);
         ShowEditTools();
+    } else if (id == QLatin1String("ID_Calcul")) {
+        OpenArticleWorkbook();
+    } else if (id == QLatin1String("ID_KillCalcul")) {
+        KillArticleWorkbook();
+    } else if (id == QLatin1String("ID_Visibility")) {
+        ChooseVisibleColumns();
+        GiveFocusToSSSheet();
+    } else if (id == QLatin1String("ID_ChangeName") || id == QLatin1String("ID_RemoveName")) {
+        NameExtendedColumn(id == QLatin1String("ID_RemoveName"));
+    } else if (id == QLatin1String("ID_HideShowCols") || id == QLatin1String("ID_KMT") ||
+               id == QLatin1String("ID_KWF") || id == QLatin1String("ID_Languages")) {
+        SetDisplayFlag(id, state);
     } else if (id == QLatin1String("ID_Quitter")) {
         CloseArticleWindow();
         return;
@@ -266,12 +287,17 @@ bool ListArtMatrix::CheckFullRights(bool noMessage)
     return false;
 }
 
+bool ListArtMatrix::HoldsArticlesRight() const
+{
+    return database::GetDatabaseAccessRight(startup::GetFolderPart(ZeFullBaseName), QStringLiteral("ARTICLES")) ==
+           QLatin1String("RW");
+}
+
 void ListArtMatrix::SetBaseLock(bool lock)
 {
     const QString id = QStringLiteral("ID_LockBase");
     const int before = lock ? 0 : 1;
-    if (database::GetDatabaseAccessRight(startup::GetFolderPart(ZeFullBaseName), QStringLiteral("ARTICLES")) !=
-        QLatin1String("RW")) {
+    if (!HoldsArticlesRight()) {
         ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
         return SetToolState(id, before);
     }

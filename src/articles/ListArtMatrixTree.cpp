@@ -3,11 +3,13 @@
 #include "articles/FamiliesTree.h"
 #include "articles/ListArtMatrix.h"
 
+#include "database/ArticleSideTables.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "transfer/Globals.h"
 
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -158,6 +160,75 @@ bool ListArtMatrix::TreeView1_MouseDown(const QMouseEvent& event)
         TreeView1->setCurrentItem(node);
     TreeView1_NodeClick(node);
     return true;
+}
+
+// "ID_Tree" down on a base without a tree: the empty TreeTable, once asked and allowed.
+bool ListArtMatrix::CreateTreeTable()
+{
+    if (base_.thisBaseHandlesATree)
+        return true;
+    if (ui::MsgBox(Text(3787) + QStringLiteral("\r\r") + Text(2106), ui::vbYesNo | ui::vbQuestion, Text(5236)) !=
+        ui::vbYes)
+        return false;
+    const bool created = HoldsArticlesRight() && dao::ErrorNumberOf([&] {
+                                                     database::AppendTable(base_.database, database::TreeTableSpec());
+                                                     base_.treeRecordset = base_.database.OpenRecordset(
+                                                         QStringLiteral("TreeTable"), dao::dbOpenTable);
+                                                     base_.treeRecordset.setIndex(QStringLiteral("TreeIndex"));
+                                                 }) == 0;
+    if (!created) {
+        ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
+        return false;
+    }
+    base_.thisBaseHandlesATree = true;
+    return true;
+}
+
+// "ID_EditTree": the families editor on this base; its save rebuilds the tree.
+void ListArtMatrix::EditFamiliesTree()
+{
+    if (!base_.thisBaseHandlesATree) {
+        ui::MsgBox(Text(3694), ui::vbExclamation, Text(844));
+        return;
+    }
+    if (!HoldsArticlesRight()) {
+        ui::MsgBox(Text(3298), ui::vbExclamation, Text(2248));
+        return;
+    }
+    const auto& edit = transfer::G().EditArticleFamilies;
+    if (!edit)
+        return;
+    database::ArticleFamilies current;
+    dao::ErrorNumberOf([&] { current = database::ReadArticleFamilies(base_.database); });
+    const transfer::ArticleFamiliesEdit answer = edit(current, this);
+    switch (answer.outcome) {
+    case transfer::ArticleFamiliesEdit::Outcome::Cancelled: return;
+    case transfer::ArticleFamiliesEdit::Outcome::TreeDeleted: return DropFamiliesTree();
+    case transfer::ArticleFamiliesEdit::Outcome::Saved: break;
+    }
+    dao::Error failure(0, QString());
+    const ui::BusyCursor busy;
+    if (dao::ErrorNumberOf(
+            [&] {
+                database::SaveArticleFamilies(startup::G().TheWorkspace, base_.database, answer.families,
+                                              answer.treeField);
+            },
+            &failure) != 0) {
+        ui::MsgBox(Text(3281) + QStringLiteral("\r\r") + failure.Description(), ui::vbExclamation, Text(2248));
+        return;
+    }
+    BuildFamiliesTree();
+}
+
+// The editor's delete: TreeTable dropped, the tree hidden.
+void ListArtMatrix::DropFamiliesTree()
+{
+    base_.treeRecordset = dao::Recordset();
+    dao::ErrorNumberOf([&] { base_.database.Execute(QStringLiteral("DROP TABLE TreeTable")); });
+    base_.thisBaseHandlesATree = false;
+    TreeView1->clear();
+    TreeView1->hide();
+    SetSize();
 }
 
 } // namespace articles

@@ -1,10 +1,17 @@
 #include "groups/EditTheTree.h"
 
+#include "database/ArticleSideTables.h"
+#include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "transfer/Globals.h"
 
+#include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -12,17 +19,64 @@ namespace groups {
 
 using startup::Text;
 
+namespace {
+
+// The tree field options of an article base: caption, heading and stored value.
+struct TreeFieldOption {
+    int caption;
+    int heading;
+    int value;
+};
+constexpr TreeFieldOption TreeFieldOptions[] = {
+    {5720, 3935, 0}, {2768, 3864, 1}, {1456, 4021, database::UserFieldTreeField}, {2756, 4106, 2}, {6450, 6450, 9},
+};
+constexpr int TreeFieldWithoutMarker = 2; // the codes refer to the supplier
+
+} // namespace
+
 EditTheTree::EditTheTree(const std::vector<Family>& families, QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(Text(2283));
-    Sheet = new QTableWidget(int(families.size()), 2, this);
+    BuildSheet(families);
     Sheet->setHorizontalHeaderLabels({Text(5720), Text(4441)});
+}
+
+EditTheTree::EditTheTree(const std::vector<Family>& families, int treeField, QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(Text(2298));
+    BuildSheet(families);
+    auto* box = new QGroupBox(Text(4052), this);
+    auto* options = new QHBoxLayout(box);
+    Option1 = new QButtonGroup(this);
+    for (const TreeFieldOption& option : TreeFieldOptions) {
+        auto* button = new QRadioButton(Text(option.caption), box);
+        Option1->addButton(button, option.value);
+        options->addWidget(button);
+    }
+    const int stored = treeField < 0 ? TreeFieldWithoutMarker : treeField;
+    QAbstractButton* chosen = Option1->button(stored);
+    (chosen ? chosen : Option1->button(database::UserFieldTreeField))->setChecked(true);
+    connect(Option1, &QButtonGroup::idClicked, this, &EditTheTree::ShowOptionHeading);
+    ShowOptionHeading(TreeField());
+    auto* drop = new QPushButton(Text(8167), this);
+    drop->setObjectName(QStringLiteral("Command4"));
+    connect(drop, &QPushButton::clicked, this, &EditTheTree::AskToDeleteTree);
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->insertWidget(0, box);
+    layout->addWidget(drop, 0, Qt::AlignLeft);
+}
+
+void EditTheTree::BuildSheet(const std::vector<Family>& families)
+{
+    Sheet = new QTableWidget(int(families.size()), 2, this);
     Sheet->horizontalHeader()->setStretchLastSection(true);
     for (int row = 0; row < int(families.size()); ++row) {
         Sheet->setItem(row, 0, new QTableWidgetItem(families[std::size_t(row)].code));
         Sheet->setItem(row, 1, new QTableWidgetItem(families[std::size_t(row)].name));
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(Text(460), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(Text(143), QDialogButtonBox::RejectRole);
     QPushButton* add = buttons->addButton(Text(9037), QDialogButtonBox::ActionRole);
     connect(add, &QPushButton::clicked, this, &EditTheTree::AddRow);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -33,6 +87,14 @@ EditTheTree::EditTheTree(const std::vector<Family>& families, QWidget* owner) : 
     resize(520, 420);
 }
 
+void EditTheTree::ShowOptionHeading(int treeField)
+{
+    for (const TreeFieldOption& option : TreeFieldOptions)
+        if (option.value == treeField)
+            Sheet->setHorizontalHeaderLabels(
+                {Text(1578) + QLatin1Char('\n') + Text(option.heading), Text(4447) + QLatin1Char('\n') + Text(3867)});
+}
+
 void EditTheTree::AddRow()
 {
     const int row = Sheet->rowCount();
@@ -41,6 +103,17 @@ void EditTheTree::AddRow()
     Sheet->setItem(row, 1, new QTableWidgetItem);
     Sheet->setCurrentCell(row, 0);
     Sheet->editItem(Sheet->item(row, 0));
+}
+
+void EditTheTree::AskToDeleteTree()
+{
+    if (ui::MsgBox(Text(8168) + QStringLiteral("\r\r") + Text(2638),
+                   ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(8169)) != ui::vbYes) {
+        Sheet->setFocus();
+        return;
+    }
+    deleteAsked_ = true;
+    reject();
 }
 
 std::vector<Family> EditTheTree::Families() const
@@ -54,6 +127,29 @@ std::vector<Family> EditTheTree::Families() const
         if (!cell(row, 0).isEmpty() || !cell(row, 1).isEmpty())
             families.push_back({cell(row, 0), cell(row, 1)});
     return families;
+}
+
+int EditTheTree::TreeField() const
+{
+    return Option1 && Option1->checkedId() >= 0 ? Option1->checkedId() : database::UserFieldTreeField;
+}
+
+transfer::ArticleFamiliesEdit EditArticleFamilies(const database::ArticleFamilies& current, QWidget* owner)
+{
+    std::vector<Family> rows;
+    for (const database::ArticleFamily& family : current.families)
+        rows.push_back({family.code, family.label});
+    EditTheTree editor(rows, current.treeField, owner);
+    transfer::ArticleFamiliesEdit answer;
+    if (editor.exec() == QDialog::Accepted) {
+        answer.outcome = transfer::ArticleFamiliesEdit::Outcome::Saved;
+        for (const Family& family : editor.Families())
+            answer.families.push_back({family.code, family.name});
+        answer.treeField = editor.TreeField();
+    } else if (editor.TreeDeleteAsked()) {
+        answer.outcome = transfer::ArticleFamiliesEdit::Outcome::TreeDeleted;
+    }
+    return answer;
 }
 
 } // namespace groups

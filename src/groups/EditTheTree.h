@@ -1,5 +1,7 @@
-// The families editor of a group base: one family a row, its code and its
-// name; saving replaces the base's families by the rows of the table.
+// The families editor: one family a row, its code and its name. On a group
+// base saving replaces the base's families by the rows of the table; on an
+// article base the editor also chooses the article field the codes refer to
+// and may drop the base's tree.
 #pragma once
 
 #include "groups/GroupBase.h"
@@ -8,7 +10,15 @@
 
 #include <vector>
 
+class QButtonGroup;
 class QTableWidget;
+
+namespace database {
+struct ArticleFamilies;
+}
+namespace transfer {
+struct ArticleFamiliesEdit;
+}
 
 namespace groups {
 
@@ -16,14 +26,29 @@ class EditTheTree : public QDialog {
     Q_OBJECT
 
 public:
+    // A group base's families.
     EditTheTree(const std::vector<Family>& families, QWidget* owner);
+    // An article base's families and its stored tree field (-1: none stored).
+    EditTheTree(const std::vector<Family>& families, int treeField, QWidget* owner);
 
     QTableWidget* Sheet = nullptr;
+    QButtonGroup* Option1 = nullptr; // article base: the tree field, by stored value
     // The rows with a code or a name, trimmed, in table order.
     std::vector<Family> Families() const;
+    // Article base: the chosen tree field; whether the user asked to drop the tree.
+    int TreeField() const;
+    bool TreeDeleteAsked() const { return deleteAsked_; }
 
 private:
+    void BuildSheet(const std::vector<Family>& families);
     void AddRow();
+    void AskToDeleteTree();
+    void ShowOptionHeading(int treeField);
+
+    bool deleteAsked_ = false;
 };
+
+// The article window's families editor (the transfer hook).
+transfer::ArticleFamiliesEdit EditArticleFamilies(const database::ArticleFamilies& current, QWidget* owner);
 
 } // namespace groups

@@ -1,6 +1,7 @@
 #include "groups/GroupBase.h"
 
 #include "database/GroupDatabase.h"
+#include "database/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,18 +20,7 @@ bool HasField(const dao::Database& base, const QString& table, const QString& fi
     return dao::ErrorNumberOf([&] { base.TableDefs()[table].Fields()[field]; }) == 0;
 }
 
-// Runs `work` inside a transaction of the workspace: all of it or nothing.
-template <class Work> void InTransaction(dao::Workspace& workspace, Work&& work)
-{
-    workspace.BeginTrans();
-    try {
-        work();
-        workspace.CommitTrans();
-    } catch (...) {
-        dao::ErrorNumberOf([&] { workspace.Rollback(); });
-        throw;
-    }
-}
+using database::InTransaction;
 
 QString QuotedName(const QString& name)
 {

@@ -10,6 +10,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "estimatewindow/PosteManagement.h"
+#include "groups/EditTheTree.h"
 #include "groups/ListGroupMatrix.h"
 #include "mainwindow/About.h"
 #include "mainwindow/CommandDispatcher.h"
@@ -186,6 +187,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     dg.ShowStatusText = [this](const QString& text) { SetStatusText(text); };
     transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
     transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
+    transfer::G().EditArticleFamilies = groups::EditArticleFamilies;
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
     };
@@ -222,6 +224,7 @@ MDITR::~MDITR()
     dg.SetStatusTimerRunning = nullptr;
     transfer::G().CreateArticleWindow = nullptr;
     transfer::G().CreateGroupWindow = nullptr;
+    transfer::G().EditArticleFamilies = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

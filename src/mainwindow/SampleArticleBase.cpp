@@ -1,7 +1,7 @@
 #include "mainwindow/SampleArticleBase.h"
 
-#include "articles/FamiliesTree.h"
 #include "database/ArticleDatabase.h"
+#include "database/ArticleSideTables.h"
 #include "platform/dao/Dao.h"
 
 #include <QDate>
@@ -360,16 +360,6 @@ std::vector<SampleArticle> MakeSampleArticles()
     return articles;
 }
 
-// The table of the base's own families tree.
-void AppendFamiliesTable(const dao::Database& base)
-{
-    database::AppendTable(base, {QStringLiteral("TreeTable"),
-                                 {{QStringLiteral("FamilyValue"), dao::dbText, 20},
-                                  {QStringLiteral("FamilyText"), dao::dbText, 250},
-                                  {QStringLiteral("MarkerField"), dao::dbInteger, 0, 0}},
-                                 {{QStringLiteral("TreeIndex"), {QStringLiteral("FamilyValue")}, true, true}}});
-}
-
 // The families, their codes referring to the articles' Familly.
 void WriteFamiliesTree(const dao::Database& base)
 {
@@ -378,7 +368,7 @@ void WriteFamiliesTree(const dao::Database& base)
         QStringLiteral("INSERT INTO TreeTable (FamilyValue, FamilyText, MarkerField) VALUES (?, ?, ?)");
     for (const ArticleFamily& family : SampleFamilies)
         base.Execute(insert, {QString::fromLatin1(family.code), QString::fromUtf8(family.label), 1});
-    base.Execute(insert, {articles::TreeFieldMarker, QString(), familyField});
+    base.Execute(insert, {database::TreeFieldMarker, QString(), familyField});
 }
 
 void WriteArticles(const dao::Database& base)
@@ -436,7 +426,7 @@ bool WriteSampleArticleBase(const QString& folder)
     bool inTransaction = false;
     try {
         dao::Database base = workspace.OpenDatabase(path);
-        AppendFamiliesTable(base);
+        database::AppendTable(base, database::TreeTableSpec());
         workspace.BeginTrans();
         inTransaction = true;
         WriteArticles(base);

@@ -2,11 +2,13 @@
 // opens and of the minute it fills, set by their owners.
 #pragma once
 
+#include "database/ArticleSideTables.h"
 #include "transfer/BasePrefixes.h"
 
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -27,6 +29,14 @@ struct MinuteInsertRequest {
     bool fromVirtualBase = false; // each record's line 17 names its own source
 };
 
+// What the families editor answers an article window.
+struct ArticleFamiliesEdit {
+    enum class Outcome { Cancelled, Saved, TreeDeleted };
+    Outcome outcome = Outcome::Cancelled;
+    std::vector<database::ArticleFamily> families; // as typed, in table order
+    int treeField = database::UserFieldTreeField;
+};
+
 struct Globals {
     // The active estimate window's insertion of the transfer file into its
     // minute; true when it inserted. Unset until the minute provides it: the
@@ -40,6 +50,8 @@ struct Globals {
     std::function<QWidget*(QWidget* owner)> CreateArticleWindow;
     // Makes a new group window owned by `owner`; unset while the program has none.
     std::function<QWidget*(QWidget* owner)> CreateGroupWindow;
+    // The families editor on an article base's families; unset while the program has none.
+    std::function<ArticleFamiliesEdit(const database::ArticleFamilies& current, QWidget* owner)> EditArticleFamilies;
     // The slot the next window takes by the hand-over; -1 once taken.
     int NextArticleWindowSlot = -1;
     int NextGroupWindowSlot = -1;

@@ -60,9 +60,11 @@ void EditArticle(const QString& path, const QString& reference, const std::funct
     base.Close();
 }
 
-QString MakeArticleBase(int directory, const QString& fileName, const std::vector<Article>& articles)
+QString MakeArticleBase(int directory, const QString& fileName, const std::vector<Article>& articles, bool extended)
 {
-    EXPECT_FALSE(database::CreateArticleDatabase(DirectoryPath(directory), fileName, {}));
+    database::ArticleDatabaseSwitches switches;
+    switches.extended = extended;
+    EXPECT_FALSE(database::CreateArticleDatabase(DirectoryPath(directory), fileName, switches));
     const QString path = DirectoryPath(directory) + fileName;
     dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
     dao::DBEngine::DefaultWorkspace().BeginTrans();

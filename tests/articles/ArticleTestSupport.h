@@ -35,8 +35,9 @@ struct Article {
 void SetUpArticleFolders();
 QString DirectoryPath(int directory);
 
-// A plain article base with these articles.
-QString MakeArticleBase(int directory, const QString& fileName, const std::vector<Article>& articles);
+// A plain (or extended) article base with these articles.
+QString MakeArticleBase(int directory, const QString& fileName, const std::vector<Article>& articles,
+                        bool extended = false);
 // Edits the article of `reference` in the base at `path`.
 void EditArticle(const QString& path, const QString& reference, const std::function<void(dao::Recordset&)>& edit);
 // `count` articles "ART00001" ... with a description from a few words.

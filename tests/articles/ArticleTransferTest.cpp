@@ -385,7 +385,9 @@ TEST_F(ArticleTransfer, ADiscountCodedSupplierBaseShowsItsMakersDiscountFamilies
     ListArtMatrix* plain = Open(MakeArticleBase(3, QStringLiteral("Simple.trb"), NumberedArticles(3)));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->TreeView1->topLevelItemCount(), 0);
-    EXPECT_FALSE(plain->SSActiveToolBars1->tool("ID_Tree")->enabled());
+    // Without a tree the tool offers to make one; the editor waits for it.
+    EXPECT_TRUE(plain->SSActiveToolBars1->tool("ID_Tree")->enabled());
+    EXPECT_FALSE(plain->SSActiveToolBars1->tool("ID_EditTree")->enabled());
 }
 
 // The marker tables: a virtual base's VirtualMatch, an ordinary base's

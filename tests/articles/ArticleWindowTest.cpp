@@ -301,8 +301,8 @@ TEST_F(ArticleWindow, InsertToolsAreOfferedInTheMinuteViewOnly)
     estimate.TheWhereAmIString = QStringLiteral("M");
     w->EnableInsertArticleTools();
     EXPECT_TRUE(w->SSActiveToolBars1->tool("ID_InsertOneOnly")->enabled());
-    // Tools without a command yet stay disabled.
-    for (const char* id : {"ID_KillArticle", "ID_Optimize", "ID_AddArticle", "ID_Tree"})
+    // The edit-mode tools are disabled in browse mode.
+    for (const char* id : {"ID_KillArticle", "ID_Optimize", "ID_AddArticle", "ID_Visibility"})
         EXPECT_FALSE(w->SSActiveToolBars1->tool(id)->enabled()) << id;
 }
 
