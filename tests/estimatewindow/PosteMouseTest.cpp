@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -217,6 +218,61 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     for (int index = 0; index < 3; ++index)
         EXPECT_TRUE(w.F1Book1(index)->isEnabled());
     EXPECT_TRUE(w.Catalog()->isEnabled());
+}
+
+// In the minute view a click on a task of the tree opens its minute (a chapter's first
+// task without sub-tasks), and the right button shows the tree's own menu.
+TEST_F(PosteMouseTest, TreeOfTheMinuteViewOpensTheClickedTaskAndItsMenu)
+{
+    startup::BuildMinuteFieldTable();
+    Poste& w = open(DropTree);
+    watchPopUps();
+    showMinuteOf(w, 2);
+    ASSERT_EQ(w.Minute.TaskCurrentlyOpen, DropTask11);
+    QTreeWidget* tree = w.Catalog();
+    const auto at = [tree](int position) {
+        return tree->visualItemRect(tasks::FindTreeItem(*tree, position)).center();
+    };
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(4));
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, DropTask2);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(1));
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, DropTask11);
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at(4));
+    EXPECT_EQ(popUps(), QStringList{QStringLiteral("ID_PopUpEditCatalog")});
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+}
+
+// The pointer each sheet shows as the mouse moves: the column pictures over the headings
+// of the bordereau (select) and of the minute (move), the normal one over the cells, and
+// the normal one again when a unit/total drag leaves the two price cells.
+TEST_F(PosteMouseTest, PointersFollowTheMouseOverTheSheets)
+{
+    startup::BuildMinuteFieldTable();
+    Poste& w = open(DropTree);
+    const auto moveTo = [](sheet::SheetView* view, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        return view->MousePointer() == sheet::SheetView::CustomPointer ? view->MouseIcon().shape() : Qt::BlankCursor;
+    };
+    const auto heading = [](sheet::SheetView* view, int col) { return QPoint(CellPoint(view, 3, col).x(), 2); };
+    w.MenuStrip(QStringLiteral("A"));
+    sheet::SheetView* estimate = w.F1Book1(0);
+    EXPECT_EQ(moveTo(estimate, CellPoint(estimate, 5, 2)), Qt::ArrowCursor);
+    // A unit/total drag armed on the unit price, then the pointer leaves the price cells.
+    w.EstimateBook().current().setActiveCell(5, 5);
+    estimate->setMouseIcon(QCursor(Qt::SizeHorCursor));
+    estimate->setMousePointer(sheet::SheetView::CustomPointer);
+    w.MovingFromTotal = true;
+    EXPECT_EQ(moveTo(estimate, CellPoint(estimate, 5, 6)), Qt::SizeHorCursor);
+    EXPECT_EQ(moveTo(estimate, CellPoint(estimate, 5, 2)), Qt::ArrowCursor);
+    w.MovingFromTotal = false;
+    w.MenuStrip(QStringLiteral("B"));
+    EXPECT_EQ(moveTo(estimate, heading(estimate, 3)), Qt::SizeVerCursor);
+    showMinuteOf(w, 2);
+    sheet::SheetView* minute = w.F1Book1(2);
+    EXPECT_EQ(moveTo(minute, heading(minute, minute::FirstFieldColumn)), Qt::SizeAllCursor);
+    EXPECT_EQ(moveTo(minute, CellPoint(minute, 1, minute::FirstFieldColumn)), Qt::ArrowCursor);
 }
 
 TEST_F(PosteMouseTest, RightClickWhileLinkingOnlyEndsTheLinking)
