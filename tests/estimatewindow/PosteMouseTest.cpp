@@ -46,14 +46,6 @@ const std::vector<tasks::test::TaskSpec> DropTree = {
 const QString DropTask11 = QStringLiteral("0101010000000000");
 const QString DropTask2 = QStringLiteral("0102000000000000");
 
-// A picture of a widget for a look by eye, written where ZERADERU_SHOTS names a folder.
-void Shot(QWidget& widget, const char* name)
-{
-    const QString folder = qEnvironmentVariable("ZERADERU_SHOTS");
-    if (!folder.isEmpty())
-        widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 // A database window as a drop target sees it.
 class StandInSource : public QWidget, public startup::DragSourceWindow {
 public:
@@ -171,7 +163,7 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     rightClick(w.F1Book1(0), 5, 3);
     EXPECT_EQ(popUps(), QStringList{MousePart::TaskPopUp});
     if (QMenu* shown = menus.popUp())
-        Shot(*shown, "task-popup");
+        test::Shot(*shown, "task-popup");
 
     // On a task row of the bordereau the clicked cell becomes the selection first.
     w.MenuStrip(QStringLiteral("B"));
@@ -180,7 +172,7 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     rightClick(w.F1Book1(0), row, 4);
     EXPECT_EQ(popUps(), QStringList{MousePart::BordereauPopUp});
     if (QMenu* shown = menus.popUp())
-        Shot(*shown, "bordereau-popup");
+        test::Shot(*shown, "bordereau-popup");
     const sheet::Selection selected = w.EstimateBook().sheet(2).selection();
     EXPECT_EQ(selected.active.row, row);
     EXPECT_EQ(selected.active.col, 4);
@@ -194,7 +186,7 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     rightClick(w.F1Book1(1), 3, 2);
     EXPECT_EQ(popUps(), QStringList{MousePart::EnvironmentPopUp});
     if (QMenu* shown = menus.popUp())
-        Shot(*shown, "environment-popup");
+        test::Shot(*shown, "environment-popup");
 
     showMinuteOf(w, 2);
     rightClick(w.F1Book1(2), 1, minute::FirstFieldColumn);
@@ -212,7 +204,7 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     ASSERT_NE(enabled, items.end());
     (*enabled)->trigger();
     EXPECT_EQ(clicked.size(), 1);
-    Shot(*menu, "minute-popup");
+    test::Shot(*menu, "minute-popup");
     menu->close();
     // The sheets and the tree take input again.
     for (int index = 0; index < 3; ++index)
@@ -316,7 +308,7 @@ TEST_F(PosteMouseTest, DropTargetsOnTheTaskSheet)
     }
     EXPECT_GE(source.reinits, 5);
     ASSERT_TRUE(dragOver(view, articles, 7, 3));
-    Shot(w, "drag-over-task-sheet");
+    test::Shot(w, "drag-over-task-sheet");
     // A sub-total label refuses, whatever its case and blanks.
     w.EstimateBook().sheet(1).setText(7, 2, QStringLiteral("  ") + Text(6130).toUpper() + QStringLiteral(" lot"));
     EXPECT_FALSE(dragOver(view, articles, 7, 3));

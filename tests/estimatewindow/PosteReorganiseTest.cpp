@@ -30,14 +30,6 @@ const std::vector<tasks::test::TaskSpec> ReorganiseTasks = {
     {QStringLiteral("0103000000000000"), 5, QStringLiteral("C")},
 };
 
-// A picture of a widget for a look by eye, written where ZERADERU_SHOTS names a folder.
-void ReorganiseShot(QWidget& widget, const char* name)
-{
-    const QString folder = qEnvironmentVariable("ZERADERU_SHOTS");
-    if (!folder.isEmpty())
-        widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 class PosteReorganiseTest : public test::PosteFixture {
 protected:
     Poste& openWithMinutes()
@@ -74,7 +66,7 @@ protected:
         send(w, QEvent::MouseButtonPress, node(w, from), Qt::LeftButton);
         send(w, QEvent::MouseMove, node(w, to), Qt::LeftButton);
         if (shot)
-            ReorganiseShot(w, shot);
+            test::Shot(w, shot);
         send(w, QEvent::MouseButtonRelease, node(w, to), Qt::NoButton);
     }
     // label -> key, in screen order, read from the file on disk.
@@ -154,7 +146,7 @@ TEST_F(PosteReorganiseTest, MarkedBranchIsDeletedOnLeavingAndMovesWaitForTheNext
     testsupport::Ui().expectBox(QStringLiteral("deux passes"));
     drag(w, 5, 4, tasks::PastePlacement::AfterTask);
     EXPECT_FALSE(w.Reorganise().TreeWasReorganised);
-    ReorganiseShot(w, "ReorganiseMarked");
+    test::Shot(w, "ReorganiseMarked");
     testsupport::Ui().expectBox(Text(6834), ui::vbYes);
     w.MenuStrip(QStringLiteral("A"));
     const std::vector<std::pair<QString, QString>> expected = {
