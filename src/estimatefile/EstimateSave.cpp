@@ -849,7 +849,8 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
             RenumberAsNewVersion(window.EstimateDatabase());
         else if (carry == ManagementCarry::Dropped)
             management::DropManagementRecord(window.EstimateDatabase());
-        else
+        window.AfterSaveUnderNewName();
+        if (carry != ManagementCarry::Renumbered && carry != ManagementCarry::Dropped)
             RecordAfterSave(window);
         if (openManagement) {
             busy.reset();

@@ -61,6 +61,9 @@ public:
     // Records the estimate into its quotation (automatic when `requested` is false); a
     // window without quotation management records nothing.
     virtual void RecordToManagement(bool /*requested*/) {}
+    // After a save under another name: the estimate variables read again (the sheets name
+    // the new file) and a progress statement's values carried into its new period.
+    virtual void AfterSaveUnderNewName() {}
     // Quotation management on the estimate, once a save is over.
     virtual void OpenQuotationManagement() {}
 };

@@ -85,6 +85,8 @@ MousePart::MousePart(EstimateSession& session, MouseHost& host, QWidget* frame, 
                 [this, index](int button, int, int x, int y) { F1Book1_MouseDown(index, button, x, y); });
         connect(view, &sheet::SheetView::MouseUp, this,
                 [this, index](int button, int, int x, int y) { F1Book1_MouseUp(index, button, x, y); });
+        connect(view, &sheet::SheetView::MouseMove, this,
+                [this, index](int, int, int x, int y) { F1Book1_MouseMove(index, x, y); });
         connect(view, &sheet::SheetView::DragOver, this,
                 [this, index](QObject*, int x, int y, int) { F1Book1_DragOver(index, x, y); });
         connect(view, &sheet::SheetView::DragDrop, this,

@@ -65,6 +65,9 @@ public:
     int MouseDownRow = 0;              // cell of the last left press on a keyed minute row
     int MouseDownCol = 0;
 
+    // --- mouse move: the pointer each sheet shows where the mouse is (position in twips)
+    void F1Book1_MouseMove(int index, int x, int y);
+
     // --- drags from the database windows (sheet index, position in twips)
     void F1Book1_DragOver(int index, int x, int y);
     void F1Book1_DragDrop(int index, int x, int y);

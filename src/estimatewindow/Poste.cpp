@@ -175,6 +175,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                          MouseControls{views_, catalog_, panel2_, {frame1_, frame3_, frame5_},
                                                        {&TreeWidthTaskView, &TreeWidthMinute, &TreeWidthBordereau}});
     anomalies_ = std::make_unique<TaskAnomalyPart>(*this, this);
+    reorganise_ = std::make_unique<ReorganisePart>(*this, *tasks_, catalog_, panel5_);
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { tasks_->F1Book1_SelChange(); });
     // A line's text under edit goes back into its line once the user turns to anything else.
     for (sheet::SheetView* view : views_)

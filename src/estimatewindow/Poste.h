@@ -35,6 +35,7 @@
 #include "estimatewindow/MinuteViewPart.h"
 #include "estimatewindow/MinuteToolsPart.h"
 #include "estimatewindow/MousePart.h"
+#include "estimatewindow/ReorganisePart.h"
 #include "estimatewindow/TaskAnomalyPart.h"
 #include "estimatewindow/NomenclatureEditPart.h"
 #include "estimate/nomenclature/NomenclatureCommands.h"
@@ -204,6 +205,7 @@ public:
     ScribePart& Scribe() { return *scribe_; }
     // Pop-up menus, drops from the database windows, splitters and minute column widths.
     MousePart& Mouse() { return *mouse_; }
+    ReorganisePart& Reorganise() { return *reorganise_; }
     void TroublesBordereau() override { anomalies_->TroublesBordereau(); }
     bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource) override
     {
@@ -511,6 +513,7 @@ private:
     void MnuEditItemPaste_Click() override { tasks_->MnuEditItemPaste_Click(); }
     void ShowNomenclatureBranchChooser() override { tasks_->ShowNomenclatureBranchChooser(); }
     void Renumerote() override { tasks_->Renumerote(); }
+    void DeleteTree() override { reorganise_->DeleteTree(); }
     bool CheckBordereauMatchesTree(bool silent) override { return tasks_->CheckBordereauMatchesTree(silent); }
     void ShowProgress(bool visible) override { tasks_->ShowProgress(visible); }
     void ResetTreePosition(int forceChange, int passAway) override { tasks_->ResetTreePosition(forceChange, passAway); }
@@ -531,6 +534,7 @@ private:
 
     // --- forwarded to StatementsPart
     void TransformTracking(bool toWorkTrack) override { statements_->TransformTracking(toWorkTrack); }
+    void AfterSaveUnderNewName() override { statements_->AfterSaveUnderNewName(); }
     void WidenSelectionToGroups() override { statements_->WidenSelectionToGroups(); }
     std::pair<int, int> SelectedLines() override { return statements_->SelectedLines(); }
     QString ProgressTaskKey() override { return statements_->ProgressTaskKey(); }
@@ -885,6 +889,7 @@ private:
     // --- the nomenclature's edits, search, catalogue and order (NomenclatureEditPart)
     std::unique_ptr<NomenclatureEditPart> nomEdit_;
     std::unique_ptr<MousePart> mouse_;
+    std::unique_ptr<ReorganisePart> reorganise_;
     std::unique_ptr<TaskAnomalyPart> anomalies_;
     void ReportValuesCommand() override { nomEdit_->ReportValuesCommand(); }
     void ExportToNomOrder() override { nomEdit_->ExportToNomOrder(); }

@@ -185,8 +185,8 @@ bool Poste::Offers(startup::WindowCommand command) const
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABMEN").contains(TheWhereAmIString);
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
-    // The structure commands of the reorganise view are its own.
-    case startup::WindowCommand::TaskStructure:
+    // In the reorganise view the delete tool marks tasks; the other structure commands are refused there.
+    case startup::WindowCommand::TaskStructure: return QStringLiteral("ABT").contains(TheWhereAmIString);
     case startup::WindowCommand::PriceEntry:
     case startup::WindowCommand::ForcedPrices:
     case startup::WindowCommand::KillOptions:
@@ -308,10 +308,10 @@ void Poste::TabStrip1_GotFocus(int index)
 
 void Poste::LeaveReorganiseView()
 {
-    int position = 0;
-    if (QTreeWidgetItem* item = catalog_->currentItem())
-        position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
-    tasks_->TraceCatalog(0);
+    bool applied = false;
+    const int position = reorganise_->RetourNormal(applied);
+    if (!applied)
+        tasks_->TraceCatalog(0);
     if (Quitting)
         return;
     const int index = Tree.indexOf(position);
@@ -412,6 +412,7 @@ void Poste::MenuStrip(const QString& letter)
         catalog_->show();
         Pump();
         book.setCurrentSheet(1);
+        reorganise_->EnterView();
         tasks_->TraceCatalog(-1);
         if (Quitting)
             return;

@@ -9,6 +9,7 @@
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "toolbars/EstimateToolState.h"
 #include "toolbars/ToolbarConfiguration.h"
@@ -26,6 +27,7 @@ constexpr int ProgressFirstTaskRow = 3;   // the row of the task at position 0
 constexpr int ProgressTaskRowColumn = 12; // the bordereau's column of the task's row in the task sheet
 constexpr int ProgressFreeFieldSlot = 25; // FreeField: "F" a group heading, "G" a member line
 constexpr int ProgressLastSheetRow = 9999;
+constexpr int CarryFailedText = 9009; // the period's values could not be carried
 
 } // namespace
 
@@ -40,6 +42,19 @@ StatementsPart::StatementsPart(EstimateSession& session, StatementsHost& host, c
 void StatementsPart::TransformTracking(bool toWorkTrack)
 {
     tasks::TransformTracking(*this, toWorkTrack);
+}
+
+void StatementsPart::AfterSaveUnderNewName()
+{
+    Quietly([&] { host_.LoadENVVar(); });
+    if (!session_.Options.ThisEstimateIsASituation)
+        return;
+    try {
+        if (tasks::CarryValuesIntoNewStatement(*this) && session_.Window->TheWhereAmIString == QLatin1String("M"))
+            host_.MinuteRecalcTask(false, true);
+    } catch (const dao::Error& error) {
+        ui::MsgBox(startup::Text(CarryFailedText) + CR + CR + DescribeFailure(error), ui::vbCritical);
+    }
 }
 
 bool StatementsPart::TasksCarryLinks()

@@ -44,6 +44,7 @@ public:
     // The estimate variables as defined names of the estimate sheet and the
     // environment workbook (LoadENVVar with false).
     virtual void LoadENVVar() = 0;
+    virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
 };
 
 class StatementsPart : public tasks::ProgressStatementWindow {
@@ -53,6 +54,9 @@ public:
                    const std::vector<QTreeWidgetItem*>& items);
 
     void TransformTracking(bool toWorkTrack);
+    // After a save under another name: the estimate variables read again and, in a
+    // progress statement, the period's values carried into its progress columns.
+    void AfterSaveUnderNewName();
     // The period column (text 8234) of every minute line emptied for the next progress statement.
     void StartNextStatementPeriod();
 

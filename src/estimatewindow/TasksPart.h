@@ -153,7 +153,6 @@ public:
     void HideTreeTip();
     void Frame3_DblClick();
     void F1Book1_SelChange();
-    bool DraggingTreeNode = false; // a node is being dragged in the reorganise view
     QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
     int TreeTipLeft = -1;
     int TreeTipTop = -1;            // twips; -1 when no tip is due

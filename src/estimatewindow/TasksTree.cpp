@@ -256,18 +256,23 @@ void TasksPart::Catalog_MouseUp()
 void TasksPart::Catalog_MouseDown(Qt::MouseButton button, const QPoint& at)
 {
     TreeMouseDownFlag = true;
-    const bool reorganising = session_.Window->TheWhereAmIString == QLatin1String("T");
-    if (button == Qt::RightButton && (reorganising || session_.Window->TheWhereAmIString == QLatin1String("A") ||
-                                      session_.Window->TheWhereAmIString == QLatin1String("B"))) {
-        if (!reorganising)
-            views_[0]->setEnabled(false);
+    const QString& view = session_.Window->TheWhereAmIString;
+    const bool reorganising = view == QLatin1String("T");
+    const bool minute = view == QLatin1String("M");
+    if (button == Qt::RightButton &&
+        (reorganising || minute || view == QLatin1String("A") || view == QLatin1String("B"))) {
+        // The sheet beside the tree waits while the menu is up (none in the reorganise view).
+        sheet::SheetView* sheet = reorganising ? nullptr : views_[minute ? 2 : 0];
+        if (sheet)
+            sheet->setEnabled(false);
         catalog_->setEnabled(false);
         if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
-            bar->popUpMenu(QStringLiteral("ID_PopUpEditArborescence"), catalog_->viewport()->mapToGlobal(at));
+            bar->popUpMenu(minute ? QStringLiteral("ID_PopUpEditCatalog") : QStringLiteral("ID_PopUpEditArborescence"),
+                           catalog_->viewport()->mapToGlobal(at));
         Pump();
         catalog_->setEnabled(true);
-        if (!reorganising)
-            views_[0]->setEnabled(true);
+        if (sheet)
+            sheet->setEnabled(true);
     }
     if (reorganising)
         if (QTreeWidgetItem* node = catalog_->itemAt(at))
@@ -278,7 +283,6 @@ void TasksPart::Catalog_MouseMove(Qt::MouseButtons, const QPoint& at)
 {
     if (session_.RunningRecall)
         return;
-    DraggingTreeNode = false;
     if (session_.Window->TheWhereAmIString == QLatin1String("T"))
         return;
     // Node lines count 240 twips high; the tip stands at the top of the pointer's band.

@@ -814,6 +814,15 @@ template <StructureEdit Edit> void StructureCommand(const Command& c)
     RunStructureEdit(c, Edit, false);
 }
 
+// In the reorganise view the delete tool only marks the task for deletion.
+void DeleteTaskCommand(const Command& c)
+{
+    if (c.in("T") && c.window)
+        c.as<tasks::TaskCommands>().DeleteTree();
+    else
+        RunStructureEdit(c, &tasks::TaskCommands::MnuEditItemKillTask_Click, true);
+}
+
 // "ID_SpecMsWord" and "ID_TextSpreadFunctions" always carry one state: the clicked tool's
 // state goes to its twin (with MenusReady off, so that no command runs for that change);
 // then, with an estimate open, the tools that depend on them follow.
@@ -1132,8 +1141,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Nouveauposte"), {&CheckedStructureCommand<&tasks::TaskCommands::NewTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Nouveausous-poste"),
          {&CheckedStructureCommand<&tasks::TaskCommands::NewUnderTask>, WindowCommand::TaskStructure}},
-        {QStringLiteral("ID_Detruireposte"),
-         {&CheckedStructureCommand<&tasks::TaskCommands::MnuEditItemKillTask_Click>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Detruireposte"), {&DeleteTaskCommand, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Couperunposteouunebranche"),
          {&CheckedStructureCommand<&tasks::TaskCommands::MnuEditItemCut_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Copierunposteouunebranche"),

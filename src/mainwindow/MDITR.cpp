@@ -147,12 +147,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
         book->setVisible(false);
     }
     tasks::SetTaskBufferBook(&F1BookBuffer[0]->workbook());
-    CursorIcons.InsertIcon = QCursor(Qt::IBeamCursor);
-    CursorIcons.ArrowIcon = QCursor(Qt::ArrowCursor);
-    CursorIcons.ColSelect = QCursor(Qt::SizeVerCursor);
-    CursorIcons.ColMove = QCursor(Qt::SizeAllCursor);
-    CursorIcons.RowSelect = QCursor(Qt::SizeHorCursor);
-    CursorIcons.defaulticon = QCursor(Qt::ArrowCursor);
+    CursorIcons = startup::MainCursorIcons();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);

@@ -259,6 +259,14 @@ void TranslateKeypadKeyCode(int& keyCode, bool useComma)
     }
 }
 
+const SheetCursorIcons& MainCursorIcons()
+{
+    static const SheetCursorIcons icons{QCursor(Qt::IBeamCursor),   QCursor(Qt::ArrowCursor),
+                                        QCursor(Qt::SizeVerCursor), QCursor(Qt::SizeAllCursor),
+                                        QCursor(Qt::SizeHorCursor), QCursor(Qt::ArrowCursor)};
+    return icons;
+}
+
 void SetSheetMouseCursor(sheet::SheetView& sheet, int x, int y, bool rowSelectionAllowed, bool columnHeadingActions,
                          bool protectionFixed, const SheetCursorIcons& mainWindow, bool columnSelect)
 {

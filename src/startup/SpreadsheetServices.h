@@ -25,6 +25,9 @@ struct SheetCursorIcons {
     QCursor defaulticon;
 };
 
+// The cursor pictures of the main window, the same for every sheet.
+const SheetCursorIcons& MainCursorIcons();
+
 // The main window's buffer workbook 1 (its hidden F1BookBuffer(1)); set by the main
 // window. While none is set, the services use a scratch workbook of their own.
 void SetBufferWorkbook(sheet::SheetView* buffer);

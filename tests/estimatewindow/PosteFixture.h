@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,14 @@ inline const std::vector<tasks::test::TaskSpec> SmallTree = {
     {QStringLiteral("0101020000000000"), 3, QStringLiteral("1.2")},
     {QStringLiteral("0102000000000000"), 4, QStringLiteral("2")},
 };
+
+// A picture of a widget for a look by eye, written where ZERADERU_SHOTS names a folder.
+inline void Shot(QWidget& widget, const char* name)
+{
+    const QString folder = qEnvironmentVariable("ZERADERU_SHOTS");
+    if (!folder.isEmpty())
+        widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
 
 class PosteFixture : public testing::Test {
 protected:

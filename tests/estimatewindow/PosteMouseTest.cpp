@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -44,14 +45,6 @@ const std::vector<tasks::test::TaskSpec> DropTree = {
 };
 const QString DropTask11 = QStringLiteral("0101010000000000");
 const QString DropTask2 = QStringLiteral("0102000000000000");
-
-// A picture of a widget for a look by eye, written where ZERADERU_SHOTS names a folder.
-void Shot(QWidget& widget, const char* name)
-{
-    const QString folder = qEnvironmentVariable("ZERADERU_SHOTS");
-    if (!folder.isEmpty())
-        widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 // A database window as a drop target sees it.
 class StandInSource : public QWidget, public startup::DragSourceWindow {
@@ -170,7 +163,7 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     rightClick(w.F1Book1(0), 5, 3);
     EXPECT_EQ(popUps(), QStringList{MousePart::TaskPopUp});
     if (QMenu* shown = menus.popUp())
-        Shot(*shown, "task-popup");
+        test::Shot(*shown, "task-popup");
 
     // On a task row of the bordereau the clicked cell becomes the selection first.
     w.MenuStrip(QStringLiteral("B"));
@@ -179,7 +172,7 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     rightClick(w.F1Book1(0), row, 4);
     EXPECT_EQ(popUps(), QStringList{MousePart::BordereauPopUp});
     if (QMenu* shown = menus.popUp())
-        Shot(*shown, "bordereau-popup");
+        test::Shot(*shown, "bordereau-popup");
     const sheet::Selection selected = w.EstimateBook().sheet(2).selection();
     EXPECT_EQ(selected.active.row, row);
     EXPECT_EQ(selected.active.col, 4);
@@ -193,7 +186,7 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     rightClick(w.F1Book1(1), 3, 2);
     EXPECT_EQ(popUps(), QStringList{MousePart::EnvironmentPopUp});
     if (QMenu* shown = menus.popUp())
-        Shot(*shown, "environment-popup");
+        test::Shot(*shown, "environment-popup");
 
     showMinuteOf(w, 2);
     rightClick(w.F1Book1(2), 1, minute::FirstFieldColumn);
@@ -211,12 +204,67 @@ TEST_F(PosteMouseTest, RightClickOpensTheMenuOfTheSheet)
     ASSERT_NE(enabled, items.end());
     (*enabled)->trigger();
     EXPECT_EQ(clicked.size(), 1);
-    Shot(*menu, "minute-popup");
+    test::Shot(*menu, "minute-popup");
     menu->close();
     // The sheets and the tree take input again.
     for (int index = 0; index < 3; ++index)
         EXPECT_TRUE(w.F1Book1(index)->isEnabled());
     EXPECT_TRUE(w.Catalog()->isEnabled());
+}
+
+// In the minute view a click on a task of the tree opens its minute (a chapter's first
+// task without sub-tasks), and the right button shows the tree's own menu.
+TEST_F(PosteMouseTest, TreeOfTheMinuteViewOpensTheClickedTaskAndItsMenu)
+{
+    startup::BuildMinuteFieldTable();
+    Poste& w = open(DropTree);
+    watchPopUps();
+    showMinuteOf(w, 2);
+    ASSERT_EQ(w.Minute.TaskCurrentlyOpen, DropTask11);
+    QTreeWidget* tree = w.Catalog();
+    const auto at = [tree](int position) {
+        return tree->visualItemRect(tasks::FindTreeItem(*tree, position)).center();
+    };
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(4));
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, DropTask2);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(1));
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, DropTask11);
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at(4));
+    EXPECT_EQ(popUps(), QStringList{QStringLiteral("ID_PopUpEditCatalog")});
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+}
+
+// The pointer each sheet shows as the mouse moves: the column pictures over the headings
+// of the bordereau (select) and of the minute (move), the normal one over the cells, and
+// the normal one again when a unit/total drag leaves the two price cells.
+TEST_F(PosteMouseTest, PointersFollowTheMouseOverTheSheets)
+{
+    startup::BuildMinuteFieldTable();
+    Poste& w = open(DropTree);
+    const auto moveTo = [](sheet::SheetView* view, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        return view->MousePointer() == sheet::SheetView::CustomPointer ? view->MouseIcon().shape() : Qt::BlankCursor;
+    };
+    const auto heading = [](sheet::SheetView* view, int col) { return QPoint(CellPoint(view, 3, col).x(), 2); };
+    w.MenuStrip(QStringLiteral("A"));
+    sheet::SheetView* estimate = w.F1Book1(0);
+    EXPECT_EQ(moveTo(estimate, CellPoint(estimate, 5, 2)), Qt::ArrowCursor);
+    // A unit/total drag armed on the unit price, then the pointer leaves the price cells.
+    w.EstimateBook().current().setActiveCell(5, 5);
+    estimate->setMouseIcon(QCursor(Qt::SizeHorCursor));
+    estimate->setMousePointer(sheet::SheetView::CustomPointer);
+    w.MovingFromTotal = true;
+    EXPECT_EQ(moveTo(estimate, CellPoint(estimate, 5, 6)), Qt::SizeHorCursor);
+    EXPECT_EQ(moveTo(estimate, CellPoint(estimate, 5, 2)), Qt::ArrowCursor);
+    w.MovingFromTotal = false;
+    w.MenuStrip(QStringLiteral("B"));
+    EXPECT_EQ(moveTo(estimate, heading(estimate, 3)), Qt::SizeVerCursor);
+    showMinuteOf(w, 2);
+    sheet::SheetView* minute = w.F1Book1(2);
+    EXPECT_EQ(moveTo(minute, heading(minute, minute::FirstFieldColumn)), Qt::SizeAllCursor);
+    EXPECT_EQ(moveTo(minute, CellPoint(minute, 1, minute::FirstFieldColumn)), Qt::ArrowCursor);
 }
 
 TEST_F(PosteMouseTest, RightClickWhileLinkingOnlyEndsTheLinking)
@@ -260,7 +308,7 @@ TEST_F(PosteMouseTest, DropTargetsOnTheTaskSheet)
     }
     EXPECT_GE(source.reinits, 5);
     ASSERT_TRUE(dragOver(view, articles, 7, 3));
-    Shot(w, "drag-over-task-sheet");
+    test::Shot(w, "drag-over-task-sheet");
     // A sub-total label refuses, whatever its case and blanks.
     w.EstimateBook().sheet(1).setText(7, 2, QStringLiteral("  ") + Text(6130).toUpper() + QStringLiteral(" lot"));
     EXPECT_FALSE(dragOver(view, articles, 7, 3));

@@ -284,6 +284,39 @@ TEST_F(ProgressCommands, NextStatementIsSavedUnderANewNameWithItsPeriodEmptied)
     previous.Close();
 }
 
+// Saved as its next period, a statement keeps each line's quantity in its first-term
+// column and the line's unit selling price in the column of text 8040.
+TEST_F(ProgressCommands, NextStatementCarriesTheQuantitiesIntoItsFirstTermColumn)
+{
+    constexpr int FirstTermSlot = 39;
+    constexpr int SellingPriceSlot = 40;
+    const QString archive = Archive();
+    estimatewindow::Poste& window = convert(archive, true);
+    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(window.QuotationID)];
+    qint16 last = 0;
+    for (const auto& d : defs)
+        last = std::max(last, d.PositionOfField);
+    for (const auto& [slot, caption] : {std::pair{FirstTermSlot, tasks::FirstTermCaption},
+                                        std::pair{SellingPriceSlot, tasks::OtherProgressCaption1}}) {
+        defs[std::size_t(slot)].ShownFieldName = Text(caption);
+        defs[std::size_t(slot)].PositionOfField = ++last;
+    }
+    window.WPRObject.Execute("UPDATE Minute SET Quantity = LineNumber + 2 WHERE TaskIndex = ? AND LineNumber > 0",
+                             {ProgressCableKey});
+    window.GlobalPVIsWrong = false;
+    window.NeedToSave = false;
+    Ui().expectSaveFile(testsupport::Home() + "jobs/Job - 002.dvz");
+    EXPECT_TRUE(click("ID_BoutonSituationSuivante"));
+    EXPECT_TRUE(Ui().pending().isEmpty());
+    const auto quantities = lines(window.WPRObject, ProgressCableKey, ProgressFieldOf(4));
+    const auto firstTerms = lines(window.WPRObject, ProgressCableKey, ProgressFieldOf(FirstTermSlot));
+    ASSERT_EQ(firstTerms.size(), 3u);
+    EXPECT_EQ(firstTerms, quantities);
+    EXPECT_NE(firstTerms.at(1).second, 0);
+    EXPECT_GT(lines(window.WPRObject, ProgressCableKey, ProgressFieldOf(SellingPriceSlot)).at(1).second, 0);
+    EXPECT_TRUE(window.NeedToSave);
+}
+
 } // namespace
 
 namespace {

@@ -529,14 +529,20 @@ TEST_F(TaskStructureCommands, RefusalsChangeNothing)
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
         EXPECT_EQ(Records(w), before);
     }
-    // The reorganise view's own moves, marks and new nodes are not built: its structure tools stay disabled.
+    // In the reorganise view the delete tool marks the selected task and a second click takes
+    // the mark away, the records untouched; the other structure tools stay disabled there.
     w.MenuStrip("T");
-    for (const char* id : {"ID_Nouveauposte", "ID_Nouveausous-poste", "ID_Detruireposte",
-                           "ID_Couperunposteouunebranche", "ID_Copierunposteouunebranche",
-                           "ID_Collerunposteouunebranche", "ID_RenumAllTasks"}) {
+    for (const char* id : {"ID_Nouveauposte", "ID_Nouveausous-poste", "ID_Couperunposteouunebranche",
+                           "ID_Copierunposteouunebranche", "ID_Collerunposteouunebranche", "ID_RenumAllTasks"}) {
         EXPECT_FALSE(frame->SSToolBarsMDITR->tool(id)->enabled()) << id;
         EXPECT_FALSE(Click(id)) << id;
     }
+    w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 1));
+    for (const bool marked : {true, false}) {
+        ASSERT_TRUE(Click("ID_Detruireposte"));
+        EXPECT_EQ(w.Reorganise().TasksMarkedForDeletion, marked);
+    }
+    EXPECT_EQ(Records(w), before);
 }
 
 TEST_F(TaskStructureCommands, CutAndCopyKeepTheBranchRowsInTheBufferWorkbookAndItsFile)

@@ -106,33 +106,46 @@ bool ConfirmStatementConversion(bool toWorkTrack)
                       ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(7465)) == ui::vbYes;
 }
 
+// The statement's minute lines 1 to 9999, to be edited.
+dao::Recordset StatementLines(ProgressStatementWindow& window)
+{
+    return window.StatementDatabase().OpenRecordset(
+        QStringLiteral("SELECT * FROM Minute WHERE LineNumber >= 1 AND LineNumber <= ?"), {LastStatementLine},
+        dao::dbOpenDynaset);
+}
+
+// The unit selling price, supply cost and labour cost of the line `lines` stands on, each
+// only for a column shown (field 0 or more) in `columns`.
+std::array<double, 3> UnitValues(ProgressStatementWindow& window, const dao::Recordset& lines,
+                                 const std::array<int, 3>& columns)
+{
+    static constexpr std::array<const char*, 3> names{"SellingPrice", "MaterialCost", "WorkforceCost"};
+    std::array<double, 3> values{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (columns[i] >= 0)
+            values[i] = window.StatementUnitValue(lines, QLatin1String(names[i]));
+    return values;
+}
+
 // Step 13: the quantities and unit values moved between the line and its progress columns.
 void MoveStatementValues(ProgressStatementWindow& window, const StatementColumns& c, bool toWorkTrack)
 {
-    dao::Recordset lines =
-        window.StatementDatabase().OpenRecordset(QStringLiteral("SELECT * FROM Minute WHERE LineNumber >= 1 AND "
-                                                                "LineNumber <= ?"),
-                                                 {LastStatementLine}, dao::dbOpenDynaset);
+    dao::Recordset lines = StatementLines(window);
     const QString quantity = StatementFieldName(QuantityFieldSlot);
+    const std::array<int, 3> units{c.sellingPrice, c.supplyCost, c.labourCost};
     for (; !lines.EOF_(); lines.MoveNext()) {
-        const std::array<std::pair<int, const char*>, 3> units{
-            {{c.sellingPrice, "SellingPrice"}, {c.supplyCost, "MaterialCost"}, {c.labourCost, "WorkforceCost"}}};
-        std::array<double, 3> values{};
-        if (toWorkTrack)
-            for (std::size_t i = 0; i < units.size(); ++i)
-                if (units[i].first >= 0)
-                    values[i] = window.StatementUnitValue(lines, QLatin1String(units[i].second));
+        const std::array<double, 3> values = toWorkTrack ? UnitValues(window, lines, units) : std::array<double, 3>{};
         lines.Edit();
         if (toWorkTrack) {
             for (std::size_t i = 0; i < units.size(); ++i)
-                SetStatementField(lines, units[i].first, values[i]);
+                SetStatementField(lines, units[i], values[i]);
             SetStatementField(lines, c.contracted, lines(quantity).Value());
             lines(quantity).setValue(0);
         } else {
             lines(quantity).setValue(lines(StatementFieldName(c.contracted)).Value());
             SetStatementField(lines, c.contracted, 0);
-            for (const auto& unit : units)
-                SetStatementField(lines, unit.first, 0);
+            for (const int unit : units)
+                SetStatementField(lines, unit, 0);
         }
         for (int slot : {c.firstTerm, c.percentage, c.others[0], c.others[1], c.others[2]})
             SetStatementField(lines, slot, 0);
@@ -335,6 +348,26 @@ void TransformTracking(ProgressStatementWindow& window, bool toWorkTrack)
     }
     window.RefreshStatementTools();
     window.GiveStatementFocus();
+}
+
+bool CarryValuesIntoNewStatement(ProgressStatementWindow& window)
+{
+    const StatementColumns c = FindStatementColumns(window.StatementSlot());
+    if (c.firstTerm < 0)
+        return false;
+    dao::Recordset lines = StatementLines(window);
+    const QString quantity = StatementFieldName(QuantityFieldSlot);
+    for (; !lines.EOF_(); lines.MoveNext()) {
+        const std::array<double, 3> values = UnitValues(window, lines, c.others);
+        lines.Edit();
+        SetStatementField(lines, c.firstTerm, lines(quantity).Value());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            SetStatementField(lines, c.others[i], values[i]);
+        lines.Update();
+    }
+    lines.Close();
+    window.StatementNeedsSave() = true;
+    return true;
 }
 
 } // namespace tasks

@@ -73,6 +73,12 @@ public:
 // false turns a statement back into an estimate; the checks and questions are its own.
 void TransformTracking(ProgressStatementWindow& window, bool toWorkTrack);
 
+// After a progress statement is saved under another name: every line's quantity
+// into the first-term column (text 7831) and its unit selling price, supply and
+// labour costs into the columns of texts 8040 to 8042 (those shown); the
+// statement then needs a save. False, nothing written, without a first-term column.
+bool CarryValuesIntoNewStatement(ProgressStatementWindow& window);
+
 // The lines without contracted quantity removed (the copy buffer's kept), the
 // others numbered again from 1 in each task; false when none was removed.
 bool RemoveLinesWithoutContractedQuantity(const dao::Database& db, dao::Recordset& table, int contractedField,

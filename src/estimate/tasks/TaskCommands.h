@@ -28,6 +28,8 @@ public:
     virtual void MnuEditItemCopy_Click() {}
     virtual void MnuEditItemPaste_Click() {}
     virtual void Renumerote() {}
+    // The delete tool of the reorganise view: marks or unmarks the selected task's branch.
+    virtual void DeleteTree() {}
     // The estimate's option that forbids structure changes.
     virtual bool StructureIsLocked() const { return false; }
     // Turns the estimate into a progress statement (true) or a statement back into an estimate.

@@ -1,0 +1,149 @@
+#include "estimate/tasks/ReorganisedTree.h"
+
+#include "estimate/tasks/TaskKeys.h"
+
+#include <QHash>
+
+namespace tasks {
+
+namespace {
+
+constexpr int MaxLevels = 8;        // the root's level is 1
+constexpr int MaxSiblingPair = 254; // "FE": every number once the tree is applied
+
+struct StoredTask {
+    QString key;
+    QString linkedMaster; // WPRBordText01 of a task marked "LINKED"
+};
+
+QHash<int, StoredTask> ReadTreeTasks(const dao::Database& estimate)
+{
+    QHash<int, StoredTask> tasks;
+    dao::Recordset r = estimate.OpenRecordset(
+        QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRBordText01, WPRBordText02 FROM WordProc "
+                       "WHERE WPRPosOnScreen < ? ORDER BY WPRPosOnScreen"),
+        {BufferPositionOffset}, dao::dbOpenSnapshot);
+    for (; !r.EOF_(); r.MoveNext()) {
+        const bool linked = r(3).Value().toString().compare(QLatin1String("LINKED"), Qt::CaseInsensitive) == 0;
+        tasks.insert(r(1).Value().toInt(), {r(0).Value().toString(), linked ? r(2).Value().toString() : QString()});
+    }
+    r.Close();
+    return tasks;
+}
+
+// Each node once, each a stored task, the root first and every parent before its children.
+bool IsTheEstimateTree(const QHash<int, StoredTask>& tasks, const std::vector<ReorganisedNode>& nodes)
+{
+    if (nodes.empty() || int(nodes.size()) != tasks.size() || nodes[0].parent != -1 || nodes[0].position != 0)
+        return false;
+    QHash<int, bool> seen;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const ReorganisedNode& node = nodes[i];
+        if (!tasks.contains(node.position) || seen.contains(node.position))
+            return false;
+        seen.insert(node.position, true);
+        if (i == 0)
+            continue;
+        // Tree order: the parent is the node just before or one of its ancestors.
+        int above = int(i) - 1;
+        while (above >= 0 && above != node.parent)
+            above = nodes[size_t(above)].parent;
+        if (node.parent < 0 || above != node.parent)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vector<ReorganisedNode>& nodes)
+{
+    ReorganisePlan plan;
+    const QHash<int, StoredTask> stored = ReadTreeTasks(estimate);
+    if (!IsTheEstimateTree(stored, nodes)) {
+        plan.refusal = ReorganiseRefusal::NotTheTree;
+        return plan;
+    }
+    const int count = int(nodes.size());
+    std::vector<bool> goes(size_t(count), false);
+    std::vector<int> level(size_t(count), 1);
+    std::vector<int> children(size_t(count), 0);
+    std::vector<int> planned(size_t(count), -1); // index in plan.kept
+    QHash<QString, QString> newKeyOf;
+    for (int i = 0; i < count; ++i) {
+        const ReorganisedNode& node = nodes[size_t(i)];
+        const StoredTask& task = stored[node.position];
+        goes[size_t(i)] = node.parent >= 0 && (node.marked || goes[size_t(node.parent)]);
+        if (goes[size_t(i)]) {
+            plan.deleted.push_back(task.key);
+            continue;
+        }
+        ReorganisePlan::Task kept{task.key, node.position, RootKey, int(plan.kept.size()), 0, task.linkedMaster};
+        if (node.parent >= 0) {
+            const int parent = node.parent;
+            level[size_t(i)] = level[size_t(parent)] + 1;
+            const int number = ++children[size_t(parent)];
+            if (level[size_t(i)] > MaxLevels) {
+                plan.refusal = ReorganiseRefusal::TooDeep;
+                return plan;
+            }
+            if (number > MaxSiblingPair) {
+                plan.refusal = ReorganiseRefusal::LevelFull;
+                return plan;
+            }
+            kept.newKey = KeyAtLevel(plan.kept[size_t(planned[size_t(parent)])].newKey, level[size_t(i)], number);
+            if (node.option)
+                kept.option = parent > 0 && nodes[size_t(parent)].option ? 3 : 1;
+        }
+        planned[size_t(i)] = int(plan.kept.size());
+        newKeyOf.insert(task.key, kept.newKey);
+        plan.kept.push_back(kept);
+    }
+    if (plan.kept.size() <= 1) {
+        plan.refusal = ReorganiseRefusal::EveryTaskMarked;
+        return plan;
+    }
+    for (ReorganisePlan::Task& task : plan.kept)
+        if (!task.masterKey.isEmpty())
+            task.masterKey = newKeyOf.value(task.masterKey); // a deleted master leaves the link as it was
+    return plan;
+}
+
+void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, minute::WriteSteps& writes)
+{
+    const dao::Database& db = estimate.database;
+    minute::Transaction transaction(estimate.workspace);
+    for (const QString& key : plan.deleted) {
+        minute::DeleteMinuteRecords(db, key, writes);
+        writes.Run(db, QStringLiteral("DELETE FROM WordProc WHERE WPRIndex = ? AND WPRPosOnScreen < ?"),
+                   {key, BufferPositionOffset});
+    }
+    // Keys pass through working keys ("~" and the new position: never a task key) so that
+    // no task takes a key another task still holds.
+    const auto working = [](const ReorganisePlan::Task& task) { return QStringLiteral("~%1").arg(task.newPosition); };
+    for (const ReorganisePlan::Task& task : plan.kept) {
+        if (task.newKey == task.oldKey && task.newPosition == task.oldPosition)
+            continue;
+        writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRIndex = ? WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
+                   {working(task), task.oldKey, task.oldPosition});
+        if (task.newKey != task.oldKey)
+            writes.Run(db, QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"),
+                       {working(task), task.oldKey});
+    }
+    for (const ReorganisePlan::Task& task : plan.kept) {
+        const bool moved = task.newKey != task.oldKey || task.newPosition != task.oldPosition;
+        const QString now = moved ? working(task) : task.oldKey;
+        writes.Run(db,
+                   QStringLiteral("UPDATE WordProc SET WPRIndex = ?, WPRPosOnScreen = ?, WPRIsAnOption = ? "
+                                  "WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
+                   {task.newKey, task.newPosition, task.option, now, task.oldPosition});
+        if (task.newKey != task.oldKey)
+            writes.Run(db, QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"), {task.newKey, now});
+        if (!task.masterKey.isEmpty())
+            writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRBordText01 = ? WHERE WPRIndex = ?"),
+                       {task.masterKey, task.newKey});
+    }
+    transaction.Commit();
+}
+
+} // namespace tasks

@@ -1,0 +1,56 @@
+// A task tree rearranged by the user (moved branches, tasks marked for
+// deletion) turned into task records: every kept task takes the key of its
+// place in the tree and the screen position of its rank, the marked branches
+// go with their minute lines, and the minute lines and links follow their
+// tasks' new keys. The plan is computed and checked in memory first, then
+// written in one transaction, so a refused or failed tree changes nothing.
+#pragma once
+
+#include "estimate/minute/MinuteBuffer.h"
+#include "estimate/tasks/TaskStructure.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tasks {
+
+// One node of the rearranged tree, in tree order (each node before its
+// children, children in order); the root first.
+struct ReorganisedNode {
+    int position = 0;    // the task's screen position when the tree was built
+    int parent = -1;     // index of the parent node in the list; -1 for the root
+    bool option = false; // the node shows an option look
+    bool marked = false; // marked for deletion (its whole branch goes)
+};
+
+enum class ReorganiseRefusal {
+    None,
+    EveryTaskMarked, // nothing but the root would be left
+    TooDeep,         // a node more than seven steps below the root
+    LevelFull,       // more than 254 sub-tasks under one task
+    NotTheTree,      // the nodes are not the estimate's tasks, each once, in tree order
+};
+
+struct ReorganisePlan {
+    struct Task {
+        QString oldKey;
+        int oldPosition = 0;
+        QString newKey;
+        int newPosition = 0;
+        int option = 0;    // WPRIsAnOption written: 1, 3 inside an option task, 0
+        QString masterKey; // a linked task's master key once re-keyed (empty: not linked)
+    };
+    ReorganiseRefusal refusal = ReorganiseRefusal::None;
+    std::vector<Task> kept;       // in their new screen order, the root first
+    std::vector<QString> deleted; // keys of the tasks that go
+};
+
+// The plan of `nodes` for the tasks of `estimate` (only read).
+ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vector<ReorganisedNode>& nodes);
+
+// Writes a plan without refusal in one transaction of the estimate's workspace.
+void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan,
+                         minute::WriteSteps& writes = minute::DirectWrites());
+
+} // namespace tasks

@@ -1,0 +1,397 @@
+#include "estimatewindow/ReorganisePart.h"
+
+#include "database/Globals.h"
+#include "estimate/tasks/PasteTree.h"
+#include "estimate/tasks/ReorganisedTree.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskTree.h"
+#include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/TasksPart.h"
+#include "platform/ui/Ui.h"
+#include "startup/WindowSlots.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <vector>
+
+namespace estimatewindow {
+
+using namespace detail;
+using startup::Text;
+
+namespace {
+
+// Node images of the view: leaf and parent looks of plain, option and marked tasks.
+constexpr int PlainLeafImage = 3;
+constexpr int PlainLeafSelectedImage = 13;
+constexpr int PlainParentImage = 1;
+constexpr int OptionLeafImage = 7;
+constexpr int OptionParentImage = 11;
+constexpr int MarkedLeafImage = 14;
+constexpr int MarkedParentImage = 15;
+constexpr int ExpandedParentImage = 2;
+
+enum class BranchKind { Plain, Option, Marked };
+
+const QString ReorganiseTitle = QStringLiteral("Réorganisation");
+const QString MoveWhileMarked = QStringLiteral("Vous ne pouvez réaliser des destructions de poste et des modifications "
+                                               "d'architecture en une seule fois. Procéder en deux passes.");
+const QString MarkAfterMove = QStringLiteral("Vous ne pouvez réaliser des modifications d'architecture et des "
+                                             "destructions de poste en une seule fois. Procéder en deux passes.");
+
+int Image(const QTreeWidgetItem* node)
+{
+    return node->data(0, tasks::ImageRole).toInt();
+}
+
+bool IsMarked(const QTreeWidgetItem* node)
+{
+    return Image(node) == MarkedLeafImage || Image(node) == MarkedParentImage;
+}
+
+bool ShowsOption(const QTreeWidgetItem* node)
+{
+    const int selected = node->data(0, tasks::SelectedImageRole).toInt();
+    return selected == OptionLeafImage || selected == OptionParentImage + 1;
+}
+
+void SetLook(QTreeWidgetItem* node, int normal, int selected, int expanded)
+{
+    node->setData(0, tasks::ImageRole, normal);
+    node->setData(0, tasks::SelectedImageRole, selected);
+    node->setData(0, tasks::ExpandedImageRole, expanded);
+    tasks::ShowNodeImage(node);
+}
+
+void SetExpandedImage(QTreeWidgetItem* node, int expanded)
+{
+    node->setData(0, tasks::ExpandedImageRole, expanded);
+    tasks::ShowNodeImage(node);
+}
+
+// A node and every descendant take the leaf or parent look of a kind.
+void SetBranchNodePictures(QTreeWidgetItem* node, BranchKind kind)
+{
+    static constexpr int Leaf[] = {PlainLeafImage, OptionLeafImage, MarkedLeafImage};
+    static constexpr int Parent[] = {PlainParentImage, OptionParentImage, MarkedParentImage};
+    const int k = int(kind);
+    if (node->childCount() == 0)
+        SetLook(node, Leaf[k], Leaf[k], Leaf[k]);
+    else
+        SetLook(node, Parent[k], Parent[k] + 1, Parent[k] + 1);
+    for (int i = 0; i < node->childCount(); ++i)
+        SetBranchNodePictures(node->child(i), kind);
+}
+
+void ExpandBranch(QTreeWidgetItem* node)
+{
+    node->setExpanded(true);
+    for (int i = 0; i < node->childCount(); ++i)
+        ExpandBranch(node->child(i));
+}
+
+bool IsInBranchOf(const QTreeWidgetItem* node, const QTreeWidgetItem* top)
+{
+    for (; node; node = node->parent())
+        if (node == top)
+            return true;
+    return false;
+}
+
+// A node that lost a child: a plain leaf when none is left.
+void AfterChildLeft(QTreeWidgetItem* parent)
+{
+    if (parent->childCount() == 0)
+        SetLook(parent, PlainLeafImage, PlainLeafSelectedImage, PlainLeafImage);
+    else
+        SetExpandedImage(parent, ExpandedParentImage);
+}
+
+// Moves a node with its branch after `after` under `newParent` (last when null).
+void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, QTreeWidgetItem* after)
+{
+    QTreeWidgetItem* former = node->parent();
+    former->removeChild(node);
+    newParent->insertChild(after ? newParent->indexOfChild(after) + 1 : newParent->childCount(), node);
+    ExpandBranch(newParent);
+    AfterChildLeft(former);
+}
+
+// The tree in tree order with each node's parent, option look and mark.
+std::vector<tasks::ReorganisedNode> TreeNodes(const QTreeWidget& tree, const QTreeWidgetItem* current,
+                                              int& currentIndex)
+{
+    std::vector<tasks::ReorganisedNode> nodes;
+    std::vector<std::pair<QTreeWidgetItem*, int>> pending;
+    for (int i = tree.topLevelItemCount() - 1; i >= 0; --i)
+        pending.emplace_back(tree.topLevelItem(i), -1);
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        if (node == current)
+            currentIndex = int(nodes.size());
+        nodes.push_back({tasks::NodePosition(node->data(0, tasks::NodeKeyRole).toString()), parent, ShowsOption(node),
+                         IsMarked(node)});
+        const int index = int(nodes.size()) - 1;
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.emplace_back(node->child(i), index);
+    }
+    return nodes;
+}
+
+int RefusalText(tasks::ReorganiseRefusal refusal)
+{
+    switch (refusal) {
+    case tasks::ReorganiseRefusal::EveryTaskMarked: return 8219;
+    case tasks::ReorganiseRefusal::TooDeep: return 1096;
+    case tasks::ReorganiseRefusal::LevelFull: return 3152;
+    default: return 3482;
+    }
+}
+
+} // namespace
+
+ReorganisePart::ReorganisePart(EstimateSession& session, TasksPart& tasks, QTreeWidget* catalog, QLabel* panel5)
+    : session_(session), tasks_(tasks), catalog_(catalog), panel5_(panel5)
+{
+    catalog_->viewport()->installEventFilter(this);
+}
+
+bool ReorganisePart::InView() const
+{
+    return session_.Window->TheWhereAmIString == QLatin1String("T");
+}
+
+void ReorganisePart::EnterView()
+{
+    TreeWasReorganised = false;
+    TasksMarkedForDeletion = false;
+    EndDrag();
+}
+
+bool ReorganisePart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != catalog_->viewport() || !InView() || session_.RunningRecall)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            EndDrag();
+            pressedAt_ = mouse->position().toPoint();
+            draggedNode_ = catalog_->itemAt(pressedAt_);
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (!(mouse->buttons() & Qt::LeftButton) || !draggedNode_)
+            return false;
+        if (!DraggingTreeNode) {
+            if ((mouse->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            DraggingTreeNode = true;
+            draggedNodeKey_ = draggedNode_->data(0, tasks::NodeKeyRole).toString();
+            catalog_->viewport()->setCursor(Qt::DragMoveCursor);
+        }
+        Catalog_DragOver(mouse->position().toPoint());
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!DraggingTreeNode) {
+            draggedNode_ = nullptr;
+            return false;
+        }
+        Catalog_DragDrop();
+        return true;
+    default: return false;
+    }
+}
+
+void ReorganisePart::SetHighlight(QTreeWidgetItem* node)
+{
+    if (highlighted_ == node)
+        return;
+    if (highlighted_)
+        highlighted_->setBackground(0, QBrush());
+    highlighted_ = node;
+    if (node)
+        node->setBackground(0, catalog_->palette().highlight().color().lighter(160));
+}
+
+void ReorganisePart::Catalog_DragOver(const QPoint& at)
+{
+    if (InView() && DraggingTreeNode)
+        SetHighlight(catalog_->itemAt(at));
+}
+
+void ReorganisePart::EndDrag()
+{
+    SetHighlight(nullptr);
+    DraggingTreeNode = false;
+    draggedNode_ = nullptr;
+    catalog_->viewport()->unsetCursor();
+}
+
+void ReorganisePart::Catalog_DragDrop()
+{
+    QTreeWidgetItem* target = highlighted_;
+    QTreeWidgetItem* dragged = draggedNode_;
+    EndDrag();
+    if (!target || !dragged)
+        return;
+    if (!dragged->parent()) {
+        ui::MsgBox(Text(4922), ui::vbExclamation);
+        return;
+    }
+    if (target == dragged)
+        return;
+    // A branch cannot go into itself.
+    if (IsInBranchOf(target, dragged)) {
+        ui::Beep();
+        return;
+    }
+    tasks::PasteTree dialog(catalog_->window());
+    database::RunModal(dialog);
+    tasks_.IndexForPaste = int(dialog.IndexForPaste());
+    if (dialog.IndexForPaste() == tasks::PastePlacement::AfterTask)
+        MoveAfter(dragged, target);
+    else if (dialog.IndexForPaste() == tasks::PastePlacement::UnderTask)
+        MoveUnder(dragged, target);
+}
+
+void ReorganisePart::MoveAfter(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
+{
+    QTreeWidgetItem* parent = target->parent();
+    if (!parent) {
+        ui::MsgBox(Text(3383), ui::vbExclamation);
+        return;
+    }
+    if (TasksMarkedForDeletion) {
+        ui::MsgBox(MoveWhileMarked, ui::vbInformation, ReorganiseTitle);
+        return;
+    }
+    TreeWasReorganised = true;
+    MoveNode(dragged, parent, target);
+    const bool inOption = Image(parent) == OptionParentImage;
+    if (dragged->childCount() > 0)
+        SetExpandedImage(dragged, ExpandedParentImage);
+    else if (inOption)
+        SetLook(dragged, OptionLeafImage, OptionLeafImage, OptionLeafImage);
+    else
+        SetLook(dragged, PlainLeafImage, PlainLeafSelectedImage, ExpandedParentImage);
+    if (inOption && dragged->childCount() > 0)
+        SetBranchNodePictures(dragged, BranchKind::Option);
+    catalog_->setCurrentItem(dragged);
+    tasks::ShowNodeImages(*catalog_);
+}
+
+void ReorganisePart::MoveUnder(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
+{
+    if (TasksMarkedForDeletion) {
+        ui::MsgBox(MoveWhileMarked, ui::vbInformation, ReorganiseTitle);
+        return;
+    }
+    TreeWasReorganised = true;
+    if (target->childCount() == 0 && ui::MsgBox(Text(6818) + QLatin1Char(' ') + target->text(0) + QStringLiteral(" ?"),
+                                                ui::vbOKCancel | ui::vbCritical, Text(2144)) != ui::vbOK)
+        return;
+    MoveNode(dragged, target, nullptr);
+    if (target->parent() && Image(target->parent()) == OptionParentImage)
+        SetBranchNodePictures(target, BranchKind::Option);
+    else
+        SetLook(target, PlainParentImage, ExpandedParentImage, ExpandedParentImage);
+    catalog_->setCurrentItem(target);
+    tasks::ShowNodeImages(*catalog_);
+}
+
+void ReorganisePart::DeleteTree()
+{
+    QTreeWidgetItem* node = catalog_->currentItem();
+    if (!node || !InView())
+        return;
+    if (!node->parent()) {
+        ui::MsgBox(Text(4922), ui::vbExclamation);
+        return;
+    }
+    if (TreeWasReorganised) {
+        ui::MsgBox(MarkAfterMove, ui::vbInformation, ReorganiseTitle);
+        return;
+    }
+    ToggleMark(node);
+    catalog_->setCurrentItem(node);
+    TasksMarkedForDeletion = AnyNodeMarked();
+    tasks::ShowNodeImages(*catalog_);
+}
+
+void ReorganisePart::ToggleMark(QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* parent = node->parent();
+    if (parent && Image(parent) == MarkedParentImage) {
+        ToggleMark(parent);
+        return;
+    }
+    const bool marked = IsMarked(node->childCount() == 0 ? node : node->child(0));
+    SetBranchNodePictures(node, marked ? BranchKind::Plain : BranchKind::Marked);
+    // An unmarked leaf shows the plain look in all three states.
+    if (marked && node->childCount() == 0)
+        SetLook(node, PlainLeafImage, PlainLeafImage, PlainLeafImage);
+}
+
+bool ReorganisePart::AnyNodeMarked() const
+{
+    for (QTreeWidgetItemIterator it(catalog_); *it; ++it)
+        if (IsMarked(*it))
+            return true;
+    return false;
+}
+
+int ReorganisePart::RetourNormal(bool& applied)
+{
+    applied = false;
+    EndDrag();
+    int currentIndex = 0;
+    const std::vector<tasks::ReorganisedNode> nodes = TreeNodes(*catalog_, catalog_->currentItem(), currentIndex);
+    const int currentPosition = nodes.empty() ? 0 : nodes[size_t(currentIndex)].position;
+    if (!TreeWasReorganised && !TasksMarkedForDeletion)
+        return currentPosition;
+    panel5_->setText(Text(5691));
+    panel5_->show();
+    panel5_->raise();
+    Pump();
+    tasks::ReorganisePlan plan;
+    try {
+        plan = tasks::PlanReorganisedTree(session_.WPRObject, nodes);
+        if (plan.refusal != tasks::ReorganiseRefusal::None) {
+            panel5_->hide();
+            ui::MsgBox(Text(RefusalText(plan.refusal)), ui::vbExclamation);
+            return currentPosition;
+        }
+        if (ui::MsgBox(Text(6834), ui::vbYesNo | ui::vbQuestion, Text(6646)) != ui::vbYes) {
+            panel5_->hide();
+            return currentPosition;
+        }
+        tasks::ApplyReorganisePlan(tasks_.EstimateStore(), plan);
+    } catch (const std::exception& error) {
+        panel5_->hide();
+        ui::MsgBox(Text(3482) + CR + CR + DescribeFailure(error), ui::vbCritical);
+        return currentPosition;
+    }
+    applied = true;
+    session_.Window->SetNeedToSave();
+    // The selected task's new place; a deleted one gives the last kept task before it.
+    QHash<int, int> newPositions;
+    for (const tasks::ReorganisePlan::Task& task : plan.kept)
+        newPositions.insert(task.oldPosition, task.newPosition);
+    int newPosition = 0;
+    for (int i = currentIndex; i > 0 && newPosition == 0; --i)
+        newPosition = newPositions.value(nodes[size_t(i)].position, 0);
+    tasks_.ReindexCurrentFile(-1, 0, -1);
+    panel5_->hide();
+    return newPosition;
+}
+
+} // namespace estimatewindow

@@ -1,0 +1,189 @@
+#include "estimate/tasks/ReorganisedTree.h"
+
+#include "estimate/tasks/TaskKeys.h"
+#include "TaskFixture.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace tasks {
+namespace {
+
+using test::TaskSpec;
+
+// Root; A (1) with A.1 (2) and A.2 (3); B (4) with B.1 (5); C (6).
+const std::vector<TaskSpec> ReorganisedTasks = {
+    {RootKey, 0, QString()},
+    {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
+    {QStringLiteral("0101010000000000"), 2, QStringLiteral("A.1")},
+    {QStringLiteral("0101020000000000"), 3, QStringLiteral("A.2")},
+    {QStringLiteral("0102000000000000"), 4, QStringLiteral("B")},
+    {QStringLiteral("0102010000000000"), 5, QStringLiteral("B.1")},
+    {QStringLiteral("0103000000000000"), 6, QStringLiteral("C")},
+};
+
+class ReorganisedTreeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        store_.workspace = dao::DBEngine::DefaultWorkspace();
+        store_.database =
+            store_.workspace.OpenDatabase(test::MakeEstimate(QStringLiteral("Reorganised"), ReorganisedTasks));
+        store_.database.Execute(QStringLiteral("DELETE FROM Minute"));
+        for (const TaskSpec& task : ReorganisedTasks)
+            if (task.position > 0)
+                store_.database.Execute(EmptyMinuteLineInsert(),
+                                        {task.key, 1, QStringLiteral("line of ") + task.label});
+        // C copies the minute of A.2.
+        store_.database.Execute(QStringLiteral("UPDATE WordProc SET WPRBordText01 = ?, WPRBordText02 = 'LINKED' "
+                                               "WHERE WPRLabel = 'C'"),
+                                {ReorganisedTasks[3].key});
+    }
+    // label -> "position key option"
+    QMap<QString, QString> records() const
+    {
+        QMap<QString, QString> found;
+        dao::Recordset r = store_.database.OpenRecordset(
+            QStringLiteral("SELECT WPRLabel, WPRPosOnScreen, WPRIndex, WPRIsAnOption FROM WordProc"), {},
+            dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found.insert(r(0).Value().toString(), QStringLiteral("%1 %2 %3")
+                                                      .arg(r(1).Value().toInt())
+                                                      .arg(r(2).Value().toString())
+                                                      .arg(r(3).Value().toInt()));
+        return found;
+    }
+    QString minuteKeyOf(const QString& label) const
+    {
+        dao::Recordset r =
+            store_.database.OpenRecordset(QStringLiteral("SELECT TaskIndex FROM Minute WHERE Description = ?"),
+                                          {QStringLiteral("line of ") + label}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QString() : r(0).Value().toString();
+    }
+    QString field(const QString& label, const QString& name) const
+    {
+        dao::Recordset r = store_.database.OpenRecordset(
+            QStringLiteral("SELECT %1 FROM WordProc WHERE WPRLabel = ?").arg(name), {label}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QString() : r(0).Value().toString();
+    }
+    ReorganisePlan apply(const std::vector<ReorganisedNode>& nodes)
+    {
+        const ReorganisePlan plan = PlanReorganisedTree(store_.database, nodes);
+        if (plan.refusal == ReorganiseRefusal::None)
+            ApplyReorganisePlan(store_, plan);
+        return plan;
+    }
+    TaskStore store_;
+};
+
+TEST_F(ReorganisedTreeTest, MovedBranchesTakeTheKeysAndPositionsOfTheirPlacesWithMinutesAndLinks)
+{
+    // C first, B.1 moved under A after A.1, A.2 under B as an option.
+    const std::vector<ReorganisedNode> nodes = {
+        {0, -1}, {6, 0}, {1, 0}, {2, 2}, {5, 2}, {4, 0}, {3, 5, true},
+    };
+    ASSERT_EQ(apply(nodes).refusal, ReorganiseRefusal::None);
+    const QMap<QString, QString> expected = {
+        {QString(), QStringLiteral("0 0100000000000000 0")},
+        {QStringLiteral("C"), QStringLiteral("1 0101000000000000 0")},
+        {QStringLiteral("A"), QStringLiteral("2 0102000000000000 0")},
+        {QStringLiteral("A.1"), QStringLiteral("3 0102010000000000 0")},
+        {QStringLiteral("B.1"), QStringLiteral("4 0102020000000000 0")},
+        {QStringLiteral("B"), QStringLiteral("5 0103000000000000 0")},
+        {QStringLiteral("A.2"), QStringLiteral("6 0103010000000000 1")},
+    };
+    EXPECT_EQ(records(), expected);
+    for (const QString label : {"C", "A", "A.1", "B.1", "B", "A.2"})
+        EXPECT_EQ(minuteKeyOf(label), field(label, QStringLiteral("WPRIndex"))) << label.toStdString();
+    EXPECT_EQ(field(QStringLiteral("C"), QStringLiteral("WPRBordText01")), QStringLiteral("0103010000000000"));
+}
+
+TEST_F(ReorganisedTreeTest, MarkedBranchGoesWithItsMinutesAndThePositionsCloseUp)
+{
+    const std::vector<ReorganisedNode> nodes = {
+        {0, -1}, {1, 0, false, true}, {2, 1}, {3, 1}, {4, 0}, {5, 4, true}, {6, 0},
+    };
+    ASSERT_EQ(apply(nodes).refusal, ReorganiseRefusal::None);
+    const QMap<QString, QString> expected = {
+        {QString(), QStringLiteral("0 0100000000000000 0")},
+        {QStringLiteral("B"), QStringLiteral("1 0101000000000000 0")},
+        {QStringLiteral("B.1"), QStringLiteral("2 0101010000000000 1")},
+        {QStringLiteral("C"), QStringLiteral("3 0102000000000000 0")},
+    };
+    EXPECT_EQ(records(), expected);
+    for (const QString label : {"A", "A.1", "A.2"})
+        EXPECT_TRUE(minuteKeyOf(label).isEmpty()) << label.toStdString();
+    EXPECT_EQ(minuteKeyOf(QStringLiteral("B.1")), QStringLiteral("0101010000000000"));
+}
+
+TEST_F(ReorganisedTreeTest, OptionInsideAnOptionTaskIsWrittenThree)
+{
+    const std::vector<ReorganisedNode> nodes = {
+        {0, -1}, {1, 0, true}, {2, 1, true}, {3, 1}, {4, 0}, {5, 4}, {6, 0},
+    };
+    ASSERT_EQ(apply(nodes).refusal, ReorganiseRefusal::None);
+    EXPECT_EQ(field(QStringLiteral("A"), QStringLiteral("WPRIsAnOption")), QStringLiteral("1"));
+    EXPECT_EQ(field(QStringLiteral("A.1"), QStringLiteral("WPRIsAnOption")), QStringLiteral("3"));
+    EXPECT_EQ(field(QStringLiteral("A.2"), QStringLiteral("WPRIsAnOption")), QStringLiteral("0"));
+}
+
+TEST_F(ReorganisedTreeTest, RefusedTreesChangeNothing)
+{
+    const QMap<QString, QString> before = records();
+    const std::vector<ReorganisedNode> chain = {{0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}};
+    struct Case {
+        const char* name;
+        std::vector<ReorganisedNode> nodes;
+        ReorganiseRefusal refusal;
+    };
+    const std::vector<Case> cases = {
+        {"every task marked",
+         {{0, -1}, {1, 0, false, true}, {2, 1}, {3, 1}, {4, 0, false, true}, {5, 4}, {6, 0, false, true}},
+         ReorganiseRefusal::EveryTaskMarked},
+        {"a node missing", {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {5, 4}}, ReorganiseRefusal::NotTheTree},
+        {"a task twice", {{0, -1}, {1, 0}, {2, 1}, {2, 1}, {4, 0}, {5, 4}, {6, 0}}, ReorganiseRefusal::NotTheTree},
+        {"a child before its parent",
+         {{0, -1}, {2, 4}, {1, 0}, {3, 2}, {4, 0}, {5, 4}, {6, 0}},
+         ReorganiseRefusal::NotTheTree},
+        {"a node that is no task",
+         {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {5, 4}, {9, 0}},
+         ReorganiseRefusal::NotTheTree},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(apply(c.nodes).refusal, c.refusal) << c.name;
+        EXPECT_EQ(records(), before) << c.name;
+    }
+    EXPECT_EQ(apply(chain).refusal, ReorganiseRefusal::None); // seven levels below the root fit
+}
+
+TEST(ReorganisedTreeLimits, DepthAndSiblingCountAreBounded)
+{
+    struct Case {
+        int depth;    // levels of a chain under the root
+        int siblings; // first-level tasks
+        ReorganiseRefusal refusal;
+    };
+    for (const Case c : {Case{7, 1, ReorganiseRefusal::None}, Case{8, 1, ReorganiseRefusal::TooDeep},
+                         Case{1, 254, ReorganiseRefusal::None}, Case{1, 255, ReorganiseRefusal::LevelFull}}) {
+        std::vector<TaskSpec> specs = {{RootKey, 0, QString()}};
+        std::vector<ReorganisedNode> nodes = {{0, -1}};
+        for (int i = 1; i <= c.siblings; ++i) {
+            specs.push_back({KeyAtLevel(RootKey, 2, i), i, QString::number(i)});
+            nodes.push_back({i, 0});
+        }
+        // The chain hangs under the first task, made deeper in the tree than the records allow.
+        for (int d = 2; d <= c.depth; ++d) {
+            const int position = int(specs.size());
+            specs.push_back({KeyAtLevel(RootKey, 2, 255 - d), position, QStringLiteral("d%1").arg(d)});
+            nodes.push_back({position, int(nodes.size()) - (d == 2 ? c.siblings : 1)});
+        }
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(
+            test::MakeEstimate(QStringLiteral("Limits%1-%2").arg(c.depth).arg(c.siblings), specs));
+        EXPECT_EQ(PlanReorganisedTree(db, nodes).refusal, c.refusal) << c.depth << " " << c.siblings;
+        db.Close();
+    }
+}
+
+} // namespace
+} // namespace tasks
