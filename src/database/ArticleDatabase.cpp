@@ -234,6 +234,15 @@ bool CreateArticleDatabase(const QString& folder, const QString& fileName, const
     });
 }
 
+TableSpec ArticleFamiliesTableSpec()
+{
+    return {QStringLiteral("TreeTable"),
+            {{QStringLiteral("FamilyValue"), dao::dbText, 20},
+             {QStringLiteral("FamilyText"), dao::dbText, 250},
+             {QStringLiteral("MarkerField"), dao::dbInteger, 0, 0}},
+            {{QStringLiteral("TreeIndex"), {QStringLiteral("FamilyValue")}, true, true}}};
+}
+
 bool IsSameDatabaseName(const QString& first, const QString& second, bool byCode)
 {
     if (!byCode)

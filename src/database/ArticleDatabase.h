@@ -47,6 +47,9 @@ std::vector<FieldSpec> SupplierHeaderFields(int supplierNameSize);
 // the error box (text 4123); what was made before the error stays in the file.
 bool CreateArticleDatabase(const QString& folder, const QString& fileName, const ArticleDatabaseSwitches& switches);
 
+// TreeTable, an article database's own families tree, with its unique index TreeIndex.
+TableSpec ArticleFamiliesTableSpec();
+
 // Whether two database names name the same database. Without byCode: equal
 // once trimmed of blanks and upper-cased. With byCode: both names carry a code
 // (from their first "[" to their first "]", which must lie five characters

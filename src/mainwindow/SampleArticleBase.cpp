@@ -363,11 +363,7 @@ std::vector<SampleArticle> MakeSampleArticles()
 // The table of the base's own families tree.
 void AppendFamiliesTable(const dao::Database& base)
 {
-    database::AppendTable(base, {QStringLiteral("TreeTable"),
-                                 {{QStringLiteral("FamilyValue"), dao::dbText, 20},
-                                  {QStringLiteral("FamilyText"), dao::dbText, 250},
-                                  {QStringLiteral("MarkerField"), dao::dbInteger, 0, 0}},
-                                 {{QStringLiteral("TreeIndex"), {QStringLiteral("FamilyValue")}, true, true}}});
+    database::AppendTable(base, database::ArticleFamiliesTableSpec());
 }
 
 // The families, their codes referring to the articles' Familly.
