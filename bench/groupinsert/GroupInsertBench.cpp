@@ -1,7 +1,8 @@
 // A group of 200 rows over three levels (G holds 66 articles and S, S holds 66
 // and T, T holds 66) inserted against a generated supplier base of 1,000,000
 // articles, against a raw sqlite3 seek of its rows' articles (connection,
-// statement and the 198 seeks); and the check of a base of 10,000 groups.
+// statement and the 198 seeks), alone and as one group of a run that keeps its
+// bases open; and the check of a base of 10,000 groups.
 // The bars print as "BAR <what>: <value> <= <limit>".
 #include "database/ArticleDatabase.h"
 #include "database/GroupDatabase.h"
@@ -11,6 +12,7 @@
 #include "startup/Globals.h"
 #include "transfer/GroupCheck.h"
 #include "transfer/GroupExpansion.h"
+#include "transfer/GroupRunBases.h"
 
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
@@ -174,6 +176,24 @@ void InsertGroup(benchmark::State& state)
     }
 }
 
+// The same insertion as one group of a command inserting several: the run's
+// group and article bases stay open from one group to the next.
+void InsertGroupKeptBases(benchmark::State& state)
+{
+    CountingTarget target;
+    transfer::GroupRunBases bases;
+    transfer::GroupExpansionRun run;
+    run.group = {TheBases->groupPath, 2, 1};
+    run.quantity = 10;
+    run.bases = &bases;
+    for (auto _ : state) {
+        const transfer::GroupExpansionResult result = transfer::ExpandTheGroup(run, &target);
+        if (result.recordsWritten != 3 * kRowsPerLevel + 3)
+            state.SkipWithError("the group did not expand whole");
+        QCoreApplication::processEvents();
+    }
+}
+
 void RawArticleSeeks(benchmark::State& state)
 {
     std::vector<std::pair<std::string, std::string>> keys;
@@ -218,6 +238,9 @@ class GroupReporter : public benchsupport::TimingReporter {
         if (ran("InsertGroup") && ran("RawArticleSeeks") && seconds("RawArticleSeeks") > 0)
             std::printf("BAR group insertion / raw sqlite3 seeks of its articles: %.2f <= 5\n",
                         seconds("InsertGroup") / seconds("RawArticleSeeks"));
+        if (ran("InsertGroupKeptBases") && ran("RawArticleSeeks") && seconds("RawArticleSeeks") > 0)
+            std::printf("BAR group insertion within a run (bases kept open) / raw sqlite3 seeks: %.2f <= 5\n",
+                        seconds("InsertGroupKeptBases") / seconds("RawArticleSeeks"));
         if (ran("CheckAllGroups"))
             std::printf("BAR check of 10,000 groups (s): %.1f <= 60\n", seconds("CheckAllGroups"));
     }
@@ -226,6 +249,7 @@ class GroupReporter : public benchsupport::TimingReporter {
 } // namespace
 
 BENCHMARK(InsertGroup)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertGroupKeptBases)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawArticleSeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckAllGroups)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -61,8 +61,8 @@ struct KindCaption {
     int caption;
     int button;
 };
-constexpr KindCaption KindCaptions[] = {{"TRB", 1241, 1246}, {"XDB", 1241, 1243}, {"VDB", 1241, 1247},
-                                        {"GRP", 1254, 1255}, {"CNF", 1690, 1690}};
+constexpr KindCaption KindCaptions[] = {
+    {"TRB", 1241, 1246}, {"XDB", 1241, 1243}, {"VDB", 1241, 1247}, {"GRP", 1254, 1255}, {"CNF", 1690, 1690}};
 
 // Where the window was at its last unload while the program runs.
 struct Place {
@@ -192,8 +192,8 @@ GetDataF::GetDataF(QWidget* parent) : QDialog(parent)
     kinds->addWidget(KindButton, 1);
     kinds->addWidget(KindList);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {ButtonOpen, ButtonDirectories, ButtonDelete, ButtonRights, ButtonNew, ButtonInformation,
-                           ButtonCancel})
+    for (QPushButton* b :
+         {ButtonOpen, ButtonDirectories, ButtonDelete, ButtonRights, ButtonNew, ButtonInformation, ButtonCancel})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -234,8 +234,8 @@ void GetDataF::Form_Load()
     KindButton->setText(Text(4977));
     for (const KindEntry& entry : KindEntries)
         KindList->addItem(Text(entry.text));
-    for (QPushButton* b : {ButtonOpen, ButtonDirectories, ButtonDelete, ButtonRights, ButtonNew, ButtonInformation,
-                           ButtonCancel})
+    for (QPushButton* b :
+         {ButtonOpen, ButtonDirectories, ButtonDelete, ButtonRights, ButtonNew, ButtonInformation, ButtonCancel})
         b->setEnabled(false);
 
     // The kind asked for; the sort by last use as the current directory keeps it.
@@ -468,7 +468,8 @@ void GetDataF::FillDataFileList()
                 datedListed = true;
             } else if (icon == IconArticles) {
                 for (const Globals::SupplierConfig& config : G().SupplierConfigs) {
-                    if (!config.databaseName.isEmpty() && display.compare(config.databaseName, Qt::CaseInsensitive) == 0)
+                    if (!config.databaseName.isEmpty() &&
+                        display.compare(config.databaseName, Qt::CaseInsensitive) == 0)
                         icon = IconUpdatedArticles;
                 }
             }
@@ -756,6 +757,23 @@ void GetDataF::done(int result)
     DeleteWebUpdateLock();
     RememberPlace();
     QDialog::done(result);
+}
+
+bool ChooseLockedDataFile(QWidget* parent, const QString& kind)
+{
+    startup::Globals& g = startup::G();
+    G().DataFileKindFilter = kind;
+    g.DialogReply.clear();
+    g.DialogParam1.clear();
+    g.DialogParam2.clear();
+    g.DialogParam8.clear();
+    g.DialogParam13 = QStringLiteral("LOCK");
+    {
+        GetDataF chooser(parent);
+        RunModal(chooser);
+    }
+    g.DialogParam13.clear();
+    return !g.DialogReply.isEmpty() && !g.DialogParam1.isEmpty();
 }
 
 } // namespace database

@@ -27,6 +27,11 @@ namespace database {
 // record of Header of the file in database directory 9; beeps on failure.
 void WriteBaseHeaderName(const QString& fileName);
 
+// The chooser shown in its locked mode (no New, no Rights) for bases of `kind`
+// ("GRP", "TRB"...). True when a base was chosen: DialogReply, DialogParam1 and
+// DialogParam2 then hold it.
+bool ChooseLockedDataFile(QWidget* parent, const QString& kind);
+
 class GetDataF : public QDialog {
     Q_OBJECT
 

@@ -129,6 +129,12 @@ std::optional<long> WriteGroup(const dao::Database& base, const NewGroupRecord& 
                                     "GroupSellingPrice) VALUES (?, ?, ?, ?, ?)"),
                      {name.isEmpty() ? Text(5040) : name, qlonglong(next), reference.isEmpty() ? Text(5041) : reference,
                       group.unit.trimmed(), group.sellingPrice});
+        // An older base without the lock field takes the group unlocked.
+        if (group.locked)
+            dao::ErrorNumberOf([&] {
+                base.Execute(QStringLiteral("UPDATE Groups SET LockTheGroup = -1 WHERE MasterGroupIndex = ?"),
+                             {qlonglong(next)});
+            });
         int order = 0;
         for (const NewGroupRow& row : rows)
             base.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, "

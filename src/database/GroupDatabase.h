@@ -21,6 +21,7 @@ struct NewGroupRecord {
     QString reference; // empty: text 5041
     QString unit;
     double sellingPrice = 0;
+    bool locked = false; // LockTheGroup
 };
 
 struct NewGroupRow {

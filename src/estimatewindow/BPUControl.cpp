@@ -1,8 +1,6 @@
 #include "estimatewindow/BPUControl.h"
 
-#include "database/DirectoryFiles.h"
 #include "database/GetDataF.h"
-#include "database/Globals.h"
 #include "estimate/bordereau/ContractPrices.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimatewindow/PosteSupport.h"
@@ -123,18 +121,7 @@ void BPUControl::Text2_LostFocus()
 void BPUControl::Command2_Click()
 {
     startup::Globals& g = G();
-    database::G().DataFileKindFilter = QStringLiteral("GRP");
-    g.DialogReply.clear();
-    g.DialogParam1.clear();
-    g.DialogParam2.clear();
-    g.DialogParam8.clear();
-    g.DialogParam13 = QStringLiteral("LOCK");
-    {
-        database::GetDataF chooser(this);
-        database::RunModal(chooser);
-    }
-    g.DialogParam13.clear();
-    if (!g.DialogReply.isEmpty() && !g.DialogParam1.isEmpty()) {
+    if (database::ChooseLockedDataFile(this, QStringLiteral("GRP"))) {
         g.BpuCheckGroupBase = g.DialogParam2 + QStringLiteral(" - ") + g.DialogReply.trimmed();
         startup::SaveMainSettings();
         Label1->setText(g.BpuCheckGroupBase);

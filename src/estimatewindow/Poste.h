@@ -2,6 +2,7 @@
 // sheet and bordereau), views, layout, reindex and close.
 #pragma once
 
+#include "discounts/DiscountContext.h"
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/VatRows.h"
@@ -18,41 +19,40 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/ProgressPercentage.h"
+#include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimate/sheet/FreeArea.h"
-#include "estimate/sheet/SheetCommands.h"
 #include "estimate/sheet/LevelFonts.h"
-#include "estimate/tasks/TaskCommands.h"
+#include "estimate/sheet/SheetCommands.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskBufferBook.h"
+#include "estimate/tasks/TaskCommands.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
-#include "estimatewindow/BookmarksPart.h"
-#include "estimatewindow/EnvironmentPart.h"
-#include "estimatewindow/EstimateSession.h"
-#include "estimatewindow/LineAttachmentsPart.h"
-#include "estimatewindow/FollowUpPart.h"
-#include "estimatewindow/MinuteViewPart.h"
-#include "estimatewindow/MinuteToolsPart.h"
-#include "estimatewindow/MousePart.h"
-#include "estimatewindow/ReorganisePart.h"
-#include "estimatewindow/TaskAnomalyPart.h"
-#include "estimatewindow/NomenclatureEditPart.h"
-#include "estimate/nomenclature/NomenclatureCommands.h"
-#include "estimatewindow/NomenclaturePart.h"
-#include "estimatewindow/StatementsPart.h"
-#include "estimatewindow/TasksPart.h"
-#include "estimatewindow/PrintPart.h"
-#include "estimatewindow/SheetLayoutPart.h"
-#include "estimatewindow/PricingPart.h"
-#include "estimatewindow/RowsImportPart.h"
-#include "estimatewindow/ScribePart.h"
-#include "estimatewindow/ArraysExportPart.h"
-#include "estimatewindow/CadExportPart.h"
-#include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
-#include "discounts/DiscountContext.h"
+#include "estimatewindow/ArraysExportPart.h"
+#include "estimatewindow/BookmarksPart.h"
+#include "estimatewindow/CadExportPart.h"
+#include "estimatewindow/EnvironmentPart.h"
+#include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/FollowUpPart.h"
+#include "estimatewindow/LineAttachmentsPart.h"
+#include "estimatewindow/MinuteToolsPart.h"
+#include "estimatewindow/MinuteViewPart.h"
+#include "estimatewindow/MousePart.h"
+#include "estimatewindow/NomenclatureEditPart.h"
+#include "estimatewindow/NomenclaturePart.h"
+#include "estimatewindow/PricingPart.h"
+#include "estimatewindow/PrintPart.h"
+#include "estimatewindow/ReorganisePart.h"
+#include "estimatewindow/RowsImportPart.h"
+#include "estimatewindow/ScribePart.h"
+#include "estimatewindow/SheetLayoutPart.h"
+#include "estimatewindow/StatementsPart.h"
+#include "estimatewindow/TaskAnomalyPart.h"
+#include "estimatewindow/TasksPart.h"
+#include "estimatewindow/WordDocumentPart.h"
 #include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
@@ -229,6 +229,8 @@ public:
     // Tools item 1: the management window on this estimate (the simple one in simple
     // management mode), then its names in the workbooks.
     void MnuToolsItem_Click(qint16& index) override;
+    // Tools item 4: groups built from the estimate's branches (PosteGroupBuilding.cpp).
+    void OpenGroupBuilding();
     void OpenQuotationManagement() override;
     // The estimate's management record as names of its two workbooks.
     void WriteManagementDataNames() { environment_->WriteManagementDataNames(); }
@@ -343,7 +345,7 @@ private:
     void ImplanteTVAAndEuro(bool justForData) override;
 
     // --- what the tool tables read
-    QString ColorNoms;                          // colour mark of the nomenclature view, kept by that view
+    QString ColorNoms; // colour mark of the nomenclature view, kept by that view
     toolbars::EstimateToolState ToolState() const override;
     bool IsThatSheetLocked() override;
     void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override;
@@ -690,7 +692,10 @@ private:
     void AssignSelLines() override { minute_->AssignSelLines(); }
     void ModifAutomatique() override { minute_->ModifAutomatique(); }
     int OnAconfig() override { return minute_->OnAconfig(); }
-    void F1Book2_StartEdit(QString& editString, int& cancel) override { minute_->F1Book2_StartEdit(editString, cancel); }
+    void F1Book2_StartEdit(QString& editString, int& cancel) override
+    {
+        minute_->F1Book2_StartEdit(editString, cancel);
+    }
     void F1Book2_EndEdit(QString& editString, int& cancel) override { minute_->F1Book2_EndEdit(editString, cancel); }
     void F1Book2_SelChange() override { minute_->F1Book2_SelChange(); }
     void FollowTreeInMinute() override { minute_->FollowTreeInMinute(); }
@@ -919,7 +924,6 @@ public:
     NomenclatureEditPart& NomenclatureEdits() { return *nomEdit_; }
 
 private:
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

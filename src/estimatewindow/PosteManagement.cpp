@@ -1,8 +1,8 @@
 #include "estimatewindow/PosteManagement.h"
 
 #include "database/DirectoryFiles.h"
-#include "estimatewindow/BPUControl.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatewindow/BPUControl.h"
 #include "estimatewindow/Poste.h"
 #include "management/Declaration.h"
 #include "management/GestionForm.h"
@@ -57,8 +57,8 @@ public:
         o.SHAREPrefixIn = settings.prefix;
         o.SHARENbDigits = qint16(settings.digits);
         o.SHAREFirstNumber = qint16(settings.firstNumber);
-        qint16 word = qint16(o.GestionEnvirWord & ~(AfterHighestBit | NotEditableBit | FirstFlagBit |
-                                                     DuplicatesRefusedBit));
+        qint16 word =
+            qint16(o.GestionEnvirWord & ~(AfterHighestBit | NotEditableBit | FirstFlagBit | DuplicatesRefusedBit));
         if (settings.afterHighest)
             word |= AfterHighestBit;
         if (!settings.editable)
@@ -142,10 +142,7 @@ public:
         if (changed)
             MarkChanged();
     }
-    void PrintManagementRecord(management::GestionWindow& form) override
-    {
-        reports::ShowPrintGestion(form, &window_);
-    }
+    void PrintManagementRecord(management::GestionWindow& form) override { reports::ShowPrintGestion(form, &window_); }
     void MarkChanged() override { static_cast<startup::EstimateWindowBase&>(window_).SetNeedToSave(); }
     void RecordToManagement() override { window_.RecordToManagement(true); }
 
@@ -192,9 +189,12 @@ void Poste::MnuToolsItem_Click(qint16& index)
         PosteManagedEstimate estimate(*this);
         management::RemoveManagementDeclaration(estimate);
     } else if (index == 3) {
-        BPUControl dialog(*this, [this] { MarkAllTasksForRecalc(); }, this);
+        BPUControl dialog(
+            *this, [this] { MarkAllTasksForRecalc(); }, this);
         database::RunModal(dialog);
         GiveFocusTOActiveControl();
+    } else if (index == 4) {
+        OpenGroupBuilding();
     }
 }
 
@@ -203,9 +203,7 @@ void Poste::OpenQuotationManagement()
     PosteManagedEstimate estimate(*this);
     if (G().ManagementDisabled) {
         management::SimpleManage window(
-            estimate,
-            [this] { LoadENVVar(); },
-            this);
+            estimate, [this] { LoadENVVar(); }, this);
         database::RunModal(window);
         return;
     }

@@ -31,16 +31,12 @@ bool HasBracketedStamp(const QString& file)
 
 } // namespace
 
-GroupArticleFinder::GroupArticleFinder(const GroupExpansionOptions& options, bool testOnly, QString language,
-                                       std::function<void(int)> problem, std::function<bool(const QString&)> ask)
-    : options_(options), testOnly_(testOnly), language_(std::move(language)), problem_(std::move(problem)),
+GroupArticleFinder::GroupArticleFinder(OpenArticleBase& base, const GroupExpansionOptions& options, bool testOnly,
+                                       QString language, std::function<void(int)> problem,
+                                       std::function<bool(const QString&)> ask)
+    : base_(base), options_(options), testOnly_(testOnly), language_(std::move(language)), problem_(std::move(problem)),
       ask_(std::move(ask))
 {
-}
-
-GroupArticleFinder::~GroupArticleFinder()
-{
-    source_.closeAll();
 }
 
 bool GroupArticleFinder::Continue(int problemText)
@@ -55,25 +51,26 @@ bool GroupArticleFinder::Continue(int problemText)
 
 bool GroupArticleFinder::OpenBase(const QString& path, int directory)
 {
-    source_.close();
-    source_.kind = SourceKind::Plain;
-    source_.readOnly = source_.coeffMT = source_.coeffWF = source_.discountCoded = false;
-    source_.fieldNames.fill(QString());
-    source_.languages.fill(QString());
-    source_.directory = directory;
-    usable_ = empty_ = locked_ = byReference_ = false;
-    discountProblem_ = 0;
-    if (!QFileInfo::exists(path) || !OpenSourceArticles(source_, path, empty_)) {
-        source_.close();
+    base_.source.close();
+    base_.source.kind = SourceKind::Plain;
+    base_.source.readOnly = base_.source.coeffMT = base_.source.coeffWF = base_.source.discountCoded = false;
+    base_.source.fieldNames.fill(QString());
+    base_.source.languages.fill(QString());
+    base_.source.directory = directory;
+    base_.usable = base_.empty = base_.locked = base_.byReference = false;
+    base_.discountProblem = 0;
+    if (!QFileInfo::exists(path) || !OpenSourceArticles(base_.source, path, base_.empty)) {
+        base_.source.close();
         return false;
     }
     dao::ErrorNumberOf([&] {
-        dao::Recordset settings = source_.database.OpenRecordset(QStringLiteral("SettingsTable"), dao::dbOpenTable);
+        dao::Recordset settings =
+            base_.source.database.OpenRecordset(QStringLiteral("SettingsTable"), dao::dbOpenTable);
         settings.MoveFirst();
-        locked_ = settings.Fields(QStringLiteral("BaseLocked")).Value().toInt() == 1;
+        base_.locked = settings.Fields(QStringLiteral("BaseLocked")).Value().toInt() == 1;
     });
-    source_.lastOpened = path.toUpper();
-    usable_ = !empty_;
+    base_.source.lastOpened = path.toUpper();
+    base_.usable = !base_.empty;
     return true;
 }
 
@@ -81,7 +78,7 @@ int GroupArticleFinder::ClassifyDiscounts()
 {
     QString type, origin, supplierCode, databaseName;
     dao::ErrorNumberOf([&] {
-        dao::Recordset header = source_.database.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
+        dao::Recordset header = base_.source.database.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
         header.MoveFirst();
         origin = header.Fields(0).Value().toString();
         type = header.Fields(QStringLiteral("DatabaseType")).Value().toString().toUpper();
@@ -98,20 +95,20 @@ int GroupArticleFinder::ClassifyDiscounts()
         problem_(4160);
         return -1;
     }
-    source_.discountCoded = true;
-    source_.codeFab = supplierCode.trimmed().toUpper();
-    if (source_.discountBaseOpen)
+    base_.source.discountCoded = true;
+    base_.source.codeFab = supplierCode.trimmed().toUpper();
+    if (base_.source.discountBaseOpen)
         return 0;
-    source_.discountBaseOpen = true;
+    base_.source.discountBaseOpen = true;
     int result = 0;
     const int error = dao::ErrorNumberOf([&] {
-        source_.discountDatabase = startup::G().TheWorkspace.OpenDatabase(discountPath);
-        dao::Recordset header = source_.discountDatabase.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
+        base_.source.discountDatabase = startup::G().TheWorkspace.OpenDatabase(discountPath);
+        dao::Recordset header = base_.source.discountDatabase.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
         header.setIndex(QStringLiteral("FABIndex"));
-        header.Seek(u"=", {source_.codeFab});
+        header.Seek(u"=", {base_.source.codeFab});
         if (header.NoMatch()) {
             if (!testOnly_)
-                ui::MsgBox(Text(4055) + QLatin1Char(' ') + source_.codeFab + QLatin1Char(' ') + Text(2596),
+                ui::MsgBox(Text(4055) + QLatin1Char(' ') + base_.source.codeFab + QLatin1Char(' ') + Text(2596),
                            ui::vbCritical);
             result = 1582;
         } else if (!privateBase &&
@@ -120,12 +117,13 @@ int GroupArticleFinder::ClassifyDiscounts()
             result = 3838;
         }
         dao::ErrorNumberOf([&] {
-            source_.contextRebatesRecordset =
-                source_.discountDatabase.OpenRecordset(QStringLiteral("ContextualRebates"), dao::dbOpenTable);
-            source_.contextRebatesRecordset.setIndex(QStringLiteral("ContextRebateIndex"));
+            base_.source.contextRebatesRecordset =
+                base_.source.discountDatabase.OpenRecordset(QStringLiteral("ContextualRebates"), dao::dbOpenTable);
+            base_.source.contextRebatesRecordset.setIndex(QStringLiteral("ContextRebateIndex"));
         });
-        source_.discountRecordset = source_.discountDatabase.OpenRecordset(QStringLiteral("remises"), dao::dbOpenTable);
-        source_.discountRecordset.setIndex(QStringLiteral("MainIndex"));
+        base_.source.discountRecordset =
+            base_.source.discountDatabase.OpenRecordset(QStringLiteral("remises"), dao::dbOpenTable);
+        base_.source.discountRecordset.setIndex(QStringLiteral("MainIndex"));
     });
     if (error != 0) {
         problem_(2855);
@@ -146,37 +144,38 @@ RowLookup GroupArticleFinder::Find(const GroupRowArticle& row, TransferArticle& 
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
         return Continue(1050) ? RowLookup::NotFound : RowLookup::Cancelled;
     const bool stamped = HasBracketedStamp(fileName);
-    fileName = NewestCopyName(source_, directory, fileName);
+    fileName = NewestCopyName(base_.source, directory, fileName);
     const QString onDisk = startup::GetFirstMatchingFile(folder + fileName);
     const QString path = folder + (onDisk.isEmpty() ? fileName : onDisk);
-    if (path.toUpper() != source_.lastOpened || !usable_) {
+    if (path.toUpper() != base_.source.lastOpened || !base_.usable) {
         if (!OpenBase(path, directory))
             return Continue(1050) ? RowLookup::NotFound : RowLookup::Cancelled;
-        if (directory == SupplierDirectory && source_.kind != SourceKind::PriceBook && stamped) {
-            discountProblem_ = ClassifyDiscounts();
-            if (discountProblem_ < 0)
+        if (directory == SupplierDirectory && base_.source.kind != SourceKind::PriceBook && stamped) {
+            base_.discountProblem = ClassifyDiscounts();
+            if (base_.discountProblem < 0)
                 return RowLookup::RunEnds;
         }
-        byReference_ = stamped || source_.kind == SourceKind::PriceBook ||
-                       (!source_.discountCoded && HasMatchReferenceTable(source_.database));
+        base_.byReference = stamped || base_.source.kind == SourceKind::PriceBook ||
+                            (!base_.source.discountCoded && HasMatchReferenceTable(base_.source.database));
     }
-    if (empty_) {
-        source_.lastOpened.clear();
+    if (base_.empty) {
+        base_.source.lastOpened.clear();
         return Continue(3784) ? RowLookup::NotFound : RowLookup::Cancelled;
     }
-    if (discountProblem_ > 0 && !Continue(discountProblem_))
+    if (base_.discountProblem > 0 && !Continue(base_.discountProblem))
         return RowLookup::Cancelled;
 
     enum Key { Description, Reference, Family, Supplier, UserField };
     ArticleKeys keys = {row.description.trimmed(), row.reference.trimmed(), row.family.trimmed(),
                         row.supplier.trimmed(), row.userField.trimmed()};
     for (std::size_t k = 0; k < keys.size(); ++k)
-        if (!options_.keys[k] || (byReference_ && k != Reference))
+        if (!options_.keys[k] || (base_.byReference && k != Reference))
             keys[k].clear();
     const auto first = std::find_if(keys.begin(), keys.end(), [](const QString& key) { return !key.isEmpty(); });
     bool found = false;
     dao::ErrorNumberOf([&] {
-        found = SeekArticleByKeys(source_.articles, keys, first == keys.end() ? UserField : int(first - keys.begin()));
+        found =
+            SeekArticleByKeys(base_.source.articles, keys, first == keys.end() ? UserField : int(first - keys.begin()));
     });
     if (!found)
         return Continue(1048) ? RowLookup::NotFound : RowLookup::Cancelled;
@@ -186,15 +185,15 @@ RowLookup GroupArticleFinder::Find(const GroupRowArticle& row, TransferArticle& 
 
 void GroupArticleFinder::FillFromArticle(TransferArticle& a)
 {
-    const dao::Recordset& article = source_.articles;
+    const dao::Recordset& article = base_.source.articles;
     const auto text = [&](const char* field) { return TransferField(article, QLatin1String(field)).toString(); };
     const auto number = [&](const char* field) { return TransferField(article, QLatin1String(field)).toDouble(); };
     QString description = text("Description");
     // The estimate's database language picks one of an extended base's long texts.
     const QString language = language_.trimmed();
-    if (!testOnly_ && !language.isEmpty() && source_.kind == SourceKind::Extended)
-        for (std::size_t i = 0; i < source_.languages.size(); ++i)
-            if (source_.languages[i].trimmed() == language) {
+    if (!testOnly_ && !language.isEmpty() && base_.source.kind == SourceKind::Extended)
+        for (std::size_t i = 0; i < base_.source.languages.size(); ++i)
+            if (base_.source.languages[i].trimmed() == language) {
                 const QString localized = TransferField(article, FirstLanguageDescription + int(i)).toString();
                 if (!localized.trimmed().isEmpty())
                     description = localized;
@@ -214,10 +213,10 @@ void GroupArticleFinder::FillFromArticle(TransferArticle& a)
     a.discount = number("PriceOff");
     a.baseDate = TransferDate(TransferField(article, QStringLiteral("BaseDate")));
     a.articleDate = TransferDate(TransferField(article, QStringLiteral("AlterDate")));
-    if (source_.hasForcedPrice())
+    if (base_.source.hasForcedPrice())
         a.forcedPrice = TransferField(article, QStringLiteral("SellingPriceForced")).toDouble();
     bool fromSheet = false;
-    if (source_.kind != SourceKind::PriceBook && HasWorkbookToEvaluate(article)) {
+    if (base_.source.kind != SourceKind::PriceBook && HasWorkbookToEvaluate(article)) {
         const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(article, options_.articleWorkbooks, false);
         if (const std::optional<WorkbookValues>& v = evaluation.values) {
             a.unitPrice = std::clamp(v->unitPrice, 0.0, 99999999999999.0);
@@ -229,12 +228,12 @@ void GroupArticleFinder::FillFromArticle(TransferArticle& a)
             Continue(2507);
         }
     }
-    if (source_.discountCoded)
+    if (base_.source.discountCoded)
         ApplyCodedDiscount(a, fromSheet);
-    if (source_.kind == SourceKind::Extended)
+    if (base_.source.kind == SourceKind::Extended)
         a.comment =
             startup::RemoveCarriageReturns(startup::ReplaceQuotesWithApostrophes(text("Comment")).left(CommentSize));
-    if (source_.kind == SourceKind::PriceBook)
+    if (base_.source.kind == SourceKind::PriceBook)
         return;
     const auto holdsFile = [&](const char* field) {
         return TransferField(article, QLatin1String(field)).toByteArray().size() >= StoredFileLeast;
@@ -263,15 +262,15 @@ void GroupArticleFinder::ApplyCodedDiscount(TransferArticle& a, bool fromSheet)
     a.discount = 0;
     bool found = false;
     if (!a.family.trimmed().isEmpty()) {
-        dao::Recordset discounts = source_.discountRecordset;
+        dao::Recordset discounts = base_.source.discountRecordset;
         dao::ErrorNumberOf([&] {
-            discounts.Seek(u"=", {source_.codeFab, a.family.trimmed()});
+            discounts.Seek(u"=", {base_.source.codeFab, a.family.trimmed()});
             if (discounts.NoMatch())
                 return;
             bool invalid = false, noValue = false, contextApplies = false;
             double contextPrice = 0;
-            a.discount = discounts::FindArticleDiscount(source_.contextRebatesRecordset, discounts, invalid, noValue,
-                                                        contextApplies, contextPrice);
+            a.discount = discounts::FindArticleDiscount(base_.source.contextRebatesRecordset, discounts, invalid,
+                                                        noValue, contextApplies, contextPrice);
             found = !noValue;
             if (contextApplies)
                 a.unitPrice = contextPrice;
@@ -289,11 +288,11 @@ void GroupArticleFinder::ApplyCodedDiscount(TransferArticle& a, bool fromSheet)
 
 QString GroupArticleFinder::ArticleExtras() const
 {
-    if (source_.kind != SourceKind::Extended)
+    if (base_.source.kind != SourceKind::Extended)
         return {};
     return ExtendedArticleExtras(
-        source_.articles, [this](int field) { return source_.fieldNames[std::size_t(field)]; }, source_.coeffMT,
-        source_.coeffWF);
+        base_.source.articles, [this](int field) { return base_.source.fieldNames[std::size_t(field)]; },
+        base_.source.coeffMT, base_.source.coeffWF);
 }
 
 } // namespace transfer

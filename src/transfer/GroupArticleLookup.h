@@ -6,8 +6,8 @@
 #pragma once
 
 #include "transfer/GroupExpansion.h"
+#include "transfer/GroupRunBases.h"
 #include "transfer/TransferFile.h"
-#include "transfer/VirtualSource.h"
 
 #include <functional>
 
@@ -36,10 +36,10 @@ class GroupArticleFinder {
 public:
     // `problem` receives each problem's text number: the driver logs it in
     // test mode. `ask` asks a Yes/No question and says whether Yes was chosen.
-    // `language` is the estimate's database language.
-    GroupArticleFinder(const GroupExpansionOptions& options, bool testOnly, QString language,
+    // `language` is the estimate's database language. `base` is the run's
+    // open article base, used and left open.
+    GroupArticleFinder(OpenArticleBase& base, const GroupExpansionOptions& options, bool testOnly, QString language,
                        std::function<void(int)> problem, std::function<bool(const QString&)> ask);
-    ~GroupArticleFinder();
     GroupArticleFinder(const GroupArticleFinder&) = delete;
     GroupArticleFinder& operator=(const GroupArticleFinder&) = delete;
 
@@ -48,11 +48,11 @@ public:
     RowLookup Find(const GroupRowArticle& row, TransferArticle& record, QString& fileName);
     // The extras of the article found: extended fields, coefficients.
     QString ArticleExtras() const;
-    bool BaseLocked() const { return locked_; }
-    bool HasForcedPrice() const { return source_.hasForcedPrice(); }
+    bool BaseLocked() const { return base_.locked; }
+    bool HasForcedPrice() const { return base_.source.hasForcedPrice(); }
     // A quantity a price sheet gave for the row, when it gave one.
     std::optional<double> SheetQuantity() const { return sheetQuantity_; }
-    int DiscountProblemText() const { return discountProblem_; }
+    int DiscountProblemText() const { return base_.discountProblem; }
 
 private:
     bool OpenBase(const QString& path, int directory);
@@ -61,17 +61,12 @@ private:
     void FillFromArticle(TransferArticle& record);
     void ApplyCodedDiscount(TransferArticle& record, bool fromSheet);
 
+    OpenArticleBase& base_;
     GroupExpansionOptions options_;
     bool testOnly_;
     QString language_;
     std::function<void(int)> problem_;
     std::function<bool(const QString&)> ask_;
-    VirtualSourceRun source_;
-    bool usable_ = false;
-    bool empty_ = false;
-    bool byReference_ = false;
-    bool locked_ = false;
-    int discountProblem_ = 0;
     bool continueAnswered_ = false;
     bool askDiscounts_ = true;
     int attachmentCounter_ = 0;

@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "transfer/GroupInsertion.h"
+#include "transfer/GroupRunBases.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +29,7 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
     }
     QTextStream log(&file);
     const bool several = request.groups.size() > 1;
+    GroupRunBases bases;
     for (const long key : request.groups) {
         if (several && request.stopRequested && request.stopRequested()) {
             report.stopped = true;
@@ -45,6 +47,7 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
         run.testOnly = true;
         run.options = request.options;
         run.checkLog = &problemLog;
+        run.bases = &bases;
         const GroupExpansionResult result = ExpandTheGroup(run, nullptr);
         problemLog.flush();
         log << QLatin1Char('\n') << result.groupReference.toUpper() << QStringLiteral(" / ")

@@ -8,6 +8,7 @@
 #include "transfer/ArticleTransfer.h"
 #include "transfer/GroupArticleLookup.h"
 #include "transfer/GroupRows.h"
+#include "transfer/GroupRunBases.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -101,6 +102,8 @@ private:
 
     const GroupExpansionRun& run_;
     GroupInsertTarget* target_;
+    std::optional<GroupRunBases> ownBases_;
+    GroupRunBases* bases_ = nullptr;
     GroupEstimateContext context_;
     GroupExpansionResult result_;
     StoredGroup group_;
@@ -284,7 +287,8 @@ GroupExpansionResult Expansion::Run()
     if (target_)
         context_ = target_->EstimateContext();
     now_ = dao::DateToSerial(QDateTime::currentDateTime());
-    const std::optional<StoredGroup> group = ReadStoredGroup(run_.group.basePath, run_.group.groupKey);
+    bases_ = run_.bases ? run_.bases : &ownBases_.emplace();
+    const std::optional<StoredGroup> group = ReadStoredGroup(*bases_, run_.group.basePath, run_.group.groupKey);
     if (!group) {
         ui::MsgBox(Text(3487), ui::vbCritical, Text(2386));
         result_.failed = true;
@@ -317,7 +321,7 @@ GroupExpansionResult Expansion::Run()
         row.path = {group_.identity};
     }
     SubGroupOptions nesting{context_.subGroupHeadings, context_.structureShown, run_.testOnly};
-    const SubGroupFailure failure = ExpandSubGroups(rows, nesting);
+    const SubGroupFailure failure = ExpandSubGroups(rows, nesting, *bases_);
     if (failure.kind != SubGroupFailure::None) {
         if (failure.kind == SubGroupFailure::InsideItself)
             Stop(7204, 2440, 7145);
@@ -366,7 +370,7 @@ GroupExpansionResult Expansion::Run()
     // Each row's problems go to the log under the row's label.
     const GroupRow* current = nullptr;
     finder_.emplace(
-        run_.options, run_.testOnly, context_.databaseLanguage,
+        bases_->Articles(), run_.options, run_.testOnly, context_.databaseLanguage,
         [this, &current](int text) {
             if (current)
                 Problem(*current, text);

@@ -17,6 +17,8 @@ class QTextStream;
 
 namespace transfer {
 
+class GroupRunBases;
+
 // Option bits of the receiving estimate read by the expansion and the insertion.
 inline constexpr int GroupHeaderCheckBit = 64;       // EnvirWord: no group record
 inline constexpr int SellingPriceFromGroupBit = 32;  // NewDataOptions
@@ -94,6 +96,9 @@ struct GroupExpansionRun {
     const ReplacedLineLabels* keepLabels = nullptr; // the replaced line's labels go to this group
     GroupExpansionOptions options;
     QTextStream* checkLog = nullptr; // test mode: problem lines go there
+    // The bases kept open across the groups of one command; without it the
+    // run opens its own and closes them when it ends.
+    GroupRunBases* bases = nullptr;
 };
 
 struct GroupExpansionResult {

@@ -3,6 +3,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "transfer/GroupRunBases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,7 +86,9 @@ GroupInsertOutcome InsertGroupsIntoMinute(const GroupInsertRequest& request, Gro
         target.BeginMinuteUndo(Text(3248));
     DeleteWordTemplateCopies();
 
+    GroupRunBases bases;
     GroupExpansionRun run;
+    run.bases = &bases;
     run.group = {request.basePath, request.directory, request.currentGroup};
     run.options = request.options;
     run.replaceCurrent = request.replaceLine;

@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "transfer/GroupExpansion.h"
+#include "transfer/GroupRunBases.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -131,13 +132,14 @@ bool SeekGroup(dao::Recordset& groups, const QString& name, const QString& refer
 
 class SubGroupExpander {
 public:
-    explicit SubGroupExpander(const SubGroupOptions& options) : options_(options) {}
+    SubGroupExpander(const SubGroupOptions& options, GroupRunBases& bases) : options_(options), bases_(bases) {}
     // The rows standing for sub-group row `row`; a failure stops the whole run.
     std::optional<std::vector<GroupRow>> Expand(const GroupRow& row, SubGroupFailure& failure);
 
 private:
     SubGroupFailure Fail(int title, const QString& shown, const QString& returned) const;
     const SubGroupOptions& options_;
+    GroupRunBases& bases_;
 };
 
 SubGroupFailure SubGroupExpander::Fail(int title, const QString& shown, const QString& returned) const
@@ -169,7 +171,7 @@ std::optional<std::vector<GroupRow>> SubGroupExpander::Expand(const GroupRow& ro
     long key = 0;
     bool found = false;
     const int error = dao::ErrorNumberOf([&] {
-        dao::Database base = startup::G().TheWorkspace.OpenDatabase(path, false, true);
+        const dao::Database& base = bases_.GroupBase(path);
         dao::Recordset groups = base.OpenRecordset(QStringLiteral("Groups"), dao::dbOpenTable);
         found = SeekGroup(groups, name, reference);
         if (!found)
@@ -177,8 +179,6 @@ std::optional<std::vector<GroupRow>> SubGroupExpander::Expand(const GroupRow& ro
         group = GroupFromRecord(groups);
         key = long(FieldNumber(groups, "MasterGroupIndex"));
         rows = ReadRows(base, key);
-        groups.Close();
-        base.Close();
     });
     if (error != 0) {
         failure = Fail(2440, openFailure, openFailure);
@@ -219,11 +219,11 @@ std::optional<std::vector<GroupRow>> SubGroupExpander::Expand(const GroupRow& ro
 
 } // namespace
 
-std::optional<StoredGroup> ReadStoredGroup(const QString& path, long key)
+std::optional<StoredGroup> ReadStoredGroup(GroupRunBases& bases, const QString& path, long key)
 {
     std::optional<StoredGroup> group;
     dao::ErrorNumberOf([&] {
-        dao::Database base = startup::G().TheWorkspace.OpenDatabase(path, false, true);
+        const dao::Database& base = bases.GroupBase(path);
         dao::Recordset groups = base.OpenRecordset(QStringLiteral("SELECT * FROM Groups WHERE MasterGroupIndex = ?"),
                                                    {qlonglong(key)}, dao::dbOpenSnapshot);
         if (groups.EOF_())
@@ -232,15 +232,14 @@ std::optional<StoredGroup> ReadStoredGroup(const QString& path, long key)
         groups.Close();
         read.identity = IdentityOf(path, key);
         read.rows = ReadRows(base, key);
-        base.Close();
         group = std::move(read);
     });
     return group;
 }
 
-SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptions& options)
+SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptions& options, GroupRunBases& bases)
 {
-    SubGroupExpander expander(options);
+    SubGroupExpander expander(options, bases);
     // The rows put in are walked in turn: a sub-group first among them is expanded too.
     for (std::size_t i = 0; i < rows.size();) {
         const GroupRow& row = rows[i];

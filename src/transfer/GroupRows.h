@@ -9,6 +9,8 @@
 
 namespace transfer {
 
+class GroupRunBases;
+
 // One composition row of the expansion.
 struct GroupRow {
     enum class Labour { FromArticle, Own, None };
@@ -42,9 +44,9 @@ struct StoredGroup {
     std::vector<GroupRow> rows;
 };
 
-// The group of MasterGroupIndex `key` in the base at `path`, opened read-only;
-// nothing when the base or the group cannot be read.
-std::optional<StoredGroup> ReadStoredGroup(const QString& path, long key);
+// The group of MasterGroupIndex `key` in the base at `path`, opened read-only
+// through the run's `bases`; nothing when the base or the group cannot be read.
+std::optional<StoredGroup> ReadStoredGroup(GroupRunBases& bases, const QString& path, long key);
 
 struct SubGroupOptions {
     bool headings = true; // a sub-group keeps a heading line
@@ -66,6 +68,7 @@ inline constexpr char SubGroupFileTag[] = ".GRP";
 // test mode) by its group's rows, quantities multiplied, level raised by one;
 // the rows put in are examined in turn, so nesting has no depth limit. A group
 // met again on its own path, or more than GroupWorkRowLimit rows, stop it.
-SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptions& options);
+// The sub-groups' bases are read through the run's `bases`.
+SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptions& options, GroupRunBases& bases);
 
 } // namespace transfer

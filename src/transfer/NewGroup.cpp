@@ -31,19 +31,19 @@ constexpr int PriceSize = 10;
 constexpr int ListDelay = 50;
 constexpr char Cancelled[] = "CANCELED";
 
-QString PriceText(double price)
-{
-    QString text = QLocale::c().toString(price, 'f', 2);
-    text.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
-    return text;
-}
-
 QString Answer(const QLineEdit* box)
 {
     return startup::ReplaceQuotesWithApostrophes(box->text().trimmed());
 }
 
 } // namespace
+
+QString PriceBoxText(double price)
+{
+    QString text = QLocale::c().toString(price, 'f', 2);
+    text.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+    return text;
+}
 
 NewGroup::NewGroup(QWidget* parent, const std::vector<int>& levels, int firstLevel, bool structureShown)
     : QDialog(parent)
@@ -115,7 +115,7 @@ NewGroup::NewGroup(QWidget* parent, const std::vector<int>& levels, int firstLev
         Combo1->setCurrentIndex(0);
     g.DialogParam2.clear();
     if (g.DialogValue8 != 0)
-        Text4->setText(PriceText(g.DialogValue8));
+        Text4->setText(PriceBoxText(g.DialogValue8));
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -184,7 +184,7 @@ bool NewGroup::ListGroups()
     F1Book1->setRowCount(int(names.size()));
     int selected = 0;
     for (int r = 0; r < int(names.size()); ++r) {
-        const QString texts[] = {names[r], references[r], units[r], PriceText(prices[std::size_t(r)])};
+        const QString texts[] = {names[r], references[r], units[r], PriceBoxText(prices[std::size_t(r)])};
         for (int c = 0; c < 4; ++c)
             F1Book1->setItem(r, c, new QTableWidgetItem(texts[c]));
         if (selected == 0 && names[r].trimmed() == rowNameToSelect_.trimmed() &&
@@ -217,7 +217,7 @@ void NewGroup::F1Book1_SelChange()
     Text2->setText(reference == Text(5041) ? QString() : reference);
     Text3->setText(F1Book1->item(row, 2)->text());
     const double price = startup::ParseLocalNumber(F1Book1->item(row, 3)->text());
-    Text4->setText(price == 0 ? QString() : PriceText(price));
+    Text4->setText(price == 0 ? QString() : PriceBoxText(price));
     Check1->setChecked(false);
     Text1->selectAll();
     rowNameToSelect_ = Text1->text();

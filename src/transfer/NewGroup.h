@@ -17,6 +17,10 @@ class QTableWidget;
 
 namespace transfer {
 
+// A price as a group dialog's price box shows it: two decimals and the
+// program's decimal separator.
+QString PriceBoxText(double price);
+
 class NewGroup : public QDialog {
     Q_OBJECT
 public:

@@ -2,12 +2,11 @@
 // forced prices of groups, and user columns (numbers, dates, list entries).
 #include "estimatewindow/Poste.h"
 
-#include "requests/ModifAuto.h"
 #include "estimate/minute/AdjustQty.h"
+#include "requests/ModifAuto.h"
 
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/ReportValues.h"
 #include "MinuteTyping.h"
@@ -15,10 +14,12 @@
 #include "PosteFixture.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -118,9 +119,9 @@ public:
     }
     int Choice = 1; // 0 this line, 1 the whole group, 2 the following groups too; -1 Cancel
     int ScopeQuestions = 0;
-    std::function<void(minute::ReportData&)> CarryOver;           // ticks the boxes and presses OK
-    QString Carried;                                              // the result the carry-over showed
-    std::function<void(minute::ReportValues&)> ValuesGrid;        // types into the values grid and presses a button
+    std::function<void(minute::ReportData&)> CarryOver;          // ticks the boxes and presses OK
+    QString Carried;                                             // the result the carry-over showed
+    std::function<void(minute::ReportValues&)> ValuesGrid;       // types into the values grid and presses a button
     std::function<void(requests::ModifAuto&)> AutoModifications; // reads the request window and closes it
     int Shots = 0;
 };
@@ -418,8 +419,8 @@ TEST_F(PosteMinuteGroupsTest, RowsOnAGroupByTheirMarks)
 {
     // Headings 1 and 4 ("F"), members 2, 3 and 5 ("G"), line 6 alone.
     ScopePoste& w = openGroups(TwoGroups);
-    expectOnAGroup(w, {{2, 2, true}, {5, 5, true}, {1, 1, false}, {6, 6, false}, {2, 3, true}, {1, 3, false},
-                       {3, 6, false}});
+    expectOnAGroup(
+        w, {{2, 2, true}, {5, 5, true}, {1, 1, false}, {6, 6, false}, {2, 3, true}, {1, 3, false}, {3, 6, false}});
     // A row past the last line is no member.
     w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::rows(rowOf(w, 5), rowOf(w, 6) + 1));
     EXPECT_FALSE(w.RowIsOnAGroup());
@@ -440,8 +441,16 @@ TEST_F(PosteMinuteGroupsTest, RowsOnAGroupByTheirLevels)
                                 {7, 1, 1, member, 3}},
                                true);
     ASSERT_GT(w.Minute.Map.SHAREDColGroupStructure, 0);
-    expectOnAGroup(w, {{1, 1, true}, {6, 6, true}, {4, 4, false}, {5, 5, false}, {1, 3, true}, {2, 3, true},
-                       {2, 4, false}, {4, 6, false}, {6, 7, false}, {5, 7, false}});
+    expectOnAGroup(w, {{1, 1, true},
+                       {6, 6, true},
+                       {4, 4, false},
+                       {5, 5, false},
+                       {1, 3, true},
+                       {2, 3, true},
+                       {2, 4, false},
+                       {4, 6, false},
+                       {6, 7, false},
+                       {5, 7, false}});
     // A level that cannot be read: the current row counts as on a group, a range holding it does not.
     w.MinuteView().MinuteBook().sheet(1).setText(rowOf(w, 4), w.Minute.Map.SHAREDColGroupStructure,
                                                  QStringLiteral("x"));
