@@ -49,7 +49,6 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
     }
     request.ImportRun = importRun;
     request.ImportRunToUpdate = importRunToUpdate;
-    request.OneRowSelected = selected.row1 == selected.row2;
     session_.Timer1.stop();
     const transfer::PrefixLookupResult result = transfer::ReplaceSelectedLinesFromBases(request);
     if (result.NoField)

@@ -47,7 +47,6 @@ struct PrefixLookupRequest {
     bool ImportRun = false;
     // Handed to the update: never ask for a base.
     bool ImportRunToUpdate = false;
-    bool OneRowSelected = false;
     LineUpdateEstimate Settings;
     QWidget* Owner = nullptr; // of the windows and dialogs opened
 };
