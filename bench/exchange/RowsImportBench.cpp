@@ -95,6 +95,8 @@ public:
     {
         minute::AddFilledMinuteLines(db_, key, firstLine, fields, rows);
     }
+    // The bench's rows carry no base prefix: nothing to look up.
+    void RowsLookUpLines(const QString&, int, int) override {}
     void RowsOpenTaskMinute(const QString& key) override { open_ = key; }
     std::vector<int> RowsSubstitutionSlots() const override { return {0, 0, 0, 0}; }
     void RowsImportEnded(bool failed) override { failed_ = failed; }

@@ -43,6 +43,9 @@ using startup::Text;
 
 namespace {
 
+// The reduced window's price box stays long enough to be read.
+constexpr int PriceBoxShownMs = 1500;
+
 // The tools of the window's toolbar, in order, with their tips.
 struct ArticleTool {
     const char* id;
@@ -165,6 +168,17 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     Text4->setForegroundRole(QPalette::ToolTipText);
     Text4->setFrameShape(QFrame::Box);
     Text4->hide();
+    Text2 = new QLabel(central);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setAutoFillBackground(true);
+    Text2->setBackgroundRole(QPalette::ToolTipBase);
+    Text2->setForegroundRole(QPalette::ToolTipText);
+    Text2->setFrameShape(QFrame::Box);
+    Text2->hide();
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(PriceBoxShownMs);
+    connect(Timer1, &QTimer::timeout, Text2, &QWidget::hide);
     Text1 = new QLineEdit(central);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(50);

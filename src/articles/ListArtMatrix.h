@@ -92,6 +92,7 @@ public:
     QPushButton* Command3 = nullptr;    // next keep mode
     QLabel* SSPanel2 = nullptr;         // cover panel
     QLabel* Text4 = nullptr;            // thumb tip of the scroll bar
+    QLabel* Text2 = nullptr;            // the net price beside the pointer in the reduced window
     std::array<QLabel*, 5>
         Image1{};             // kind of base: ordinary, supplier linked to the discounts, supplier, virtual, price book
     QLabel* Label3 = nullptr; // "EXT" for an extended base
@@ -106,6 +107,7 @@ public:
     QTimer* Timer6 = nullptr;         // details after a scroll
     QTimer* Timer8 = nullptr;         // insert tools
     QTimer* Timer7 = nullptr;         // press and hold
+    QTimer* Timer1 = nullptr;         // hides Text2
     QTimer* Timer9 = nullptr;         // row save after a cell edit
 
     // Public state (other windows read it).
@@ -161,6 +163,8 @@ public:
     void F1BookART_MouseUp();
     // Pointers over the sheet; with the left button down (outside edit mode) a drag of the selection.
     void F1BookART_MouseMove(int button, int shift, int x, int y);
+    // The net price beside the pointer over the current row of the reduced window.
+    void ShowPickPrice(int x, int y);
     // Runs the drag the sheet starts (QDrag::exec); replaced in tests.
     std::function<void(QDrag& drag)> ExecDrag;
     void Timer7_Timer();
@@ -185,7 +189,7 @@ public:
     // Another window asks for an article: DialogParam3..7 its keys, DialogParam9
     // "FORRETRIEVING" or a "FILTER:" request, DialogParam10 "KEEPREFERENCE" or
     // "KEEPLABEL" to keep the key of the match.
-    void MatchTheArticle();
+    void MatchTheArticle() override;
     // "ID_Base": another base in this window, chosen in the data-file chooser.
     void ChooseAnotherBase();
     // "ID_Excel": the articles exported to a workbook through the export dialog.

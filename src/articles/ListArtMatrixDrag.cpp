@@ -4,9 +4,11 @@
 #include "articles/ListArtMatrix.h"
 
 #include "platform/sheet/view/SheetView.h"
+#include "platform/ui/Twips.h"
 
 #include <QCursor>
 #include <QDrag>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstdlib>
@@ -19,6 +21,7 @@ constexpr int LongPressTolerance = 50;    // twips the pointer may stray from a 
 constexpr int HeaderZone = 510;           // twips at the top of the sheet
 constexpr int ReducedHeaderZone = 255;    // in the reduced window
 constexpr int SelectionColumnWidth = 180; // twips from the sheet's left edge
+constexpr int PriceBoxGap = 90;           // twips between the pointer and the price box
 
 } // namespace
 
@@ -30,6 +33,8 @@ void ListArtMatrix::F1BookART_MouseMove(int button, int /*shift*/, int x, int y)
         Timer7->stop();
         pressedRow_ = 0;
     }
+    if (SharedModeEdit == ReducedMode)
+        ShowPickPrice(x, y);
     Qt::CursorShape pointer = Qt::ArrowCursor;
     if (y >= (SharedModeEdit == ReducedMode ? ReducedHeaderZone : HeaderZone)) {
         int row = 0, col = 0;
@@ -62,6 +67,27 @@ void ListArtMatrix::F1BookART_MouseMove(int button, int /*shift*/, int x, int y)
     drag->deleteLater();
     dragging_ = false;
     F1BookART->setMouseIcon(QCursor(Qt::ArrowCursor));
+}
+
+// The reduced window: over its current row the net price follows the pointer,
+// on its right in the left half of the window and on its left in the right half.
+void ListArtMatrix::ShowPickPrice(int x, int y)
+{
+    int row = 0, col = 0;
+    F1BookART->TwipsToRC(x, y, row, col);
+    if (row < 1 || row != F1BookART->Row() || row > int(list_.rows().size())) {
+        Text2->hide();
+        return;
+    }
+    Text2->setText(ShowTotal[2]->text());
+    Text2->adjustSize();
+    const QPoint pointer = F1BookART->pos() + QPoint(ui::TwipsToPixelsX(x), ui::TwipsToPixelsY(y));
+    const int gap = ui::TwipsToPixelsX(PriceBoxGap);
+    const bool rightHalf = F1BookART->mapTo(this, pointer - F1BookART->pos()).x() > width() / 2;
+    Text2->move(rightHalf ? pointer.x() - gap - Text2->width() : pointer.x() + gap, pointer.y());
+    Text2->show();
+    Text2->raise();
+    Timer1->start();
 }
 
 } // namespace articles

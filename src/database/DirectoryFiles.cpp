@@ -110,6 +110,9 @@ void RemoveOrphanBaseFiles(const QString& kind)
         const int directory = (lastUse ? name.left(2) : name.mid(name.size() - 6, 2)).toInt(&numbered);
         const QString base = lastUse ? name.mid(5, name.size() - 9) : name.left(name.size() - 9);
         const QString folder = DirectoryPath(directory);
+        // A directory out of reach (an offline share) keeps its bases' settings.
+        if (numbered && !folder.isEmpty() && !QFileInfo(folder).isDir())
+            continue;
         bool found = false;
         if (numbered && !folder.isEmpty())
             for (const char* extension : {".TRB", ".GRP", ".VDB"})

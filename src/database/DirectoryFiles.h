@@ -58,7 +58,8 @@ QString LastUseFilePath(int directory, const QString& fileName);
 // user settings folder whose base (article .TRB, group .GRP or virtual .VDB,
 // names compared case-blind) no longer exists in its database directory:
 // "Base - 03.sts" and "03 - Base.tim" belong to Base in directory 3. A name
-// whose directory cannot be read is deleted; nothing is reported.
+// whose directory number cannot be read is deleted; the files of a directory
+// that is not reachable are kept; nothing is reported.
 void RemoveOrphanBaseFiles(const QString& kind);
 
 // Centres the window on the screen.

@@ -1,5 +1,6 @@
 #include "estimatewindow/LineUpdateSettings.h"
 
+#include "database/DirectoryFiles.h"
 #include "estimatewindow/EstimateSession.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
@@ -23,6 +24,29 @@ transfer::LineUpdateEstimate LineUpdateEstimateOf(const EstimateSession& session
     estimate.GroupChangeIsLocked = session.Options.GroupChangeIsLocked;
     estimate.ThereAreRowInColsShown = session.Minute.Map.ThereAreRowInColsShown;
     return estimate;
+}
+
+transfer::PrefixLookupRequest PrefixLookupRequestOf(const EstimateSession& session,
+                                                    const minute::SubstitutionFields& substitutes, const QString& key,
+                                                    int first, int last)
+{
+    constexpr int LockedEntry = 2;
+    const auto& columns = startup::G().Estimates.ViewColumnDefs[std::size_t(session.Window->QuotationID)];
+    transfer::PrefixLookupRequest request;
+    request.Estimate = session.WPRObject;
+    request.TaskKey = key;
+    request.FirstLine = first;
+    request.LastLine = last;
+    for (const int slot : transfer::PrefixLookupFields)
+        if (session.Minute.Map.GetTheColFromField(slot) > 1 && columns[std::size_t(slot)].AllowEntry != LockedEntry)
+            request.EnteredFields.push_back(slot);
+    int directory = 0;
+    QString file;
+    if (session.Window->DefaultArticleBase(directory, file))
+        request.DefaultBase = database::TwoDigits(directory) + QStringLiteral(" - ") + file;
+    request.Settings = LineUpdateEstimateOf(session, substitutes);
+    request.Owner = startup::G().MainWindow;
+    return request;
 }
 
 } // namespace estimatewindow

@@ -22,6 +22,7 @@
 #include "startup/WindowSlots.h"
 #include "transfer/ConfiguratorTransfer.h"
 #include "transfer/Globals.h"
+#include "transfer/PriceFiles.h"
 #include "transfer/TransferFile.h"
 
 #include <QFileInfo>
@@ -118,6 +119,8 @@ void MinuteToolsPart::ImportConfiguratorAnswer()
         !attachments::ConfigurationSwitch(QStringLiteral("RIGHTS"), QStringLiteral("allowchangeall"), configFile);
     const QString headerName =
         attachments::ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("headername"), configFile);
+    // A local price file newer than the supplier base is offered before the lines are taken from it.
+    transfer::CheckForNewerPriceFile(x.ConfigFile, frame_);
     G().OperationRunning = true;
     const std::optional<std::vector<attachments::AnswerLine>> answer =
         attachments::ReadConfiguratorAnswer(x.ExchangeFile);

@@ -140,6 +140,9 @@ public:
     void FindNextMinuteAnomaly();
     void ShowMinuteStatistics();
     void RefreshSelectedLines();
+    // The selected lines looked up in the bases their prefixes name (an import run: only marked
+    // texts, no question on unknown prefixes).
+    void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate);
     // The text of the minute text search, kept for F3.
     QString SharedTextToFind;
 

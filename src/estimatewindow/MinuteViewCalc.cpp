@@ -3,7 +3,6 @@
 // carried over the estimate.
 #include "estimatewindow/MinuteViewPart.h"
 
-#include "database/CreateDataFile.h"
 #include "database/DirectoryFiles.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -21,6 +20,7 @@
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "transfer/NewDataFile.h"
 
 #include <QCoreApplication>
 
@@ -87,18 +87,15 @@ public:
     bool PromptNewBase(int& directory, QString& fileName, bool& markLines) override
     {
         startup::Globals& g = G();
-        g.DialogParam6 = QStringLiteral("LOCKEDART");
         g.DialogParam11 = QStringLiteral("CHECKBOX");
-        {
-            database::CreateDataFile dialog(frame_);
-            host_.RunModal(dialog);
-        }
-        fileName = g.DialogParam6;
-        directory = int(g.DialogValue10);
+        const transfer::NewDataFile file = transfer::PromptNewDataFile(
+            transfer::NewLockedArticleBase, frame_, [this](QDialog& dialog) { host_.RunModal(dialog); });
+        fileName = file.FileName;
+        directory = file.Directory;
         markLines = g.DialogParam11 == QLatin1String("HITDATABASE");
         g.DialogParam11.clear();
         g.DialogParam6.clear();
-        return !fileName.isEmpty() && directory >= 1;
+        return !file.Cancelled && directory >= 1;
     }
     void RunModal(QDialog& dialog) override { host_.RunModal(dialog); }
 

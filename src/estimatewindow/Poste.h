@@ -717,6 +717,10 @@ private:
     void TransferLineFromBordToMin() override { minuteTools_->TransferLineFromBordToMin(); }
     void ImportSchemelectPartsList() override { minuteTools_->ImportSchemelectPartsList(); }
     void RefreshSelectedLines() override { minuteTools_->RefreshSelectedLines(); }
+    void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate) override
+    {
+        minuteTools_->ReplaceSelectedLinesFromBases(importRun, importRunToUpdate);
+    }
     void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
     void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
     void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }

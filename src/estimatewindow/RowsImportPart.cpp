@@ -2,6 +2,7 @@
 
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/LineUpdateSettings.h"
 #include "exchange/excel/ExcelArticlesImport.h"
 #include "startup/WindowSlots.h"
 
@@ -48,6 +49,15 @@ void RowsImportPart::RowsWriteLines(const QString& key, int firstLine, const QSt
                                     const std::vector<QVariantList>& rows)
 {
     minute::AddFilledMinuteLines(session_.WPRObject, key, firstLine, fields, rows);
+}
+
+void RowsImportPart::RowsLookUpLines(const QString& key, int first, int last)
+{
+    transfer::PrefixLookupRequest request = PrefixLookupRequestOf(session_, host_.ShownSubstitutes(), key, first, last);
+    request.ImportRun = true;
+    request.ImportRunToUpdate = true;
+    if (transfer::ReplaceSelectedLinesFromBases(request).Changed)
+        session_.Minute.MinuteInErrorCalc = true;
 }
 
 void RowsImportPart::RowsOpenTaskMinute(const QString& key)

@@ -42,6 +42,7 @@ public:
     void RowsOpenLines(const QString& key, int line, int count) override;
     void RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
                         const std::vector<QVariantList>& rows) override;
+    void RowsLookUpLines(const QString& key, int first, int last) override;
     void RowsOpenTaskMinute(const QString& key) override;
     std::vector<int> RowsSubstitutionSlots() const override;
     void RowsImportEnded(bool failed) override;

@@ -6,7 +6,6 @@
 #include "database/DirectoryFiles.h"
 #include "database/GetDataF.h"
 #include "database/Globals.h"
-#include "database/Prefix.h"
 #include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimatefile/AdvancedCache.h"
 #include "estimatefile/CacheContents.h"
@@ -88,6 +87,8 @@ constexpr int ImportSchemelectUndoText = 104;
 constexpr int RefreshLinesUndoText = 8331;
 // The Undo tool's wording after a rows import: the import tool's caption.
 constexpr int InsertXLArticlesUndoText = 303;
+// The Undo tool's wording after a look-up by base prefix: the tool's caption.
+constexpr int ReplaceByReferenceUndoText = 5777;
 // The Undo tool's wording after a clear of the bordereau.
 constexpr int BordereauClearUndoText = 2315;
 
@@ -966,6 +967,18 @@ void ScribeOrderCommand(const Command& c)
     database::RunModal(form);
 }
 
+// The selected minute lines looked up by base prefix after an undo point of their own;
+// without any prefix the user is asked to define them.
+void ReplaceByReferenceCommand(const Command& c)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    if (!transfer::BasePrefixesDefined())
+        return transfer::AskForBasePrefixes(&c.frame);
+    c.window->CommitAndBeginTrans(0, Text(ReplaceByReferenceUndoText));
+    c.as<minute::MinuteCommands>().ReplaceSelectedLinesFromBases(false, false);
+}
+
 // Workbook rows into the minute, after an undo point of their own.
 void InsertXLArticlesCommand(const Command& c)
 {
@@ -1266,11 +1279,7 @@ const QHash<QString, CommandEntry>& Commands()
          [](const Command&) { toolbars::RunCustomization(nullptr, &database::RunModal); }},
         // Data
         {QStringLiteral("ID_AccessData"), &AccessDataCommand},
-        {QStringLiteral("ID_SetPrefix"),
-         [](const Command& c) {
-             ShowDialog<database::Prefix>(c.frame);
-             transfer::LoadBasePrefixes();
-         }},
+        {QStringLiteral("ID_SetPrefix"), [](const Command& c) { transfer::ShowBasePrefixesDialog(&c.frame); }},
         // File, printing, macros and exports
         {QStringLiteral("ID_Apercuavantimpression"), &PrintPreviewCommand},
         {QStringLiteral("ID_Zoned'impression"), &PrintAreaCommand},
@@ -1477,7 +1486,7 @@ const QHash<QString, CommandEntry>& Commands()
         // Data, databases and nomenclature
         {QStringLiteral("ID_InsertXLGroups"), [](const Command&) { startup::ShowInsertXLGroupsInfo(); }},
         {QStringLiteral("ID_BasesZizazuvo"), &PriceBookToolCommand},
-        {QStringLiteral("ID_ReplaceByReference"), NotBuilt()},
+        {QStringLiteral("ID_ReplaceByReference"), BuiltIn("M", {&ReplaceByReferenceCommand})},
         {QStringLiteral("ID_FindCurrentArticle"), NotBuilt()},
         {QStringLiteral("ID_Catalog"), BuiltIn("MN", {&CatalogueCommand})},
         {QStringLiteral("ID_UpdateBaseWeb"), NotBuilt()},

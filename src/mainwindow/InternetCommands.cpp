@@ -19,7 +19,6 @@
 #include "transfer/PriceFiles.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 #include <optional>
 
@@ -38,7 +37,6 @@ constexpr double LatestWorkbookDate = 60000;
 // Lines of the last-update file: the last update from a price file, from a file of the configuration's format.
 constexpr int PriceFileUpdateLine = 2;
 constexpr int OwnFormatUpdateLine = 4;
-constexpr int BracketDateLength = 9; // "]" stands this far after "["
 
 // A box of the update command, with the default pointers back first.
 int UpgradeBox(MDITR& frame, const QString& prompt, int style, const QString& title)
@@ -177,23 +175,6 @@ void ShowInternetSettings(MDITR& frame)
 {
     GetInternetAddress settings(&frame);
     database::RunModal(settings);
-}
-
-QDate BracketDateOfFileName(const QString& fileName)
-{
-    const qsizetype open = fileName.indexOf(QLatin1Char('['));
-    if (open < 0 || fileName.indexOf(QLatin1Char(']')) != open + BracketDateLength)
-        return QDate();
-    const auto number = [&](qsizetype from, qsizetype length) { return fileName.mid(from, length).toInt(); };
-    const int first = number(open + 1, 2);
-    const int second = number(open + 3, 2);
-    const int year = number(open + 5, 4);
-    if (first <= 0 || second <= 0 || year <= 0)
-        return QDate();
-    // The text "second first year" names the day first where the locale writes the day before the month.
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    const bool dayFirst = format.indexOf(QLatin1Char('d')) < format.indexOf(QLatin1Char('M'));
-    return dayFirst ? QDate(year, first, second) : QDate(year, second, first);
 }
 
 void ConfigurationUpgradeCommand(MDITR& frame, const QString& id)

@@ -2,7 +2,8 @@
 // a supplier configuration's base from the web or a local file.
 #pragma once
 
-#include <QDate>
+#include "transfer/PriceFiles.h"
+
 #include <QString>
 
 namespace mainwindow {
@@ -17,10 +18,6 @@ void ShowInternetSettings(MDITR& frame);
 // update), then the update window. The dialog replies are emptied afterwards.
 void ConfigurationUpgradeCommand(MDITR& frame, const QString& id);
 
-// The date a price file's name holds between "[" and "]" as two pairs of
-// digits and a year ("[01022005]"): the date of the text "second pair, first
-// pair, year" read in the locale's order of day and month. Null when the
-// name holds no such date.
-QDate BracketDateOfFileName(const QString& fileName);
+using transfer::BracketDateOfFileName;
 
 } // namespace mainwindow

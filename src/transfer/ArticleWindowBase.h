@@ -65,6 +65,8 @@ public:
     // The sheet's current column back on the sort key's column.
     virtual void ShowSortKeyColumn() = 0;
     virtual void CloseArticleWindow() = 0;
+    // Finds or filters the articles asked for in the hand-over values (DialogParam3..10).
+    virtual void MatchTheArticle() = 0;
     // The rows read again after the transfer changed the base, the current
     // article kept.
     virtual void RefreshAfterBaseChange() = 0;

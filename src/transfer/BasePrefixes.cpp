@@ -6,6 +6,8 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/TextFiles.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "transfer/Globals.h"
 
 #include <QFile>
@@ -21,6 +23,9 @@ namespace {
 
 constexpr int MostPrefixLines = 5001;
 constexpr int MostDiscountSuppliers = 2001;
+constexpr int DefinePrefixesTitle = 1161;
+constexpr int NoPrefixText = 6877;
+constexpr int DefinePrefixesText = 6784;
 const QString DatedBaseStamp = QStringLiteral(" [0101].TRB");
 
 // A line of DatePrefix.ini as a row; no row when its prefix is not three characters.
@@ -98,6 +103,40 @@ void LoadBasePrefixes()
     }
     rows.push_back({});
     G().BasePrefixTable = std::move(rows);
+}
+
+bool BasePrefixesDefined()
+{
+    return G().BasePrefixTable.size() > 1 || QFileInfo::exists(database::DatePrefixFilePath());
+}
+
+const BasePrefixRow* FindBasePrefix(const QString& prefix)
+{
+    const BasePrefixRows& rows = G().BasePrefixTable;
+    // The last row is the empty one.
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+        if (rows[i].prefix == prefix)
+            return &rows[i];
+    return nullptr;
+}
+
+void ShowBasePrefixesDialog(QWidget* owner)
+{
+    {
+        database::Prefix dialog(owner);
+        database::RunModal(dialog);
+    }
+    LoadBasePrefixes();
+    if (startup::GetWhereAmIString() != QLatin1String("X"))
+        if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
+            estimate->GiveFocusTOActiveControl();
+}
+
+void AskForBasePrefixes(QWidget* owner)
+{
+    const QString text = startup::Text(NoPrefixText) + QStringLiteral("\r\r") + startup::Text(DefinePrefixesText);
+    if (ui::MsgBox(text, ui::vbQuestion | ui::vbYesNoCancel, startup::Text(DefinePrefixesTitle)) == ui::vbYes)
+        ShowBasePrefixesDialog(owner);
 }
 
 } // namespace transfer

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace transfer {
 
 // One row: the prefix and its base as "NN - FILE.TRB"; a dated base carries
@@ -24,5 +26,17 @@ using BasePrefixRows = std::vector<BasePrefixRow>;
 // of directory 9. An unreadable DatePrefix.ini is set aside as
 // OLD-<seconds>DatePrefix.ini, said, and the table left empty.
 void LoadBasePrefixes();
+
+// The table has at least one prefix, or DatePrefix.ini is there (an empty file
+// still lets the look-up run).
+bool BasePrefixesDefined();
+// The row of `prefix`; null when the table has none.
+const BasePrefixRow* FindBasePrefix(const QString& prefix);
+
+// The base-prefix dialog, then the table loaded again and the focus given back
+// to the active estimate.
+void ShowBasePrefixesDialog(QWidget* owner);
+// No prefix defined: asks whether to define them and, on Yes, opens the dialog.
+void AskForBasePrefixes(QWidget* owner);
 
 } // namespace transfer

@@ -34,11 +34,11 @@ enum class ValueKind { Text, Number, Coefficient, KindCode, FreeNumber, UserNumb
 
 // One field a mapping-row label fills.
 struct FieldRule {
-    int text;          // the label's entry
-    int slot;          // the minute field
+    int text; // the label's entry
+    int slot; // the minute field
     ValueKind kind;
-    int length = 0;    // texts: at most so many characters
-    double low = 0;    // numbers: the range kept
+    int length = 0; // texts: at most so many characters
+    double low = 0; // numbers: the range kept
     double high = 0;
     int substitute = -1; // index in RowsSubstitutionSlots
     bool styled = false; // the source cell's font marks the line
@@ -70,10 +70,9 @@ const std::vector<FieldRule>& FieldRules()
 }
 
 // The label entries of the field list, in its order.
-constexpr int FieldListTexts[] = {654, 716, 700, 647, 684, 713, 708, 665, 709,
+constexpr int FieldListTexts[] = {654, 716, 700, 647, 684, 713, 708,  665, 709,
                                   714, 664, 705, 659, 657, 641, 8172, 698, 7307};
-constexpr int DefaultMappingTexts[] = {654, 716, 700, 647, 684, 713, 708, 665,
-                                       709, 714, 664, 705, 659, 657, 641, 698};
+constexpr int DefaultMappingTexts[] = {654, 716, 700, 647, 684, 713, 708, 665, 709, 714, 664, 705, 659, 657, 641, 698};
 
 QString UserColumnLabel(const QString& caption)
 {
@@ -132,7 +131,8 @@ struct MappedColumn {
 
 class RowsRun {
 public:
-    RowsRun(sheet::Sheet& sheet, ExcelRowsMinute& minute) : sheet_(sheet), minute_(minute), slot_(minute.RowsWindowSlot())
+    RowsRun(sheet::Sheet& sheet, ExcelRowsMinute& minute)
+        : sheet_(sheet), minute_(minute), slot_(minute.RowsWindowSlot())
     {
         MapColumns();
     }
@@ -244,9 +244,9 @@ bool RowsRun::FindTaskByLabel(const QString& label, QString& key)
     key = tasksByLabel_->value(label);
     if (key.isEmpty())
         return false;
-    dao::Recordset first = estimate.OpenRecordset(
-        QStringLiteral("SELECT LineNumber FROM Minute WHERE TaskIndex = ? AND LineNumber = 1"), {key},
-        dao::dbOpenSnapshot);
+    dao::Recordset first =
+        estimate.OpenRecordset(QStringLiteral("SELECT LineNumber FROM Minute WHERE TaskIndex = ? AND LineNumber = 1"),
+                               {key}, dao::dbOpenSnapshot);
     return !first.EOF_();
 }
 
@@ -263,10 +263,16 @@ void RowsRun::FlushBlock()
 {
     if (blockCount_ == 0)
         return;
+    const int written = int(blockRows_.size());
     blockRows_.resize(std::size_t(blockCount_));
     minute_.RowsWriteLines(blockTask_, blockFirst_, fields_, blockRows_);
     blockRows_.clear();
     blockCount_ = 0;
+    if (written > 0) {
+        QCoreApplication::processEvents();
+        minute_.RowsLookUpLines(blockTask_, blockFirst_, blockFirst_ + written - 1);
+        QCoreApplication::processEvents();
+    }
 }
 
 RowsRun::Outcome RowsRun::EnterTask(const QString& label, const RowRange& range, int row)

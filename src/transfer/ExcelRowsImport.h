@@ -35,6 +35,9 @@ public:
     // line whose `fields` take the entry's values (an empty entry leaves it empty).
     virtual void RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
                                 const std::vector<QVariantList>& rows) = 0;
+    // Lines `first` to `last` of the minute of `key`, just written, looked up by the base
+    // prefixes their marked texts carry.
+    virtual void RowsLookUpLines(const QString& key, int first, int last) = 0;
     // Closes the open minute and opens the one of `key`.
     virtual void RowsOpenTaskMinute(const QString& key) = 0;
     // The fields Quantity, PricePerUnit, TimePerUnit and FreeDouble2 are written to (0: their own).

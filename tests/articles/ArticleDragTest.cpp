@@ -11,6 +11,7 @@
 
 #include <QDrag>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -90,6 +91,37 @@ TEST_F(ArticleDrag, MovingWithTheLeftButtonDragsThePickedArticlesToTheMinute)
     EXPECT_EQ(drags, 1);
     EXPECT_EQ(w->F1BookART->MousePointer(), 0);
     transfer::G().MinuteInsertArticles = nullptr;
+}
+
+// In the reduced window the current row's net price shows beside the pointer: right of it in
+// the window's left half, left of it in the right half; another row hides it.
+TEST_F(ArticleDrag, TheReducedWindowShowsTheNetPriceBesideThePointer)
+{
+    ListArtMatrix* w = Open(MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(20)));
+    ASSERT_TRUE(w);
+    w->resize(900, 500);
+    w->SharedModeEdit = articles::ReducedMode;
+    w->F1BookART->setRow(3);
+    const int y = CellCentre(*w, 3, 2).y();
+    // The pointer's place in the box's parent, after a move to `x` of the sheet.
+    const auto moveTo = [&](int x, int row) {
+        const QPoint at(x, row == 3 ? y : CellCentre(*w, row, 2).y());
+        Move(*w, at, Qt::NoButton);
+        return w->F1BookART->mapTo(w->Text2->parentWidget(), at).x();
+    };
+    const int left = moveTo(40, 3);
+    ASSERT_TRUE(w->Text2->isVisible());
+    EXPECT_EQ(w->Text2->text(), w->ShowTotal[2]->text());
+    EXPECT_GT(w->Text2->x(), left);
+    const int right = moveTo(w->F1BookART->width() - 40, 3);
+    ASSERT_TRUE(w->Text2->isVisible());
+    EXPECT_LT(w->Text2->x() + w->Text2->width(), right);
+
+    moveTo(40, 4);
+    EXPECT_FALSE(w->Text2->isVisible()) << "not the current row";
+    w->SharedModeEdit = articles::BrowseMode;
+    moveTo(40, 3);
+    EXPECT_FALSE(w->Text2->isVisible()) << "only the reduced window";
 }
 
 } // namespace

@@ -188,10 +188,7 @@ TEST_F(ChooserFiles, CleanUpSelectsTheOlderCopiesAndDeletesThem)
     for (const QString& name : sideFiles)
         testsupport::WriteFile(settings + name, "x");
     auto chooser = Open("ANY");
-    testsupport::Ui()
-        .expectBox(Text(6070), ui::vbYes)
-        .expectBox(Text(2674), ui::vbYes)
-        .expectBox(Text(4330));
+    testsupport::Ui().expectBox(Text(6070), ui::vbYes).expectBox(Text(2674), ui::vbYes).expectBox(Text(4330));
     chooser->ButtonDelete_Click();
     ASSERT_TRUE(chooser->CleanUpMode());
     EXPECT_FALSE(chooser->ButtonOpen->isEnabled());
@@ -222,6 +219,8 @@ TEST_F(ChooserFiles, CleanUpSelectsTheOlderCopiesAndDeletesThem)
 TEST_F(ChooserFiles, SideFilesOfBasesThatAreGoneAreRemoved)
 {
     Touch(3, {"CABLES.TRB", "groupes.grp", "Virtuel.VDB"});
+    // Directory 5 is an offline share: its bases' settings stay.
+    QDir(Dir(5)).removeRecursively();
     const QString settings = startup::G().UserSettingsFolder;
     struct Case {
         QString name;
@@ -230,7 +229,8 @@ TEST_F(ChooserFiles, SideFilesOfBasesThatAreGoneAreRemoved)
     const Case cases[] = {
         {"Cables - 03.sts", true},  {"Groupes - 03.STG", true}, {"03 - Virtuel.tim", true}, {"03 - Cables.tim", true},
         {"Cables - 04.sts", false}, {"Gone - 03.stg", false},   {"03 - Gone.tim", false},   {"Cables - xx.sts", false},
-        {"Cables - 12.sts", false}, {"Cables - 03.txt", true},  {"zz.sts", true},
+        {"Cables - 12.sts", false}, {"Cables - 03.txt", true},  {"zz.sts", true},           {"Cables - 05.sts", true},
+        {"05 - Cables.tim", true},
     };
     for (const Case& c : cases)
         testsupport::WriteFile(settings + c.name, "x");

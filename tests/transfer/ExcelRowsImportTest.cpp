@@ -6,8 +6,8 @@
 #include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
-#include "transfer/CancelProcess.h"
 #include "TestSupport.h"
+#include "transfer/CancelProcess.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -48,11 +48,16 @@ public:
             db_.Execute(QStringLiteral("INSERT INTO Minute (%1) VALUES (%2)").arg(names.join(", "), marks), values);
         }
     }
+    void RowsLookUpLines(const QString& key, int first, int last) override
+    {
+        lookUps << QStringLiteral("%1:%2-%3").arg(key.left(4)).arg(first).arg(last);
+    }
     void RowsOpenTaskMinute(const QString&) override {}
     std::vector<int> RowsSubstitutionSlots() const override { return {0, 0, 0, 0}; }
     void RowsImportEnded(bool failed) override { failedRuns += failed ? 1 : 0; }
 
     int failedRuns = 0;
+    QStringList lookUps; // the written ranges looked up
 
 private:
     dao::Database db_;
@@ -133,6 +138,7 @@ TEST_F(ExcelRowsImport, NumbersOutOfTheirRangeAreReplacedAndReportedOnce)
     EXPECT_EQ(field(2, "FreeDouble2").toDouble(), 5);
     EXPECT_EQ(field(2, "SupplyKind").toDouble(), 0);
     EXPECT_EQ(field(2, "PriceOff").toDouble(), 0);
+    EXPECT_EQ(minute.lookUps, QStringList{"0101:1-2"});
     EXPECT_EQ(minute.failedRuns, 0);
 }
 
@@ -162,6 +168,8 @@ TEST_F(ExcelRowsImport, TheStopButtonEndsTheRunBetweenRows)
     EXPECT_GT(written, 0);
     EXPECT_LT(written, 200);
     EXPECT_EQ(field(written, "Description").toString(), QStringLiteral("row %1").arg(written + 1));
+    // The lines written are looked up once, the cancel still pending for the look-up.
+    EXPECT_EQ(minute.lookUps, QStringList{QStringLiteral("0101:1-%1").arg(written)});
     EXPECT_TRUE(startup::G().DialogParam14.isEmpty());
     EXPECT_EQ(minute.failedRuns, 0);
 }

@@ -36,6 +36,8 @@ public:
     virtual void TransferLineFromBordToMin() {}
     // The selected whole lines refreshed from the article bases they came from.
     virtual void RefreshSelectedLines() {}
+    // The selected lines looked up in the bases their base prefixes name.
+    virtual void ReplaceSelectedLinesFromBases(bool /*importRun*/, bool /*importRunToUpdate*/) {}
     // A CAD parts list (.n2) inserted at the active minute line, one line per part.
     virtual void ImportSchemelectPartsList() {}
     // Workbook rows imported into the minute through the rows import window.
