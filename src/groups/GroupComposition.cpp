@@ -325,13 +325,20 @@ void GroupComposition::PasteInCompositionSheet()
     }
     sheet::Sheet& rows = Rows();
     const sheet::Range target = rows.selection().areas.front();
+    // Formulas copied from another workbook name it: the prefix goes before the
+    // engine reads them, so that they point into this group.
+    sheet::ClipData clip = sheet::ClipboardData();
+    bool prefixed = false;
+    for (sheet::ClipCell& cell : clip.cells)
+        if (cell.formula.contains(OtherBookPrefix, Qt::CaseInsensitive)) {
+            cell.formula.remove(OtherBookPrefix, Qt::CaseInsensitive);
+            prefixed = true;
+        }
     const bool done = SheetStep([&] {
-        const sheet::ClipData& clip = sheet::ClipboardData();
-        const int height = clip.isEmpty() ? 0 : clip.source.row2 - clip.source.row1;
-        const int width = clip.isEmpty() ? 0 : clip.source.col2 - clip.source.col1;
-        sheet::EditPaste(rows, target.row1, target.col1, sheet::PasteKind::Formulas);
-        rows.replaceInFormulas(OtherBookPrefix, QString(),
-                               {target.row1, target.col1, target.row1 + height, target.col1 + width});
+        if (prefixed && !clip.cut)
+            sheet::PasteRange(rows, clip, target.row1, target.col1, sheet::PasteKind::Formulas);
+        else
+            sheet::EditPaste(rows, target.row1, target.col1, sheet::PasteKind::Formulas);
     });
     if (!done) {
         ui::MsgBox(Text(6919), ui::vbExclamation);

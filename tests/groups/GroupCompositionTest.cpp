@@ -1,10 +1,12 @@
 #include "../articles/ArticleTestSupport.h"
+#include "articles/ListArtMatrix.h"
 #include "groups/GroupCompositionRows.h"
 #include "groups/GroupListModel.h"
 #include "groups/ListGroupMatrix.h"
 #include "GroupTestSupport.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
@@ -309,6 +311,62 @@ TEST_F(Composition, GroupsDroppedOnAWindowOutOfEditModeAreRefused)
     testsupport::Ui().expectBox(Text(5314));
     from->InsertGroupInGroup(w->MyID, 0);
     EXPECT_TRUE(Stored(*w, 1001, QStringLiteral("ArticleOrder")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Composition, ArticlesDraggedFromAnArticleWindowLandAfterThePointedRowAndAreSaved)
+{
+    const QString catalogue =
+        articletest::MakeArticleBase(3, QStringLiteral("Catalogue.trb"), articletest::NumberedArticles(5));
+    QPointer<articles::ListArtMatrix> articlesWindow = articletest::OpenWindow(catalogue, 3);
+    ASSERT_TRUE(articlesWindow);
+    articlesWindow->ToggleRowSelection(2);
+    articlesWindow->ToggleRowSelection(4);
+    const QString path = MakeGroupBase(5, QStringLiteral("Montage.grp"), NumberedGroups(1));
+    AddCompositionRows(path, 1001, 3);
+    ListGroupMatrix* w = Open(path, 5);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    QTest::qWait(300);
+
+    Drop(*w, {startup::DragSourceKind::ArticleSheet, articlesWindow->MyID}, 1);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    const QStringList references = Stored(*w, 1001, QStringLiteral("ArticleReference"));
+    ASSERT_EQ(references.size(), 5);
+    EXPECT_EQ(references[0], "A1");
+    EXPECT_TRUE(references[1].startsWith(QLatin1String("ART")));
+    EXPECT_TRUE(references[2].startsWith(QLatin1String("ART")));
+    EXPECT_EQ(references.mid(3), QStringList({"A2", "A3"}));
+    EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticleDatabase")).value(1), "Catalogue.trb");
+    EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticlePath")).value(1), "3");
+    EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticleOrder")), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_FALSE(w->Composition->BooklWasChanged);
+    articlesWindow->close();
+}
+
+TEST_F(Composition, PastedFormulasLoseTheOtherWorkbookPrefix)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Colle.grp"), NumberedGroups(1));
+    AddCompositionRows(path, 1001, 2);
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    QTest::qWait(300);
+    sheet::Workbook other;
+    other.sheet(1).setNumber(1, 2, 4);
+    other.sheet(1).setFormula(1, 1, QStringLiteral("=B1*2"));
+    sheet::EditCopy(other.sheet(1), sheet::Range::cell(1, 1));
+    sheet::ClipData clip = sheet::ClipboardData();
+    clip.cells.front().formula = QStringLiteral("[F1Book1]B1*2");
+    sheet::ReplaceClipboard(clip);
+    w->Composition->Rows().setSelection(sheet::Range::cell(2, QuantityCol));
+    ASSERT_TRUE(Click(*w, "ID_Coller"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(w->Composition->Rows().formula(2, QuantityCol), "B2*2");
+    EXPECT_TRUE(w->Composition->BooklWasChanged);
 }
 
 } // namespace
