@@ -15,6 +15,7 @@
 #include "transfer/GroupComponents.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -32,6 +33,7 @@ constexpr int RowHeaderWidth = 500;
 // A drop this near the top of the sheet goes before the row pointed at.
 constexpr int TopDropZone = 600;
 constexpr int BarHeight = 30;
+constexpr int Combo2Width = 990;
 // Rows offered below the composition for typing new ones in edit mode.
 constexpr int SpareEditRows = 200;
 // The prefix of formulas copied from another workbook.
@@ -68,6 +70,10 @@ GroupComposition::GroupComposition(CompositionHost& host, QWidget* parent) : QOb
     connect(F1BookGROUP1, &sheet::SheetView::StartEdit, this, &GroupComposition::StartEdit);
     connect(F1BookGROUP1, &sheet::SheetView::EndEdit, this, &GroupComposition::EndEdit);
     connect(F1BookGROUP1, &sheet::SheetView::KeyDown, this, &GroupComposition::KeyDown);
+    connect(F1BookGROUP1, &sheet::SheetView::SelChange, this, &GroupComposition::SelChange);
+    Combo2 = new QComboBox(F1BookGROUP1);
+    Combo2->hide();
+    connect(Combo2, &QComboBox::activated, this, &GroupComposition::Combo2_Click);
     connect(F1BookGROUP1, &sheet::SheetView::Modified, this, [this] { BooklWasChanged = true; });
     connect(F1BookGROUP1, &sheet::SheetView::DragOver, this,
             [this](QObject*, int x, int y, int state) { DragOver(x, y, state); });
@@ -264,6 +270,63 @@ void GroupComposition::KeyDown(int& keyCode, int& shift)
     }
     C_Clear();
     keyCode = 0;
+}
+
+// The labour option's list: it offers its own wording and writes the option text.
+
+namespace {
+
+std::vector<int> LabourOptions(bool priceBook)
+{
+    return priceBook ? std::vector<int>{ArticleTimeText, NoLabourText}
+                     : std::vector<int>{ArticleTimeText, OwnTimeText, NoLabourText};
+}
+
+int LabourItemText(int option)
+{
+    return option == OwnTimeText ? 8082 : option == NoLabourText ? 5029 : 8081;
+}
+
+} // namespace
+
+void GroupComposition::SelChange()
+{
+    host_.ReinitTimer10();
+    Combo2->hide();
+    sheet::Sheet& rows = Rows();
+    const int row = F1BookGROUP1->Row();
+    if (!host_.InEditMode() || F1BookGROUP1->Col() != LabourCol || row < 1 ||
+        IsSubGroupFile(rows.text(row, BaseFileCol)))
+        return;
+    combo2Filling_ = true;
+    Combo2->clear();
+    const std::vector<int> options = LabourOptions(priceBook_);
+    int position = 0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        Combo2->addItem(Text(LabourItemText(options[i])).trimmed().toUpper());
+        if (rows.text(row, LabourCol).trimmed().compare(Text(options[i]).trimmed(), Qt::CaseInsensitive) == 0)
+            position = int(i);
+    }
+    Combo2->setCurrentIndex(position);
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    F1BookGROUP1->RangeToTwips(row, LabourCol, row, LabourCol, x, y, width, height);
+    Combo2->setGeometry(ui::TwipsToPixelsX(x), ui::TwipsToPixelsY(y), ui::TwipsToPixelsX(Combo2Width),
+                        std::max(Combo2->sizeHint().height(), ui::TwipsToPixelsY(height)));
+    Combo2->show();
+    Combo2->raise();
+    combo2Filling_ = false;
+}
+
+void GroupComposition::Combo2_Click(int position)
+{
+    const std::vector<int> options = LabourOptions(priceBook_);
+    if (combo2Filling_ || position < 0 || position >= int(options.size()))
+        return;
+    Rows().setText(F1BookGROUP1->Row(), LabourCol, Text(options[std::size_t(position)]));
+    BooklWasChanged = true;
 }
 
 // Cell commands.

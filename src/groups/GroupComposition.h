@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QWidget;
 
@@ -63,6 +64,7 @@ public:
 
     sheet::SheetView* F1BookGROUP1 = nullptr; // the composition sheet
     QFrame* Frame2 = nullptr;                 // where dropped rows will go
+    QComboBox* Combo2 = nullptr;              // the labour option of the current row
 
     // The rows sheet.
     sheet::Sheet& Rows() const;
@@ -105,6 +107,8 @@ private:
     void StartEdit(QString& text, int& cancel);
     void EndEdit(QString& text, int& cancel);
     void KeyDown(int& keyCode, int& shift);
+    void SelChange();
+    void Combo2_Click(int position);
     void DragOver(int x, int y, int state);
     void DragDrop(int x, int y);
     void InsertRows(int afterRow, const std::vector<database::NewGroupRow>& rows);
@@ -119,6 +123,7 @@ private:
     bool priceBook_ = false;
     QString cellTextBeforeEdit_;
     int dropAfterRow_ = -1;
+    bool combo2Filling_ = false;
 };
 
 } // namespace groups

@@ -529,6 +529,8 @@ void ListGroupMatrix::DeleteCurrentGroup()
         ui::MsgBox(Text(9041) + QStringLiteral("\r\r") + failure.Description(), ui::vbCritical, Text(2147));
         return;
     }
+    if (Composition->ShownGroupIndex() == g.index)
+        Composition->BooklWasChanged = false; // its rows went with it
     FillInTheGroupBook();
     const int next = list_.findIndex(below);
     SetCurrentRow(next >= 0 ? next : list_.count() - 1);

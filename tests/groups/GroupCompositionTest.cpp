@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -215,6 +216,17 @@ TEST_F(Composition, ShowsEditsAndSavesRowsWhenLeavingTheGroup)
     EXPECT_EQ(w->Composition->Rows().text(1, OwnTimeCol), Local(QStringLiteral("12.5000")));
     EXPECT_EQ(w->Composition->Rows().text(2, BaseFileCol), "Supplier[~WEB].trb");
 
+    // The labour list writes the option itself, whatever wording it offers.
+    view->setRow(1);
+    view->setCol(LabourCol - 1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_TRUE(w->Composition->Combo2->isVisibleTo(view));
+    EXPECT_EQ(w->Composition->Combo2->currentIndex(), 1);
+    w->Composition->Combo2->setCurrentIndex(2);
+    Q_EMIT w->Composition->Combo2->activated(2);
+    EXPECT_EQ(w->Composition->Rows().text(1, LabourCol), Text(NoLabourText));
+
     // Delete resets the base file, and back in browse mode the change is saved.
     view->setRow(1);
     view->setCol(BaseFileCol);
@@ -222,6 +234,7 @@ TEST_F(Composition, ShowsEditsAndSavesRowsWhenLeavingTheGroup)
     EXPECT_EQ(w->Composition->Rows().text(1, BaseFileCol), ".trb");
     ASSERT_TRUE(Click(*w, "ID_Large"));
     EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticleDatabase")).value(0), ".trb");
+    EXPECT_TRUE(Stored(*w, 1001, QStringLiteral("ArticleFutureUse")).value(0).startsWith(QLatin1Char('N')));
 }
 
 TEST_F(Composition, ListEntriesRefuseDuplicatesAndCtrlDigitsMarkRows)
