@@ -81,7 +81,53 @@ const TableSpec& GroupZizaZuvoTable()
     return table;
 }
 
+// One composition row; texts are trimmed and cut to their fields.
+void InsertGroupRow(const dao::Database& base, long groupIndex, int order, const NewGroupRow& row, bool priceBook)
+{
+    constexpr int DescriptionSize = 255;
+    constexpr int ReferenceSize = 50;
+    constexpr int KeySize = 20;
+    constexpr int FileSize = 40;
+    QVariantList values = {order,
+                           startup::RemoveCarriageReturns(row.description.trimmed()).left(DescriptionSize),
+                           row.reference.trimmed().left(ReferenceSize),
+                           row.family.trimmed().left(KeySize),
+                           row.supplier.trimmed().left(KeySize),
+                           row.userField.trimmed().left(KeySize),
+                           row.quantity,
+                           std::clamp(row.directory, 0, 255),
+                           row.file.trimmed().left(FileSize),
+                           row.flags.left(KeySize),
+                           qlonglong(groupIndex)};
+    QString sql = QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, ArticleReference, "
+                                 "ArticleFamilly, ArticleSupplier, ArticleUserField, ArticleQuantity, ArticlePath, "
+                                 "ArticleDatabase, ArticleFutureUse, AuxGroupIndex%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                                 "?, ?, ?%2)");
+    if (priceBook) {
+        sql = sql.arg(QStringLiteral(", ZizaZuvoQuantity"), QStringLiteral(", ?"));
+        values.append(row.priceBookQuantity);
+    } else
+        sql = sql.arg(QString(), QString());
+    base.Execute(sql, values);
+}
+
 } // namespace
+
+bool ReplaceGroupRows(dao::Workspace& workspace, const dao::Database& base, long groupIndex,
+                      const std::vector<NewGroupRow>& rows, bool priceBook)
+{
+    workspace.BeginTrans();
+    const int error = dao::ErrorNumberOf([&] {
+        base.Execute(QStringLiteral("DELETE FROM ArticlesInGroup WHERE AuxGroupIndex = ?"), {qlonglong(groupIndex)});
+        int order = 0;
+        for (const NewGroupRow& row : rows)
+            InsertGroupRow(base, groupIndex, ++order, row, priceBook);
+    });
+    if (error == 0 && dao::ErrorNumberOf([&] { workspace.CommitTrans(); }) == 0)
+        return true;
+    dao::ErrorNumberOf([&] { workspace.Rollback(); });
+    return false;
+}
 
 TableSpec TreeGroupsTableSpec()
 {
@@ -105,9 +151,6 @@ std::optional<long> WriteGroup(const dao::Database& base, const NewGroupRecord& 
     using startup::Text;
     constexpr int NameSize = 250;
     constexpr int ReferenceSize = 20;
-    constexpr int DescriptionSize = 255;
-    constexpr int KeySize = 20;
-    constexpr int FileSize = 40;
     dao::Workspace& workspace = startup::G().TheWorkspace;
     std::optional<long> key;
     workspace.BeginTrans();
@@ -137,14 +180,7 @@ std::optional<long> WriteGroup(const dao::Database& base, const NewGroupRecord& 
             });
         int order = 0;
         for (const NewGroupRow& row : rows)
-            base.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, "
-                                        "ArticleReference, ArticleFamilly, ArticleSupplier, ArticleUserField, "
-                                        "ArticleQuantity, ArticlePath, ArticleDatabase, ArticleFutureUse, "
-                                        "AuxGroupIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {++order, startup::RemoveCarriageReturns(row.description.trimmed()).left(DescriptionSize),
-                          row.reference.trimmed().left(50), row.family.trimmed().left(KeySize),
-                          row.supplier.trimmed().left(KeySize), row.userField.trimmed().left(KeySize), row.quantity,
-                          row.directory, row.file.trimmed().left(FileSize), row.flags.left(KeySize), qlonglong(next)});
+            InsertGroupRow(base, next, ++order, row, false);
         key = next;
     });
     if (error != 0) {

@@ -11,7 +11,8 @@
 
 namespace dao {
 class Database;
-}
+class Workspace;
+} // namespace dao
 
 namespace database {
 
@@ -33,7 +34,8 @@ struct NewGroupRow {
     double quantity = 0;
     int directory = 0;
     QString file;
-    QString flags; // ArticleFutureUse
+    QString flags;                // ArticleFutureUse
+    double priceBookQuantity = 0; // ZizaZuvoQuantity, in a price-book base
 };
 
 // Writes a group and its rows in one transaction under a new key, one above
@@ -42,6 +44,13 @@ struct NewGroupRow {
 // writing failed and was rolled back.
 std::optional<long> WriteGroup(const dao::Database& base, const NewGroupRecord& group,
                                const std::vector<NewGroupRow>& rows, std::optional<long> replaced = std::nullopt);
+
+// Replaces the composition of group `groupIndex` by `rows`, numbered 1, 2, 3...
+// in their order, in one transaction of `workspace` (which holds `base`):
+// false, the old rows kept, when any write failed. `priceBook`: the base keeps
+// the price-book quantity too.
+bool ReplaceGroupRows(dao::Workspace& workspace, const dao::Database& base, long groupIndex,
+                      const std::vector<NewGroupRow>& rows, bool priceBook);
 
 // TreeGroupsTable, the families tree, with its two indexes; its name and text
 // defaults come from the language table (texts 5040 and 5041).

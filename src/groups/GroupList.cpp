@@ -143,6 +143,23 @@ void GroupList::clearQuantity(int index)
     r.markNumber = 0;
 }
 
+void GroupList::setQuantity(int index, const QString& quantity)
+{
+    rows_.at(std::size_t(index)).quantity = quantity;
+}
+
+void GroupList::backspaceQuantity(int index)
+{
+    GroupRow& r = rows_.at(std::size_t(index));
+    if (r.quantity.isEmpty())
+        return;
+    r.quantity.chop(1);
+    if (r.quantity.isEmpty())
+        r.markNumber = 0;
+    else
+        mark(index);
+}
+
 void GroupList::clearMarks()
 {
     for (GroupRow& r : rows_) {

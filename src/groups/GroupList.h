@@ -51,6 +51,15 @@ public:
     // to the quantity when that row was typed last, else replacing it.
     void typeQuantity(int index, QChar key, const QString& decimalSeparator);
     void clearQuantity(int index);
+    // The quantity as it stands (a trailing decimal separator taken off).
+    void setQuantity(int index, const QString& quantity);
+    // Backspace on row `index`: its quantity's last character goes; an empty
+    // quantity unmarks the row.
+    void backspaceQuantity(int index);
+    // A new row is selected: the next typed digit starts a new quantity.
+    void endQuantityTyping() { quantityTypingRow_ = -1; }
+    // A list edit written to the base.
+    void setGroup(int index, const GroupRecord& group) { rows_.at(std::size_t(index)).group = group; }
     void clearMarks();
     int markedCount() const;
     // Marked rows, the last marked first.

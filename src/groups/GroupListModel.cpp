@@ -39,6 +39,7 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const
     const GroupRow& r = list_.row(index.row());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         switch (index.column()) {
         case QuantityColumn: return r.quantity;
         case NameColumn: return r.group.name;
@@ -78,6 +79,23 @@ QVariant GroupListModel::headerData(int section, Qt::Orientation orientation, in
     case PriceColumn: return startup::Text(5461);
     default: return {};
     }
+}
+
+Qt::ItemFlags GroupListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (editable && index.column() >= NameColumn && index.column() <= PriceColumn)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GroupListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !editable || !Edited)
+        return false;
+    Edited(index.row(), index.column(), value.toString());
+    rowChanged(index.row());
+    return true;
 }
 
 void GroupListModel::reset()

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 namespace groups {
 
 // Columns of the list (Column1 holds the quantity of a marked row).
@@ -19,6 +21,13 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // In edit mode the name, reference, unit and price take entries, each
+    // handed to Edited (row, column, text typed), which writes the group.
+    bool editable = false;
+    std::function<void(int, int, const QString&)> Edited;
 
     // After the list changed: all of it, or one row.
     void reset();

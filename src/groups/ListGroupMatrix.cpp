@@ -5,6 +5,7 @@
 #include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
 #include "platform/dao/Collation.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"
 #include "platform/ui/Twips.h"
@@ -32,7 +33,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -123,11 +123,8 @@ void ListGroupMatrix::BuildControls()
     leftLayout->addWidget(Command2);
     leftLayout->addWidget(F1BookGROUP);
     leftLayout->addWidget(TreeView1);
-    F1BookComposition = new QTableWidget(Splitter);
-    F1BookComposition->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    F1BookComposition->setColumnCount(3);
-    F1BookComposition->setHorizontalHeaderLabels({Text(4441), Text(5720), Text(5546)});
-    F1BookComposition->horizontalHeader()->setStretchLastSection(true);
+    Composition = new GroupComposition(*this, Splitter);
+    F1BookComposition = Composition->F1BookGROUP1;
     grid->addWidget(Splitter, 1, 0, 1, 4);
     grid->setRowStretch(1, 1);
 
@@ -170,8 +167,10 @@ void ListGroupMatrix::BuildControls()
     });
     connect(Text1, &QLineEdit::textEdited, this, &ListGroupMatrix::Text1_Change);
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Apply(); });
+    model_->Edited = [this](int row, int column, const QString& typed) { EndListEdit(row, column, typed); };
     connect(F1BookGROUP->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         ReinitTimer10();
+        list_.endQuantityTyping();
         Timer1->start();
         ShowInsertQuantityPanel();
     });
@@ -337,6 +336,7 @@ void ListGroupMatrix::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    RecordTheCurrentGroupShown(true);
     closing_ = true;
     Timer10->stop();
     Timer4->stop();
@@ -439,26 +439,19 @@ void ListGroupMatrix::ReloadGroupListAndTree()
 
 void ListGroupMatrix::ShowCurrentGroup()
 {
-    F1BookComposition->setRowCount(0);
-    const int row = CurrentRow();
-    if (row < 0 || Disconnected || !OpeningDone)
+    if (closing_)
         return;
-    dao::ErrorNumberOf([&] {
-        dao::RowReader rows = base_.ReadRows(
-            QStringLiteral("SELECT ArticleDescription, ArticleReference, ArticleQuantity FROM ArticlesInGroup WHERE "
-                           "AuxGroupIndex = ? ORDER BY ArticleOrder"),
-            {list_.row(row).group.index});
-        while (rows.Next()) {
-            const int r = F1BookComposition->rowCount();
-            F1BookComposition->insertRow(r);
-            F1BookComposition->setItem(r, 0, new QTableWidgetItem(rows.Value(0).toString()));
-            F1BookComposition->setItem(r, 1, new QTableWidgetItem(rows.Value(1).toString()));
-            auto* quantity =
-                new QTableWidgetItem(startup::FormatShownNumber(rows.Value(2).toDouble(), QStringLiteral("General")));
-            quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            F1BookComposition->setItem(r, 2, quantity);
-        }
-    });
+    Timer1->stop();
+    RecordTheCurrentGroupShown(true);
+    const int row = CurrentRow();
+    Composition->ShowGroup(row < 0 || Disconnected || !OpeningDone || EmptyDatabase ? 0 : list_.row(row).group.index);
+}
+
+bool ListGroupMatrix::RecordTheCurrentGroupShown(bool fromGroupRecording)
+{
+    if (Disconnected)
+        return false;
+    return Composition->RecordTheCurrentGroupShown(fromGroupRecording);
 }
 
 void ListGroupMatrix::RefreshTheScreen()
@@ -575,6 +568,8 @@ bool ListGroupMatrix::eventFilter(QObject* watched, QEvent* event)
         bool handled = false;
         if (watched == Text1)
             Text1_KeyDown(key, handled);
+        else if (watched == F1BookGROUP && ListOrder != TreeOrder && ListKeyDown(key))
+            handled = true;
         else if (watched == Combo1->lineEdit() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             Combo1_Apply();
             handled = true;
@@ -664,8 +659,10 @@ void ListGroupMatrix::ToggleListRowMark(int row)
 
 void ListGroupMatrix::CancelGroupMarks()
 {
+    const int current = CurrentRow();
     list_.clearMarks();
     model_->reset();
+    SetCurrentRow(current);
     for (int row = 0; row < list_.count(); ++row)
         F1BookGROUP->setRowHidden(row, list_.row(row).hidden);
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
@@ -761,17 +758,24 @@ void ListGroupMatrix::TreeView1_Select(QTreeWidgetItem* node)
         SetCurrentRow(row);
 }
 
+int ListGroupMatrix::SelectRowOfNode(const QTreeWidgetItem* node)
+{
+    const NodeKeys keys = SplitNodeText(node->text(0));
+    const int row = list_.find(keys.name, keys.reference);
+    if (row < 0)
+        ui::Beep();
+    else
+        SetCurrentRow(row);
+    return row;
+}
+
 void ListGroupMatrix::TreeView1_Mark(QTreeWidgetItem* node)
 {
     if (!node || !node->data(0, Qt::UserRole + 1).toBool())
         return;
-    const NodeKeys keys = SplitNodeText(node->text(0));
-    const int row = list_.find(keys.name, keys.reference);
-    if (row < 0) {
-        ui::Beep();
+    const int row = SelectRowOfNode(node);
+    if (row < 0)
         return;
-    }
-    SetCurrentRow(row);
     ToggleListRowMark(row);
     node->setBackground(0, list_.row(row).quantity.isEmpty() ? QBrush() : QBrush(MarkedNodeColour));
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "groups/GroupBase.h"
+#include "groups/GroupComposition.h"
 #include "groups/GroupList.h"
 #include "groups/GroupSettings.h"
 #include "platform/dao/Dao.h"
@@ -21,16 +22,20 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QSplitter;
 class QTableView;
-class QTableWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace sheet {
+class SheetView;
+}
 
 namespace toolbar {
 class ToolBarModel;
@@ -48,7 +53,10 @@ class GroupListModel;
 // The caption before the base's path in the window title.
 inline constexpr int WindowTitleText = 9043;
 
-class ListGroupMatrix : public QWidget, public startup::DragSourceWindow, public transfer::DatabaseWindowBase {
+class ListGroupMatrix : public QWidget,
+                        public startup::DragSourceWindow,
+                        public transfer::DatabaseWindowBase,
+                        public CompositionHost {
     Q_OBJECT
 
 public:
@@ -57,16 +65,17 @@ public:
 
     // Controls.
     toolbar::ToolBarModel* SSActiveToolBars1 = nullptr;
-    QTableView* F1BookGROUP = nullptr;         // the group list
-    QTableWidget* F1BookComposition = nullptr; // the rows of the group shown (read-only here)
-    QTreeWidget* TreeView1 = nullptr;          // families tree
-    QLineEdit* Text1 = nullptr;                // search box
-    QComboBox* Combo1 = nullptr;               // filter pattern and its history
-    QPushButton* Label2 = nullptr;             // the list order; a click switches it
-    QPushButton* Command2 = nullptr;           // the same, above the tree
-    QLabel* Label3 = nullptr;                  // count of groups shown
-    QLabel* SSPanel3 = nullptr;                // quantity of the current row
-    std::array<QCheckBox*, 4> SSCheck{};       // insertion options (SSCheck2 to SSCheck5)
+    QTableView* F1BookGROUP = nullptr;             // the group list
+    GroupComposition* Composition = nullptr;       // the rows of the group shown
+    sheet::SheetView* F1BookComposition = nullptr; // its sheet
+    QTreeWidget* TreeView1 = nullptr;              // families tree
+    QLineEdit* Text1 = nullptr;                    // search box
+    QComboBox* Combo1 = nullptr;                   // filter pattern and its history
+    QPushButton* Label2 = nullptr;                 // the list order; a click switches it
+    QPushButton* Command2 = nullptr;               // the same, above the tree
+    QLabel* Label3 = nullptr;                      // count of groups shown
+    QLabel* SSPanel3 = nullptr;                    // quantity of the current row
+    std::array<QCheckBox*, 4> SSCheck{};           // insertion options (SSCheck2 to SSCheck5)
     QSplitter* Splitter = nullptr;
     QTimer* Timer4 = nullptr;  // opening
     QTimer* Timer10 = nullptr; // idle
@@ -92,7 +101,7 @@ public:
     QStringList FilterHistory;
 
     GroupList& List() { return list_; }
-    const dao::Database& Base() const { return base_; }
+    const dao::Database& Base() const override { return base_; }
     int CurrentRow() const;
     void SetCurrentRow(int row);
 
@@ -149,6 +158,25 @@ public:
     // transfer::DatabaseWindowBase
     QString BasePath() const override { return ZeFullBaseName; }
 
+    // List entries in edit mode: the typed text checked and written to the
+    // group's record (name and reference unique and not both empty).
+    void EndListEdit(int row, int column, const QString& typed);
+    // A key on the list; true when it was used.
+    bool ListKeyDown(const QKeyEvent* key);
+
+    // CompositionHost
+    bool InEditMode() const override { return SharedModeEdit == EditMode; }
+    dao::Workspace& GroupWorkspace() override { return workspace_; }
+    int WindowSlot() const override { return MyID; }
+    void SetCompositionBusy(bool busy) override { EnableDisable(!busy); }
+
+    // Saves the group shown when it changed in edit mode (see GroupComposition).
+    bool RecordTheCurrentGroupShown(bool fromGroupRecording);
+    // Inserts this window's marked groups, or the tree's current group, into
+    // the composition of the group window in slot `targetSlot`, after its row
+    // `afterRow`, the last marked last; then the target saves.
+    void InsertGroupInGroup(int targetSlot, int afterRow);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -172,6 +200,8 @@ private:
     void SelectNodeOfRow(int row);
     void TreeView1_Select(QTreeWidgetItem* node);
     void TreeView1_Mark(QTreeWidgetItem* node);
+    // The list row of a group node made current; -1 (after a beep) when the list lacks it.
+    int SelectRowOfNode(const QTreeWidgetItem* node);
     void LoadGroupFilterHistory();
     void SaveGroupFilterHistory(const QString& pattern);
     void Text1_KeyDown(QKeyEvent* event, bool& handled);

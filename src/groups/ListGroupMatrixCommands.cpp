@@ -27,7 +27,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -66,6 +65,10 @@ const GroupTool GroupTools[] = {
     {"ID_DuplicateGroup", toolbar::ToolKind::Button, 1808},
     {"ID_KillGroup", toolbar::ToolKind::Button, 6180},
     {"ID_Optimize", toolbar::ToolKind::Button, 5131},
+    {"ID_Couper", toolbar::ToolKind::Button, 1831},
+    {"ID_Copier", toolbar::ToolKind::Button, 1809},
+    {"ID_Coller", toolbar::ToolKind::Button, 1622},
+    {"ID_Erase", toolbar::ToolKind::Button, 2320},
 };
 
 QString Joined(int first, int second)
@@ -110,8 +113,10 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     else if (is("ID_Reduce"))
         ReduceGroupWindow();
     else if (is("ID_Large") || is("ID_Reduced")) {
-        if (SharedModeEdit == EditMode)
+        if (SharedModeEdit == EditMode) {
+            RecordTheCurrentGroupShown(true);
             ReopenGroupDatabase(false);
+        }
         SharedModeEdit = is("ID_Large") ? BrowseMode : SinglePickMode;
         SaveGroupWindowSettings();
         ArrangeGroupWindowMode();
@@ -120,8 +125,10 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
             CancelGroupMarks();
             SharedModeEdit = EditMode;
             SaveGroupWindowSettings();
+            Composition->SkipNextGroupRecording = true;
         }
         ArrangeGroupWindowMode();
+        ShowCurrentGroup();
     } else if (is("ID_Tree")) {
         if (ConfirmDiscardMarkedGroups(false))
             ToggleFamiliesTree();
@@ -141,6 +148,14 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         OptimizeGroupDatabase();
     else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace"))
         InsertGroups(is("ID_InsertGroupAndReplace"));
+    else if (is("ID_Couper"))
+        Composition->CutInCompositionSheet();
+    else if (is("ID_Copier"))
+        Composition->CopyInCompositionSheet();
+    else if (is("ID_Coller"))
+        Composition->PasteInCompositionSheet();
+    else if (is("ID_Erase"))
+        Composition->EraseInCompositionSheet();
     if (!closing_) {
         SetGroupToolStates();
         GiveFocusToSSSheet();
@@ -250,6 +265,8 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_DuplicateGroup", !pick, edit && hasGroup);
     set("ID_KillGroup", !pick, edit && hasGroup);
     set("ID_Optimize", !pick, edit);
+    for (const char* sheetTool : {"ID_Couper", "ID_Copier", "ID_Coller", "ID_Erase"})
+        set(sheetTool, edit, edit && hasGroup);
     SSActiveToolBars1->tool(QStringLiteral("ID_Large"))->setState(SharedModeEdit == BrowseMode ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_Reduced"))->setState(pick ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->setState(edit ? 1 : 0);
@@ -266,6 +283,10 @@ void ListGroupMatrix::ArrangeGroupWindowMode()
     F1BookGROUP->setColumnHidden(UnitColumn, pick);
     F1BookGROUP->setColumnHidden(PriceColumn, !edit);
     F1BookComposition->setVisible(!pick);
+    model_->editable = edit;
+    F1BookGROUP->setEditTriggers(edit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                            QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
     for (QCheckBox* box : SSCheck)
         box->setVisible(!edit && !pick);
     Combo1->setVisible(!pick);
@@ -462,6 +483,7 @@ void ListGroupMatrix::AddOrDuplicateGroup(bool duplicate)
 {
     if (!CheckFullRights(false))
         return;
+    RecordTheCurrentGroupShown(false);
     const int unnamed = [this] {
         for (int row = 0; row < list_.count(); ++row)
             if (dao::CompareText(list_.row(row).group.name.trimmed(), Text(5063).trimmed()) == 0)
@@ -507,6 +529,8 @@ void ListGroupMatrix::DeleteCurrentGroup()
         ui::MsgBox(Text(9041) + QStringLiteral("\r\r") + failure.Description(), ui::vbCritical, Text(2147));
         return;
     }
+    if (Composition->ShownGroupIndex() == g.index)
+        Composition->BooklWasChanged = false; // its rows went with it
     FillInTheGroupBook();
     const int next = list_.findIndex(below);
     SetCurrentRow(next >= 0 ? next : list_.count() - 1);
@@ -540,6 +564,7 @@ void ListGroupMatrix::OptimizeGroupDatabase()
 {
     if (!CheckFullRights(false))
         return;
+    RecordTheCurrentGroupShown(true);
     EnableDisable(false);
     SaveGroupWindowSettings();
     CloseBase();

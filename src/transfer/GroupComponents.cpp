@@ -104,8 +104,7 @@ bool InsertComponentsInGroup(const QString& groupBasePath, int groupIndex, int a
     return error == 0;
 }
 
-bool InsertArticleInGroup(ArticleWindowBase& window, const QString& groupBasePath, int groupIndex, int afterRow,
-                          bool groupHasWorkbook, bool priceBookGroupBase)
+std::vector<GroupComponent> PickedGroupComponents(ArticleWindowBase& window, bool groupHasWorkbook)
 {
     const QString file = TransferFilePath();
     QFile::remove(file);
@@ -116,9 +115,15 @@ bool InsertArticleInGroup(ArticleWindowBase& window, const QString& groupBasePat
         TransferSelectedArticles(window, InsertAfterLine, true, false);
     const std::optional<std::vector<TransferArticle>> records = ReadTransferFile(file);
     if (!records || records->empty())
-        return false;
-    const std::vector<GroupComponent> components = GroupComponentsOf(
-        *records, fromVirtualBase, window.BaseDirectory(), QFileInfo(window.BasePath()).fileName(), groupHasWorkbook);
+        return {};
+    return GroupComponentsOf(*records, fromVirtualBase, window.BaseDirectory(), QFileInfo(window.BasePath()).fileName(),
+                             groupHasWorkbook);
+}
+
+bool InsertArticleInGroup(ArticleWindowBase& window, const QString& groupBasePath, int groupIndex, int afterRow,
+                          bool groupHasWorkbook, bool priceBookGroupBase)
+{
+    const std::vector<GroupComponent> components = PickedGroupComponents(window, groupHasWorkbook);
     if (!InsertComponentsInGroup(groupBasePath, groupIndex, afterRow, components, priceBookGroupBase))
         return false;
     window.DeselectAllBmks();

@@ -39,6 +39,10 @@ std::vector<GroupComponent> GroupComponentsOf(const std::vector<TransferArticle>
 bool InsertComponentsInGroup(const QString& groupBasePath, int groupIndex, int afterRow,
                              const std::vector<GroupComponent>& components, bool priceBook);
 
+// The articles picked in the window (its selection, written to the transfer
+// file and read back) as components; none when nothing was picked.
+std::vector<GroupComponent> PickedGroupComponents(ArticleWindowBase& window, bool groupHasWorkbook);
+
 // InsertArticleInGroup: the window's selection written to the transfer file
 // (file only), read back and inserted into the group. False when nothing was
 // inserted.

@@ -204,8 +204,8 @@ TEST_F(GroupWindow, EditModeIsExclusiveAndChangesGroupsNewDuplicateDelete)
     const int copy = w->List().findIndex(1002);
     ASSERT_GE(copy, 0);
     EXPECT_EQ(w->CurrentRow(), copy);
-    EXPECT_EQ(w->F1BookComposition->rowCount(), 2);
-    EXPECT_EQ(w->F1BookComposition->item(0, 0)->text(), "DISJONCTEUR");
+    EXPECT_EQ(w->Composition->Rows().text(1, 2), "DISJONCTEUR");
+    EXPECT_EQ(w->Composition->Rows().text(2, 2), "PEIGNE");
 
     // Delete asks, then removes the group and its rows.
     testsupport::Ui().expectBox(Text(2634), ui::vbYes);

@@ -1,0 +1,104 @@
+// The rows of a group's composition as its sheet shows them: the columns and
+// their layout, the labour option packed with the row's own time and labour
+// kind into ArticleFutureUse, the checks of a typed cell and of a whole row
+// before it is saved. Works on a sheet without a display.
+#pragma once
+
+#include "database/GroupDatabase.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace sheet {
+class Sheet;
+}
+
+namespace groups {
+
+// Columns of the composition sheet (1-based, as the sheet counts them).
+enum CompositionColumn : int {
+    QuantityCol = 1,
+    DescriptionCol,
+    ReferenceCol,
+    FamilyCol,
+    SupplierCol,
+    UserFieldCol,
+    DirectoryCol,
+    BaseFileCol,
+    LabourCol,
+    OwnTimeCol, // the price-book quantity in a price-book base
+    OwnKindCol,
+};
+inline constexpr int PlainLastCol = OwnKindCol;
+inline constexpr int PriceBookLastCol = OwnTimeCol;
+
+// The labour option texts of column 9: the article's time (default), the
+// row's own time and kind, no labour.
+enum LabourOption : int { ArticleTimeText = 8079, OwnTimeText = 8080, NoLabourText = 5030 };
+
+// A base file name stands for a group base when it holds this.
+bool IsSubGroupFile(const QString& baseFile);
+// A row whose base is an ordinary article base: neither a supplier base
+// (ending "].TRB") nor its dated or web form.
+bool IsPlainBaseFile(const QString& baseFile);
+
+// The labour option text a typed text stands for: the whole text, its first
+// letter or its first two letters of "no labour", then of "own time" (not in
+// a price-book base); anything else is the article's time.
+QString LabourOptionFor(const QString& typed, bool priceBook);
+
+// ArticleFutureUse decoded for the sheet.
+struct RowLabour {
+    QString option;       // column 9 text; empty for a row of a sub-group or with "|"
+    QVariant ownTime = 0; // empty QVariant: the cell is emptied
+    QVariant ownKind = 0;
+};
+RowLabour DecodeFutureUse(const QVariant& futureUse, bool subGroupRow);
+// The value stored for a row: option letter, own time with four decimals and a
+// point padded to 16 characters, "T", own kind in two digits; one letter in a
+// price-book base.
+QString PackFutureUse(const QString& option, double ownTime, int ownKind, bool priceBook);
+
+// A base file as a row keeps it: trimmed, quotes made apostrophes, ".trb"
+// added when it ends neither ".TRB" nor ".GRP", a dated supplier base
+// ("Name[0305].TRB") in its web form ("Name[~WEB].trb"). `dated` is false
+// when a name ending "].TRB" has no four-character stamp (left as it is).
+QString NormalisedBaseFile(const QString& typed, bool* dated = nullptr);
+
+// The check of a typed cell: the text kept, or the text number of the refusal
+// (the previous text then comes back).
+struct EntryCheck {
+    QString text;
+    int refusal = 0;
+    bool warning = false; // the refusal's icon: warning rather than error
+};
+struct EntryRow {
+    bool subGroup = false;
+    bool priceBook = false;
+};
+EntryCheck CheckCompositionEntry(int col, const QString& typed, const EntryRow& row);
+
+// Sets the column headers, widths and the sheet's look for a group.
+void LayOutComposition(sheet::Sheet& sheet, bool priceBook);
+// Colours, alignments, number formats and locks of rows 1 to `lastRow`.
+void FormatCompositionRows(sheet::Sheet& sheet, int lastRow, bool priceBook);
+
+// A stored row as the sheet shows it, written into row `row`.
+struct StoredRow {
+    double quantity = 0;
+    QString description, reference, family, supplier, userField;
+    QVariant directory;
+    QString baseFile;
+    QVariant futureUse; // null: never written
+    double priceBookQuantity = 0;
+};
+void WriteCompositionRow(sheet::Sheet& sheet, int row, const StoredRow& stored, bool priceBook);
+
+// Checks and rewrites the cells of row `row` in place, then gives the record
+// to store.
+database::NewGroupRow ValidateCompositionRow(sheet::Sheet& sheet, int row, bool priceBook);
+
+// The last row of the composition: the last row holding anything, at least 0.
+int LastCompositionRow(const sheet::Sheet& sheet, bool priceBook);
+
+} // namespace groups
