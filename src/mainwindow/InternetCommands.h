@@ -16,6 +16,9 @@ void ShowInternetSettings(MDITR& frame);
 // of a local file (language of a price file, its date against the base's last
 // update), then the update window. The dialog replies are emptied afterwards.
 void ConfigurationUpgradeCommand(MDITR& frame, const QString& id);
+// The update source chooser of the supplier configuration `configName` (its file
+// name in the Windows folder), then the update window of the chosen source.
+void OfferConfigurationUpgrade(MDITR& frame, const QString& configName);
 
 // The date a price file's name holds between "[" and "]" as two pairs of
 // digits and a year ("[01022005]"): the date of the text "second pair, first
