@@ -243,6 +243,30 @@ void RunConfigurationCommand(const QString& configFile)
     LaunchConfigurationTool(false, true, file, false);
 }
 
+namespace {
+
+std::function<void(const QString&, const QString&)>& PriceListCheckArming()
+{
+    static std::function<void(const QString&, const QString&)> arm;
+    return arm;
+}
+
+// The configuration's price-list page handed to the check, when it has one.
+void ArmPriceListCheckOf(const QString& file)
+{
+    const QString page = ConfigurationValue(QStringLiteral("UPGRADE"), QStringLiteral("remotehttpaddress"), file);
+    if (PriceListCheckArming() && !page.isEmpty() &&
+        ConfigurationSwitch(QStringLiteral("UPGRADE"), QStringLiteral("allowremoteupgrade"), file))
+        PriceListCheckArming()(page, file);
+}
+
+} // namespace
+
+void SetPriceListCheckArming(std::function<void(const QString& page, const QString& configFile)> arm)
+{
+    PriceListCheckArming() = std::move(arm);
+}
+
 void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QString& configFile, bool prepareOnly)
 {
     ConfigurationExchange& x = Exchange();
@@ -310,6 +334,7 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
             x.OutsideProgramTaskId = 0;
             return;
         }
+        ArmPriceListCheckOf(file);
     }
     // The wait check: while the configurator runs, the estimate window polls for its answer.
     if (x.OutsideProgramTaskId == 0)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace attachments {
 
@@ -40,6 +41,11 @@ void RunConfigurationCommand(const QString& configFile);
 // after the exchange folder is emptied (`clearExchangeFolder`, minute view)
 // and the [CREATEFIRST] file written. A missing program is named in a message.
 void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QString& configFile, bool prepareOnly);
+
+// Who checks a supplier's price-list page once a configurator started from a
+// configuration that allows remote upgrades ([UPGRADE] allowremoteupgrade and
+// remotehttpaddress): called with the page and the configuration file.
+void SetPriceListCheckArming(std::function<void(const QString& page, const QString& configFile)> arm);
 
 // EmptyConfigurationExchangeFolder: the files of [EXCHANGE] exchangedir
 // deleted (made when missing); `failed` after a message.

@@ -27,10 +27,11 @@
 #include "estimate/minute/KindSheetRows.h"
 #include "estimate/tasks/EstimateContent.h"
 #include "estimate/tasks/TaskStructure.h"
-#include "estimatewindow/EstimateSession.h"
-#include "management/ManagementNames.h"
 #include "estimatefile/CalculationMarks.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "management/ManagementNames.h"
+#include "options/FormulaVariableNames.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -61,8 +62,7 @@ using namespace detail;
 using startup::Text;
 
 EnvironmentPart::EnvironmentPart(EstimateSession& session, EnvironmentHost& host,
-                                 environment::EnvironmentWindow& window, QWidget* frame, QWidget* panel,
-                                 QLabel* cover)
+                                 environment::EnvironmentWindow& window, QWidget* frame, QWidget* panel, QLabel* cover)
     : QObject(frame), session_(session), host_(host), window_(window), frame_(frame), panel_(panel), cover_(cover)
 {
 }
@@ -347,6 +347,7 @@ void EnvironmentPart::LoadEnvironFromEstimate()
     NeedAnEnvironRefresh(true);
     if (loaded == environment::EnvironLoad::Refused)
         return;
+    options::TranslateFormulaVariableNames(*session_.Window, book);
     environment::FillTheSheetBar(book, session_.Options, *environTabs_);
     EnvironF1Book1_SelChange();
     host_.SetCoeffsAreAutoSet();
@@ -540,7 +541,8 @@ void EnvironmentPart::PlaceListBreakdownCombo()
     constexpr int comboTop = 1560, comboWidth = 6600; // twips; at the left edge of B2
     const QRect b2 = EnvironView()->layout().cellRect(2, 2, 2, 2);
     const QPoint left = EnvironView()->viewport()->mapTo(panel_, b2.topLeft());
-    combo2_->setGeometry(left.x(), ui::TwipsToPixelsY(comboTop), ui::TwipsToPixelsX(comboWidth), combo2_->sizeHint().height());
+    combo2_->setGeometry(left.x(), ui::TwipsToPixelsY(comboTop), ui::TwipsToPixelsX(comboWidth),
+                         combo2_->sizeHint().height());
     combo2_->show();
     combo2_->raise();
 }
@@ -591,7 +593,7 @@ void EnvironmentPart::PlaceKindRowButtons()
     const int number = EnvironWorkbook().currentSheet();
     const bool kindPage =
         EnvironView()->isVisible() && (number == environment::LabourSheet || number == environment::SupplySheet ||
-                                   number == environment::CurrencySheet);
+                                       number == environment::CurrencySheet);
     if (!kindPage) {
         ssPanel6_->hide();
         return;

@@ -7,6 +7,7 @@
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/LoadedSpecialColumns.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/sheet/RowHeights.h"
 #include "estimate/tasks/RowFormat.h"
@@ -18,9 +19,9 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "estimatefile/SaveAs.h"
-#include "estimate/minute/MinuteSheetBuild.h"
 #include "exchange/excel/SheetExport.h"
 #include "exchange/word/WordDocument.h"
+#include "options/FormulaVariableNames.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
@@ -42,8 +43,8 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
 
@@ -136,10 +137,10 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
-    sheetLayout_ = std::make_unique<SheetLayoutPart>(
-        *this, *this, this,
-        SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_, panel5_, &timer8_, &asianTimer_, &TimerLink,
-                            &TimerGroupStructure});
+    sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, *this, this,
+                                                     SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_,
+                                                                         panel5_, &timer8_, &asianTimer_, &TimerLink,
+                                                                         &TimerGroupStructure});
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
     scribe_ = std::make_unique<ScribePart>(*this);
     followUp_ = std::make_unique<FollowUpPart>(*this, *this);
@@ -152,8 +153,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                    [this](bool moveDown) { return SetTheMinuteRecordset(moveDown); },
                                    [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); }});
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
-    pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
-                                             this, label2_, panel5_);
+    pricing_ = std::make_unique<PricingPart>(
+        *this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this}, this, label2_, panel5_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();
@@ -167,12 +168,15 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&timer7_, &QTimer::timeout, this, [this] { Timer7_Timer(); });
     connect(&timer8_, &QTimer::timeout, this, [this] { sheetLayout_->Timer8_Timer(); });
     connect(&asianTimer_, &QTimer::timeout, this, [this] { sheetLayout_->AsianTimer_Timer(); });
-    tasks_ = std::make_unique<TasksPart>(*this, *this, this,
-                                         TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_,
-                                                      frame5_, frame4_, label2_, label3_});
+    tasks_ = std::make_unique<TasksPart>(
+        *this, *this, this,
+        TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_, frame5_, frame4_, label2_, label3_});
     tasks_->ConnectCatalog();
     mouse_ = std::make_unique<MousePart>(*this, *this, this,
-                                         MouseControls{views_, catalog_, panel2_, {frame1_, frame3_, frame5_},
+                                         MouseControls{views_,
+                                                       catalog_,
+                                                       panel2_,
+                                                       {frame1_, frame3_, frame5_},
                                                        {&TreeWidthTaskView, &TreeWidthMinute, &TreeWidthBordereau}});
     anomalies_ = std::make_unique<TaskAnomalyPart>(*this, this);
     reorganise_ = std::make_unique<ReorganisePart>(*this, *tasks_, catalog_, panel5_);
@@ -186,8 +190,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { sheetLayout_->F1Book1_StartEdit(text, cancel); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { sheetLayout_->F1Book1_Modified(); });
-    connect(views_[0], &sheet::SheetView::Click, this,
-            [this](int row, int col) { pricing_->F1Book1_Click(row, col); });
+    connect(views_[0], &sheet::SheetView::Click, this, [this](int row, int col) { pricing_->F1Book1_Click(row, col); });
     environment_->SetUpEnvironment();
     ConnectSheetKeys();
     minute_->ConnectMinuteSheet();
@@ -428,6 +431,7 @@ void Poste::EmulateFormLoading()
     // Language conversion, or a task sheet too short for the tasks.
     bool languageConverted = false;
     if (Options.MustChangeTheLang) {
+        Quietly([&] { options::TranslateFormulaVariableNames(*this, EstimateBook()); });
         KeepAbnormalTillReindex = false;
         ReadLevelFontsFromSheet();
         MarkOptionsCaption();
@@ -496,6 +500,8 @@ void Poste::EmulateFormLoading()
             return;
     }
     environment_->LoadEnvironment();
+    if (languageConverted)
+        Quietly([&] { options::TranslateFormulaVariableNames(*this, EnvironWorkbook()); });
     minute_->MinuteEmulateFormLoading();
     timer8_.start();
     EstimateLoaded = true;

@@ -2,6 +2,7 @@
 
 #include "attachments/ConfiguratorLaunch.h"
 #include "attachments/SupplierConfigurations.h"
+#include "database/ArticleBaseConverter.h"
 #include "database/BufferDatabase.h"
 #include "database/DirectoryFiles.h"
 #include "database/GetDataF.h"
@@ -19,13 +20,13 @@
 #include "exchange/excel/MacroWindow.h"
 #include "exchange/excel/RunExcelMacro.h"
 #include "exchange/excel/SheetExport.h"
+#include "exchange/scribe/EvolState.h"
 #include "exchange/scribe/ScribeExport.h"
 #include "exchange/scribe/ScribeOrder.h"
 #include "exchange/word/DocumentGeneration.h"
 #include "exchange/word/MailMerge.h"
-#include "exchange/word/WordDocumentWindow.h"
 #include "exchange/word/WordDocument.h"
-#include "exchange/scribe/EvolState.h"
+#include "exchange/word/WordDocumentWindow.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DiscountCommands.h"
 #include "mainwindow/DispatchContext.h"
@@ -39,8 +40,8 @@
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/OrderingCommand.h"
 #include "mainwindow/PrintCommands.h"
-#include "mainwindow/RepairCommands.h"
 #include "mainwindow/ProgressCommands.h"
+#include "mainwindow/RepairCommands.h"
 #include "mainwindow/SharingCommands.h"
 #include "mainwindow/URLCalls.h"
 #include "options/OptionForm.h"
@@ -101,7 +102,7 @@ struct CommandEntry {
     }
     Handler run = nullptr; // null: the tool only stands in the menus
     std::optional<startup::WindowCommand> needs;
-    bool built = true; // false: its owner is not built yet, the tool stays disabled
+    bool built = true;             // false: its owner is not built yet, the tool stays disabled
     const char* builtIn = nullptr; // the views where it is built; elsewhere the tool stays disabled
 
     bool builtInView(const QString& view) const { return !builtIn || ViewIsOneOf(view, builtIn); }
@@ -228,13 +229,14 @@ template <FontTool Style> void FontToolCommand(const Command& c)
         return;
     const bool pressed = tool->state() != 0;
     if (!c.in("M")) {
-        c.as<sheetcommands::SheetCommands>().TheToolFormat(QLatin1String(pressed ? "" : "NO") + QLatin1String(Codes[Style]));
+        c.as<sheetcommands::SheetCommands>().TheToolFormat(QLatin1String(pressed ? "" : "NO") +
+                                                           QLatin1String(Codes[Style]));
         return;
     }
     c.window->CommitAndBeginTrans(0, Text(UndoTexts[Style]));
     const qint16 on = pressed ? 1 : 0;
     c.as<minute::MinuteCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
-                            Style == UnderlineTool ? on : -1);
+                                                 Style == UnderlineTool ? on : -1);
 }
 
 // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
@@ -267,8 +269,8 @@ void GridLinesCommand(const Command& c)
 template <bool LineMode> void NomenclatureSwitchCommand(const Command& c)
 {
     auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
-    const toolbar::Tool* tool =
-        c.frame.SSToolBarsMDITR->tool(LineMode ? QStringLiteral("ID_Modeligne") : QStringLiteral("ID_TakeEnvirIntoAccount"));
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(LineMode ? QStringLiteral("ID_Modeligne")
+                                                                       : QStringLiteral("ID_TakeEnvirIntoAccount"));
     if (!owner || !tool || !c.in("N"))
         return;
     toolbars::NomenclatureSettings settings = owner->ToolState().Nomenclature;
@@ -1079,6 +1081,18 @@ void WorkSheetExportCommand(const Command& c)
     shown.setSelection(kept);
 }
 
+// The article-base converter, handed the current estimate's vocabularies.
+void ArticleBaseConverterCommand(const Command& c)
+{
+    auto* file = dynamic_cast<estimatefile::EstimateFileWindow*>(c.window);
+    database::RunArticleBaseConverter(file ? file->WindowOptions().MasterMoney : QString());
+}
+
+bool ArticleBaseConverterSetUp()
+{
+    return !database::ArticleBaseConverterProgram().isEmpty();
+}
+
 // The estimate's text document in views A, B, M, N, E and T, once the word processor is usable.
 word::WordDocumentWindow* TextDocumentOf(const Command& c)
 {
@@ -1151,7 +1165,8 @@ const QHash<QString, CommandEntry>& Commands()
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
-        {QStringLiteral("ID_Nouveauposte"), {&CheckedStructureCommand<&tasks::TaskCommands::NewTask>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Nouveauposte"),
+         {&CheckedStructureCommand<&tasks::TaskCommands::NewTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Nouveausous-poste"),
          {&CheckedStructureCommand<&tasks::TaskCommands::NewUnderTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Detruireposte"), {&DeleteTaskCommand, WindowCommand::TaskStructure}},
@@ -1161,7 +1176,8 @@ const QHash<QString, CommandEntry>& Commands()
          {&StructureCommand<&tasks::TaskCommands::MnuEditItemCopy_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Collerunposteouunebranche"),
          {&CheckedStructureCommand<&tasks::TaskCommands::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
-        {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&tasks::TaskCommands::Renumerote>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_RenumAllTasks"),
+         {&StructureCommand<&tasks::TaskCommands::Renumerote>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
         {QStringLiteral("ID_PresMinutes"), {&PresentationCommand, WindowCommand::MinutePresentation}},
         {QStringLiteral("ID_IncrementGroup"), {&GroupLevelCommand<true>, WindowCommand::MinuteGroupLevel}},
@@ -1171,24 +1187,24 @@ const QHash<QString, CommandEntry>& Commands()
                                            &environment::EnvironmentCommands::ECutMnu_Click>,
                          WindowCommand::SheetClipboard})},
         {QStringLiteral("ID_Copy"),
-         {&ClipboardCommand<4, 1814, &sheetcommands::SheetCommands::CopyAValueIn1,
-                            &sheetcommands::SheetCommands::CopyMnu_Click,
-                            &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
+         {&ClipboardCommand<
+              4, 1814, &sheetcommands::SheetCommands::CopyAValueIn1, &sheetcommands::SheetCommands::CopyMnu_Click,
+              &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonCopy"),
-         {&ClipboardCommand<22, 1814, &sheetcommands::SheetCommands::CopyAValueIn1,
-                            &sheetcommands::SheetCommands::CopyMnu_Click,
-                            &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
+         {&ClipboardCommand<
+              22, 1814, &sheetcommands::SheetCommands::CopyAValueIn1, &sheetcommands::SheetCommands::CopyMnu_Click,
+              &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_Paste"),
-         {&ClipboardCommand<5, 1626, &sheetcommands::SheetCommands::PasteAValueIn1,
-                            &sheetcommands::SheetCommands::PasteMnu_Click,
-                            &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
+         {&ClipboardCommand<
+              5, 1626, &sheetcommands::SheetCommands::PasteAValueIn1, &sheetcommands::SheetCommands::PasteMnu_Click,
+              &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonPaste"),
-         {&ClipboardCommand<23, 1626, &sheetcommands::SheetCommands::PasteAValueIn1,
-                            &sheetcommands::SheetCommands::PasteMnu_Click,
-                            &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
+         {&ClipboardCommand<
+              23, 1626, &sheetcommands::SheetCommands::PasteAValueIn1, &sheetcommands::SheetCommands::PasteMnu_Click,
+              &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_InsererAvant"),
          {&LinesOfSheetCommand<&sheetcommands::SheetCommands::InsertMnu_Click, 7, 3613>,
@@ -1245,7 +1261,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},
         {QStringLiteral("ID_Effacer"), {&DeleteCommand, WindowCommand::CellClear}},
         {QStringLiteral("ID_EffacerToutENV"), {&EnvironClearAllCommand, WindowCommand::EnvironClear}},
-        {QStringLiteral("ID_RemoveDeclaration"), BuiltIn("ABME", {&RemoveDeclarationCommand, WindowCommand::ManagementDeclaration})},
+        {QStringLiteral("ID_RemoveDeclaration"),
+         BuiltIn("ABME", {&RemoveDeclarationCommand, WindowCommand::ManagementDeclaration})},
         {QStringLiteral("ID_Marchesaubordereau"), BuiltIn("AB", {&ContractBordereauCommand, WindowCommand::ToolsMenu})},
         {QStringLiteral("ID_Construireunebasemarche"), {&ContractDatabaseCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_NewQuotationParms"), &NewEstimateParametersCommand},
@@ -1255,10 +1272,14 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
         {QStringLiteral("ID_RepairCurrentEstimate"), BuiltIn("XATBME", {Handler(&RepairCommand)})},
         // Calculation
-        {QStringLiteral("ID_Somme"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::Sum>, WindowCommand::Calculate})},
-        {QStringLiteral("ID_SommePR"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::CostSum>, WindowCommand::Recalculate})},
-        {QStringLiteral("ID_SommePV"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
-        {QStringLiteral("ID_SommePRPV"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_Somme"),
+         BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::Sum>, WindowCommand::Calculate})},
+        {QStringLiteral("ID_SommePR"),
+         BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::CostSum>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_SommePV"),
+         BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_SommePRPV"),
+         BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
         {QStringLiteral("ID_Reportersurtoutledevis"), {&CarryOverCommand, WindowCommand::MinuteCarryOver}},
         {QStringLiteral("ID_Total_Unite"),
          {[](const Command& c) { PriceToolCommand<0, 1>(c, QStringLiteral("ID_Total_Unite")); },
@@ -1287,7 +1308,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Miseenpage"), &PageSetupCommand},
         {QStringLiteral("ID_Configurerl'imprimante"), &PrinterSetupCommand},
         {QStringLiteral("ID_Generateuretats"), WhenSetUp(&ReportGeneratorSetUp, {&ReportGeneratorCommand})},
-        {QStringLiteral("ID_Macro"), BuiltIn(MacroViews, {[](const Command& c) { ShowDialog<excel::Macro>(c.frame); }})},
+        {QStringLiteral("ID_Macro"),
+         BuiltIn(MacroViews, {[](const Command& c) { ShowDialog<excel::Macro>(c.frame); }})},
         {QStringLiteral("ID_Macro1"), BuiltIn(MacroViews, {&MacroCommand<0>})},
         {QStringLiteral("ID_Macro2"), BuiltIn(MacroViews, {&MacroCommand<1>})},
         {QStringLiteral("ID_Macro3"), BuiltIn(MacroViews, {&MacroCommand<2>})},
@@ -1317,11 +1339,11 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Selectionnertout"), &SelectAllMinuteCommand},
         {QStringLiteral("ID_Inserer"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::InsertMnu_Click,
-                                   &environment::EnvironmentCommands::EInsertMnu_Click>,
+                                     &environment::EnvironmentCommands::EInsertMnu_Click>,
           WindowCommand::BordereauStructure}},
         {QStringLiteral("ID_Detruire"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::KillMnu_Click,
-                                   &environment::EnvironmentCommands::EKillMnu_Click>,
+                                     &environment::EnvironmentCommands::EKillMnu_Click>,
           WindowCommand::BordereauStructure}},
         {QStringLiteral("ID_InsererCLC"),
          {&EnvironCommand<&environment::EnvironmentCommands::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
@@ -1339,8 +1361,7 @@ const QHash<QString, CommandEntry>& Commands()
          {&EnvironCommand<&environment::EnvironmentCommands::FindAndReplace>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_Allera"), {&GotoCommand, WindowCommand::SheetGoTo}},
         {QStringLiteral("ID_Definirunnom"), {&DefineNameCommand, WindowCommand::SheetDefineName}},
-        {QStringLiteral("ID_Collerunnom..."),
-         BuiltIn("BE", {&PasteNameCommand, WindowCommand::SheetDefineName})},
+        {QStringLiteral("ID_Collerunnom..."), BuiltIn("BE", {&PasteNameCommand, WindowCommand::SheetDefineName})},
         {QStringLiteral("ID_Inserercolonne"), MenuOnly()},
         {QStringLiteral("ID_Detruirecolonne"), MenuOnly()},
         {QStringLiteral("ID_Insérerenvironnement"), MenuOnly()},
@@ -1411,7 +1432,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Date"), {[](const Command& c) { NumberFormatCommand(c, 3); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Couleurdecaracteres"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FontMnuColor_Click,
-                             &environment::EnvironmentCommands::EFontColorMnu_Click>,
+                                     &environment::EnvironmentCommands::EFontColorMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Appliquerdespolices"), {&DepthStylesCommand, WindowCommand::DepthStyles}},
         {QStringLiteral("ID_Policesdespostessimples"),
@@ -1426,23 +1447,23 @@ const QHash<QString, CommandEntry>& Commands()
          {[](const Command& c) { LevelFontCommand(c, 2, true); }, WindowCommand::LevelFonts}},
         {QStringLiteral("ID_Alignement"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::AlignMnu_Click,
-                             &environment::EnvironmentCommands::EAlignMnu_Click>,
+                                     &environment::EnvironmentCommands::EAlignMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Police"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FontMnu_Click,
-                             &environment::EnvironmentCommands::EFontMnu_Click>,
+                                     &environment::EnvironmentCommands::EFontMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Bordure"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::BorderMnu_Click,
-                             &environment::EnvironmentCommands::EBorderMnu_Click>,
+                                     &environment::EnvironmentCommands::EBorderMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Remplissage"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FillMnu_Click,
-                             &environment::EnvironmentCommands::EFillMnu_Click>,
+                                     &environment::EnvironmentCommands::EFillMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Formatnombre"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FmnNumberMnu_Click,
-                             &environment::EnvironmentCommands::EFmnNumberMnu_Click>,
+                                     &environment::EnvironmentCommands::EFmnNumberMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Largeurdecolonne"), {&ColumnWidthCommand, WindowCommand::ColumnWidths}},
         {QStringLiteral("ID_ColWidthGP"), {&ColumnWidthCommand, WindowCommand::ColumnWidths}},
@@ -1456,7 +1477,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Interligne"), {&LineSpacingCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Protectiondescellules..."),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::ProtectMnu_Click,
-                             &environment::EnvironmentCommands::EProtectMnu_Click>,
+                                     &environment::EnvironmentCommands::EProtectMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Afficherlagrille"), {&GridLinesCommand, WindowCommand::GridLines}},
         {QStringLiteral("ID_SpreadsheetGrid"), {&SheetSizeCommand, WindowCommand::EnvironFormat}},
@@ -1494,7 +1515,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ContextLabel"), &DiscountContextCommand},
         {QStringLiteral("ID_GestionRemises"), &DiscountManagerCommand},
         {QStringLiteral("ID_InsertXLArticles"), BuiltIn("M", {&InsertXLArticlesCommand})},
-        {QStringLiteral("ID_Conversionenbased'articles"), NotBuilt()},
+        {QStringLiteral("ID_Conversionenbased'articles"),
+         WhenSetUp(&ArticleBaseConverterSetUp, {&ArticleBaseConverterCommand})},
         {QStringLiteral("ID_Actualisertoutledevis"), {&PriceUpdateCommand<1>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_FastUpdate"), {&PriceUpdateCommand<101>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_Genererbasespecifique"), {&PriceUpdateCommand<2>, WindowCommand::PriceUpdate}},

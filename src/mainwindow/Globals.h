@@ -21,6 +21,11 @@ struct Globals {
     // the exit step then does not end the process.
     bool ClosingForUpdate = false;
 
+    // The hidden browser could not be created: documents open with the desktop's
+    // opener directly, and every web check is off until the program ends.
+    bool BrowserUnavailable = false;
+    bool NoWebChecks = false;
+
     // The file chosen last in the Open dialog; the next one starts in its folder.
     QString ChosenFileName;
 };

@@ -179,9 +179,13 @@ void ShowInternetSettings(MDITR& frame)
 
 void ConfigurationUpgradeCommand(MDITR& frame, const QString& id)
 {
-    startup::Globals& g = startup::G();
     const toolbar::Tool* tool = frame.SSToolBarsMDITR->tool(id);
-    const QString configName = tool ? tool->toolTip().trimmed() : QString();
+    OfferConfigurationUpgrade(frame, tool ? tool->toolTip().trimmed() : QString());
+}
+
+void OfferConfigurationUpgrade(MDITR& frame, const QString& configName)
+{
+    startup::Globals& g = startup::G();
     if (!configName.isEmpty()) {
         g.DialogReply = configName;
         attachments::UpgradeConfig chooser(&frame);

@@ -17,6 +17,9 @@ void ShowInternetSettings(MDITR& frame);
 // of a local file (language of a price file, its date against the base's last
 // update), then the update window. The dialog replies are emptied afterwards.
 void ConfigurationUpgradeCommand(MDITR& frame, const QString& id);
+// The update source chooser of the supplier configuration `configName` (its file
+// name in the Windows folder), then the update window of the chosen source.
+void OfferConfigurationUpgrade(MDITR& frame, const QString& configName);
 
 using transfer::BracketDateOfFileName;
 

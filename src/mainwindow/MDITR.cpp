@@ -20,6 +20,7 @@
 #include "mainwindow/NameAWebBase.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/OpenEstimate.h"
+#include "mainwindow/ReleaseChecks.h"
 #include "mainwindow/URLCalls.h"
 #include "mainwindow/WhatsNew.h"
 #include "nomenclature/NomenclatureSortKeys.h"
@@ -159,6 +160,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     StabiloTimer = new QTimer(this);
     StabiloTimer->setInterval(250);
     connect(StabiloTimer, &QTimer::timeout, this, &MDITR::StabiloTimer_Timer);
+    WebChecks = new ReleaseChecks(*this);
 
     startup::Globals& sg = startup::G();
     sg.MainWindow = this;
@@ -289,6 +291,7 @@ void MDITR::Form_Load()
     toolbars::ShowRightMenus();
 
     Timer2->start();
+    WebChecks->TimerStart->start();
 }
 
 void MDITR::Form_Unload()
@@ -494,10 +497,25 @@ void MDITR::ShowAboutBox()
 
 void MDITR::CallTheUpdateWebPage()
 {
-    const QString page =
-        startup::G().LockingDisplay == 1 ? QStringLiteral("/upgrade/upgradebeta") : QStringLiteral("/upgrade/upgrade");
-    OpenDocument(ReadMakerAddresses().UpdateSite + page + Text(7078).trimmed().toLower() + QStringLiteral(".htm"));
+    OpenDocument(
+        MakerUpgradePage(startup::G().LockingDisplay == 1 ? QStringLiteral("upgradebeta") : QStringLiteral("upgrade")));
     ui::EndProcess(0);
+}
+
+void MDITR::CallTheUpdateBetaWebPage()
+{
+    OpenDocument(MakerUpgradePage(QStringLiteral("upgradebeta")));
+    ui::EndProcess(0);
+}
+
+void MDITR::CallTheInfoWebPage()
+{
+    OpenDocument(MakerUpgradePage(QStringLiteral("info")));
+}
+
+void MDITR::CallTheInfoBetaWebPage()
+{
+    OpenDocument(MakerUpgradePage(QStringLiteral("infobeta")));
 }
 
 void MDITR::StatusBar_PanelClick(int panel)

@@ -28,6 +28,8 @@ class QMdiSubWindow;
 
 namespace mainwindow {
 
+class ReleaseChecks;
+
 class MDITR : public QMainWindow {
     Q_OBJECT
 
@@ -49,6 +51,7 @@ public:
     QTimer* Timer2 = nullptr;       // 2 s: hand-over from a second copy
     QTimer* StabiloTimer = nullptr; // 250 ms, one shot: lays the highlighter's mark
     std::array<sheet::SheetView*, 2> F1BookBuffer{};
+    ReleaseChecks* WebChecks = nullptr; // the web checks' timers and hidden browser
     startup::SheetCursorIcons CursorIcons;
 
     // Public variables.
@@ -94,6 +97,10 @@ public:
     // Opens the maker's update page (its beta page when LockingDisplay is 1) and
     // ends the program at once, saving nothing: every estimate is closed before.
     void CallTheUpdateWebPage();
+    void CallTheUpdateBetaWebPage();
+    // The release information pages; the program goes on.
+    void CallTheInfoWebPage();
+    void CallTheInfoBetaWebPage();
     // A click on panel `panel` (1-based) of the status bar.
     void StatusBar_PanelClick(int panel);
     // File commands of the main window: 0 and 1 new estimate, 2 Open, 11..19

@@ -80,6 +80,12 @@ MakerAddresses ReadMakerAddresses()
             MakerValue("TenderService", "https://www.spigao.fr")};
 }
 
+QString MakerUpgradePage(const QString& page)
+{
+    return ReadMakerAddresses().UpdateSite + QStringLiteral("/upgrade/") + page +
+           startup::Text(7078).trimmed().toLower() + QStringLiteral(".htm");
+}
+
 bool OpenDocument(const QString& target)
 {
     return shell::OpenDocument(target);

@@ -23,6 +23,8 @@ struct MakerAddresses {
     QString TenderService; // the outside public-tender service
 };
 MakerAddresses ReadMakerAddresses();
+// The maker's page "/upgrade/" + `page` + the language code (text 7078 in lower case) + ".htm".
+QString MakerUpgradePage(const QString& page);
 
 // Opens an address (http, https, "mailto:") or an existing document with the
 // desktop's handler. False when it could not be opened; most callers ignore it.

@@ -15,9 +15,11 @@
 #include "estimate/environment/Rebuild.h"
 #include "estimatefile/CalculationMarks.h"
 #include "estimatefile/EstimateArchives.h"
-#include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/Globals.h"
 #include "estimatefile/OptionValues.h"
+#include "options/FormulaVariableNames.h"
 #include "options/LoadedKindTables.h"
 #include "options/LoadedOptions.h"
 #include "options/OptionsWindow.h"
@@ -287,6 +289,7 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
             texts = estimatefile::OptionValues(source, QStringLiteral("OptionsTextTable"),
                                                QStringLiteral("OptionTextIndex"));
         });
+        estimatefile::G().EstimateLanguage = texts.text(QStringLiteral("Last_Language_Used")).value_or(QString());
         if (!LoadOptionKinds(source, numbers, texts, slot, reformat)) {
             // An empty stored task workbook ends the load here; what was copied stays.
             source.Close();
@@ -309,6 +312,9 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
         if (Ticked(LoadParamBox::EnvironWorkbook))
             LoadEnvironWorkbook(source, numbers, texts);
         source.Close();
+        TranslateFormulaVariableNames(target_.Base(), target_.EstimateBook());
+        if (sheet::Workbook* book = target_.EnvironmentBook())
+            TranslateFormulaVariableNames(target_.Base(), *book);
     } catch (const std::exception&) {
         ui::MsgBox(Text(4077) + QLatin1Char(' ') + sourcePath + QLatin1Char(' ') + Text(4856), ui::vbCritical);
         EnableLoadParamControls(true);

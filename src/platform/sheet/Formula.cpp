@@ -1,4 +1,5 @@
 #include "platform/sheet/Formula.h"
+#include "platform/sheet/FormulaNames.h"
 
 #include "platform/sheet/Functions.h"
 #include "platform/sheet/Sheet.h"
@@ -13,7 +14,23 @@ namespace sheet {
 namespace {
 
 struct Token {
-    enum class T { Number, String, Boolean, Error, Ref, Name, Func, Op, LParen, RParen, Comma, Semicolon, LBrace, RBrace, End };
+    enum class T {
+        Number,
+        String,
+        Boolean,
+        Error,
+        Ref,
+        Name,
+        Func,
+        Op,
+        LParen,
+        RParen,
+        Comma,
+        Semicolon,
+        LBrace,
+        RBrace,
+        End
+    };
     T t = T::End;
     qsizetype start = 0;
     qsizetype len = 0;
@@ -1283,6 +1300,29 @@ std::vector<PlacedRef> PlaceReferences(const QString& text, Workbook& wb)
         if (t.t == Token::T::Ref)
             refs.push_back({t.start, t.len, t.ref});
     return refs;
+}
+
+QString RenameFormulaNames(const QString& text, Workbook& wb, const std::function<QString(QStringView)>& rename)
+{
+    std::vector<Token> toks;
+    Tokenize(text, wb, toks);
+    QString out;
+    qsizetype last = 0;
+    for (const Token& t : toks) {
+        if (t.t != Token::T::Name)
+            continue;
+        const QString renamed = rename(t.text);
+        if (renamed.isEmpty())
+            continue;
+        const qsizetype start = t.text.data() - text.constData();
+        out += QStringView(text).mid(last, start - last);
+        out += renamed;
+        last = start + t.text.size();
+    }
+    if (last == 0)
+        return text;
+    out += QStringView(text).mid(last);
+    return out;
 }
 
 QString RewriteFormula(const QString& text, Workbook& wb, const std::function<RefEdit(const RefInfo&)>& edit)

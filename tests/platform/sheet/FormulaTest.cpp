@@ -1,5 +1,6 @@
 #include "SheetTestSupport.h"
 
+#include "platform/sheet/FormulaNames.h"
 #include "platform/sheet/NumberFormat.h"
 
 #include <QDate>
@@ -78,7 +79,8 @@ TEST_F(FormulaTest, OperatorsAndErrors)
         {"A1*10%", N(1)},
         {"+A1", N(10)},
         {"--A1", N(10)},
-        {"\"a\"&\"b\"&1.5", T("a" "b1.5")},
+        {"\"a\"&\"b\"&1.5", T("a"
+                              "b1.5")},
         {"A1&A5", T("10TRUE")},
         {"A1=10", B(true)},
         {"A1<>10", B(false)},
@@ -88,7 +90,7 @@ TEST_F(FormulaTest, OperatorsAndErrors)
         {"A2>=20", B(true)},
         {"\"abc\"=\"ABC\"", B(true)},
         {"\"b\">\"a\"", B(true)},
-        {"1<\"a\"", B(true)},  // numbers sort before texts
+        {"1<\"a\"", B(true)},    // numbers sort before texts
         {"\"z\"<TRUE", B(true)}, // texts before booleans
         {"A6=0", B(true)},       // an empty cell is 0 against a number
         {"A6=\"\"", B(true)},    // and "" against a text
@@ -148,6 +150,22 @@ TEST_F(FormulaTest, NamesMayHoldAccentedLetters)
 
 // A name edited, deleted or defined again: the formulas using it (and theirs) follow
 // at once, then follow the cells the name reaches now, not those it reached before.
+TEST_F(FormulaTest, RenamingNamesTouchesWholeNamesOnlyAndNeverTexts)
+{
+    const auto rename = [](QStringView name) {
+        return name.compare(QLatin1String("Rate"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Taux") : QString();
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"Rate*2+rate", "Taux*2+Taux"},                                     // every occurrence, any case
+        {"Rate_2+Rates+My.Rate", "Rate_2+Rates+My.Rate"},                   // never inside a longer name
+        {"\"Rate\"&Rate&\"x Rate\"", "\"Rate\"&Taux&\"x Rate\""},           // never inside a text constant
+        {"SUM(Sheet1!A1:A2)+RATE(1,2,3)", "SUM(Sheet1!A1:A2)+RATE(1,2,3)"}, // references and functions stay
+        {"'Data Two'!Rate + Rate", "'Data Two'!Taux + Taux"},               // a sheet's name keeps its prefix
+    };
+    for (const auto& [before, after] : cases)
+        EXPECT_EQ(RenameFormulaNames(QString::fromUtf8(before), wb, rename), QString::fromUtf8(after)) << before;
+}
+
 TEST_F(FormulaTest, FormulasUsingANameFollowItsEdits)
 {
     Sheet& s = wb.sheet(1);
@@ -558,9 +576,9 @@ TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
     EXPECT_EQ(s.entryText(10, 10), QStringLiteral("=sum( a1:a3 ) + 'Data Two'!b2"));
     EXPECT_TRUE(SameValue(s.value(10, 10), N(67)));
     const QString deep = QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
-    for (const QString& bad : {QStringLiteral("1+"), QStringLiteral("SUM(1"), QStringLiteral("\"open"),
-                               QStringLiteral("1 2"), QStringLiteral("A1:"), QStringLiteral(")"),
-                               QStringLiteral("SUM(1,2))"), QStringLiteral("{1,2;3}"), deep}) {
+    for (const QString& bad :
+         {QStringLiteral("1+"), QStringLiteral("SUM(1"), QStringLiteral("\"open"), QStringLiteral("1 2"),
+          QStringLiteral("A1:"), QStringLiteral(")"), QStringLiteral("SUM(1,2))"), QStringLiteral("{1,2;3}"), deep}) {
         s.setNumber(11, 10, 5);
         try {
             s.setFormula(11, 10, bad);
@@ -568,7 +586,8 @@ TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), ErrBadFormula) << bad.left(20).toStdString();
         }
-        EXPECT_TRUE(SameValue(s.value(11, 10), N(5))) << "the cell keeps its value after " << bad.left(20).toStdString();
+        EXPECT_TRUE(SameValue(s.value(11, 10), N(5)))
+            << "the cell keeps its value after " << bad.left(20).toStdString();
     }
     EXPECT_THROW(s.setFormula(0, 1, QStringLiteral("1")), Error);
 }
