@@ -2,6 +2,7 @@
 // sheet and bordereau), views, layout, reindex and close.
 #pragma once
 
+#include "discounts/DiscountContext.h"
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/VatRows.h"
@@ -18,40 +19,39 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/ProgressPercentage.h"
+#include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimate/sheet/FreeArea.h"
-#include "estimate/sheet/SheetCommands.h"
 #include "estimate/sheet/LevelFonts.h"
-#include "estimate/tasks/TaskCommands.h"
+#include "estimate/sheet/SheetCommands.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskBufferBook.h"
+#include "estimate/tasks/TaskCommands.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
-#include "estimatewindow/BookmarksPart.h"
-#include "estimatewindow/EnvironmentPart.h"
-#include "estimatewindow/EstimateSession.h"
-#include "estimatewindow/LineAttachmentsPart.h"
-#include "estimatewindow/FollowUpPart.h"
-#include "estimatewindow/MinuteViewPart.h"
-#include "estimatewindow/MinuteToolsPart.h"
-#include "estimatewindow/MousePart.h"
-#include "estimatewindow/TaskAnomalyPart.h"
-#include "estimatewindow/NomenclatureEditPart.h"
-#include "estimate/nomenclature/NomenclatureCommands.h"
-#include "estimatewindow/NomenclaturePart.h"
-#include "estimatewindow/StatementsPart.h"
-#include "estimatewindow/TasksPart.h"
-#include "estimatewindow/PrintPart.h"
-#include "estimatewindow/SheetLayoutPart.h"
-#include "estimatewindow/PricingPart.h"
-#include "estimatewindow/RowsImportPart.h"
-#include "estimatewindow/ScribePart.h"
-#include "estimatewindow/ArraysExportPart.h"
-#include "estimatewindow/CadExportPart.h"
-#include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
-#include "discounts/DiscountContext.h"
+#include "estimatewindow/ArraysExportPart.h"
+#include "estimatewindow/BookmarksPart.h"
+#include "estimatewindow/CadExportPart.h"
+#include "estimatewindow/EnvironmentPart.h"
+#include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/FollowUpPart.h"
+#include "estimatewindow/LineAttachmentsPart.h"
+#include "estimatewindow/MinuteToolsPart.h"
+#include "estimatewindow/MinuteViewPart.h"
+#include "estimatewindow/MousePart.h"
+#include "estimatewindow/NomenclatureEditPart.h"
+#include "estimatewindow/NomenclaturePart.h"
+#include "estimatewindow/PricingPart.h"
+#include "estimatewindow/PrintPart.h"
+#include "estimatewindow/RowsImportPart.h"
+#include "estimatewindow/ScribePart.h"
+#include "estimatewindow/SheetLayoutPart.h"
+#include "estimatewindow/StatementsPart.h"
+#include "estimatewindow/TaskAnomalyPart.h"
+#include "estimatewindow/TasksPart.h"
+#include "estimatewindow/WordDocumentPart.h"
 #include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
@@ -341,7 +341,7 @@ private:
     void ImplanteTVAAndEuro(bool justForData) override;
 
     // --- what the tool tables read
-    QString ColorNoms;                          // colour mark of the nomenclature view, kept by that view
+    QString ColorNoms; // colour mark of the nomenclature view, kept by that view
     toolbars::EstimateToolState ToolState() const override;
     bool IsThatSheetLocked() override;
     void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override;
@@ -686,7 +686,10 @@ private:
     void AssignSelLines() override { minute_->AssignSelLines(); }
     void ModifAutomatique() override { minute_->ModifAutomatique(); }
     int OnAconfig() override { return minute_->OnAconfig(); }
-    void F1Book2_StartEdit(QString& editString, int& cancel) override { minute_->F1Book2_StartEdit(editString, cancel); }
+    void F1Book2_StartEdit(QString& editString, int& cancel) override
+    {
+        minute_->F1Book2_StartEdit(editString, cancel);
+    }
     void F1Book2_EndEdit(QString& editString, int& cancel) override { minute_->F1Book2_EndEdit(editString, cancel); }
     void F1Book2_SelChange() override { minute_->F1Book2_SelChange(); }
     void FollowTreeInMinute() override { minute_->FollowTreeInMinute(); }
@@ -719,6 +722,7 @@ private:
     void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
     void ReportGeneratorTick() override;
     void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
+    void FindTheCurrentArticle() override { minuteTools_->FindTheCurrentArticle(); }
     void RecordAndCloseMinuteWord() override { lineAttachments_->RecordAndCloseMinuteWord(); }
     void EditRowText() override { lineAttachments_->EditRowText(); }
     void KillRowText() override { lineAttachments_->KillRowText(); }
@@ -914,7 +918,6 @@ public:
     NomenclatureEditPart& NomenclatureEdits() { return *nomEdit_; }
 
 private:
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "attachments/ConfiguratorLaunch.h"
 #include "attachments/SupplierConfigurations.h"
+#include "attachments/WebDatabaseUpdate.h"
 #include "database/BufferDatabase.h"
 #include "database/DirectoryFiles.h"
 #include "database/GetDataF.h"
@@ -20,13 +21,13 @@
 #include "exchange/excel/MacroWindow.h"
 #include "exchange/excel/RunExcelMacro.h"
 #include "exchange/excel/SheetExport.h"
+#include "exchange/scribe/EvolState.h"
 #include "exchange/scribe/ScribeExport.h"
 #include "exchange/scribe/ScribeOrder.h"
 #include "exchange/word/DocumentGeneration.h"
 #include "exchange/word/MailMerge.h"
-#include "exchange/word/WordDocumentWindow.h"
 #include "exchange/word/WordDocument.h"
-#include "exchange/scribe/EvolState.h"
+#include "exchange/word/WordDocumentWindow.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DiscountCommands.h"
 #include "mainwindow/DispatchContext.h"
@@ -40,8 +41,8 @@
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/OrderingCommand.h"
 #include "mainwindow/PrintCommands.h"
-#include "mainwindow/RepairCommands.h"
 #include "mainwindow/ProgressCommands.h"
+#include "mainwindow/RepairCommands.h"
 #include "mainwindow/SharingCommands.h"
 #include "mainwindow/URLCalls.h"
 #include "options/OptionForm.h"
@@ -100,7 +101,7 @@ struct CommandEntry {
     }
     Handler run = nullptr; // null: the tool only stands in the menus
     std::optional<startup::WindowCommand> needs;
-    bool built = true; // false: its owner is not built yet, the tool stays disabled
+    bool built = true;             // false: its owner is not built yet, the tool stays disabled
     const char* builtIn = nullptr; // the views where it is built; elsewhere the tool stays disabled
 
     bool builtInView(const QString& view) const { return !builtIn || ViewIsOneOf(view, builtIn); }
@@ -227,13 +228,14 @@ template <FontTool Style> void FontToolCommand(const Command& c)
         return;
     const bool pressed = tool->state() != 0;
     if (!c.in("M")) {
-        c.as<sheetcommands::SheetCommands>().TheToolFormat(QLatin1String(pressed ? "" : "NO") + QLatin1String(Codes[Style]));
+        c.as<sheetcommands::SheetCommands>().TheToolFormat(QLatin1String(pressed ? "" : "NO") +
+                                                           QLatin1String(Codes[Style]));
         return;
     }
     c.window->CommitAndBeginTrans(0, Text(UndoTexts[Style]));
     const qint16 on = pressed ? 1 : 0;
     c.as<minute::MinuteCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
-                            Style == UnderlineTool ? on : -1);
+                                                 Style == UnderlineTool ? on : -1);
 }
 
 // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
@@ -266,8 +268,8 @@ void GridLinesCommand(const Command& c)
 template <bool LineMode> void NomenclatureSwitchCommand(const Command& c)
 {
     auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
-    const toolbar::Tool* tool =
-        c.frame.SSToolBarsMDITR->tool(LineMode ? QStringLiteral("ID_Modeligne") : QStringLiteral("ID_TakeEnvirIntoAccount"));
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(LineMode ? QStringLiteral("ID_Modeligne")
+                                                                       : QStringLiteral("ID_TakeEnvirIntoAccount"));
     if (!owner || !tool || !c.in("N"))
         return;
     toolbars::NomenclatureSettings settings = owner->ToolState().Nomenclature;
@@ -1129,7 +1131,8 @@ const QHash<QString, CommandEntry>& Commands()
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
-        {QStringLiteral("ID_Nouveauposte"), {&CheckedStructureCommand<&tasks::TaskCommands::NewTask>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Nouveauposte"),
+         {&CheckedStructureCommand<&tasks::TaskCommands::NewTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Nouveausous-poste"),
          {&CheckedStructureCommand<&tasks::TaskCommands::NewUnderTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Detruireposte"),
@@ -1140,7 +1143,8 @@ const QHash<QString, CommandEntry>& Commands()
          {&StructureCommand<&tasks::TaskCommands::MnuEditItemCopy_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Collerunposteouunebranche"),
          {&CheckedStructureCommand<&tasks::TaskCommands::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
-        {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&tasks::TaskCommands::Renumerote>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_RenumAllTasks"),
+         {&StructureCommand<&tasks::TaskCommands::Renumerote>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
         {QStringLiteral("ID_PresMinutes"), {&PresentationCommand, WindowCommand::MinutePresentation}},
         {QStringLiteral("ID_IncrementGroup"), {&GroupLevelCommand<true>, WindowCommand::MinuteGroupLevel}},
@@ -1150,24 +1154,24 @@ const QHash<QString, CommandEntry>& Commands()
                                            &environment::EnvironmentCommands::ECutMnu_Click>,
                          WindowCommand::SheetClipboard})},
         {QStringLiteral("ID_Copy"),
-         {&ClipboardCommand<4, 1814, &sheetcommands::SheetCommands::CopyAValueIn1,
-                            &sheetcommands::SheetCommands::CopyMnu_Click,
-                            &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
+         {&ClipboardCommand<
+              4, 1814, &sheetcommands::SheetCommands::CopyAValueIn1, &sheetcommands::SheetCommands::CopyMnu_Click,
+              &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonCopy"),
-         {&ClipboardCommand<22, 1814, &sheetcommands::SheetCommands::CopyAValueIn1,
-                            &sheetcommands::SheetCommands::CopyMnu_Click,
-                            &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
+         {&ClipboardCommand<
+              22, 1814, &sheetcommands::SheetCommands::CopyAValueIn1, &sheetcommands::SheetCommands::CopyMnu_Click,
+              &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_Paste"),
-         {&ClipboardCommand<5, 1626, &sheetcommands::SheetCommands::PasteAValueIn1,
-                            &sheetcommands::SheetCommands::PasteMnu_Click,
-                            &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
+         {&ClipboardCommand<
+              5, 1626, &sheetcommands::SheetCommands::PasteAValueIn1, &sheetcommands::SheetCommands::PasteMnu_Click,
+              &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonPaste"),
-         {&ClipboardCommand<23, 1626, &sheetcommands::SheetCommands::PasteAValueIn1,
-                            &sheetcommands::SheetCommands::PasteMnu_Click,
-                            &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
+         {&ClipboardCommand<
+              23, 1626, &sheetcommands::SheetCommands::PasteAValueIn1, &sheetcommands::SheetCommands::PasteMnu_Click,
+              &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_InsererAvant"),
          {&LinesOfSheetCommand<&sheetcommands::SheetCommands::InsertMnu_Click, 7, 3613>,
@@ -1224,7 +1228,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},
         {QStringLiteral("ID_Effacer"), {&DeleteCommand, WindowCommand::CellClear}},
         {QStringLiteral("ID_EffacerToutENV"), {&EnvironClearAllCommand, WindowCommand::EnvironClear}},
-        {QStringLiteral("ID_RemoveDeclaration"), BuiltIn("ABME", {&RemoveDeclarationCommand, WindowCommand::ManagementDeclaration})},
+        {QStringLiteral("ID_RemoveDeclaration"),
+         BuiltIn("ABME", {&RemoveDeclarationCommand, WindowCommand::ManagementDeclaration})},
         {QStringLiteral("ID_Marchesaubordereau"), BuiltIn("AB", {&ContractBordereauCommand, WindowCommand::ToolsMenu})},
         {QStringLiteral("ID_Construireunebasemarche"), {&ContractDatabaseCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_NewQuotationParms"), &NewEstimateParametersCommand},
@@ -1234,10 +1239,14 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
         {QStringLiteral("ID_RepairCurrentEstimate"), BuiltIn("XATBME", {Handler(&RepairCommand)})},
         // Calculation
-        {QStringLiteral("ID_Somme"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::Sum>, WindowCommand::Calculate})},
-        {QStringLiteral("ID_SommePR"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::CostSum>, WindowCommand::Recalculate})},
-        {QStringLiteral("ID_SommePV"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
-        {QStringLiteral("ID_SommePRPV"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_Somme"),
+         BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::Sum>, WindowCommand::Calculate})},
+        {QStringLiteral("ID_SommePR"),
+         BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::CostSum>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_SommePV"),
+         BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_SommePRPV"),
+         BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
         {QStringLiteral("ID_Reportersurtoutledevis"), {&CarryOverCommand, WindowCommand::MinuteCarryOver}},
         {QStringLiteral("ID_Total_Unite"),
          {[](const Command& c) { PriceToolCommand<0, 1>(c, QStringLiteral("ID_Total_Unite")); },
@@ -1270,7 +1279,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Miseenpage"), &PageSetupCommand},
         {QStringLiteral("ID_Configurerl'imprimante"), &PrinterSetupCommand},
         {QStringLiteral("ID_Generateuretats"), WhenSetUp(&ReportGeneratorSetUp, {&ReportGeneratorCommand})},
-        {QStringLiteral("ID_Macro"), BuiltIn(MacroViews, {[](const Command& c) { ShowDialog<excel::Macro>(c.frame); }})},
+        {QStringLiteral("ID_Macro"),
+         BuiltIn(MacroViews, {[](const Command& c) { ShowDialog<excel::Macro>(c.frame); }})},
         {QStringLiteral("ID_Macro1"), BuiltIn(MacroViews, {&MacroCommand<0>})},
         {QStringLiteral("ID_Macro2"), BuiltIn(MacroViews, {&MacroCommand<1>})},
         {QStringLiteral("ID_Macro3"), BuiltIn(MacroViews, {&MacroCommand<2>})},
@@ -1300,11 +1310,11 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Selectionnertout"), &SelectAllMinuteCommand},
         {QStringLiteral("ID_Inserer"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::InsertMnu_Click,
-                                   &environment::EnvironmentCommands::EInsertMnu_Click>,
+                                     &environment::EnvironmentCommands::EInsertMnu_Click>,
           WindowCommand::BordereauStructure}},
         {QStringLiteral("ID_Detruire"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::KillMnu_Click,
-                                   &environment::EnvironmentCommands::EKillMnu_Click>,
+                                     &environment::EnvironmentCommands::EKillMnu_Click>,
           WindowCommand::BordereauStructure}},
         {QStringLiteral("ID_InsererCLC"),
          {&EnvironCommand<&environment::EnvironmentCommands::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
@@ -1322,8 +1332,7 @@ const QHash<QString, CommandEntry>& Commands()
          {&EnvironCommand<&environment::EnvironmentCommands::FindAndReplace>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_Allera"), {&GotoCommand, WindowCommand::SheetGoTo}},
         {QStringLiteral("ID_Definirunnom"), {&DefineNameCommand, WindowCommand::SheetDefineName}},
-        {QStringLiteral("ID_Collerunnom..."),
-         BuiltIn("BE", {&PasteNameCommand, WindowCommand::SheetDefineName})},
+        {QStringLiteral("ID_Collerunnom..."), BuiltIn("BE", {&PasteNameCommand, WindowCommand::SheetDefineName})},
         {QStringLiteral("ID_Inserercolonne"), MenuOnly()},
         {QStringLiteral("ID_Detruirecolonne"), MenuOnly()},
         {QStringLiteral("ID_Insérerenvironnement"), MenuOnly()},
@@ -1394,7 +1403,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Date"), {[](const Command& c) { NumberFormatCommand(c, 3); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Couleurdecaracteres"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FontMnuColor_Click,
-                             &environment::EnvironmentCommands::EFontColorMnu_Click>,
+                                     &environment::EnvironmentCommands::EFontColorMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Appliquerdespolices"), {&DepthStylesCommand, WindowCommand::DepthStyles}},
         {QStringLiteral("ID_Policesdespostessimples"),
@@ -1409,23 +1418,23 @@ const QHash<QString, CommandEntry>& Commands()
          {[](const Command& c) { LevelFontCommand(c, 2, true); }, WindowCommand::LevelFonts}},
         {QStringLiteral("ID_Alignement"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::AlignMnu_Click,
-                             &environment::EnvironmentCommands::EAlignMnu_Click>,
+                                     &environment::EnvironmentCommands::EAlignMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Police"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FontMnu_Click,
-                             &environment::EnvironmentCommands::EFontMnu_Click>,
+                                     &environment::EnvironmentCommands::EFontMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Bordure"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::BorderMnu_Click,
-                             &environment::EnvironmentCommands::EBorderMnu_Click>,
+                                     &environment::EnvironmentCommands::EBorderMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Remplissage"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FillMnu_Click,
-                             &environment::EnvironmentCommands::EFillMnu_Click>,
+                                     &environment::EnvironmentCommands::EFillMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Formatnombre"),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FmnNumberMnu_Click,
-                             &environment::EnvironmentCommands::EFmnNumberMnu_Click>,
+                                     &environment::EnvironmentCommands::EFmnNumberMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Largeurdecolonne"), {&ColumnWidthCommand, WindowCommand::ColumnWidths}},
         {QStringLiteral("ID_ColWidthGP"), {&ColumnWidthCommand, WindowCommand::ColumnWidths}},
@@ -1439,7 +1448,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Interligne"), {&LineSpacingCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Protectiondescellules..."),
          {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::ProtectMnu_Click,
-                             &environment::EnvironmentCommands::EProtectMnu_Click>,
+                                     &environment::EnvironmentCommands::EProtectMnu_Click>,
           WindowCommand::CellFormat}},
         {QStringLiteral("ID_Afficherlagrille"), {&GridLinesCommand, WindowCommand::GridLines}},
         {QStringLiteral("ID_SpreadsheetGrid"), {&SheetSizeCommand, WindowCommand::EnvironFormat}},
@@ -1470,9 +1479,13 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_InsertXLGroups"), [](const Command&) { startup::ShowInsertXLGroupsInfo(); }},
         {QStringLiteral("ID_BasesZizazuvo"), &PriceBookToolCommand},
         {QStringLiteral("ID_ReplaceByReference"), NotBuilt()},
-        {QStringLiteral("ID_FindCurrentArticle"), NotBuilt()},
+        {QStringLiteral("ID_FindCurrentArticle"),
+         BuiltIn("M", {[](const Command& c) {
+                     if (c.window)
+                         c.as<minute::MinuteCommands>().FindTheCurrentArticle();
+                 }})},
         {QStringLiteral("ID_Catalog"), BuiltIn("MN", {&CatalogueCommand})},
-        {QStringLiteral("ID_UpdateBaseWeb"), NotBuilt()},
+        {QStringLiteral("ID_UpdateBaseWeb"), [](const Command&) { attachments::LaunchWebDatabaseUpdate(false); }},
         {QStringLiteral("ID_ContextD"), &DiscountContextCommand},
         {QStringLiteral("ID_ContextLabel"), &DiscountContextCommand},
         {QStringLiteral("ID_GestionRemises"), &DiscountManagerCommand},
