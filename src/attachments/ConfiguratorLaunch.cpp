@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/OutsideProcesses.h"
+#include "startup/UserSettingsFolder.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSaveFile>
 
 namespace attachments {
@@ -68,6 +70,19 @@ bool HoldsConfiguredBlock(const QStringList& fileLines, const QStringList& block
     return false;
 }
 
+// Whether `path` lies inside `folder`, once both are absolute and clean, and
+// once links are followed for what exists.
+bool IsInsideFolder(const QString& path, const QString& folder)
+{
+    const auto real = [](const QString& p) {
+        const QString canonical = QFileInfo(p).canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(p).absoluteFilePath()) : canonical;
+    };
+    const QString inner = real(path);
+    const QString outer = real(folder);
+    return inner.startsWith(outer + QLatin1Char('/'));
+}
+
 void ConfigurationError(int text, const QString& configFile)
 {
     ui::MsgBox(Text(text) + startup::G().WindowsFolder + QFileInfo(configFile).fileName(), ui::vbCritical);
@@ -80,13 +95,14 @@ void EndConfiguratorWait()
     ui::SetMousePointer(ui::MousePointer::Default);
 }
 
-// The [CREATEFIRST] file written anew; failures do not stop the start.
-void WriteCreateFirstFile(const QString& configFile)
+// The [CREATEFIRST] file written anew in the exchange folder; failures do not stop the start.
+void WriteCreateFirstFile(const QString& configFile, const QString& folder)
 {
-    const QString file = ConfigurationValue(QStringLiteral("CREATEFIRST"), QStringLiteral("filename"), configFile);
-    if (file.isEmpty())
+    const QString name = ConfigurationValue(QStringLiteral("CREATEFIRST"), QStringLiteral("filename"), configFile);
+    if (name.isEmpty() || folder.isEmpty() || !IsInsideFolder(QDir(folder).filePath(name), folder) ||
+        !QDir().mkpath(folder))
         return;
-    QSaveFile out(file);
+    QSaveFile out(QDir(folder).filePath(name));
     if (!out.open(QIODevice::WriteOnly))
         return;
     for (const QString& line : ConfiguredLines(QStringLiteral("CREATEFIRST"), configFile, false))
@@ -94,15 +110,28 @@ void WriteCreateFirstFile(const QString& configFile)
     out.commit();
 }
 
-// [INSTALL] extendenvironpath added at the end of the program search path, at every start.
-void ExtendProgramPath(const QString& configFile)
+// The configurator's environment: [INSTALL] extendenvironpath at the end of its search path only.
+QProcessEnvironment ConfiguratorEnvironment(const QString& configFile)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString extension =
         ConfigurationValue(QStringLiteral("INSTALL"), QStringLiteral("extendenvironpath"), configFile);
     if (extension.isEmpty())
-        return;
-    const QString path = qEnvironmentVariable("PATH");
-    qputenv("PATH", (path.trimmed().isEmpty() ? extension : path + QDir::listSeparator() + extension).toLocal8Bit());
+        return environment;
+    const QString path = environment.value(QStringLiteral("PATH"));
+    environment.insert(QStringLiteral("PATH"),
+                       path.trimmed().isEmpty() ? extension : path + QDir::listSeparator() + extension);
+    return environment;
+}
+
+// The names a configurator exchanges in its folder: its answer file and the files it keeps.
+QStringList ExchangeFileNames(const QString& configFile)
+{
+    QStringList names{ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("exchangefile"), configFile)};
+    for (int i = 1; i <= int(ConfigurationExchange().BinaryFiles.size()); ++i)
+        names << ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("binaryfile%1").arg(i), configFile);
+    names.removeIf([](const QString& name) { return !IsBareFileName(name); });
+    return names;
 }
 
 void FillExchange(ConfigurationExchange& x, const QString& configFile, const QString& folder)
@@ -112,19 +141,21 @@ void FillExchange(ConfigurationExchange& x, const QString& configFile, const QSt
     };
     x.ConfigFile = QFileInfo(configFile).fileName();
     x.SupplierDatabase = value("UPGRADE", "databasename");
-    x.ExchangeFile = QDir(folder).filePath(value("EXCHANGE", "exchangefile"));
+    const QString answer = value("EXCHANGE", "exchangefile");
+    x.ExchangeFile = IsBareFileName(answer) ? QDir(folder).filePath(answer) : QString();
     const bool binaries = ConfigurationSwitch(QStringLiteral("EXCHANGE"), QStringLiteral("usebinaryfile"), configFile);
     for (std::size_t i = 0; i < x.BinaryFiles.size(); ++i) {
         const QString name = value("EXCHANGE", QStringLiteral("binaryfile%1").arg(i + 1).toLatin1().constData());
-        x.BinaryFiles[i] = binaries && !name.isEmpty() ? QDir(folder).filePath(name) : QString();
+        x.BinaryFiles[i] = binaries && IsBareFileName(name) ? QDir(folder).filePath(name) : QString();
     }
 }
 
 // Starts the program; while it runs an open estimate waits, its windows disabled.
-bool StartConfigurator(const QString& program, const QString& commandLine, bool estimateOpen)
+bool StartConfigurator(const QString& program, const QString& commandLine, const QString& configFile, bool estimateOpen)
 {
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(program);
+    process->setProcessEnvironment(ConfiguratorEnvironment(configFile));
     process->setArguments(QProcess::splitCommand(commandLine));
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(process, &QProcess::finished, process, [process] {
@@ -304,7 +335,7 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
         }
     }
     if ((estimateOpen || prepareOnly) && !waitOnly) {
-        const QString folder = ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("exchangedir"), file);
+        const QString folder = ConfigurationExchangeFolder(file);
         if (folder.isEmpty()) {
             ui::MsgBox(Text(3511) + QLatin1Char(' ') + QFileInfo(file).fileName(), ui::vbCritical);
             x.OutsideProgramTaskId = 0;
@@ -325,9 +356,8 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
             x.OutsideProgramTaskId = 0;
             return;
         }
-        WriteCreateFirstFile(file);
-        ExtendProgramPath(file);
-        if (!StartConfigurator(x.ProgramPath, commandLine, estimateOpen)) {
+        WriteCreateFirstFile(file, ConfigurationExchangeFolder(file));
+        if (!StartConfigurator(x.ProgramPath, commandLine, file, estimateOpen)) {
             EndConfiguratorWait();
             ui::MsgBox(Text(4121) + QLatin1Char(' ') + x.ProgramPath + QLatin1Char(' ') + Text(4934), ui::vbCritical,
                        Text(2846));
@@ -344,24 +374,49 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
                                                              waitOnly ? ConfigurationPollMs : ConfigurationFirstPollMs);
 }
 
+QString ConfigurationExchangeRoot()
+{
+    return startup::KnownUserSettingsFolder() + QStringLiteral("Exchange/");
+}
+
+QString ConfigurationExchangeFolder(const QString& configFile)
+{
+    const QString value = ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("exchangedir"),
+                                             ConfigurationFilePath(configFile));
+    if (value.isEmpty())
+        return QString();
+    const QString root = ConfigurationExchangeRoot();
+    const QString folder = QDir::cleanPath(QDir(root).filePath(value)) + QLatin1Char('/');
+    return IsInsideFolder(folder, root) ? folder : QString();
+}
+
 void EmptyConfigurationExchangeFolder(const QString& configFile, bool& failed)
 {
     failed = false;
     const QString file = ConfigurationFilePath(configFile);
-    const QString folder = ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("exchangedir"), file);
-    if (folder.isEmpty()) {
+    const QString value = ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("exchangedir"), file);
+    if (value.isEmpty()) {
         ConfigurationError(7196, file);
         failed = true;
         return;
     }
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkdir(folder)) {
-        ui::MsgBox(Text(3414) + QLatin1Char(' ') + folder + QLatin1Char('/'), ui::vbCritical);
+    const QString folder = ConfigurationExchangeFolder(file);
+    if (folder.isEmpty()) {
+        ui::MsgBox(Text(TxtExchangeFolderOutside) + QLatin1Char(' ') + ConfigurationExchangeRoot() +
+                       QStringLiteral("\r\n\r\n") + value,
+                   ui::vbCritical);
         failed = true;
         return;
     }
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!dir.remove(name)) {
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder)) {
+        ui::MsgBox(Text(3414) + QLatin1Char(' ') + folder, ui::vbCritical);
+        failed = true;
+        return;
+    }
+    // Only the files of the exchange go: the folder may hold the configurator's own files too.
+    for (const QString& name : ExchangeFileNames(file)) {
+        if (dir.exists(name) && !dir.remove(name)) {
             ui::MsgBox(Text(3438) + QLatin1Char(' ') + name, ui::vbCritical);
             failed = true;
             return;

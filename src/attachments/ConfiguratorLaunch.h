@@ -39,7 +39,8 @@ void RunConfigurationCommand(const QString& configFile);
 // settings. Otherwise starts [INSTALL] program with the arguments of its
 // [EXCHANGE] command line (split as a command line, never run by a shell),
 // after the exchange folder is emptied (`clearExchangeFolder`, minute view)
-// and the [CREATEFIRST] file written. A missing program is named in a message.
+// and the [CREATEFIRST] file written in it; [INSTALL] extendenvironpath
+// extends the configurator's search path, never the program's own. A missing program is named in a message.
 void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QString& configFile, bool prepareOnly);
 
 // Who checks a supplier's price-list page once a configurator started from a
@@ -47,8 +48,22 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
 // remotehttpaddress): called with the page and the configuration file.
 void SetPriceListCheckArming(std::function<void(const QString& page, const QString& configFile)> arm);
 
-// EmptyConfigurationExchangeFolder: the files of [EXCHANGE] exchangedir
-// deleted (made when missing); `failed` after a message.
+// The program's exchange folder: every configurator exchanges in a folder of
+// its own inside it.
+QString ConfigurationExchangeRoot();
+
+// A configuration's exchange folder ([EXCHANGE] exchangedir; a relative name
+// lies in the exchange folder), with its separator; empty when it is not set
+// or names a folder outside the program's exchange folder.
+QString ConfigurationExchangeFolder(const QString& configFile);
+
+// Text of the refusal of an exchange folder outside the program's.
+inline constexpr int TxtExchangeFolderOutside = 9265;
+
+// EmptyConfigurationExchangeFolder: the exchange folder made when missing,
+// and the files the exchange uses (its answer file and kept files) deleted
+// from it; a folder outside the program's exchange folder is refused.
+// `failed` after a message.
 void EmptyConfigurationExchangeFolder(const QString& configFile, bool& failed);
 
 } // namespace attachments

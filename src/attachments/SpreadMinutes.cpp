@@ -5,6 +5,7 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "startup/ApplicationPassword.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
@@ -119,6 +120,7 @@ SpreadMinutes::SpreadMinutes(WorkbookLine line, QWidget* parent)
     resize(760, 480);
 
     WorkbookIsLocked = g.DialogParam2 == QLatin1String("LOCKALL");
+    LineComesFromBase = g.DialogParam3 == QLatin1String("ABASE");
     Editing->setVisible(true);
     ID_Edit->setEnabled(!WorkbookIsLocked);
     ID_Save->setEnabled(!WorkbookIsLocked);
@@ -223,6 +225,14 @@ void SpreadMinutes::ID_Edit_Click()
     if (WorkbookIsLocked) {
         ID_Edit->setChecked(false);
         return;
+    }
+    // A line from a base is edited only by who knows the application password (asked once).
+    if (ID_Edit->isChecked() && LineComesFromBase && !PasswordWasGiven) {
+        if (!startup::ApplicationPasswordGiven()) {
+            ID_Edit->setChecked(false);
+            return;
+        }
+        PasswordWasGiven = !startup::G().ApplicationPassword.trimmed().isEmpty();
     }
     EditModeIsOff = !ID_Edit->isChecked();
     RefreshReturnCells();

@@ -4,7 +4,8 @@
 // variables and the line's values defined as names.
 //
 // Parameters (startup globals, set before the modal show): DialogReply "LOAD"
-// reads the work file; DialogParam1 the caption; DialogParam2 "LOCKALL" locks.
+// reads the work file; DialogParam1 the caption; DialogParam2 "LOCKALL" locks;
+// DialogParam3 "ABASE": the line came from a base (editing asks the application password).
 // Results: DialogReply "PICKTHEFILE" once saved, DialogParam1 "PICKCALC",
 // "ANDQUANTITY" or both, DialogValue2..5 the returned numbers.
 #pragma once
@@ -61,6 +62,8 @@ public:
 
     bool WorkbookIsLocked = false;
     bool EditModeIsOff = true;
+    bool LineComesFromBase = false; // DialogParam3 "ABASE": the line came from a base
+    bool PasswordWasGiven = false;  // the application password was given once in this window
 
     // The start: the work file read, the names defined, the return cells shown.
     void Timer1_Timer();

@@ -14,19 +14,6 @@ using startup::Text;
 namespace {
 
 constexpr int SupplierBaseDirectory = 9;
-// A name that stays inside its folder: no separator, not a parent step.
-bool IsBareFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           name != QLatin1String(".") && name != QLatin1String("..");
-}
-
-// The test file of a writable directory 9 (it stays there).
-bool SupplierDirectoryAcceptsWriting(const QString& folder)
-{
-    QFile check(folder + QStringLiteral("checkdata.tmp"));
-    return check.open(QIODevice::WriteOnly | QIODevice::Truncate) && check.write("test\r\n") > 0;
-}
 
 // Copies `source` to `target` through a temporary name beside it; the error text when it fails.
 QString CopyConfigurationBase(const QString& source, const QString& target)
@@ -44,8 +31,29 @@ QString CopyConfigurationBase(const QString& source, const QString& target)
     }
     return QString();
 }
-
 } // namespace
+
+bool IsBareFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+bool SupplierDirectoryAcceptsWriting(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QFile check(folder + QStringLiteral("checkdata.tmp"));
+    const bool written = check.open(QIODevice::WriteOnly | QIODevice::Truncate) && check.write("test\r\n") > 0;
+    check.close();
+    check.remove();
+    return written;
+}
+
+QString SupplierBaseFolder()
+{
+    return startup::G().DatabaseDirectories[SupplierBaseDirectory].trimmed();
+}
 
 QString ConfigurationValue(const QString& section, const QString& key, const QString& configFile)
 {
@@ -61,7 +69,7 @@ bool ConfigurationSwitch(const QString& section, const QString& key, const QStri
 QString ConfigurationBaseFile(const QString& configFile, const QString& extension)
 {
     const QString name = ConfigurationValue(QStringLiteral("UPGRADE"), QStringLiteral("databasename"), configFile);
-    const QString folder = startup::G().DatabaseDirectories[SupplierBaseDirectory].trimmed();
+    const QString folder = SupplierBaseFolder();
     if (folder.isEmpty() || !IsBareFileName(name) || !IsBareFileName(name + extension))
         return QString();
     return folder + name + extension;
@@ -73,11 +81,11 @@ void EnsureConfigurationDatabase(const QString& configFile, bool& failed)
     const QString name = ConfigurationValue(QStringLiteral("UPGRADE"), QStringLiteral("databasename"), configFile) +
                          QStringLiteral(".TRB");
     const QString source = ConfigurationValue(QStringLiteral("INIDATABASE"), QStringLiteral("pathandfile"), configFile);
-    const QString folder = startup::G().DatabaseDirectories[SupplierBaseDirectory].trimmed();
+    const QString folder = SupplierBaseFolder();
     const bool safeName = IsBareFileName(name.chopped(4)) && IsBareFileName(name);
     if (!folder.isEmpty() && safeName && QFileInfo::exists(folder + name))
         return;
-    if (folder.isEmpty() || !SupplierDirectoryAcceptsWriting(folder)) {
+    if (!SupplierDirectoryAcceptsWriting(folder)) {
         ui::MsgBox(Text(3461) + QStringLiteral("\r\n\r\n") + Text(6628), ui::vbCritical, Text(1528));
         failed = true;
         return;

@@ -1,11 +1,13 @@
 #include "attachments/SupplierUpdate.h"
 
 #include "attachments/ConfiguratorLaunch.h"
+#include "attachments/PriceListRun.h"
 #include "attachments/SupplierConfigurations.h"
 #include "database/DirectoryFiles.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +22,9 @@ using startup::Text;
 
 namespace {
 
-const QString UpgradeSection = QStringLiteral("UPGRADE");
 constexpr int ConfigurationReadDelayMs = 100;
+constexpr int RunStartDelayMs = 50;
+constexpr int UpdateWindowWidth = 480;
 
 // The file pattern of a configuration's price files: the stem of its
 // references file, "*." and its extension; "*." alone without an extension.
@@ -128,39 +131,72 @@ void UpgradeConfig::SSPanel1_Click()
 ConfigUpgrade::ConfigUpgrade(QWidget* parent) : QDialog(parent)
 {
     setModal(true);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    Label1 = new QLabel(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     Label2 = new QLabel(this);
+    Label1 = new QLabel(this);
     Label3 = new QLabel(this);
+    QFont bold = Label3->font();
+    bold.setBold(true);
+    Label3->setFont(bold);
+    Label3->setForegroundRole(QPalette::Highlight);
     ProgressBar1 = new QProgressBar(this);
+    ProgressBar2 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);
-    StartButton = new QPushButton(this);
-    CloseButton = new QPushButton(this);
+    ProgressBar2->setRange(0, LastPriceListStage);
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(RunStartDelayMs);
     auto* layout = new QVBoxLayout(this);
-    for (QWidget* control : std::initializer_list<QWidget*>{Label1, Label2, Label3, ProgressBar1})
+    for (QWidget* control : std::initializer_list<QWidget*>{Label2, Label1, Label3, ProgressBar1, ProgressBar2})
         layout->addWidget(control);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(StartButton);
-    buttons->addWidget(CloseButton);
-    layout->addLayout(buttons);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(UpdateWindowWidth);
+    connect(Timer1, &QTimer::timeout, this, &ConfigUpgrade::Timer1_Timer);
     Form_Load();
 }
 
 void ConfigUpgrade::Form_Load()
 {
-    const startup::Globals& g = startup::G();
-    const QString config = ConfigurationFilePath(g.DialogParam1);
-    Label1->setText(ConfigurationValue(UpgradeSection, QStringLiteral("databasename"), config).toUpper() +
-                    QStringLiteral(".TRB"));
-    Label2->setText(g.DialogReply == QLatin1String("UPGFROMLOCAL") ? g.DialogParam2 + g.DialogParam3 : Text(7199));
-    StartButton->setText(Text(7200));
-    // The update run is not built yet.
-    StartButton->setEnabled(false);
-    CloseButton->setText(Text(244));
-    CloseButton->setDefault(true);
+    Label1->setText(Text(4689));
+    Label2->setText(Text(4689));
     database::CenterOnScreen(*this);
+    Timer1->start();
+}
+
+void ConfigUpgrade::Timer1_Timer()
+{
+    Timer1->stop();
+    startup::Globals& g = startup::G();
+    PriceListSource source{g.DialogParam1, g.DialogReply == QLatin1String("UPGFROMLOCAL"), g.DialogParam2,
+                           g.DialogParam3};
+    PriceListProgress progress;
+    progress.stage = [this](int stage) {
+        ProgressBar2->setValue(stage);
+        QCoreApplication::processEvents();
+    };
+    progress.step = [this](int percent) {
+        if (ProgressBar1->value() != percent) {
+            ProgressBar1->setValue(percent);
+            QCoreApplication::processEvents();
+        }
+    };
+    progress.caption = [this](const QString& caption) {
+        Label3->setText(caption);
+        QCoreApplication::processEvents();
+    };
+    PriceListRun run(source, progress);
+    run.Prepare();
+    if (source.local && run.PricesFile().isEmpty())
+        g.DialogParam3.clear();
+    Label2->setText(run.KindCaption());
+    Label1->setText(run.SourceCaption());
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    const std::optional<PriceListMessage> failure = run.Run();
+    ui::SetMousePointer(ui::MousePointer::Default);
+    if (failure && !failure->text.isEmpty())
+        ui::MsgBox(failure->text, failure->icon, failure->title);
+    if (const std::optional<PriceListMessage> warning = run.Warning(); warning && !failure)
+        ui::MsgBox(warning->text, warning->icon, warning->title);
+    done(failure ? QDialog::Rejected : QDialog::Accepted);
 }
 
 } // namespace attachments

@@ -36,24 +36,27 @@ private:
     QString upgradeIniFile_;
 };
 
-// The update window of a configuration's supplier base. Reads DialogReply
-// ("INTERNET" or "UPGFROMLOCAL") and DialogParam1 to DialogParam3 (the
-// configuration file's name, the local file's folder and name). It shows the
-// base and the source; its run is not built yet, so its start stays disabled.
+// The update window of a configuration's supplier base: borderless, it starts
+// its run by itself 50 ms after it opens and closes when the run ends (after
+// the run's message when it failed). Reads DialogReply ("UPGFROMLOCAL" for a
+// local run, anything else for the web) and DialogParam1 to DialogParam3 (the
+// configuration file's name, the local file's folder and name).
 class ConfigUpgrade : public QDialog {
     Q_OBJECT
 
 public:
     explicit ConfigUpgrade(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr; // the base updated
-    QLabel* Label2 = nullptr; // where the update comes from
-    QLabel* Label3 = nullptr; // the step
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* StartButton = nullptr;
-    QPushButton* CloseButton = nullptr;
+    QLabel* Label2 = nullptr;             // what kind of update
+    QLabel* Label1 = nullptr;             // from where
+    QLabel* Label3 = nullptr;             // the step
+    QProgressBar* ProgressBar1 = nullptr; // the step's progress
+    QProgressBar* ProgressBar2 = nullptr; // the run's stages
+    QTimer* Timer1 = nullptr;
 
     void Form_Load();
+    // Runs the update, then closes: accepted when it succeeded.
+    void Timer1_Timer();
 };
 
 } // namespace attachments

@@ -32,8 +32,9 @@ std::array<QString*, 5> ArticleKeyParams()
     return {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5, &g.DialogParam6, &g.DialogParam7};
 }
 
-// "NN - file" of a source naming a base that is there, dated copies counted; empty otherwise.
-QString ExistingBaseSource(const QString& source)
+} // namespace
+
+QString MinuteToolsPart::ExistingBaseSource(const QString& source)
 {
     bool numbered = false;
     const int directory = source.left(2).toInt(&numbered);
@@ -44,14 +45,13 @@ QString ExistingBaseSource(const QString& source)
         file.contains(QLatin1Char('\\')))
         return {};
     QString path = folder + file;
+    QString found = file;
     if (path.toUpper().contains(QLatin1String("].TRB")))
-        transfer::FindNewestDatedBase(path, file); // path: the pattern over the family's copies
+        found = transfer::FindNewestDatedBase(path, file); // path: the pattern over the family's copies
     if (startup::GetFirstMatchingFile(path).isEmpty())
         return {};
-    return database::TwoDigits(directory) + QStringLiteral(" - ") + file;
+    return database::TwoDigits(directory) + QStringLiteral(" - ") + found;
 }
-
-} // namespace
 
 QString MinuteToolsPart::CurrentLineBaseSource()
 {

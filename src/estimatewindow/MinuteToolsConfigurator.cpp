@@ -139,6 +139,8 @@ void MinuteToolsPart::ImportConfiguratorAnswer()
         transfer::MinuteInsertRequest request{transferFile, transfer::ConfiguratorBaseLabel(x)};
         request.groupInserting = true;
         request.lockMode = locked ? 1 : 0;
+        // Restarted from its block by Find Source: the answer replaces the selected block.
+        request.replaceCurrent = LastCallWasFromASelectedConfig;
         inserted = MinuteInsertArticles(request);
     }
     if (inserted && locked && !x.BinaryFiles[0].isEmpty() && key.size() == minute::TaskKeyLength && line >= 1 &&
@@ -146,8 +148,10 @@ void MinuteToolsPart::ImportConfiguratorAnswer()
         KeepConfiguratorFiles(x, key, line);
     // An answer taken in, or refused, is not read again; one the minute could
     // not take (another view shown) waits for the next tick.
-    if (inserted || !answer)
+    if (inserted || !answer) {
         attachments::ClearConfiguratorAnswer(x);
+        LastCallWasFromASelectedConfig = false;
+    }
     if (inserted)
         SelectConfiguratorBlock(key, line);
     G().OperationRunning = false;

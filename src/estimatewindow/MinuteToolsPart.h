@@ -176,6 +176,9 @@ public:
     // View M's way into the article bases: the base the current line came from, proposed in
     // the chooser with the line's keys to look it up; else the estimate's single base or the chooser.
     void CallTheArticleBase();
+    // Find Source: the configurator of the line's configuration block restarted on
+    // its kept files, or the line's article or group shown in its base's window.
+    void FindTheCurrentArticle();
 
     // --- outside programs
     void ConnectConfigTimer();
@@ -233,6 +236,18 @@ private:
     bool InsertArticlesIntoClosedMinute(const transfer::MinuteInsertRequest& request);
     // "NN - file" of the base the current line came from, when it is there and one line is selected.
     QString CurrentLineBaseSource();
+    // "NN - file" of a source naming a base that is there (the newest copy of a
+    // dated base); empty otherwise.
+    static QString ExistingBaseSource(const QString& source);
+    // --- Find Source
+    // The block mark (4th flag) of the line of a minute sheet row; blank without a line.
+    QChar BlockMarkOfRow(int row);
+    void RestartConfiguratorOfBlock(int header, int last);
+    // The block's kept files, from its header line, back into the exchange folder.
+    bool RestoreKeptFiles(const QString& configFile, const QString& folder);
+    void ShowSourceOfLine();
+    // The configurator runs again for the selected block: its answer replaces the block.
+    bool LastCallWasFromASelectedConfig = false;
 
     // --- outside programs
     void ConfigTimer_Timer();

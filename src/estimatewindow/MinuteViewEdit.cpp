@@ -19,8 +19,8 @@
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/ReportValues.h"
-#include "estimatewindow/EstimateSession.h"
 #include "estimatefile/CalculationMarks.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -63,10 +63,9 @@ enum MinuteEditItem : qint16 {
     EditInsertAfter = 70,
 };
 
-constexpr int EditLockFlagPosition = 4; // 1-based in FreeField
+} // namespace
 
-// The lock mark (4th flag) of line `line` of `key`; a blank when it has none.
-QChar EditLockMarkOf(const dao::Database& estimate, const QString& key, int line)
+QChar detail::EditLockMarkOf(const dao::Database& estimate, const QString& key, int line)
 {
     dao::Recordset row =
         estimate.OpenRecordset(QStringLiteral("SELECT FreeField FROM Minute WHERE TaskIndex = ? AND LineNumber = ?"),
@@ -74,8 +73,6 @@ QChar EditLockMarkOf(const dao::Database& estimate, const QString& key, int line
     const QString flags = row.EOF_() ? QString() : row(0).Value().toString();
     return flags.size() >= EditLockFlagPosition ? flags.at(EditLockFlagPosition - 1) : QLatin1Char(' ');
 }
-
-} // namespace
 
 void MinuteViewPart::AssignSelLines()
 {

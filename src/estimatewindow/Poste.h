@@ -732,6 +732,7 @@ private:
     void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
     void ReportGeneratorTick() override;
     void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
+    void FindTheCurrentArticle() override { minuteTools_->FindTheCurrentArticle(); }
     void RecordAndCloseMinuteWord() override { lineAttachments_->RecordAndCloseMinuteWord(); }
     void EditRowText() override { lineAttachments_->EditRowText(); }
     void KillRowText() override { lineAttachments_->KillRowText(); }

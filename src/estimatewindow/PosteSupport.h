@@ -15,6 +15,10 @@
 #include <exception>
 #include <initializer_list>
 
+namespace dao {
+class Database;
+}
+
 namespace toolbar {
 class ToolBarModel;
 }
@@ -81,6 +85,10 @@ inline QString RepairFailureText(const std::exception& error)
     return startup::Text(4094) + CR + startup::Text(2535) + QLatin1Char(' ') +
            QString::number(failure ? failure->Number() : 0) + QStringLiteral("  ") + DescribeFailure(error);
 }
+
+// The block mark (4th flag of FreeField) of line `line` of `key`; a blank when it has none.
+inline constexpr int EditLockFlagPosition = 4; // 1-based in FreeField
+QChar EditLockMarkOf(const dao::Database& estimate, const QString& key, int line);
 
 // Runs a step whose failure the caller ignores.
 template <typename Step> void Quietly(Step&& step)

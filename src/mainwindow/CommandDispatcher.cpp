@@ -2,6 +2,7 @@
 
 #include "attachments/ConfiguratorLaunch.h"
 #include "attachments/SupplierConfigurations.h"
+#include "attachments/WebDatabaseUpdate.h"
 #include "database/ArticleBaseConverter.h"
 #include "database/BufferDatabase.h"
 #include "database/DirectoryFiles.h"
@@ -1508,9 +1509,13 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_InsertXLGroups"), [](const Command&) { startup::ShowInsertXLGroupsInfo(); }},
         {QStringLiteral("ID_BasesZizazuvo"), &PriceBookToolCommand},
         {QStringLiteral("ID_ReplaceByReference"), BuiltIn("M", {&ReplaceByReferenceCommand})},
-        {QStringLiteral("ID_FindCurrentArticle"), NotBuilt()},
+        {QStringLiteral("ID_FindCurrentArticle"),
+         BuiltIn("M", {[](const Command& c) {
+                     if (c.window)
+                         c.as<minute::MinuteCommands>().FindTheCurrentArticle();
+                 }})},
         {QStringLiteral("ID_Catalog"), BuiltIn("MN", {&CatalogueCommand})},
-        {QStringLiteral("ID_UpdateBaseWeb"), NotBuilt()},
+        {QStringLiteral("ID_UpdateBaseWeb"), [](const Command&) { attachments::LaunchWebDatabaseUpdate(false); }},
         {QStringLiteral("ID_ContextD"), &DiscountContextCommand},
         {QStringLiteral("ID_ContextLabel"), &DiscountContextCommand},
         {QStringLiteral("ID_GestionRemises"), &DiscountManagerCommand},

@@ -1,6 +1,7 @@
 #include "toolbars/Customize.h"
 
 #include "platform/ui/Ui.h"
+#include "startup/ApplicationPassword.h"
 #include "startup/Globals.h"
 #include "startup/PasswordHash.h"
 #include "toolbars/PersoMenu.h"
@@ -45,22 +46,6 @@ void WriteLayoutFileMarker()
     QSaveFile marker(startup::G().UserSettingsFolder + QLatin1String(LayoutFileMarker));
     if (marker.open(QIODevice::WriteOnly) && marker.write("Kill ATB Flag\r\n") > 0)
         marker.commit();
-}
-
-// The application password, when one is set: false when refused or not given.
-bool ApplicationPasswordGiven()
-{
-    const QString password = startup::G().ApplicationPassword;
-    if (password.trimmed().isEmpty())
-        return true;
-    const QString typed = ui::InputBox(startup::Text(737) + QLatin1Char(' '), startup::Text(862));
-    if (typed.trimmed().isEmpty())
-        return false;
-    if (!startup::PasswordMatches(typed.trimmed().toUpper(), password)) {
-        ui::MsgBox(startup::Text(4820), ui::vbCritical, startup::Text(4820));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -240,7 +225,7 @@ void Customize::done(int result)
 
 void RunCustomization(QWidget* owner, const std::function<void(QDialog&)>& runModal)
 {
-    if (!ApplicationPasswordGiven())
+    if (!startup::ApplicationPasswordGiven())
         return;
     bool personalizedMenus = false;
     {

@@ -11,6 +11,7 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/UserSettingsFolder.h"
 #include "TestSupport.h"
 #include "transfer/ArticleWindowBase.h"
 #include "transfer/Globals.h"
@@ -347,9 +348,8 @@ TEST_F(ArticleLookup, AChosenConfigurationStartsItsConfiguratorFromTheMinute)
     const QString tool = home + QStringLiteral("configurateur.sh");
     testsupport::WriteFile(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
     QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString exchange = home + QStringLiteral("Echange");
+    const QString exchange = startup::KnownUserSettingsFolder() + QStringLiteral("Exchange/Echange");
     QDir().mkpath(exchange);
-    testsupport::WriteFile(exchange + QStringLiteral("/ancienne-reponse.txt"), "old");
     const QString file = DirectoryPath(1) + QStringLiteral("TRV-OUTIL.ini");
     const auto set = [&](const char* section, const char* key, const QString& value) {
         ASSERT_TRUE(ini::WritePrivateProfileString(QLatin1String(section), QLatin1String(key), value, file));
@@ -365,6 +365,8 @@ TEST_F(ArticleLookup, AChosenConfigurationStartsItsConfiguratorFromTheMinute)
 
     for (int run = 0; run < 2; ++run) {
         QFile::remove(tool + QStringLiteral(".args"));
+        testsupport::WriteFile(exchange + QStringLiteral("/reponse.txt"), "old");
+        testsupport::WriteFile(exchange + QStringLiteral("/propre.txt"), "the configurator's own");
         ChooserPicks(1, QStringLiteral("TRV-OUTIL.ini"));
         EXPECT_FALSE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tool + QStringLiteral(".args")); }, 5000));
@@ -372,7 +374,7 @@ TEST_F(ArticleLookup, AChosenConfigurationStartsItsConfiguratorFromTheMinute)
         EXPECT_EQ(testsupport::ReadFile(tool + QStringLiteral(".args")),
                   QStringLiteral("mon devis\n;touch\n%1injecte\n").arg(home).toUtf8());
         EXPECT_FALSE(QFile::exists(home + QStringLiteral("injecte")));
-        EXPECT_TRUE(QDir(exchange).isEmpty());
+        EXPECT_EQ(testsupport::Files(exchange), QStringList{QStringLiteral("propre.txt")});
         EXPECT_TRUE(estimate.isEnabled());
         // The block is added once.
         EXPECT_EQ(testsupport::ReadFile(startup::G().WindowsFolder + QStringLiteral("outil.ini")),

@@ -2,6 +2,7 @@
 
 #include "attachments/SupplierUpdate.h"
 #include "platform/ini/IniFile.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -92,9 +94,8 @@ TEST_F(SupplierUpdate, LocalFileIsTheReply)
     EXPECT_EQ(startup::G().DialogReply, testsupport::Home() + "ACMEREF [01022005].TXT");
 }
 
-// The update window shows the base and the source; its run is not built yet, so its start
-// stays disabled, no box comes, and Close ends it.
-TEST_F(SupplierUpdate, UpdateWindowCannotStartItsRunYet)
+// The update window says what it updates and from where before its run starts.
+TEST_F(SupplierUpdate, UpdateWindowShowsItsSourceThenRuns)
 {
     startup::Globals& g = startup::G();
     g.DialogReply = "UPGFROMLOCAL";
@@ -102,17 +103,14 @@ TEST_F(SupplierUpdate, UpdateWindowCannotStartItsRunYet)
     g.DialogParam2 = testsupport::Home() + "prix/";
     g.DialogParam3 = "ACMEREF.TXT";
     attachments::ConfigUpgrade window;
-    window.show();
-    QTest::qWait(200);
+    EXPECT_EQ(window.Label2->text(), startup::Text(4689));
+    EXPECT_TRUE(window.Timer1->isActive());
+    // Directory 9 is not set: the run ends at once with its message.
+    testsupport::Ui().expectBox(startup::Text(3461));
+    EXPECT_EQ(window.exec(), int(QDialog::Rejected));
+    EXPECT_EQ(window.Label2->text(), startup::Text(4687));
+    EXPECT_EQ(window.Label1->text(), startup::ProperCase(testsupport::Home() + "prix/ACMEREF.TXT"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    EXPECT_TRUE(testsupport::Ui().shownBoxes().isEmpty());
-    EXPECT_EQ(window.Label1->text(), "ACME.TRB");
-    EXPECT_EQ(window.Label2->text(), testsupport::Home() + "prix/ACMEREF.TXT");
-    EXPECT_FALSE(window.StartButton->isEnabled());
-    ASSERT_TRUE(window.CloseButton->isEnabled());
-    window.CloseButton->click();
-    EXPECT_EQ(window.result(), int(QDialog::Rejected));
-    EXPECT_FALSE(window.isVisible());
 }
 
 } // namespace

@@ -7,12 +7,12 @@
 #include "attachments/ConfiguratorLaunch.h"
 #include "database/FieldFiles.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "startup/MinuteFieldDictionary.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/zip/Zip.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -47,7 +47,7 @@ protected:
         PosteFixture::SetUp();
         G().WindowsFolder = testsupport::Home() + QStringLiteral("Windows/");
         QDir().mkpath(G().WindowsFolder);
-        exchange = testsupport::Home() + QStringLiteral("echange/");
+        exchange = attachments::ConfigurationExchangeRoot() + QStringLiteral("echange/");
         // The launch refuses a configurator whose program name is running already: the name is
         // the test's own, never that of an earlier test's or another test program's configurator.
         program = testsupport::Home() + QStringLiteral("bin/configurateur-") +
@@ -198,6 +198,47 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
     EndConfigurator();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.MinuteTools().ConfigTimer.isActive(); }, 5000));
     EXPECT_TRUE(panel->isHidden());
+}
+
+// Find Source on a line of a block restarts its configurator on the files kept in
+// the block's header, the whole block selected; the new answer replaces the block.
+TEST_F(PosteConfiguratorTest, FindSourceRestartsTheConfiguratorOfTheBlock)
+{
+    Poste& w = OpenMinute();
+    attachments::RunConfigurationCommand(QStringLiteral("TRV-TEST.ini"));
+    WriteAnswer("Prix\tReference\tDesignation\n12.5\tDJ16\tDisjoncteur\n3\tCAB\tCable\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(w).size() == 6; }, 20000));
+    EndConfigurator();
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+    const auto putCursorOnLine = [&](int line) {
+        for (int row = 1; row <= s.rowCount(); ++row)
+            if (s.text(row, minute::TaskKeyColumn) == BlockTask && s.number(row, minute::LineNumberSheetColumn) == line)
+                s.setActiveCell(row, w.Minute.Map.GetTheColFromField(minute::SlotDescription));
+    };
+    // Without its configuration file nothing happens but the message.
+    QFile::rename(ConfigFile(), ConfigFile() + QStringLiteral(".old"));
+    putCursorOnLine(4);
+    testsupport::Ui().expectBox(Text(4066) + QStringLiteral(" TRV-TEST.INI"));
+    static_cast<minute::MinuteCommands&>(w).FindTheCurrentArticle();
+    EXPECT_EQ(attachments::Exchange().OutsideProgramTaskId, 0);
+    QFile::rename(ConfigFile() + QStringLiteral(".old"), ConfigFile());
+
+    putCursorOnLine(4);
+    testsupport::WriteFile(exchange + QStringLiteral("reponse.txt"), "an old answer");
+    static_cast<minute::MinuteCommands&>(w).FindTheCurrentArticle();
+    ASSERT_NE(attachments::Exchange().OutsideProgramTaskId, 0);
+    EXPECT_EQ(testsupport::Files(exchange), (QStringList{"config.dat", "plan.dat"}));
+    EXPECT_EQ(testsupport::ReadFile(exchange + QStringLiteral("plan.dat")), "plan 1");
+    const sheet::Range selected = s.selection().areas.front();
+    EXPECT_EQ(s.number(selected.row1, minute::LineNumberSheetColumn), 2);
+    EXPECT_EQ(s.number(selected.row2, minute::LineNumberSheetColumn), 4);
+
+    WriteAnswer("Prix\tReference\tDesignation\n9\tV2\tVis\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(w).size() == 5; }, 20000));
+    EXPECT_EQ(Lines(w).at(1).flags, QStringLiteral("   T X"));
+    EXPECT_EQ(Lines(w).at(2).reference, QStringLiteral("V2"));
+    EXPECT_EQ(Lines(w).at(3).description, QStringLiteral("L2"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
 // With every change allowed the lines are not locked and no file is kept; an

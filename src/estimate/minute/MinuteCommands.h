@@ -65,6 +65,8 @@ public:
     virtual void SetProgressPercentage() {}
     // The minute's database access: the base of the current line, or the chooser.
     virtual void CallTheArticleBase() {}
+    // Find Source: the current line's configurator restarted on its block, or its article or group shown.
+    virtual void FindTheCurrentArticle() {}
     // The font tools of the minute: 1 set, 0 clear, other values leave.
     virtual void MinuteSetFont(qint16 /*italic*/, qint16 /*bold*/, qint16 /*underline*/) {}
     // The grid switch of the minute and nomenclature views: -1 shows, 0 hides.
