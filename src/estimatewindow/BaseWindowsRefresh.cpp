@@ -28,7 +28,6 @@ QString BaseNamePrefix(const QString& fileName)
 
 } // namespace basewindows
 
-
 bool WindowShowsBaseFile(const QString& windowPath, int windowDirectory, const QString& fileName, int directory)
 {
     using namespace basewindows;

@@ -74,7 +74,6 @@ QString FieldOfSlot(int slot)
 
 } // namespace datamenu
 
-
 void MinuteToolsPart::MMnuDataItem_Click(qint16 index)
 {
     switch (index) {

@@ -138,18 +138,17 @@ struct BaseFacts {
     bool forcedPrice() const { return kind == SourceKind::ForcedPrice || extended() || virtualBase; }
 };
 
-// The base opened in a workspace of its own, so that a replacement is one transaction of its file only.
+// The base opened in the program's workspace, whose connection an article window on
+// the same file shares: the window's rows follow the writes, and nobody waits on a lock.
 struct OpenBase {
     dao::Workspace workspace;
     dao::Database database;
     dao::Recordset articles;
 
-    ~OpenBase() { close(); }
-    void close()
+    ~OpenBase()
     {
         dao::ErrorNumberOf([&] { articles.Close(); });
         dao::ErrorNumberOf([&] { database.Close(); });
-        dao::ErrorNumberOf([&] { workspace.Close(); });
     }
 };
 
@@ -159,7 +158,7 @@ OpenOutcome OpenArticles(OpenBase& base, const QString& path)
 {
     bool oldLayout = false;
     const int error = dao::ErrorNumberOf([&] {
-        base.workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("ArticleRecording"));
+        base.workspace = startup::G().TheWorkspace;
         base.database = base.workspace.OpenDatabase(path);
         base.articles = base.database.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
         oldLayout = base.articles.Fields(QStringLiteral("Description")).Size() < OldDescriptionSize ||
@@ -542,7 +541,6 @@ bool AcceptStampedBase(const OpenBase& base)
 
 } // namespace recording
 
-
 std::optional<WrittenBase> NumberedBaseOfSource(const QString& source)
 {
     using namespace recording;
@@ -760,8 +758,6 @@ ArticleRecordingResult WriteLinesBackToTheirBases(const MinuteLinesForArticles& 
         if (!written(file, directory))
             result.written.push_back({file, directory});
     }
-    if (lines.size() > 500)
-        result.written.clear();
     return result;
 }
 

@@ -2,6 +2,7 @@
 // toolbar on an estimate opened by the main window, with real bases on disk.
 #include "EstimateFilesFixture.h"
 
+#include "articles/ListArtMatrix.h"
 #include "database/ArticleDatabase.h"
 #include "database/BufferDatabase.h"
 #include "database/DirectoryFiles.h"
@@ -129,8 +130,22 @@ protected:
 // the overwrite question, the new one appended, both lines marked with the base.
 TEST_F(MinuteDataCommands, RecordedLinesReplaceAndAddArticlesAndAreMarked)
 {
+    const QString path = startup::G().DatabaseDirectories[1] + "Maison.trb";
+    ASSERT_TRUE(transfer::OpenArticleWindowOn(path, 1, nullptr));
+    QPointer<articles::ListArtMatrix> articleWindow =
+        qobject_cast<articles::ListArtMatrix*>(transfer::ArticleWindowShowing(path));
+    ASSERT_TRUE(articleWindow);
+    const auto shows = [&](const QString& reference) {
+        const sheet::Sheet& rows = articleWindow->F1BookART->sheet();
+        for (int row = 1; row <= rows.rowCount(); ++row)
+            if (rows.text(row, 3) == reference)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("P1"); }, 5000)) << "the window shows its base";
+    ASSERT_FALSE(shows("T1"));
     QString key;
-    estimatewindow::Poste& w = openWithLines({{"Prise", "P1", "12", ""}, {"Interrupteur", "I1", "4.5", ""}}, key);
+    estimatewindow::Poste& w = openWithLines({{"Prise", "P1", "12", ""}, {"Tube", "T1", "4.5", ""}}, key);
     selectLines(w, key, 1, 2);
     w.NeedToSave = false;
     scriptDialogs(1, "Maison.trb", transfer::OverwriteAnswer::Overwrite);
@@ -138,12 +153,14 @@ TEST_F(MinuteDataCommands, RecordedLinesReplaceAndAddArticlesAndAreMarked)
     ASSERT_TRUE(mainwindow::CommandAvailable("ID_Enregistrerarticle(s)senbase"));
     frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerarticle(s)senbase");
 
-    const std::vector<Article> expected = {{"Interrupteur", "I1", 4.5}, {"Prise", "P1", 12}};
+    const std::vector<Article> expected = {{"Prise", "P1", 12}, {"Tube", "T1", 4.5}};
     EXPECT_EQ(articles(), expected);
     EXPECT_EQ(sources(w, key), (QStringList{"01 - Maison.trb", "01 - Maison.trb"}));
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_FALSE(startup::G().OperationRunning);
     EXPECT_FALSE(frame->SSToolBarsMDITR->tool("ID_Annuler")->enabled()) << "the recording closes the undo point";
+    EXPECT_TRUE(shows("T1")) << "the open window of the base shows the new article";
+    articleWindow->close();
 }
 
 // Skipping the found article leaves it as it was; lines without any key are not recorded.
