@@ -47,6 +47,8 @@ struct KeptLineValues;
 
 namespace transfer {
 class GroupInsertTarget;
+struct ArticleRecordingResult;
+struct MinuteLinesForArticles;
 struct MinuteInsertRequest;
 struct TransferArticle;
 } // namespace transfer
@@ -143,6 +145,16 @@ public:
     // The selected lines looked up in the bases their prefixes name (an import run: only marked
     // texts, no question on unknown prefixes).
     void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate);
+
+    // --- the lines written out to the bases (the minute's Data menu)
+    // Items minute::RecordArticlesItem, WriteBackArticlesItem and RecordGroupItem; others do nothing.
+    void MMnuDataItem_Click(qint16 index);
+    // The current line or the selected lines recorded as articles of a base the user chooses.
+    void RecordLinesIntoArticleBase();
+    // The current line or the selected lines written back into the article base each came from.
+    void WriteLinesBackToBases();
+    // The selected lines recorded as one group of a group base the user chooses.
+    void RecordLinesAsGroup();
     // The text of the minute text search, kept for F3.
     QString SharedTextToFind;
 
@@ -273,6 +285,17 @@ private:
     void EditButton_Click();
     minute::MinutePickerList* OpenPickerListOfKind() const;
     int PickerListKind = 0;
+
+    // --- the lines written out to the bases
+    // The common start of a Data item: the windows busy, the header line refused, the
+    // sheet position kept in `position` and the selected lines worked out; false ends it.
+    bool BeginDataItem(calc::MinutePosition& position);
+    // The common end; `restore`: the sheet laid out again at the kept position.
+    void EndDataItem(calc::MinutePosition* restore);
+    // The selected whole lines (wholeLines), else the current line alone.
+    std::vector<int> LinesOfDataItem(bool& wholeLines) const;
+    transfer::MinuteLinesForArticles LinesForArticles() const;
+    void AfterLinesWritten(const transfer::ArticleRecordingResult& result, std::size_t lineCount);
 
     // --- groups
     class MinuteGroupTarget;

@@ -454,6 +454,9 @@ private:
     bool FixExplanationSkipped() const override { return (Options.EnvirWord & minute::FixExplanationSkippedBit) != 0; }
     void FixDone() override { SetNeedToSave(); }
     void GiveFixFocus() override { GiveFocusTOActiveControl(); }
+    std::vector<minute::TransposedTaskRow> FixTaskRows() override;
+    dao::Workspace FixWorkspace() override { return MyWorkspace; }
+    void FixRebuildAfterTransposition() override;
     // While the open rebuilds the file it has just shown: the tree read at the open stands, as
     // nothing since has written a key, position, label or option (only WPRDataIsWrong).
     bool treeReadAtOpen_ = false;
@@ -721,6 +724,7 @@ private:
     {
         minuteTools_->ReplaceSelectedLinesFromBases(importRun, importRunToUpdate);
     }
+    void MMnuDataItem_Click(qint16 index) override { minuteTools_->MMnuDataItem_Click(index); }
     void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
     void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
     void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }

@@ -461,7 +461,9 @@ void ListGroupMatrix::RefreshTheScreen()
         return;
     }
     ReinitTimer10();
-    if (!ReopenGroupDatabase(false))
+    // Read again through a new read-only opening (ReopenGroupDatabase(false) answers false whatever it did).
+    CloseBase();
+    if (!OpenReadOnlyOrClose())
         return;
     FillInTheGroupBook();
 }

@@ -931,6 +931,13 @@ void RefreshLinesCommand(const Command& c)
     c.as<minute::MinuteCommands>().RefreshSelectedLines();
 }
 
+// Lines written out to the bases: the pending undo point closed first, Undo disabled.
+template <qint16 Item> void MinuteDataCommand(const Command& c)
+{
+    c.window->CommitAndBeginTrans(-1, QString());
+    c.as<minute::MinuteCommands>().MMnuDataItem_Click(Item);
+}
+
 void ImportSchemelectCommand(const Command& c)
 {
     if (!c.in("M") || !c.window)
@@ -1525,10 +1532,12 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Actualisertoutledevis"), {&PriceUpdateCommand<1>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_FastUpdate"), {&PriceUpdateCommand<101>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_Genererbasespecifique"), {&PriceUpdateCommand<2>, WindowCommand::PriceUpdate}},
-        {QStringLiteral("ID_Enregistrerarticle(s)senbase"), NotBuilt()},
-        {QStringLiteral("ID_Actualiserarticle(s)enbase"), NotBuilt()},
+        {QStringLiteral("ID_Enregistrerarticle(s)senbase"),
+         BuiltIn("M", {&MinuteDataCommand<minute::RecordArticlesItem>})},
+        {QStringLiteral("ID_Actualiserarticle(s)enbase"),
+         BuiltIn("M", {&MinuteDataCommand<minute::WriteBackArticlesItem>})},
         {QStringLiteral("ID_Mettreajourligne(s)"), BuiltIn("M", {&RefreshLinesCommand})},
-        {QStringLiteral("ID_Enregistrerungroupe"), NotBuilt()},
+        {QStringLiteral("ID_Enregistrerungroupe"), BuiltIn("M", {&MinuteDataCommand<minute::RecordGroupItem>})},
         {QStringLiteral("ID_Chargerparametres"), {&LoadParametersCommand, WindowCommand::LoadParameters}},
         {QStringLiteral("ID_Reparerundevisouunebase..."),
          [](const Command& c) { RepairCommand(c, database::RepairMode::Repair); }},

@@ -143,6 +143,15 @@ protected:
         EXPECT_NE(window, nullptr);
         return *window;
     }
+    // The minute sheet's row of line `line` of task `key`, 0 when it shows none.
+    static int rowOf(estimatewindow::Poste& w, const QString& key, int line)
+    {
+        const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+        for (int row = 1; row <= s.rowCount(); ++row)
+            if (s.text(row, 2) == key && s.number(row, 3) == line)
+                return row;
+        return 0;
+    }
     // The key of the first task with minute lines; those lines deleted.
     static QString EmptyFirstMinute(const dao::Database& estimate)
     {

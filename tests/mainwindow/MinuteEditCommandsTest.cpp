@@ -57,14 +57,6 @@ protected:
         EXPECT_EQ(window.TheWhereAmIString, QStringLiteral("M"));
         return window;
     }
-    static int rowOf(estimatewindow::Poste& w, const QString& key, int line)
-    {
-        const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
-        for (int row = 1; row <= s.rowCount(); ++row)
-            if (s.text(row, 2) == key && s.number(row, 3) == line)
-                return row;
-        return 0;
-    }
     static QStringList descriptions(const dao::Database& db, const QString& key)
     {
         QStringList found;

@@ -407,7 +407,7 @@ void AnswerFixDialogWith(int option)
 {
     database::G().RunModal = [option](QDialog& dialog) {
         auto& fix = dynamic_cast<minute::FixPVInMin&>(dialog);
-        EXPECT_FALSE(fix.Option1[2]->isEnabled()); // the transposition is not offered
+        EXPECT_TRUE(fix.Option1[2]->isEnabled()); // the transposition is offered too
         fix.Option1[std::size_t(option)]->click();
         if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
             fix.grab().save("/tmp/FixPVInMin.png");

@@ -7,6 +7,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/ViewState.h"
 
 #include <cmath>
@@ -124,10 +125,11 @@ void FixForcedPricesInMinutes(FixForcedPricesWindow& window)
     }
     const QString reply = g.DialogReply;
     g.DialogReply.clear();
+    const bool transpose = reply == TransposeTasksReply;
     const bool groups = reply == ForceRowsAndGroupsReply;
-    if (reply != ForceAllRowsReply && !groups)
+    if (reply != ForceAllRowsReply && !groups && !transpose)
         return window.GiveFixFocus();
-    if (groups && !perUnitColumn &&
+    if ((groups || transpose) && !perUnitColumn &&
         !AskFixQuestion(Text(7998) + FixBlankLine + Text(7999) + FixBlankLine + Text(1712), ui::vbExclamation,
                         QString()))
         return window.GiveFixFocus();
@@ -138,6 +140,20 @@ void FixForcedPricesInMinutes(FixForcedPricesWindow& window)
         return window.GiveFixFocus();
 
     startup::EnableEstimateWindows(false);
+    if (transpose) {
+        bool done = false;
+        {
+            const ui::BusyCursor busy;
+            const int field = ShownUserColumnField(window.FixSlot(), QuantityPerUnitCaption);
+            const QString perUnitField =
+                field >= 0 ? startup::G().MinuteFieldDictionary[std::size_t(field)].FieldName : QString();
+            done = TransposeLeafTasks(window.FixDatabase(), window.FixWorkspace(), window.FixTaskRows(), perUnitField);
+        }
+        startup::EnableEstimateWindows(true);
+        if (done)
+            window.FixRebuildAfterTransposition();
+        return window.GiveFixFocus();
+    }
     {
         const ui::BusyCursor busy;
         const dao::Database db = window.FixDatabase();

@@ -3,7 +3,10 @@
 // group by group, and the forced-price flag of every task cleared.
 #pragma once
 
+#include "estimate/minute/TransposeTasks.h"
 #include "platform/dao/Dao.h"
+
+#include <vector>
 
 namespace minute {
 
@@ -24,6 +27,12 @@ public:
     virtual bool FixExplanationSkipped() const = 0;
     virtual void FixDone() = 0; // the estimate needs a save and a global recalculation
     virtual void GiveFixFocus() = 0;
+    // The estimate sheet's task rows, in screen order, for the transposition.
+    virtual std::vector<TransposedTaskRow> FixTaskRows() = 0;
+    // The workspace of the estimate's database, whose transaction the transposition runs in.
+    virtual dao::Workspace FixWorkspace() = 0;
+    // Tree, sheets and totals rebuilt from the records after a transposition, the estimate marked changed.
+    virtual void FixRebuildAfterTransposition() = 0;
 };
 
 // The line fix: a line with a computed unit selling price and no forced one gets
@@ -36,7 +45,8 @@ void FixLinePrice(dao::Recordset& line, int digits);
 // glossary lines left alone; the table's position is kept.
 void FixMinutePrices(const dao::Database& db, dao::Recordset& table, int digits, bool groups);
 
-// The command behind "ID_FixInMin", with its dialog and questions.
+// The command behind "ID_FixInMin", with its dialog and questions: the forced prices
+// fixed, or the lowest tasks transposed into groups of lines.
 void FixForcedPricesInMinutes(FixForcedPricesWindow& window);
 
 } // namespace minute

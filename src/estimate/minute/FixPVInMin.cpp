@@ -32,8 +32,6 @@ FixPVInMin::FixPVInMin(QWidget* parent) : QDialog(parent)
         Option1[std::size_t(i)]->setGeometry(8, i * rowHeight + 4, w - 16, rowHeight - 4);
     }
     Option1[0]->setChecked(true);
-    // The transposition of the tasks into groups of lines is not built yet.
-    Option1[2]->setEnabled(false);
     Command1 = new QPushButton(Text(340), this);
     Command2 = new QPushButton(Text(143), this);
     Command1->setDefault(true);

@@ -7,6 +7,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
+#include "transfer/ArticleRecording.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -163,7 +164,10 @@ void CompleteInsertedLine(dao::Recordset& line, const transfer::TransferArticle&
     QString flags = line("FreeField").Value().toString().leftJustified(InsertFlagsLength, u' ', true);
     line.Edit();
     if (record.comment.startsWith(SubstitutePrefix)) {
-        line("DatabaseSource").setValue(record.comment.mid(SubstitutePrefix.size()).trimmed().left(InsertValueLimit));
+        // Only a base of the numbered directories may stand in: a write-back goes there.
+        const QString substitute = record.comment.mid(SubstitutePrefix.size()).trimmed();
+        if (transfer::NumberedBaseOfSource(substitute))
+            line("DatabaseSource").setValue(substitute.left(InsertValueLimit));
         if (flags.at(2) == QLatin1Char('F'))
             flags[2] = QLatin1Char('G');
         line("FreeUSERTextField").setValue(QString());

@@ -5,6 +5,9 @@
 
 namespace minute {
 
+// The items of the minute's Data menu that write lines out to the bases.
+enum MinuteDataItem : qint16 { RecordArticlesItem = 3, WriteBackArticlesItem = 4, RecordGroupItem = 10 };
+
 // The estimate window implements it; the main window's dispatcher reaches it
 // through the active window. The defaults do nothing.
 class MinuteCommands {
@@ -38,6 +41,8 @@ public:
     virtual void RefreshSelectedLines() {}
     // The selected lines looked up in the bases their base prefixes name.
     virtual void ReplaceSelectedLinesFromBases(bool /*importRun*/, bool /*importRunToUpdate*/) {}
+    // An item of the minute's Data menu (MinuteDataItem) writing lines out to the bases.
+    virtual void MMnuDataItem_Click(qint16 /*index*/) {}
     // A CAD parts list (.n2) inserted at the active minute line, one line per part.
     virtual void ImportSchemelectPartsList() {}
     // Workbook rows imported into the minute through the rows import window.

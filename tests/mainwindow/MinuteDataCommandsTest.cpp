@@ -1,0 +1,379 @@
+// The minute's Data tools that write lines out to the bases, run from the
+// toolbar on an estimate opened by the main window, with real bases on disk.
+#include "EstimateFilesFixture.h"
+
+#include "articles/ListArtMatrix.h"
+#include "database/ArticleDatabase.h"
+#include "database/BufferDatabase.h"
+#include "database/DirectoryFiles.h"
+#include "database/GetDataF.h"
+#include "database/GroupDatabase.h"
+#include "estimate/minute/FixPVInMin.h"
+#include "estimatewindow/BaseWindowsRefresh.h"
+#include "groups/ListGroupMatrix.h"
+#include "mainwindow/CommandDispatcher.h"
+#include "platform/ui/ScriptedUi.h"
+#include "transfer/Globals.h"
+#include "transfer/NewGroup.h"
+#include "transfer/OpenDatabaseWindow.h"
+#include "transfer/OverWriteArticles.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+#include <map>
+
+using namespace mainwindowtest;
+
+namespace {
+
+using startup::Text;
+
+struct Article {
+    QString description;
+    QString reference;
+    double price = 0;
+    bool operator==(const Article&) const = default;
+    friend void PrintTo(const Article& a, std::ostream* out)
+    {
+        *out << a.description.toStdString() << "/" << a.reference.toStdString() << "/" << a.price;
+    }
+};
+
+class MinuteDataCommands : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        PrepareTempFolderAndSettings();
+        database::G().BufferDatabase = database::OpenBufferDatabase();
+        startup::Globals& g = startup::G();
+        g.MenusReady = true;
+        for (int d : {1, 2}) {
+            g.DatabaseDirectories[std::size_t(d)] = testsupport::Home() + QStringLiteral("Bases%1/").arg(d);
+            QDir().mkpath(g.DatabaseDirectories[std::size_t(d)]);
+        }
+        ASSERT_FALSE(database::CreateArticleDatabase(g.DatabaseDirectories[1], "Maison.trb", {}));
+        base().Execute("INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES ('Prise', 'P1', 9, 'U')");
+    }
+    static dao::Database base(int directory = 1, const QString& file = "Maison.trb")
+    {
+        return dao::DBEngine::DefaultWorkspace().OpenDatabase(startup::G().DatabaseDirectories[std::size_t(directory)] +
+                                                              file);
+    }
+    static std::vector<Article> articles(int directory = 1, const QString& file = "Maison.trb")
+    {
+        std::vector<Article> found;
+        dao::Recordset r =
+            base(directory, file)
+                .OpenRecordset("SELECT Description, Reference, HardPrice FROM Articles ORDER BY Reference", {},
+                               dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found.push_back({r(0).Value().toString(), r(1).Value().toString(), r(2).Value().toDouble()});
+        return found;
+    }
+    // Opens an estimate whose first minute holds `lines` (description, reference, price, source) in view M.
+    estimatewindow::Poste& openWithLines(const std::vector<std::array<QString, 4>>& lines, QString& key)
+    {
+        estimatewindow::Poste& w = OpenWindow(Archive("Data"));
+        key = EmptyFirstMinute(w.WPRObject);
+        int number = 0;
+        for (const auto& [description, reference, price, source] : lines)
+            w.WPRObject.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Reference, PricePerUnit, "
+                                "Unit, DatabaseSource) VALUES (?, ?, ?, ?, ?, 'U', ?)",
+                                {key, ++number, description, reference, price.toDouble(), source});
+        w.MenuStrip("A");
+        w.MenuStrip("M");
+        toolbars::UpdateMenusForCurrentView(0);
+        return w;
+    }
+    static void selectLines(estimatewindow::Poste& w, const QString& key, int first, int last)
+    {
+        sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+        s.setActiveCell(rowOf(w, key, first), 5);
+        s.setSelection(sheet::Range{rowOf(w, key, first), 1, rowOf(w, key, last), sheet::MaxCols});
+    }
+    static QStringList sources(estimatewindow::Poste& w, const QString& key)
+    {
+        QStringList found;
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            "SELECT DatabaseSource FROM Minute WHERE TaskIndex = ? AND LineNumber > 0 ORDER BY LineNumber", {key},
+            dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found << r(0).Value().toString();
+        return found;
+    }
+    // The chooser answers the base `file` of directory `directory`; the overwrite question `answer`.
+    static void scriptDialogs(int directory, const QString& file, transfer::OverwriteAnswer answer)
+    {
+        database::G().RunModal = [=](QDialog& dialog) {
+            if (dynamic_cast<database::GetDataF*>(&dialog)) {
+                startup::Globals& g = startup::G();
+                g.DialogReply = file;
+                g.DialogParam1 = g.DatabaseDirectories[std::size_t(directory)];
+                g.DialogParam2 = database::TwoDigits(directory);
+                dialog.accept();
+            } else if (auto* overwrite = dynamic_cast<transfer::OverWriteArticles*>(&dialog)) {
+                overwrite->Command[std::size_t(answer)]->click();
+            } else if (auto* group = dynamic_cast<transfer::NewGroup*>(&dialog)) {
+                group->ListGroups();
+                group->Text1->setText("Tableau");
+                group->Command1->click();
+            }
+        };
+    }
+};
+
+// Two lines recorded into the chosen base: the existing article is replaced after
+// the overwrite question, the new one appended, both lines marked with the base.
+TEST_F(MinuteDataCommands, RecordedLinesReplaceAndAddArticlesAndAreMarked)
+{
+    const QString path = startup::G().DatabaseDirectories[1] + "Maison.trb";
+    ASSERT_TRUE(transfer::OpenArticleWindowOn(path, 1, nullptr));
+    QPointer<articles::ListArtMatrix> articleWindow =
+        qobject_cast<articles::ListArtMatrix*>(transfer::ArticleWindowShowing(path));
+    ASSERT_TRUE(articleWindow);
+    const auto shows = [&](const QString& reference) {
+        const sheet::Sheet& rows = articleWindow->F1BookART->sheet();
+        for (int row = 1; row <= rows.rowCount(); ++row)
+            if (rows.text(row, 3) == reference)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("P1"); }, 5000)) << "the window shows its base";
+    ASSERT_FALSE(shows("T1"));
+    QString key;
+    estimatewindow::Poste& w = openWithLines({{"Prise", "P1", "12", ""}, {"Tube", "T1", "4.5", ""}}, key);
+    selectLines(w, key, 1, 2);
+    w.NeedToSave = false;
+    scriptDialogs(1, "Maison.trb", transfer::OverwriteAnswer::Overwrite);
+
+    ASSERT_TRUE(mainwindow::CommandAvailable("ID_Enregistrerarticle(s)senbase"));
+    frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerarticle(s)senbase");
+
+    const std::vector<Article> expected = {{"Prise", "P1", 12}, {"Tube", "T1", 4.5}};
+    EXPECT_EQ(articles(), expected);
+    EXPECT_EQ(sources(w, key), (QStringList{"01 - Maison.trb", "01 - Maison.trb"}));
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_FALSE(startup::G().OperationRunning);
+    EXPECT_FALSE(frame->SSToolBarsMDITR->tool("ID_Annuler")->enabled()) << "the recording closes the undo point";
+    EXPECT_TRUE(shows("T1")) << "the open window of the base shows the new article";
+    articleWindow->close();
+}
+
+// Skipping the found article leaves it as it was; lines without any key are not recorded.
+TEST_F(MinuteDataCommands, ASkippedArticleAndLinesWithoutKeysStayOutOfTheBase)
+{
+    QString key;
+    estimatewindow::Poste& w =
+        openWithLines({{"Prise", "P1", "12", ""}, {"", "", "3", ""}, {"Gaine", "", "2", ""}}, key);
+    selectLines(w, key, 1, 3);
+    scriptDialogs(1, "Maison.trb", transfer::OverwriteAnswer::Skip);
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerarticle(s)senbase");
+
+    const std::vector<Article> expected = {{"Gaine", "", 2}, {"Prise", "P1", 9}};
+    EXPECT_EQ(articles(), expected);
+    EXPECT_EQ(sources(w, key), (QStringList{"", "", "01 - Maison.trb"}));
+}
+
+// Lines that all lack keys are refused with the key warning before any chooser.
+TEST_F(MinuteDataCommands, LinesWithoutKeysShowTheWarningAndOpenNoChooser)
+{
+    QString key;
+    estimatewindow::Poste& w = openWithLines({{"", "", "3", ""}, {"", "", "4", ""}}, key);
+    selectLines(w, key, 1, 2);
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog is expected"; };
+    testsupport::Ui().expectBox(Text(5227));
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerarticle(s)senbase");
+
+    EXPECT_EQ(articles().size(), 1u);
+}
+
+// Writing back goes only into the base a line came from inside the database
+// directories: a changed price reaches its own base; a source naming a path, or
+// a directory out of range, is never opened.
+TEST_F(MinuteDataCommands, WritingBackReachesOnlyTheLinesOwnBase)
+{
+    startup::Globals& g = startup::G();
+    ASSERT_FALSE(database::CreateArticleDatabase(g.DatabaseDirectories[2], "Autre.trb", {}));
+    base(2, "Autre.trb").Execute("INSERT INTO Articles (Description, Reference, HardPrice) VALUES ('Prise', 'P1', 7)");
+    QString key;
+    estimatewindow::Poste& w = openWithLines({{"Prise", "P1", "15", "01 - Maison.trb"},
+                                              {"Prise", "P1", "16", "01 - ../Bases2/Autre.trb"},
+                                              {"Prise", "P1", "17", "11 - Autre.trb"}},
+                                             key);
+    selectLines(w, key, 1, 3);
+    w.NeedToSave = false;
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog is expected"; };
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Actualiserarticle(s)enbase");
+
+    EXPECT_EQ(articles(), (std::vector<Article>{{"Prise", "P1", 15}}));
+    EXPECT_EQ(articles(2, "Autre.trb"), (std::vector<Article>{{"Prise", "P1", 7}}));
+    EXPECT_TRUE(w.NeedToSave);
+    dao::Recordset dated = w.WPRObject.OpenRecordset(
+        "SELECT ArticleDate FROM Minute WHERE TaskIndex = ? AND LineNumber = 1", {key}, dao::dbOpenSnapshot);
+    EXPECT_GT(dated(0).Value().toDouble(), 0) << "the line written back is dated";
+}
+
+// A line whose article is no longer in its base asks; Yes goes on and adds nothing.
+TEST_F(MinuteDataCommands, WritingBackAnArticleThatIsGoneAddsNothing)
+{
+    QString key;
+    estimatewindow::Poste& w = openWithLines({{"Disjoncteur", "D1", "30", "01 - Maison.trb"}}, key);
+    selectLines(w, key, 1, 1);
+    testsupport::Ui().expectBox(Text(3701), ui::vbYes);
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Actualiserarticle(s)enbase");
+
+    EXPECT_EQ(articles(), (std::vector<Article>{{"Prise", "P1", 9}}));
+}
+
+// Three lines recorded as a group of the chosen group base: the group's rows point to
+// the lines' bases and the open window of that base lists the new group.
+TEST_F(MinuteDataCommands, LinesRecordedAsAGroupShowInTheOpenGroupWindow)
+{
+    startup::Globals& g = startup::G();
+    ASSERT_FALSE(database::CreateGroupDatabase(g.DatabaseDirectories[2], "Groupes.GRP", false, false));
+    transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
+    ASSERT_TRUE(transfer::OpenGroupWindowOn(g.DatabaseDirectories[2] + "Groupes.GRP", 2, nullptr));
+    QPointer<groups::ListGroupMatrix> groupWindow;
+    for (const QPointer<QWidget>& slot : g.GroupWindows)
+        if (auto* made = qobject_cast<groups::ListGroupMatrix*>(slot.data()))
+            groupWindow = made;
+    ASSERT_TRUE(groupWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return groupWindow->OpeningDone; }, 5000));
+    EXPECT_EQ(groupWindow->ShownGroupCount, 0);
+
+    QString key;
+    estimatewindow::Poste& w = openWithLines({{"Prise", "P1", "12", "01 - Maison.trb"},
+                                              {"Gaine", "G1", "2", "01 - Maison.trb"},
+                                              {"Boîte", "B1", "1", "01 - Maison.trb"}},
+                                             key);
+    w.WPRObject.Execute("UPDATE Minute SET Quantity = LineNumber * 2 WHERE TaskIndex = ?", {key});
+    selectLines(w, key, 1, 3);
+    scriptDialogs(2, "Groupes.GRP", transfer::OverwriteAnswer::Overwrite);
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerungroupe");
+
+    dao::Recordset rows = base(2, "Groupes.GRP")
+                              .OpenRecordset("SELECT g.GroupName, a.ArticleDescription, a.ArticleQuantity, "
+                                             "a.ArticleDatabase FROM Groups g JOIN ArticlesInGroup a ON "
+                                             "a.AuxGroupIndex = g.MasterGroupIndex ORDER BY a.ArticleOrder",
+                                             {}, dao::dbOpenSnapshot);
+    QStringList found;
+    for (; !rows.EOF_(); rows.MoveNext())
+        found << QStringLiteral("%1/%2/%3/%4")
+                     .arg(rows(0).Value().toString(), rows(1).Value().toString(),
+                          QString::number(rows(2).Value().toDouble()), rows(3).Value().toString());
+    EXPECT_EQ(found,
+              (QStringList{"Tableau/Prise/2/Maison.trb", "Tableau/Gaine/4/Maison.trb", "Tableau/Boîte/6/Maison.trb"}));
+    EXPECT_EQ(groupWindow->ShownGroupCount, 1);
+    groupWindow->WindowBusy = false;
+    groupWindow->close();
+    transfer::G().CreateGroupWindow = nullptr;
+}
+
+// The forced-price fix's third choice transposes the lowest tasks: the leaves of a chapter
+// that holds only leaves become groups of the chapter's minute, each heading forced at the
+// leaf's unit selling price for its quantity, and the leaf tasks are gone.
+TEST_F(MinuteDataCommands, TransposedLeavesBecomeGroupsOfTheirChaptersMinute)
+{
+    estimatewindow::Poste& w = OpenWindow(Archive("Transpose"));
+    struct TaskRow {
+        QString key;
+        double quantity;
+        double unitPrice;
+    };
+    std::vector<TaskRow> rows;
+    const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+    for (int row = 3; row <= tasks.rowCount(); ++row)
+        if (const QString key = tasks.text(row, 10).trimmed(); key.size() == 16)
+            rows.push_back({key, tasks.number(row, 4), tasks.number(row, 8)});
+    const auto parentOf = [](const QString& key) {
+        int depth = 0;
+        while (depth < 8 && key.mid(depth * 2, 2) != "00")
+            ++depth;
+        return depth <= 1 ? QString() : key.left((depth - 1) * 2).leftJustified(16, '0');
+    };
+    std::map<QString, std::vector<const TaskRow*>> children;
+    for (const auto& row : rows)
+        children[parentOf(row.key)].push_back(&row);
+    QString chapter;
+    for (const auto& [parent, kids] : children)
+        if (!parent.isEmpty() && parent != "0100000000000000" && kids.size() >= 2 &&
+            std::none_of(kids.begin(), kids.end(), [&](auto* k) { return children.count(k->key) > 0; }))
+            chapter = parent;
+    ASSERT_FALSE(chapter.isEmpty()) << "the sample holds a chapter of leaves";
+    double total = 0;
+    for (const auto* leaf : children[chapter])
+        total += leaf->quantity * leaf->unitPrice;
+    w.NeedToSave = w.GlobalPVIsWrong = false;
+    w.MenuStrip("A");
+    toolbars::UpdateMenusForCurrentView(0);
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& fix = dynamic_cast<minute::FixPVInMin&>(dialog);
+        fix.Option1[2]->click();
+        fix.Command1->click();
+    };
+    testsupport::Ui().expectBox(Text(7998), ui::vbYes); // no quantity-per-unit column
+    testsupport::Ui().expectBox(Text(7995), ui::vbYes);
+    testsupport::Ui().expectBox(Text(8006), ui::vbYes);
+
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_FixInMin"));
+
+    for (const auto* leaf : children[chapter]) {
+        dao::Recordset task = w.WPRObject.OpenRecordset("SELECT COUNT(*) FROM WordProc WHERE WPRIndex = ?", {leaf->key},
+                                                        dao::dbOpenSnapshot);
+        EXPECT_EQ(task(0).Value().toInt(), 0) << leaf->key.toStdString();
+    }
+    dao::Recordset lines = w.WPRObject.OpenRecordset(
+        "SELECT LineNumber, FreeField, FreeDouble2, Quantity FROM Minute WHERE TaskIndex = ? ORDER BY LineNumber",
+        {chapter}, dao::dbOpenSnapshot);
+    int headings = 0;
+    int expectedLine = 0;
+    double headed = 0;
+    for (; !lines.EOF_(); lines.MoveNext(), ++expectedLine) {
+        EXPECT_EQ(lines(0).Value().toInt(), expectedLine);
+        const QChar mark = lines(1).Value().toString().leftJustified(3).at(2);
+        if (mark == 'F') {
+            ++headings;
+            headed += lines(2).Value().toDouble() * lines(3).Value().toDouble();
+        } else if (expectedLine > 0) {
+            EXPECT_EQ(mark, QChar('G'));
+            EXPECT_EQ(lines(2).Value().toDouble(), -1);
+        }
+    }
+    EXPECT_EQ(headings, int(children[chapter].size()));
+    EXPECT_NEAR(headed, total, 0.01 * children[chapter].size());
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_FALSE(w.Options.DoNotCalcAutoMinutes) << "the user's choice is kept";
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// Which open windows a written base refreshes: the dated copies of one base in one directory.
+TEST(BaseWindowsOfFile, DatedCopiesOfOneBaseInOneDirectoryMatch)
+{
+    struct Case {
+        const char* windowPath;
+        int windowDirectory;
+        const char* file;
+        int directory;
+        bool matches;
+    } cases[] = {
+        {"/b9/Cables [0209].TRB", 9, "Cables [0107].TRB", 9, true},
+        {"/b3/Cables [0209].TRB", 3, "Cables [0107].TRB", 9, false},
+        {"/b1/maison.trb", 1, "MAISON.TRB", 1, true},
+        {"/b1/Maisonnette.trb", 1, "Maison.trb", 1, false},
+        {"/b2/Groupes.GRP", 2, "Groupes.grp", 2, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(estimatewindow::WindowShowsBaseFile(c.windowPath, c.windowDirectory, c.file, c.directory), c.matches)
+            << c.windowPath << " / " << c.file;
+}
+
+} // namespace
