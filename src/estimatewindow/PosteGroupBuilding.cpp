@@ -36,7 +36,7 @@ void Poste::OpenGroupBuilding()
     std::vector<transfer::BuildTask> tasks;
     if (dao::ErrorNumberOf([&] { tasks = transfer::ReadBuildTasks(WPRObject); }) != 0)
         return;
-    const sheet::Sheet& sheet = Workbooks[0]->sheet(EstimateTaskSheet);
+    const sheet::Sheet& sheet = Workbooks[0]->sheet(detail::EstimateTaskSheet);
     for (transfer::BuildTask& task : tasks)
         task.text = sheet.text(task.position + tasks::TaskSheetFirstRow, TaskTextColumn);
     transfer::BuildEstimateFacts facts;
