@@ -3,6 +3,7 @@
 #include "database/BaseCompaction.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
+#include "groups/GroupExcelExportDialog.h"
 #include "groups/GroupListModel.h"
 #include "groups/ListGroupMatrix.h"
 #include "platform/dao/Collation.h"
@@ -66,6 +67,7 @@ const GroupTool GroupTools[] = {
     {"ID_DuplicateGroup", toolbar::ToolKind::Button, 1808},
     {"ID_KillGroup", toolbar::ToolKind::Button, 6180},
     {"ID_Optimize", toolbar::ToolKind::Button, 5131},
+    {"ID_WholeExport", toolbar::ToolKind::Button, 2726},
 };
 
 QString Joined(int first, int second)
@@ -141,6 +143,10 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         OptimizeGroupDatabase();
     else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace"))
         InsertGroups(is("ID_InsertGroupAndReplace"));
+    else if (is("ID_WholeExport") && LeaveTreeFirst()) {
+        RunWholeExport(*this);
+        ApplyGroupFilterPattern(Text(6346));
+    }
     if (!closing_) {
         SetGroupToolStates();
         GiveFocusToSSSheet();
@@ -250,6 +256,7 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_DuplicateGroup", !pick, edit && hasGroup);
     set("ID_KillGroup", !pick, edit && hasGroup);
     set("ID_Optimize", !pick, edit);
+    set("ID_WholeExport", !pick, !EmptyDatabase);
     SSActiveToolBars1->tool(QStringLiteral("ID_Large"))->setState(SharedModeEdit == BrowseMode ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_Reduced"))->setState(pick ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->setState(edit ? 1 : 0);
