@@ -217,8 +217,12 @@ void LoadENVVarInGroupCalc(sheet::Workbook& book)
 {
     const startup::Globals& g = startup::G();
     const int slot = g.CurrentQuotationID;
-    if (startup::GetWhereAmIString() == QLatin1String("X") || slot < 0 || slot >= g.Estimates.slotCount())
+    if (startup::GetWhereAmIString() == QLatin1String("X") || slot < 0 || slot >= g.Estimates.slotCount()) {
+        // Formulas may use the group's quantity before any estimate gave one.
+        if (book.nameDefinition(QLatin1String(GroupQuantityName)).isEmpty())
+            book.defineName(QLatin1String(GroupQuantityName), QStringLiteral("1"));
         return;
+    }
     const bool automatic = book.autoRecalc();
     book.setAutoRecalc(false);
     const QString prefix = Text(2425).left(4).toUpper();

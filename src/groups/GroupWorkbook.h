@@ -43,7 +43,7 @@ void NameGroupCalcSheets(sheet::Workbook& book);
 void EnsureTwoSheetsInGroupCalc(sheet::Workbook& book);
 // The active estimate's variables as names (values with "." as decimal
 // point), the names of variables no longer defined removed; GROUP_QUANTITY 1.
-// Nothing when no estimate is open.
+// With no estimate open the names stay as stored; GROUP_QUANTITY 1 when missing.
 void LoadENVVarInGroupCalc(sheet::Workbook& book);
 
 // Edit mode: replaces the group's workbook by `book` in one transaction; the

@@ -5,6 +5,7 @@
 #include "groups/EditTheTree.h"
 #include "groups/GroupExcelExportDialog.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupWorkbookWindow.h"
 #include "groups/ListGroupMatrix.h"
 #include "platform/dao/Collation.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -68,6 +69,9 @@ const GroupTool GroupTools[] = {
     {"ID_KillGroup", toolbar::ToolKind::Button, 6180},
     {"ID_Optimize", toolbar::ToolKind::Button, 5131},
     {"ID_WholeExport", toolbar::ToolKind::Button, 2726},
+    {"ID_CreateCalcul", toolbar::ToolKind::Button, 9075},
+    {"ID_KillCalcul", toolbar::ToolKind::Button, 9076},
+    {"ID_CalcEditor", toolbar::ToolKind::Button, 2379},
 };
 
 QString Joined(int first, int second)
@@ -146,7 +150,8 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     else if (is("ID_WholeExport") && LeaveTreeFirst()) {
         RunWholeExport(*this);
         ApplyGroupFilterPattern(Text(6346));
-    }
+    } else
+        RunGroupCalcTool(*this, id);
     if (!closing_) {
         SetGroupToolStates();
         GiveFocusToSSSheet();
@@ -257,6 +262,10 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_KillGroup", !pick, edit && hasGroup);
     set("ID_Optimize", !pick, edit);
     set("ID_WholeExport", !pick, !EmptyDatabase);
+    const bool calc = hasGroup && CurrentGroupHoldsCalc(*this);
+    set("ID_CreateCalcul", !pick, edit && hasGroup && !calc);
+    set("ID_KillCalcul", !pick, edit && calc);
+    set("ID_CalcEditor", !pick, calc);
     SSActiveToolBars1->tool(QStringLiteral("ID_Large"))->setState(SharedModeEdit == BrowseMode ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_Reduced"))->setState(pick ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->setState(edit ? 1 : 0);

@@ -1,11 +1,20 @@
 #include "../articles/ArticleTestSupport.h"
+#include "database/FieldFiles.h"
 #include "groups/GroupExcelExport.h"
+#include "groups/GroupSettings.h"
+#include "groups/GroupWorkbook.h"
+#include "groups/GroupWorkbookWindow.h"
+#include "groups/ListGroupMatrix.h"
 #include "GroupTestSupport.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +143,76 @@ TEST(GroupExportNames, ADatedBaseShowsItsWebFormWithoutExtension)
     EXPECT_EQ(ExportedBaseName(QStringLiteral("Supplier [0305].TRB")), QStringLiteral("Supplier [~WEB]"));
     EXPECT_EQ(ExportedBaseName(QStringLiteral("Plain.trb")), QStringLiteral("Plain"));
     EXPECT_EQ(ExportedBaseName(QStringLiteral("Walls.GRP")), QStringLiteral("Walls.GRP"));
+}
+
+} // namespace
+
+namespace {
+
+class GroupCalc : public GroupWindowFixture {
+protected:
+    static bool Click(ListGroupMatrix& w, const char* tool)
+    {
+        return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
+    }
+    // Column A of the rows sheet of group 42's stored workbook.
+    static double StoredQuantity(const dao::Database& db, int row)
+    {
+        dao::Recordset group = db.OpenRecordset(QStringLiteral("SELECT * FROM Groups WHERE MasterGroupIndex = 42"), {},
+                                                dao::dbOpenSnapshot);
+        const QString file = startup::G().TempFolder + QStringLiteral("stored.vts");
+        EXPECT_EQ(database::ExtractFieldToFile(group(QStringLiteral("XtendedCalc")), file), QString());
+        group.Close();
+        sheet::Workbook book;
+        book.read(file);
+        return book.sheet(RowsSheet).number(row, 1);
+    }
+};
+
+TEST_F(GroupCalc, TheCreateToolMovesTheQuantitiesUnderTheHeadingsAndTheEditorKeepsAMarkedGroupsCache)
+{
+    const QString base =
+        MakeGroupBase(3, QStringLiteral("Walls.GRP"),
+                      {{QStringLiteral("WALL"), QStringLiteral("W1"), QStringLiteral("m2"), 0, 42, false}});
+    const double quantities[] = {2, 5, 7};
+    for (int order = 1; order <= 3; ++order)
+        AddRow(base, 42, order, QStringLiteral("R%1").arg(order), quantities[order - 1], 1, QStringLiteral("B.TRB"),
+               QVariant());
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    ASSERT_EQ(w->SharedModeEdit, EditMode);
+    w->SetCurrentRow(0);
+    QTest::qWait(400); // the group is shown, its tools follow
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_CalcEditor"))->enabled());
+    ASSERT_TRUE(Click(*w, "ID_CreateCalcul"));
+    const double expected[] = {0, 0, 2, 5, 7};
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_DOUBLE_EQ(StoredQuantity(w->Base(), row), expected[row - 1]) << row;
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_CreateCalcul"))->enabled());
+
+    // Browse mode, the group marked: the editor's change is kept in the group's cache file.
+    ASSERT_TRUE(Click(*w, "ID_Large"));
+    w->ToggleListRowMark(0);
+    const QString cache = startup::G().TempFolder + QStringLiteral("Walls0000042.gts");
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<GroupWorkbookWindow*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->Book->sheet(RowsSheet).text(FirstCalcRow, 3), QStringLiteral("R1"));
+        editor->Book->sheet(RowsSheet).setFormula(FirstCalcRow, 1, QStringLiteral("Calcul!A1*3"));
+        editor->Book->sheet(CalcSheet).setNumber(1, 1, 4);
+        editor->reject();
+    });
+    ASSERT_TRUE(Click(*w, "ID_CalcEditor"));
+    ASSERT_TRUE(QFile::exists(cache));
+    sheet::Workbook reloaded;
+    QString error;
+    ASSERT_TRUE(LoadGroupCalcWorkbook(w->Base(), w->ZeFullBaseName, 42, reloaded, error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(reloaded.sheet(RowsSheet).number(FirstCalcRow, 1), 12);
+    EXPECT_EQ(reloaded.nameDefinition(QLatin1String(GroupQuantityName)), QStringLiteral("1"));
+    // The stored workbook is left as it was.
+    EXPECT_DOUBLE_EQ(StoredQuantity(w->Base(), FirstCalcRow), 2);
 }
 
 } // namespace
