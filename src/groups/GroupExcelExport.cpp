@@ -2,6 +2,7 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/sheet/files/CNumbers.h"
+#include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
@@ -81,6 +82,13 @@ QString Footer()
 QString SheetReference(const QString& name)
 {
     return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// A rate sheet's name: its text when a sheet may bear it.
+QString RateSheetName(int text, const QString& fallback)
+{
+    const QString name = Text(text).trimmed();
+    return sheet::Workbook::IsValidSheetName(name) ? name : fallback;
 }
 
 bool IsDefaultText(const QString& value)
@@ -284,11 +292,13 @@ private:
     void WriteArticleForm(const dao::Database& base)
     {
         lxw_worksheet* ws = workbook_add_worksheet(book_, nullptr);
-        lxw_worksheet* labour = workbook_add_worksheet(book_, Utf8(Text(6235)).constData());
-        lxw_worksheet* currencies = workbook_add_worksheet(book_, Utf8(Text(4769)).constData());
+        const QString labourName = RateSheetName(6235, QStringLiteral("Labour"));
+        const QString currencyName = RateSheetName(4769, QStringLiteral("Currencies"));
+        lxw_worksheet* labour = workbook_add_worksheet(book_, Utf8(labourName).constData());
+        lxw_worksheet* currencies = workbook_add_worksheet(book_, Utf8(currencyName).constData());
         WriteRateSheets(labour, currencies);
-        labourSheet_ = SheetReference(Text(6235));
-        currencySheet_ = SheetReference(Text(4769));
+        labourSheet_ = SheetReference(labourName);
+        currencySheet_ = SheetReference(currencyName);
 
         worksheet_set_row(ws, 0, 2.5, nullptr);
         const QString headings[] = {Text(2077),
@@ -561,7 +571,12 @@ QString WriteGroupExport(const GroupExportRun& run, const QString& target)
         dao::ErrorNumberOf([&] { base.Close(); });
         return QStringLiteral("no workbook");
     }
+    // One read transaction keeps the bases' locks for the whole run.
+    dao::Workspace& workspace = startup::G().TheWorkspace;
+    const bool reading = dao::ErrorNumberOf([&] { workspace.BeginTrans(); }) == 0;
     ExportWriter(run, book).Write(base);
+    if (reading)
+        dao::ErrorNumberOf([&] { workspace.CommitTrans(); });
     dao::ErrorNumberOf([&] { base.Close(); });
     const lxw_error error = workbook_close(book);
     return error == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(error));
