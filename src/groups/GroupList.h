@@ -6,6 +6,7 @@
 #include "groups/GroupBase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -21,6 +22,7 @@ struct GroupRow {
     QString quantity; // empty: not marked
     int markNumber = 0;
     bool hidden = false;
+    QStringList parameters; // the parameter lines of a frame import
 };
 
 class GroupList {
@@ -51,6 +53,8 @@ public:
     // to the quantity when that row was typed last, else replacing it.
     void typeQuantity(int index, QChar key, const QString& decimalSeparator);
     void clearQuantity(int index);
+    // A row marked by a frame import with its quantity and parameters.
+    void markImported(int index, const QString& quantity, const QStringList& parameters);
     void clearMarks();
     int markedCount() const;
     // Marked rows, the last marked first.

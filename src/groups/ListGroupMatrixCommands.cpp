@@ -4,6 +4,7 @@
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
 #include "groups/GroupExcelExportDialog.h"
+#include "groups/GroupExcelImportDialog.h"
 #include "groups/GroupListModel.h"
 #include "groups/GroupWorkbookWindow.h"
 #include "groups/ListGroupMatrix.h"
@@ -72,6 +73,8 @@ const GroupTool GroupTools[] = {
     {"ID_CreateCalcul", toolbar::ToolKind::Button, 9075},
     {"ID_KillCalcul", toolbar::ToolKind::Button, 9076},
     {"ID_CalcEditor", toolbar::ToolKind::Button, 2379},
+    {"ID_ImportXLFrame", toolbar::ToolKind::Button, 3243},
+    {"ID_ImportExcel", toolbar::ToolKind::Button, 3256},
 };
 
 QString Joined(int first, int second)
@@ -150,7 +153,11 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     else if (is("ID_WholeExport") && LeaveTreeFirst()) {
         RunWholeExport(*this);
         ApplyGroupFilterPattern(Text(6346));
-    } else
+    } else if (is("ID_ImportXLFrame") && LeaveTreeFirst())
+        RunFrameImport(*this);
+    else if (is("ID_ImportExcel"))
+        RunSheetImport(*this);
+    else
         RunGroupCalcTool(*this, id);
     if (!closing_) {
         SetGroupToolStates();
@@ -266,6 +273,8 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_CreateCalcul", !pick, edit && hasGroup && !calc);
     set("ID_KillCalcul", !pick, edit && calc);
     set("ID_CalcEditor", !pick, calc);
+    set("ID_ImportXLFrame", !edit && !pick, !edit && !pick && !EmptyDatabase);
+    set("ID_ImportExcel", !pick, edit && hasGroup && !list_.row(CurrentRow()).group.locked);
     SSActiveToolBars1->tool(QStringLiteral("ID_Large"))->setState(SharedModeEdit == BrowseMode ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_Reduced"))->setState(pick ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->setState(edit ? 1 : 0);

@@ -1,6 +1,8 @@
 #include "../articles/ArticleTestSupport.h"
 #include "database/FieldFiles.h"
 #include "groups/GroupExcelExport.h"
+#include "groups/GroupExcelImportDialog.h"
+#include "groups/GroupList.h"
 #include "groups/GroupSettings.h"
 #include "groups/GroupWorkbook.h"
 #include "groups/GroupWorkbookWindow.h"
@@ -10,9 +12,11 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 
@@ -213,6 +217,119 @@ TEST_F(GroupCalc, TheCreateToolMovesTheQuantitiesUnderTheHeadingsAndTheEditorKee
     EXPECT_EQ(reloaded.nameDefinition(QLatin1String(GroupQuantityName)), QStringLiteral("1"));
     // The stored workbook is left as it was.
     EXPECT_DOUBLE_EQ(StoredQuantity(w->Base(), FirstCalcRow), 2);
+}
+
+} // namespace
+
+namespace {
+
+class GroupImport : public GroupWindowFixture {
+protected:
+    static bool Click(ListGroupMatrix& w, const char* tool)
+    {
+        return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
+    }
+    static QString WriteWorkbook(const std::function<void(sheet::Workbook&)>& fill)
+    {
+        sheet::Workbook book;
+        fill(book);
+        const QString path = startup::G().TempFolder + QStringLiteral("incoming.xlsx");
+        book.write(path, sheet::FileFormat::Xlsx);
+        return path;
+    }
+};
+
+TEST_F(GroupImport, AFrameMarksTheGroupsItNamesWithTheirQuantitiesAndAsksAboutTheOthers)
+{
+    const QString base = MakeGroupBase(3, QStringLiteral("Frames.GRP"), NumberedGroups(5));
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    // Reference, name, quantity, parameter 1; rows 1 to 4 before the mapping row goes in.
+    const QString frame = WriteWorkbook([](sheet::Workbook& book) {
+        sheet::Sheet& s = book.sheet(1);
+        const char* rows[][4] = {{"R05", "", "2", "width=2.5"},
+                                 {"", "GROUPE 03", "1.5", "finish=\"oak\""},
+                                 {"R99", "", "1", "=5"},
+                                 {"R02", "GROUPE 05", "4", ""}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (c == 2)
+                    s.setNumber(r + 1, c + 1, QString::fromLatin1(rows[r][c]).toDouble());
+                else
+                    s.setText(r + 1, c + 1, QString::fromLatin1(rows[r][c]));
+    });
+    testsupport::Ui().expectOpenFiles({frame});
+    testsupport::Ui().expectBox(QStringLiteral("R99"), ui::vbYes);
+    testsupport::Ui().expectBox(QStringLiteral("GROUPE 05 / R02"), ui::vbNo);
+    testsupport::Ui().expectBox(Text(4375));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<GetXLGroups*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        sheet::Sheet& s = dialog->Book->current();
+        EXPECT_EQ(s.text(1, 1), Text(703));
+        EXPECT_EQ(s.text(1, 4), Text(614));
+        EXPECT_EQ(s.text(2, 1), QStringLiteral("R05"));
+        s.setSelection(sheet::Range{2, 1, 5, sheet::MaxCols});
+        dialog->Convert();
+    });
+    ASSERT_TRUE(Click(*w, "ID_ImportXLFrame"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    // R05 and GROUPE 03 found; R02 with GROUPE 05 names two different groups: not found either.
+    const GroupList& list = w->List();
+    EXPECT_EQ(list.markedCount(), 2);
+    const int r05 = list.find(QStringLiteral("GROUPE 01"), QStringLiteral("R05"));
+    const int g03 = list.find(QStringLiteral("GROUPE 03"), QStringLiteral("R03"));
+    ASSERT_GE(r05, 0);
+    ASSERT_GE(g03, 0);
+    EXPECT_EQ(QLocale::system().toDouble(list.row(r05).quantity), 2);
+    EXPECT_EQ(QLocale::system().toDouble(list.row(g03).quantity), 1.5);
+    const QString decimal = startup::G().DecimalSeparator;
+    EXPECT_EQ(list.row(r05).parameters,
+              QStringList{Text(640) + QStringLiteral("NUMBER:width=2") + decimal + QStringLiteral("50000")});
+    EXPECT_EQ(list.row(g03).parameters, QStringList{Text(640) + QStringLiteral("TEXT:finish=oak")});
+}
+
+TEST_F(GroupImport, ASheetAnsweredYesRewritesTheGroupsRowsInOneGo)
+{
+    const QString base = MakeGroupBase(3, QStringLiteral("Rows.GRP"), NumberedGroups(1));
+    AddCompositionRows(base, 1001, 5);
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    w->SetCurrentRow(0);
+    QTest::qWait(400);
+    const QString sheetFile = WriteWorkbook([](sheet::Workbook& book) {
+        book.insertSheet(2);
+        sheet::Sheet& s = book.sheet(2);
+        for (int row = 3; row <= 5; ++row) {
+            s.setNumber(row, 1, row);
+            s.setText(row, 2, QStringLiteral("LINE %1").arg(row));
+            s.setText(row, 3, QStringLiteral("REF%1").arg(row));
+        }
+        s.setText(5, 9, Text(8080));
+        s.setNumber(5, 17, 12.5);
+        s.setNumber(5, 18, 3);
+        s.setNumber(6, 1, 9); // a quantity alone ends the rows
+    });
+    testsupport::Ui().expectBox(Text(1423), ui::vbOK);
+    testsupport::Ui().expectOpenFiles({sheetFile});
+    testsupport::Ui().expectBox(Text(6073), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_ImportExcel"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    dao::RowReader rows = w->Base().ReadRows(
+        QStringLiteral("SELECT ArticleOrder, ArticleQuantity, ArticleReference, ArticleFutureUse FROM ArticlesInGroup "
+                       "WHERE AuxGroupIndex = 1001 ORDER BY ArticleOrder"),
+        {});
+    QStringList seen;
+    while (rows.Next())
+        seen << QStringLiteral("%1 %2 %3 %4")
+                    .arg(rows.Value(0).toInt())
+                    .arg(rows.Value(1).toDouble())
+                    .arg(rows.Value(2).toString(), rows.Value(3).toString());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1 3 REF3 O00000000000.0000T00"),
+                                 QStringLiteral("2 4 REF4 O00000000000.0000T00"),
+                                 QStringLiteral("3 5 REF5 X00000000012.5000T03")}));
 }
 
 } // namespace
