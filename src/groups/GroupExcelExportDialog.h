@@ -46,5 +46,10 @@ private:
 
 // The tool "ID_WholeExport" of the group window.
 void RunWholeExport(ListGroupMatrix& window);
+// The shown group's workbook file in TempFolder.
+QString ShownGroupExportFile();
+// The tool "ID_ExportExcel": a copy of the shown group (its workbook, or its
+// rows) written to a workbook and opened.
+void RunShownGroupExport(ListGroupMatrix& window);
 
 } // namespace groups

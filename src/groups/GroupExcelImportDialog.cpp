@@ -99,6 +99,7 @@ void GetXLGroups::PrepareImportSheet()
         s.modifyFormat({1, 1, 1, lastCol}, [](sheet::CellFormat& f) {
             f.fill = {1, MappingFill, MappingFill};
             f.alignment.horizontal = sheet::HAlign::Center;
+            f.alignment.vertical = sheet::VAlign::Center;
             f.alignment.wrap = true;
         });
         sheet::BorderSpec borders;

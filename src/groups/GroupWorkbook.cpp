@@ -46,27 +46,6 @@ dao::Recordset OpenGroupRecordset(const dao::Database& base, int index)
                               dao::dbOpenDynaset);
 }
 
-// The rows' own columns B to H from the base; column A stays the workbook's.
-void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book)
-{
-    sheet::Sheet& rows = book.sheet(RowsSheet);
-    if (rows.lastRow() >= FirstCalcRow)
-        rows.clear(sheet::Range{FirstCalcRow, 2, rows.lastRow(), 8}, sheet::ClearKind::Contents);
-    dao::ErrorNumberOf([&] {
-        dao::RowReader reader = base.ReadRows(
-            QStringLiteral("SELECT ArticleDescription, ArticleReference, ArticleFamilly, ArticleSupplier, "
-                           "ArticleUserField, ArticlePath, ArticleDatabase FROM ArticlesInGroup "
-                           "WHERE AuxGroupIndex = ? ORDER BY ArticleOrder"),
-            {index});
-        for (int row = FirstCalcRow; reader.Next(); ++row) {
-            for (int col = 0; col < 5; ++col)
-                rows.setText(row, col + 2, reader.Value(col).toString());
-            rows.setNumber(row, 7, reader.Value(5).toDouble());
-            rows.setText(row, 8, reader.Value(6).toString());
-        }
-    });
-}
-
 bool ReadBook(sheet::Workbook& book, const QString& path, QString& error)
 {
     try {
@@ -90,7 +69,31 @@ void ApplyBrowseExtent(sheet::Workbook& book)
         calc.setColCount(int(std::lround(cols)));
 }
 
-QString StoreInField(const dao::Database& base, int index, const QString& file)
+} // namespace
+
+void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book, bool withQuantities)
+{
+    sheet::Sheet& rows = book.sheet(RowsSheet);
+    if (rows.lastRow() >= FirstCalcRow)
+        rows.clear(sheet::Range{FirstCalcRow, 2, rows.lastRow(), 8}, sheet::ClearKind::Contents);
+    dao::ErrorNumberOf([&] {
+        dao::RowReader reader = base.ReadRows(
+            QStringLiteral("SELECT ArticleDescription, ArticleReference, ArticleFamilly, ArticleSupplier, "
+                           "ArticleUserField, ArticlePath, ArticleDatabase, ArticleQuantity FROM ArticlesInGroup "
+                           "WHERE AuxGroupIndex = ? ORDER BY ArticleOrder"),
+            {index});
+        for (int row = FirstCalcRow; reader.Next(); ++row) {
+            for (int col = 0; col < 5; ++col)
+                rows.setText(row, col + 2, reader.Value(col).toString());
+            rows.setNumber(row, 7, reader.Value(5).toDouble());
+            rows.setText(row, 8, reader.Value(6).toString());
+            if (withQuantities)
+                rows.setNumber(row, 1, reader.Value(7).toDouble());
+        }
+    });
+}
+
+QString StoreFileInGroup(const dao::Database& base, int index, const QString& field, const QString& file)
 {
     dao::Workspace& workspace = startup::G().TheWorkspace;
     QString failure;
@@ -105,9 +108,9 @@ QString StoreInField(const dao::Database& base, int index, const QString& file)
             }
             group.Edit();
             if (file.isEmpty())
-                group(QStringLiteral("XtendedCalc")).setValue(QVariant());
+                group(field).setValue(QVariant());
             else
-                failure = database::StoreFileInField(group(QStringLiteral("XtendedCalc")), file);
+                failure = database::StoreFileInField(group(field), file);
             if (failure.isEmpty())
                 group.Update();
             group.Close();
@@ -120,8 +123,6 @@ QString StoreInField(const dao::Database& base, int index, const QString& file)
     dao::ErrorNumberOf([&] { workspace.Rollback(); });
     return failure.isEmpty() ? error.Description() : failure;
 }
-
-} // namespace
 
 QString GroupCalcCacheFile(const QString& basePath, int index)
 {
@@ -179,7 +180,7 @@ bool LoadGroupCalcWorkbook(const dao::Database& base, const QString& basePath, i
     }
     EnsureTwoSheetsInGroupCalc(book);
     NameGroupCalcSheets(book);
-    WriteCompositionRows(base, index, book);
+    WriteCompositionRows(base, index, book, false);
     LoadENVVarInGroupCalc(book);
     book.recalcAll();
     book.setAutoRecalc(true);
@@ -259,7 +260,7 @@ QString StoreGroupCalcInBase(const dao::Database& base, int index, sheet::Workbo
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
-    const QString failure = StoreInField(base, index, scratch);
+    const QString failure = StoreFileInGroup(base, index, QStringLiteral("XtendedCalc"), scratch);
     QFile::remove(scratch);
     return failure;
 }
@@ -296,7 +297,7 @@ QString CreateGroupCalc(const dao::Database& base, int index)
 
 QString KillGroupCalc(const dao::Database& base, int index)
 {
-    return StoreInField(base, index, QString());
+    return StoreFileInGroup(base, index, QStringLiteral("XtendedCalc"), QString());
 }
 
 } // namespace groups

@@ -21,6 +21,10 @@ inline constexpr int FirstCalcRow = 3;
 // GROUP_QUANTITY: the quantity of the group being inserted.
 inline constexpr char GroupQuantityName[] = "GROUP_QUANTITY";
 
+// Stores the file at `file` into the memo `field` of group `index` (emptied
+// when `file` is empty), in one transaction; the empty text, else the failure's.
+QString StoreFileInGroup(const dao::Database& base, int index, const QString& field, const QString& file);
+
 // TempFolder + the base's file name less its last four characters + the key
 // in seven digits + ".gts" (Walls.GRP, group 42: Walls0000042.gts).
 QString GroupCalcCacheFile(const QString& basePath, int index);
@@ -36,6 +40,10 @@ bool HoldsGroupCalc(const dao::Database& base, int index);
 // the estimate's variables, GROUP_QUANTITY 1, and recalculates.
 bool LoadGroupCalcWorkbook(const dao::Database& base, const QString& basePath, int index, sheet::Workbook& book,
                            QString& error);
+
+// The rows of group `index` on sheet 2 from row 3: their own columns B to H
+// from the base and, `withQuantities`, their stored quantities in column A.
+void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book, bool withQuantities);
 
 // Sheet 1 and sheet 2 named; the title and headings of sheet 2.
 void NameGroupCalcSheets(sheet::Workbook& book);

@@ -3,6 +3,7 @@
 #include "database/BaseCompaction.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
+#include "groups/GroupDocument.h"
 #include "groups/GroupExcelExportDialog.h"
 #include "groups/GroupExcelImportDialog.h"
 #include "groups/GroupListModel.h"
@@ -75,6 +76,9 @@ const GroupTool GroupTools[] = {
     {"ID_CalcEditor", toolbar::ToolKind::Button, 2379},
     {"ID_ImportXLFrame", toolbar::ToolKind::Button, 3243},
     {"ID_ImportExcel", toolbar::ToolKind::Button, 3256},
+    {"ID_ExportExcel", toolbar::ToolKind::Button, 2735},
+    {"ID_Word", toolbar::ToolKind::Button, 2506},
+    {"ID_KillWord", toolbar::ToolKind::Button, 2130},
 };
 
 QString Joined(int first, int second)
@@ -157,6 +161,12 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         RunFrameImport(*this);
     else if (is("ID_ImportExcel"))
         RunSheetImport(*this);
+    else if (is("ID_ExportExcel"))
+        RunShownGroupExport(*this);
+    else if (is("ID_Word"))
+        EditGroupWordDocument(*this);
+    else if (is("ID_KillWord"))
+        KillGroupWordDocument(*this);
     else
         RunGroupCalcTool(*this, id);
     if (!closing_) {
@@ -273,6 +283,9 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_CreateCalcul", !pick, edit && hasGroup && !calc);
     set("ID_KillCalcul", !pick, edit && calc);
     set("ID_CalcEditor", !pick, calc);
+    set("ID_ExportExcel", !pick, hasGroup);
+    set("ID_Word", !pick, hasGroup);
+    set("ID_KillWord", !pick, edit && hasGroup && CurrentGroupHoldsDocument(*this));
     set("ID_ImportXLFrame", !edit && !pick, !edit && !pick && !EmptyDatabase);
     set("ID_ImportExcel", !pick, edit && hasGroup && !list_.row(CurrentRow()).group.locked);
     SSActiveToolBars1->tool(QStringLiteral("ID_Large"))->setState(SharedModeEdit == BrowseMode ? 1 : 0);

@@ -1,6 +1,8 @@
 #include "../articles/ArticleTestSupport.h"
 #include "database/FieldFiles.h"
+#include "groups/GroupDocument.h"
 #include "groups/GroupExcelExport.h"
+#include "groups/GroupExcelExportDialog.h"
 #include "groups/GroupExcelImportDialog.h"
 #include "groups/GroupList.h"
 #include "groups/GroupSettings.h"
@@ -10,11 +12,13 @@
 #include "GroupTestSupport.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/shell/Processes.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
@@ -330,6 +334,65 @@ TEST_F(GroupImport, ASheetAnsweredYesRewritesTheGroupsRowsInOneGo)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("1 3 REF3 O00000000000.0000T00"),
                                  QStringLiteral("2 4 REF4 O00000000000.0000T00"),
                                  QStringLiteral("3 5 REF5 X00000000012.5000T03")}));
+}
+
+} // namespace
+
+namespace {
+
+class GroupDocuments : public GroupWindowFixture {
+protected:
+    void SetUp() override
+    {
+        GroupWindowFixture::SetUp();
+        shell::SetDesktopOpener(QStringLiteral("true"));
+        startup::G().ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        shell::SetDesktopOpener(QString());
+        GroupWindowFixture::TearDown();
+    }
+    static bool Click(ListGroupMatrix& w, const char* tool)
+    {
+        return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
+    }
+};
+
+TEST_F(GroupDocuments, AnEditedDocumentGoesBackIntoItsGroupAndTheShownGroupExportsACopy)
+{
+    const QString base =
+        MakeGroupBase(3, QStringLiteral("Walls.GRP"),
+                      {{QStringLiteral("WALL"), QStringLiteral("W1"), QStringLiteral("m2"), 0, 42, false}});
+    AddCompositionRows(base, 42, 2);
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    w->SetCurrentRow(0);
+    QTest::qWait(400);
+    ASSERT_TRUE(Click(*w, "ID_Word"));
+    const QString copy = startup::G().TempFolder + QStringLiteral("Walls.42.dot");
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(CheckGroupWordDocumentChanged(*w));
+    // Edited in the office program: the next opening stores it first.
+    QByteArray edited = testsupport::ReadFile(copy);
+    edited.append(QByteArray(200, 'x'));
+    testsupport::WriteFile(copy, edited);
+    EXPECT_TRUE(CheckGroupWordDocumentChanged(*w));
+    ASSERT_TRUE(Click(*w, "ID_Word"));
+    EXPECT_TRUE(CurrentGroupHoldsDocument(*w));
+    EXPECT_EQ(testsupport::ReadFile(copy), edited);
+    testsupport::Ui().expectBox(Text(2130), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_KillWord"));
+    EXPECT_FALSE(CurrentGroupHoldsDocument(*w));
+    EXPECT_FALSE(QFile::exists(copy));
+
+    ASSERT_TRUE(Click(*w, "ID_ExportExcel"));
+    sheet::Workbook exported;
+    exported.read(ShownGroupExportFile());
+    EXPECT_EQ(exported.sheet(1).text(FirstCalcRow, 2), QStringLiteral("ARTICLE 1"));
+    EXPECT_DOUBLE_EQ(exported.sheet(1).number(FirstCalcRow + 1, 1), 1);
 }
 
 } // namespace
