@@ -20,7 +20,7 @@ void GroupList::setGroups(const std::vector<GroupRecord>& groups, int order)
     rows_.clear();
     rows_.reserve(groups.size());
     for (const GroupRecord& g : groups)
-        rows_.push_back({g, QString(), 0, false});
+        rows_.push_back({g, QString(), 0, false, {}});
     order_ = order;
     quantityTypingRow_ = -1;
 }
@@ -112,6 +112,7 @@ void GroupList::toggleMark(int index)
     GroupRow& r = rows_.at(std::size_t(index));
     if (!r.quantity.isEmpty()) {
         r.quantity.clear();
+        r.parameters.clear();
         r.markNumber = 0;
         return;
     }
@@ -136,10 +137,19 @@ void GroupList::typeQuantity(int index, QChar key, const QString& decimalSeparat
     mark(index);
 }
 
+void GroupList::markImported(int index, const QString& quantity, const QStringList& parameters)
+{
+    GroupRow& r = rows_.at(std::size_t(index));
+    r.quantity = quantity;
+    r.parameters = parameters;
+    mark(index);
+}
+
 void GroupList::clearQuantity(int index)
 {
     GroupRow& r = rows_.at(std::size_t(index));
     r.quantity.clear();
+    r.parameters.clear();
     r.markNumber = 0;
 }
 
@@ -164,6 +174,7 @@ void GroupList::clearMarks()
 {
     for (GroupRow& r : rows_) {
         r.quantity.clear();
+        r.parameters.clear();
         r.markNumber = 0;
     }
     quantityTypingRow_ = -1;

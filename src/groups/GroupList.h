@@ -6,6 +6,7 @@
 #include "groups/GroupBase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -21,6 +22,7 @@ struct GroupRow {
     QString quantity; // empty: not marked
     int markNumber = 0;
     bool hidden = false;
+    QStringList parameters; // the parameter lines of a frame import
 };
 
 class GroupList {
@@ -60,6 +62,8 @@ public:
     void endQuantityTyping() { quantityTypingRow_ = -1; }
     // A list edit written to the base.
     void setGroup(int index, const GroupRecord& group) { rows_.at(std::size_t(index)).group = group; }
+    // A row marked by a frame import with its quantity and parameters.
+    void markImported(int index, const QString& quantity, const QStringList& parameters);
     void clearMarks();
     int markedCount() const;
     // Marked rows, the last marked first.

@@ -158,7 +158,10 @@ void ListGroupMatrix::BuildControls()
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(250);
-    connect(Timer1, &QTimer::timeout, this, &ListGroupMatrix::ShowCurrentGroup);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        ShowCurrentGroup();
+        SetGroupToolStates(); // some tools follow the group shown
+    });
 
     connect(Label2, &QPushButton::clicked, this, &ListGroupMatrix::Label2_Click);
     connect(Command2, &QPushButton::clicked, this, [this] {

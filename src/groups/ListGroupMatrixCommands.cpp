@@ -3,7 +3,11 @@
 #include "database/BaseCompaction.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
+#include "groups/GroupDocument.h"
+#include "groups/GroupExcelExportDialog.h"
+#include "groups/GroupExcelImportDialog.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupWorkbookWindow.h"
 #include "groups/ListGroupMatrix.h"
 #include "platform/dao/Collation.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -69,6 +73,15 @@ const GroupTool GroupTools[] = {
     {"ID_Copier", toolbar::ToolKind::Button, 1809},
     {"ID_Coller", toolbar::ToolKind::Button, 1622},
     {"ID_Erase", toolbar::ToolKind::Button, 2320},
+    {"ID_WholeExport", toolbar::ToolKind::Button, 2726},
+    {"ID_CreateCalcul", toolbar::ToolKind::Button, 9075},
+    {"ID_KillCalcul", toolbar::ToolKind::Button, 9076},
+    {"ID_CalcEditor", toolbar::ToolKind::Button, 2379},
+    {"ID_ImportXLFrame", toolbar::ToolKind::Button, 3243},
+    {"ID_ImportExcel", toolbar::ToolKind::Button, 3256},
+    {"ID_ExportExcel", toolbar::ToolKind::Button, 2735},
+    {"ID_Word", toolbar::ToolKind::Button, 2506},
+    {"ID_KillWord", toolbar::ToolKind::Button, 2130},
 };
 
 QString Joined(int first, int second)
@@ -156,6 +169,21 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         Composition->PasteInCompositionSheet();
     else if (is("ID_Erase"))
         Composition->EraseInCompositionSheet();
+    else if (is("ID_WholeExport") && LeaveTreeFirst()) {
+        RunWholeExport(*this);
+        ApplyGroupFilterPattern(Text(6346));
+    } else if (is("ID_ImportXLFrame") && LeaveTreeFirst())
+        RunFrameImport(*this);
+    else if (is("ID_ImportExcel"))
+        RunSheetImport(*this);
+    else if (is("ID_ExportExcel"))
+        RunShownGroupExport(*this);
+    else if (is("ID_Word"))
+        EditGroupWordDocument(*this);
+    else if (is("ID_KillWord"))
+        KillGroupWordDocument(*this);
+    else
+        RunGroupCalcTool(*this, id);
     if (!closing_) {
         SetGroupToolStates();
         GiveFocusToSSSheet();
@@ -267,6 +295,16 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_Optimize", !pick, edit);
     for (const char* sheetTool : {"ID_Couper", "ID_Copier", "ID_Coller", "ID_Erase"})
         set(sheetTool, edit, edit && hasGroup);
+    set("ID_WholeExport", !pick, !EmptyDatabase);
+    const bool calc = hasGroup && CurrentGroupHoldsCalc(*this);
+    set("ID_CreateCalcul", !pick, edit && hasGroup && !calc);
+    set("ID_KillCalcul", !pick, edit && calc);
+    set("ID_CalcEditor", !pick, calc);
+    set("ID_ExportExcel", !pick, hasGroup);
+    set("ID_Word", !pick, hasGroup);
+    set("ID_KillWord", !pick, edit && hasGroup && CurrentGroupHoldsDocument(*this));
+    set("ID_ImportXLFrame", !edit && !pick, !edit && !pick && !EmptyDatabase);
+    set("ID_ImportExcel", !pick, edit && hasGroup && !list_.row(CurrentRow()).group.locked);
     SSActiveToolBars1->tool(QStringLiteral("ID_Large"))->setState(SharedModeEdit == BrowseMode ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_Reduced"))->setState(pick ? 1 : 0);
     SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->setState(edit ? 1 : 0);

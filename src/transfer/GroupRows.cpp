@@ -35,22 +35,6 @@ double FieldNumber(const dao::Recordset& records, const char* field)
     return value;
 }
 
-// The labour option of a row from its flags: letter, time over 16 characters, "T", kind.
-void ReadRowFlags(const QString& flags, GroupRow& row)
-{
-    row.labour = GroupRow::Labour::FromArticle;
-    if (flags.isEmpty() || flags.contains(QLatin1Char('|')))
-        return;
-    const QChar letter = flags.at(0).toUpper();
-    row.labour = letter == u'N'   ? GroupRow::Labour::None
-                 : letter == u'X' ? GroupRow::Labour::Own
-                                  : GroupRow::Labour::FromArticle;
-    if (flags.size() >= FlagsLength && flags.at(17).toUpper() == u'T') {
-        row.ownKind = flags.mid(18, 2).toInt();
-        row.ownTime = QLocale::c().toDouble(flags.mid(1, 16).trimmed());
-    }
-}
-
 std::vector<GroupRow> ReadRows(const dao::Database& base, long key)
 {
     std::vector<GroupRow> rows;
@@ -218,6 +202,21 @@ std::optional<std::vector<GroupRow>> SubGroupExpander::Expand(const GroupRow& ro
 }
 
 } // namespace
+
+void ReadRowFlags(const QString& flags, GroupRow& row)
+{
+    row.labour = GroupRow::Labour::FromArticle;
+    if (flags.isEmpty() || flags.contains(QLatin1Char('|')))
+        return;
+    const QChar letter = flags.at(0).toUpper();
+    row.labour = letter == u'N'   ? GroupRow::Labour::None
+                 : letter == u'X' ? GroupRow::Labour::Own
+                                  : GroupRow::Labour::FromArticle;
+    if (flags.size() >= FlagsLength && flags.at(17).toUpper() == u'T') {
+        row.ownKind = flags.mid(18, 2).toInt();
+        row.ownTime = QLocale::c().toDouble(flags.mid(1, 16).trimmed());
+    }
+}
 
 std::optional<StoredGroup> ReadStoredGroup(GroupRunBases& bases, const QString& path, long key)
 {

@@ -33,6 +33,11 @@ struct GroupRow {
     std::vector<QString> path; // the groups it lies in, outermost first
 };
 
+// The labour option of a row from its ArticleFutureUse text: its letter, the
+// own time over 16 characters, "T" and the own kind. Empty or "|" texts take
+// the article's labour.
+void ReadRowFlags(const QString& flags, GroupRow& row);
+
 // A group of a group base: its record and its rows in their order.
 struct StoredGroup {
     QString name;

@@ -4,6 +4,7 @@
 #include "database/FieldFiles.h"
 #include "exchange/word/DocumentGeneration.h"
 #include "exchange/word/WordDocumentWindow.h"
+#include "platform/shell/FileHash.h"
 #include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -12,7 +13,6 @@
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -41,16 +41,6 @@ database::TableSpec WordTableSpec()
     database::AppendNumberedFields(table.fields, QStringLiteral("WordMemo"), 1, 4, 1, dao::dbMemo);
     table.indexes = {{WordIndexName, {QStringLiteral("WordPosition")}, true, true}};
     return table;
-}
-
-QByteArray HashOfFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
 }
 
 bool WorkFileExists(const WordDocumentState& state)
@@ -146,7 +136,7 @@ bool IsLinkedWordDocumentChanged(WordDocumentWindow& w)
         return false;
     const QDateTime modified = QFileInfo(state.TheWordDocLinked).lastModified();
     return (!state.TheDocumentFileDate.isValid() || modified > state.TheDocumentFileDate) &&
-           HashOfFile(state.TheWordDocLinked) != state.DocumentHash;
+           shell::FileContentHash(state.TheWordDocLinked) != state.DocumentHash;
 }
 
 void StoreEstimateWordDocument(WordDocumentWindow& w)
@@ -258,7 +248,7 @@ void StartWordOn(const QString& path)
 void RecordWorkFile(WordDocumentState& state)
 {
     state.TheDocumentFileDate = QFileInfo(state.TheWordDocLinked).lastModified();
-    state.DocumentHash = HashOfFile(state.TheWordDocLinked);
+    state.DocumentHash = shell::FileContentHash(state.TheWordDocLinked);
 }
 
 bool RefusedWhileOpenInOfficeProgram(WordDocumentWindow& w)

@@ -1,5 +1,6 @@
 // .xlsx files written through libxlsxwriter: values, formulas with their results,
 // formats, row heights and column widths, hidden lines, names, view and print settings.
+#include "platform/sheet/files/CNumbers.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 
@@ -287,37 +288,6 @@ private:
     std::vector<QByteArray> pictures_;
 };
 
-// The C notation of numbers for this thread while it lives: the library prints numbers
-// with the C library, whose locale follows the environment.
-class CNumbersOnThisThread {
-public:
-    CNumbersOnThisThread()
-    {
-        const locale_t base = duplocale(uselocale(locale_t(nullptr)));
-        if (!base)
-            return;
-        c_ = newlocale(LC_NUMERIC_MASK, "C", base);
-        if (!c_) {
-            freelocale(base);
-            return;
-        }
-        previous_ = uselocale(c_);
-    }
-    ~CNumbersOnThisThread()
-    {
-        if (!c_)
-            return;
-        uselocale(previous_);
-        freelocale(c_);
-    }
-    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
-    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
-
-private:
-    locale_t c_ = nullptr;
-    locale_t previous_ = nullptr;
-};
-
 [[noreturn]] void CannotWrite(const QString& path, const QString& why)
 {
     throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, why));
@@ -325,11 +295,33 @@ private:
 
 } // namespace
 
+CNumbersOnThisThread::CNumbersOnThisThread()
+{
+    const locale_t base = duplocale(uselocale(locale_t(nullptr)));
+    if (!base)
+        return;
+    c_ = newlocale(LC_NUMERIC_MASK, "C", base);
+    if (!c_) {
+        freelocale(base);
+        return;
+    }
+    previous_ = uselocale(c_);
+}
+
+CNumbersOnThisThread::~CNumbersOnThisThread()
+{
+    if (!c_)
+        return;
+    uselocale(previous_);
+    freelocale(c_);
+}
+
 void WriteXlsx(const Workbook& wb, const QString& path)
 {
     const CNumbersOnThisThread numbers;
     const QFileInfo info(path);
-    const QString temp = info.absolutePath() + QStringLiteral("/.%1.%2.tmp").arg(info.fileName()).arg(qint64(::getpid()));
+    const QString temp =
+        info.absolutePath() + QStringLiteral("/.%1.%2.tmp").arg(info.fileName()).arg(qint64(::getpid()));
     const QByteArray tempName = QFile::encodeName(temp);
     const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options{};

@@ -1,0 +1,585 @@
+#include "groups/GroupExcelExport.h"
+
+#include "platform/dao/Dao.h"
+#include "platform/sheet/files/CNumbers.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+#include "transfer/GroupArticleLookup.h"
+#include "transfer/GroupComponents.h"
+#include "transfer/GroupRows.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace groups {
+
+using startup::Text;
+
+namespace {
+
+// Each group reads at most this many composition rows.
+constexpr int MaxExportedRows = 1000;
+constexpr int DirectoryHeaderText = 9072;
+constexpr int GroupHeaderText = 9073;
+constexpr int FooterBlanks = 30;
+
+// Article form columns (from 0).
+enum Column : lxw_col_t {
+    ColA,
+    ColB,
+    ColC,
+    ColD,
+    ColE,
+    ColF,
+    ColG,
+    ColH,
+    ColI,
+    ColJ,
+    ColK,
+    ColL,
+    ColM,
+    ColN,
+    ColO,
+    ColP,
+    ColQ,
+    ColR,
+    ColS,
+    ColT,
+    ColU,
+    ColV,
+    ColW,
+    ColumnCount
+};
+
+struct CompositionRow {
+    transfer::GroupRow row;
+    QString flags;
+    bool flagsNull = true;
+};
+
+QByteArray Utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+QString Footer()
+{
+    return QStringLiteral("&L%1%2%3")
+        .arg(QStringLiteral("Zeraderu Z6"), QString(FooterBlanks, QLatin1Char(' ')),
+             QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm")));
+}
+
+QString SheetReference(const QString& name)
+{
+    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// A rate sheet's name: its text when a sheet may bear it.
+QString RateSheetName(int text, const QString& fallback)
+{
+    const QString name = Text(text).trimmed();
+    return sheet::Workbook::IsValidSheetName(name) ? name : fallback;
+}
+
+bool IsDefaultText(const QString& value)
+{
+    const QString upper = value.toUpper();
+    return upper == Text(5041).toUpper() || upper == Text(5040).toUpper();
+}
+
+bool IsSubGroupRow(const QString& file)
+{
+    return ExportedBaseName(file).endsWith(QLatin1String(transfer::SubGroupFileTag), Qt::CaseInsensitive);
+}
+
+// The composition rows of a group: orders 1, 2, 3 ... up to the first missing one.
+std::vector<CompositionRow> ReadComposition(const dao::Database& base, int index)
+{
+    std::vector<CompositionRow> rows;
+    dao::ErrorNumberOf([&] {
+        dao::RowReader reader = base.ReadRows(
+            QStringLiteral("SELECT ArticleOrder, ArticleDescription, ArticleReference, ArticleFamilly, "
+                           "ArticleSupplier, ArticleUserField, ArticleQuantity, ArticlePath, ArticleDatabase, "
+                           "ArticleFutureUse FROM ArticlesInGroup WHERE AuxGroupIndex = ? ORDER BY ArticleOrder"),
+            {index});
+        while (reader.Next() && int(rows.size()) < MaxExportedRows) {
+            if (reader.Value(0).toInt() != int(rows.size()) + 1)
+                break;
+            CompositionRow r;
+            r.row.description = reader.Value(1).toString();
+            r.row.reference = reader.Value(2).toString();
+            r.row.family = reader.Value(3).toString();
+            r.row.supplier = reader.Value(4).toString();
+            r.row.userField = reader.Value(5).toString();
+            r.row.quantity = reader.Value(6).toDouble();
+            r.row.directory = reader.Value(7).toInt();
+            r.row.file = reader.Value(8).toString();
+            const QVariant flags = reader.Value(9);
+            r.flagsNull = flags.isNull();
+            r.flags = flags.toString().leftJustified(20, QLatin1Char(' '));
+            if (!IsSubGroupRow(r.row.file))
+                transfer::ReadRowFlags(r.flagsNull ? QString() : r.flags, r.row);
+            rows.push_back(std::move(r));
+        }
+    });
+    return rows;
+}
+
+// One export run over one libxlsxwriter workbook.
+class ExportWriter {
+public:
+    ExportWriter(const GroupExportRun& run, lxw_workbook* book) : run_(run), book_(book)
+    {
+        bold_ = workbook_add_format(book);
+        format_set_bold(bold_);
+        total_ = workbook_add_format(book);
+        format_set_bold(total_);
+        format_set_top(total_, LXW_BORDER_HAIR);
+        format_set_bottom(total_, LXW_BORDER_THIN);
+        totalLabel_ = workbook_add_format(book);
+        format_set_bold(totalLabel_);
+        format_set_top(totalLabel_, LXW_BORDER_HAIR);
+        format_set_bottom(totalLabel_, LXW_BORDER_THIN);
+        format_set_align(totalLabel_, LXW_ALIGN_RIGHT);
+        format_set_align(totalLabel_, LXW_ALIGN_VERTICAL_CENTER);
+        heading_ = workbook_add_format(book);
+        format_set_bold(heading_);
+        format_set_text_wrap(heading_);
+        format_set_align(heading_, LXW_ALIGN_CENTER);
+        format_set_bg_color(heading_, 0xC0C0C0);
+        format_set_border(heading_, LXW_BORDER_THIN);
+    }
+
+    void Write(const dao::Database& base)
+    {
+        if (run_.form == ExportForm::Articles)
+            WriteArticleForm(base);
+        else
+            WriteGroupsForm(base);
+    }
+
+private:
+    void String(lxw_worksheet* ws, int row, lxw_col_t col, const QString& text, lxw_format* format = nullptr)
+    {
+        if (!text.isEmpty())
+            worksheet_write_string(ws, lxw_row_t(row - 1), col, Utf8(text).constData(), format);
+        else if (format)
+            worksheet_write_blank(ws, lxw_row_t(row - 1), col, format);
+    }
+    void Number(lxw_worksheet* ws, int row, lxw_col_t col, double value, lxw_format* format = nullptr)
+    {
+        worksheet_write_number(ws, lxw_row_t(row - 1), col, value, format);
+    }
+    void Formula(lxw_worksheet* ws, int row, lxw_col_t col, const QString& formula, lxw_format* format = nullptr)
+    {
+        worksheet_write_formula(ws, lxw_row_t(row - 1), col, Utf8(formula).constData(), format);
+    }
+
+    void Advance(std::size_t done)
+    {
+        if (!run_.progress || run_.groups.empty())
+            return;
+        const int percent = int(done * 100 / run_.groups.size());
+        if (percent != percent_) {
+            percent_ = percent;
+            run_.progress(percent);
+        }
+    }
+
+    void PageSetup(lxw_worksheet* ws)
+    {
+        const QByteArray header = Utf8(QStringLiteral("&C") + QFileInfo(run_.basePath).fileName());
+        const QByteArray footer = Utf8(Footer());
+        worksheet_set_header(ws, header.constData());
+        worksheet_set_footer(ws, footer.constData());
+    }
+
+    // The groups form: sheet 1 the rows from row 5, sheet 2 the families tree from row 6.
+    void WriteGroupsForm(const dao::Database& base)
+    {
+        lxw_worksheet* ws = workbook_add_worksheet(book_, nullptr);
+        lxw_worksheet* tree = workbook_add_worksheet(book_, nullptr);
+        String(ws, 1, ColB, Text(6396), bold_);
+        const int headings[] = {GroupHeaderText,
+                                5718,
+                                6605,
+                                5482,
+                                5718,
+                                5558,
+                                1230,
+                                DirectoryHeaderText,
+                                7357,
+                                6277,
+                                6466,
+                                0,
+                                2077,
+                                2768,
+                                2756,
+                                1456};
+        for (lxw_col_t col = 0; col < std::size(headings); ++col)
+            String(ws, 4, col, headings[col] ? Text(headings[col]) : QString(), heading_);
+        worksheet_set_column(ws, ColA, ColA, 30, nullptr);
+        worksheet_set_column(ws, ColM, ColM, 40, nullptr);
+        int row = 5;
+        for (std::size_t g = 0; g < run_.groups.size(); ++g) {
+            const GroupRecord& group = run_.groups[g];
+            const std::vector<CompositionRow> rows = ReadComposition(base, group.index);
+            WriteGroupCells(ws, row, group, ColD);
+            for (std::size_t n = 0; n < rows.size(); ++n)
+                WriteStoredRow(ws, row + int(n), rows[n]);
+            row += std::max<int>(1, int(rows.size()));
+            Advance(g + 1);
+        }
+        PageSetup(ws);
+        String(tree, 5, ColA, Text(GroupHeaderText), heading_);
+        String(tree, 5, ColB, Text(5718), heading_);
+        dao::ErrorNumberOf([&] {
+            dao::RowReader families =
+                base.ReadRows(QStringLiteral("SELECT GroupName, GroupReference FROM TreeGroupsTable LIMIT 995"), {});
+            for (int r = 6; families.Next(); ++r) {
+                String(tree, r, ColA, families.Value(0).toString());
+                String(tree, r, ColB, families.Value(1).toString());
+            }
+        });
+        worksheet_activate(ws);
+    }
+
+    void WriteGroupCells(lxw_worksheet* ws, int row, const GroupRecord& group, lxw_col_t priceColumn)
+    {
+        String(ws, row, ColA, IsDefaultText(group.name) ? QString() : group.name,
+               priceColumn == ColM ? bold_ : nullptr);
+        String(ws, row, ColB, IsDefaultText(group.reference) ? QString() : group.reference,
+               priceColumn == ColM ? bold_ : nullptr);
+        String(ws, row, ColC, group.unit, priceColumn == ColM ? bold_ : nullptr);
+        if (group.unit != Text(5033))
+            Number(ws, row, priceColumn, group.price);
+    }
+
+    void WriteStoredRow(lxw_worksheet* ws, int row, const CompositionRow& r)
+    {
+        String(ws, row, ColE, r.row.reference);
+        Number(ws, row, ColF, r.row.quantity);
+        const QString file = ExportedBaseName(r.row.file);
+        String(ws, row, ColG, file);
+        Number(ws, row, ColH, r.row.directory);
+        const bool piped = r.flags.contains(QLatin1Char('|'));
+        if (!piped && !IsSubGroupRow(r.row.file)) {
+            const QChar letter = r.flagsNull ? QChar() : r.flags.at(0).toUpper();
+            String(ws, row, ColI,
+                   letter == u'N'   ? QStringLiteral("NO")
+                   : letter == u'X' ? QStringLiteral("GROUP")
+                                    : QStringLiteral("ARTICLE"));
+            Number(ws, row, ColJ, r.row.ownTime);
+            Number(ws, row, ColK, r.row.ownKind);
+        }
+        String(ws, row, ColM, r.row.description);
+        String(ws, row, ColN, r.row.family);
+        String(ws, row, ColO, r.row.supplier);
+        String(ws, row, ColP, r.row.userField);
+    }
+
+    // The article form: the bill on sheet 1, the labour rates on sheet 2, the currencies on sheet 3.
+    void WriteArticleForm(const dao::Database& base)
+    {
+        lxw_worksheet* ws = workbook_add_worksheet(book_, nullptr);
+        const QString labourName = RateSheetName(6235, QStringLiteral("Labour"));
+        const QString currencyName = RateSheetName(4769, QStringLiteral("Currencies"));
+        lxw_worksheet* labour = workbook_add_worksheet(book_, Utf8(labourName).constData());
+        lxw_worksheet* currencies = workbook_add_worksheet(book_, Utf8(currencyName).constData());
+        WriteRateSheets(labour, currencies);
+        labourSheet_ = SheetReference(labourName);
+        currencySheet_ = SheetReference(currencyName);
+
+        worksheet_set_row(ws, 0, 2.5, nullptr);
+        const QString headings[] = {Text(2077),
+                                    Text(5718),
+                                    Text(6605),
+                                    Text(5558),
+                                    Text(5482),
+                                    Text(5756),
+                                    Text(4761),
+                                    Text(6316),
+                                    Text(6463),
+                                    Text(6277),
+                                    Text(6316) + QStringLiteral(" (") + Text(7357) + QLatin1Char(')'),
+                                    Text(6466),
+                                    QString(),
+                                    Text(6316) + QStringLiteral(" (") + run_.rates.masterCurrency + QLatin1Char(')'),
+                                    Text(2768),
+                                    Text(2756),
+                                    Text(1456),
+                                    Text(1230),
+                                    Text(1521)};
+        for (lxw_col_t col = 0; col < std::size(headings); ++col)
+            String(ws, 2, col, headings[col], heading_);
+        worksheet_set_column(ws, ColA, ColA, 40, nullptr);
+        worksheet_set_column(ws, ColH, ColH, 12, nullptr);
+        worksheet_set_column(ws, ColK, ColK, 12, nullptr);
+        lxw_row_col_options hidden{};
+        hidden.hidden = LXW_TRUE;
+        worksheet_set_column_opt(ws, ColM, ColM, LXW_DEF_COL_WIDTH, nullptr, &hidden);
+        worksheet_set_column(ws, ColN, ColN, 16, nullptr);
+
+        transfer::GroupArticleFinder finder(
+            {}, true, QString(), [this](int problem) { problem_ = problem; }, [](const QString&) { return false; });
+        int header = 3;
+        int lastTotal = 2;
+        for (std::size_t g = 0; g < run_.groups.size(); ++g) {
+            const GroupRecord& group = run_.groups[g];
+            const std::vector<CompositionRow> rows = ReadComposition(base, group.index);
+            WriteGroupCells(ws, header, group, ColM);
+            WriteAmountFormulas(ws, header, false);
+            for (std::size_t n = 0; n < rows.size(); ++n)
+                WriteArticleRow(ws, header + 1 + int(n), rows[n], finder);
+            const int total = header + 1 + int(rows.size());
+            WriteTotalRow(ws, total, lastTotal + 1);
+            lastTotal = total;
+            header += std::max<int>(1, int(rows.size())) + 2;
+            Advance(g + 1);
+        }
+        PageSetup(ws);
+        const int printLast = run_.groups.empty() ? header - 1 : lastTotal;
+        worksheet_print_area(ws, 1, ColA, lxw_row_t(std::max(printLast, 2) - 1), ColS);
+        worksheet_repeat_rows(ws, 0, 1);
+        worksheet_fit_to_pages(ws, 1, 0);
+        worksheet_set_margins(ws, 0.4, 0.4, 0.7, 0.7);
+        worksheet_hide_zero(ws);
+        worksheet_activate(ws);
+    }
+
+    void WriteAmountFormulas(lxw_worksheet* ws, int k, bool withSupply)
+    {
+        const QString r = QString::number(k);
+        if (withSupply)
+            Formula(ws, k, ColH,
+                    QStringLiteral("(E%1*(1-F%1/100))*D%1*VLOOKUP(G%1,%2!$A$4:$B$103,2,0)").arg(r, currencySheet_));
+        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_));
+        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_));
+    }
+
+    void WriteTotalRow(lxw_worksheet* ws, int k, int first)
+    {
+        for (lxw_col_t col = ColB; col < ColumnCount; ++col)
+            if (col != ColH && col != ColK && col != ColN)
+                worksheet_write_blank(ws, lxw_row_t(k - 1), col, total_);
+        String(ws, k, ColA, Text(6328) + QStringLiteral(" >"), totalLabel_);
+        for (const char* column : {"H", "K", "N"}) {
+            const QString letter = QLatin1String(column);
+            Formula(ws, k,
+                    letter == u"H"   ? ColH
+                    : letter == u"K" ? ColK
+                                     : ColN,
+                    QStringLiteral("SUM(%1%2:%1%3)").arg(letter).arg(first).arg(k - 1), total_);
+        }
+    }
+
+    void WriteArticleRow(lxw_worksheet* ws, int k, const CompositionRow& r, transfer::GroupArticleFinder& finder)
+    {
+        const transfer::GroupRow& row = r.row;
+        String(ws, k, ColA, row.description);
+        String(ws, k, ColB, row.reference);
+        Number(ws, k, ColD, row.quantity);
+        String(ws, k, ColO, row.family);
+        String(ws, k, ColP, row.supplier);
+        String(ws, k, ColQ, row.userField);
+        String(ws, k, ColR, ExportedBaseName(row.file));
+        Number(ws, k, ColS, row.directory);
+        double time = row.labour == transfer::GroupRow::Labour::Own ? row.ownTime : 0;
+        int kind = row.labour == transfer::GroupRow::Labour::Own ? row.ownKind : 0;
+        QString currency;
+        if (row.file.trimmed().endsWith(QLatin1String(".TRB"), Qt::CaseInsensitive)) {
+            transfer::TransferArticle article;
+            QString fileName;
+            problem_ = 0;
+            const transfer::RowLookup found = finder.Find(
+                {row.description, row.reference, row.family, row.supplier, row.userField, row.directory, row.file},
+                article, fileName);
+            if (found == transfer::RowLookup::Found) {
+                String(ws, k, ColC, article.unit);
+                Number(ws, k, ColE, article.unitPrice);
+                Number(ws, k, ColF, article.discount);
+                currency = article.currency.trimmed();
+                if (currency.size() == 1 || currency.size() == 2)
+                    currency = run_.rates.masterCurrency;
+                String(ws, k, ColG, currency);
+                Number(ws, k, ColI, article.supplyKind);
+                if (row.labour == transfer::GroupRow::Labour::FromArticle) {
+                    time = article.workTime;
+                    kind = article.labourKind;
+                }
+                if (finder.HasForcedPrice())
+                    Number(ws, k, ColM, article.forcedPrice == -1 ? 0 : article.forcedPrice);
+                String(ws, k, ColW, article.comment);
+            } else {
+                String(ws, k, ColT, LookupFailure(row, fileName));
+            }
+        }
+        Number(ws, k, ColJ, time);
+        Number(ws, k, ColL, kind);
+        WriteAmountFormulas(ws, k, !currency.isEmpty());
+    }
+
+    QString LookupFailure(const transfer::GroupRow& row, const QString& fileName) const
+    {
+        if (problem_ == 3784)
+            return QStringLiteral("Database was empty");
+        if (problem_ == 1048)
+            return QStringLiteral("Article does not exist");
+        const int directory = row.directory >= 1 && row.directory <= 10 ? row.directory : 1;
+        const QString folder = QDir::fromNativeSeparators(startup::G().DatabaseDirectories[std::size_t(directory)]);
+        const QString path = QDir(folder).filePath(fileName);
+        return startup::GetFirstMatchingFile(path).isEmpty() && !QFileInfo::exists(path)
+                   ? QStringLiteral("Database does not exist")
+                   : QStringLiteral("Cannot open database");
+    }
+
+    void WriteRateSheets(lxw_worksheet* labour, lxw_worksheet* currencies)
+    {
+        const ExportRates& rates = run_.rates;
+        lxw_format* code = workbook_add_format(book_);
+        format_set_num_format(code, "@");
+        format_set_left(code, LXW_BORDER_THIN);
+        lxw_format* rate = workbook_add_format(book_);
+        format_set_num_format(rate, "0.0000000");
+        format_set_left(rate, LXW_BORDER_THIN);
+        format_set_right(rate, LXW_BORDER_THIN);
+        lxw_format* value = workbook_add_format(book_);
+        format_set_num_format(value, "0.00");
+        format_set_left(value, LXW_BORDER_THIN);
+        lxw_format* master = workbook_add_format(book_);
+        format_set_bg_color(master, 0xFF0000);
+        format_set_left(master, LXW_BORDER_THIN);
+
+        String(currencies, 2, ColA, Text(4769), bold_);
+        String(currencies, 3, ColA, Text(4761), heading_);
+        String(currencies, 3, ColB, Text(7135), heading_);
+        String(currencies, 4, ColA, rates.masterCurrency, master);
+        Number(currencies, 4, ColB, 1, master);
+        for (int i = 1; i < ExportKindCount; ++i) {
+            const int row = i + 4;
+            if (!rates.fromEstimate) {
+                String(currencies, row, ColA, i == 1 ? rates.masterCurrency : QString(), code);
+                if (i == 1)
+                    Number(currencies, row, ColB, 1, rate);
+                else
+                    worksheet_write_blank(currencies, lxw_row_t(row - 1), ColB, rate);
+                continue;
+            }
+            String(currencies, row, ColA, rates.currencyCodes[std::size_t(i)].trimmed().toUpper(), code);
+            if (rates.currencyRates[std::size_t(i)] != 0)
+                Number(currencies, row, ColB, rates.currencyRates[std::size_t(i)], rate);
+            else
+                worksheet_write_blank(currencies, lxw_row_t(row - 1), ColB, rate);
+        }
+        worksheet_set_column(currencies, ColA, ColB, 14, nullptr);
+        worksheet_gridlines(currencies, LXW_HIDE_ALL_GRIDLINES);
+
+        worksheet_merge_range(labour, 1, ColA, 1, ColC, Utf8(Text(7135)).constData(), bold_);
+        String(labour, 3, ColA, Text(6456), heading_);
+        String(labour, 3, ColB, Text(7135), heading_);
+        String(labour, 3, ColC, Text(5556), heading_);
+        for (int i = 0; i < ExportKindCount; ++i) {
+            const int row = i + 4;
+            const auto k = std::size_t(i);
+            const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            if (rates.fromEstimate)
+                String(labour, row, ColA, number + QStringLiteral(" - ") + rates.labourNames[k].trimmed(), code);
+            else
+                String(labour, row, ColA, i == 0 ? Text(7606) : number, code);
+            Number(labour, row, ColB, rates.fromEstimate ? rates.hourlyValues[k] : 0, value);
+            Number(labour, row, ColC, i == 0 || !rates.fromEstimate ? 1 : rates.hoursPerUnit[k], rate);
+        }
+        worksheet_set_column(labour, ColA, ColA, 30, nullptr);
+        worksheet_set_column(labour, ColB, ColC, 14, nullptr);
+        worksheet_gridlines(labour, LXW_HIDE_ALL_GRIDLINES);
+    }
+
+    const GroupExportRun& run_;
+    lxw_workbook* book_;
+    lxw_format* bold_ = nullptr;
+    lxw_format* total_ = nullptr;
+    lxw_format* totalLabel_ = nullptr;
+    lxw_format* heading_ = nullptr;
+    QString labourSheet_;
+    QString currencySheet_;
+    int problem_ = 0;
+    int percent_ = -1;
+};
+
+} // namespace
+
+QString ExportedBaseName(const QString& file)
+{
+    QString name = transfer::GroupComponentBaseName(file.trimmed());
+    if (name.endsWith(QLatin1String(".TRB"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+ExportRates ActiveEstimateRates()
+{
+    ExportRates rates;
+    const startup::Globals& g = startup::G();
+    const int slot = g.CurrentQuotationID;
+    if (startup::GetWhereAmIString() == QLatin1String("X") || slot < 0 || slot >= g.Estimates.slotCount())
+        return rates;
+    const auto s = std::size_t(slot);
+    rates.fromEstimate = true;
+    for (std::size_t i = 0; i < std::size_t(ExportKindCount); ++i) {
+        rates.currencyCodes[i] = g.Estimates.CurrencyCodes[s][i].text();
+        rates.currencyRates[i] = g.Estimates.CurrencyRates[s][i];
+        rates.labourNames[i] = g.Estimates.HoursRateNames[s][i];
+        rates.hourlyValues[i] = g.Estimates.HoursRateBaseValues[s][i];
+        rates.hoursPerUnit[i] = g.Estimates.HoursRateUnitsPerHour[s][i];
+    }
+    const QString master = rates.currencyCodes[0].trimmed().toUpper();
+    if (!master.isEmpty())
+        rates.masterCurrency = master;
+    return rates;
+}
+
+QString GroupExportFile()
+{
+    return startup::G().TempFolder + QStringLiteral("XLHeadSh.xlsx");
+}
+
+QString WriteGroupExport(const GroupExportRun& run, const QString& target)
+{
+    dao::Database base;
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { base = startup::G().TheWorkspace.OpenDatabase(run.basePath, false, true); },
+                           &failure) != 0)
+        return failure.Description();
+    const sheet::CNumbersOnThisThread numbers;
+    const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(tmpDir.constData());
+    const QByteArray name = QFile::encodeName(target);
+    lxw_workbook* book = workbook_new_opt(name.constData(), &options);
+    if (!book) {
+        dao::ErrorNumberOf([&] { base.Close(); });
+        return QStringLiteral("no workbook");
+    }
+    // One read transaction keeps the bases' locks for the whole run.
+    dao::Workspace& workspace = startup::G().TheWorkspace;
+    const bool reading = dao::ErrorNumberOf([&] { workspace.BeginTrans(); }) == 0;
+    ExportWriter(run, book).Write(base);
+    if (reading)
+        dao::ErrorNumberOf([&] { workspace.CommitTrans(); });
+    dao::ErrorNumberOf([&] { base.Close(); });
+    const lxw_error error = workbook_close(book);
+    return error == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(error));
+}
+
+} // namespace groups

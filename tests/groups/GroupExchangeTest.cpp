@@ -1,0 +1,398 @@
+#include "../articles/ArticleTestSupport.h"
+#include "database/FieldFiles.h"
+#include "groups/GroupDocument.h"
+#include "groups/GroupExcelExport.h"
+#include "groups/GroupExcelExportDialog.h"
+#include "groups/GroupExcelImportDialog.h"
+#include "groups/GroupList.h"
+#include "groups/GroupSettings.h"
+#include "groups/GroupWorkbook.h"
+#include "groups/GroupWorkbookWindow.h"
+#include "groups/ListGroupMatrix.h"
+#include "GroupTestSupport.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/shell/Processes.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "startup/Globals.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace groups;
+using namespace grouptest;
+using startup::Text;
+
+void AddRow(const QString& path, int group, int order, const QString& reference, double quantity, int directory,
+            const QString& base, const QVariant& flags)
+{
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    db.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, ArticleReference, "
+                              "ArticleQuantity, ArticlePath, ArticleDatabase, ArticleFutureUse, AuxGroupIndex) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {order, QStringLiteral("ROW %1").arg(order), reference, quantity, directory, base, flags, group});
+    db.Close();
+}
+
+class GroupExport : public GroupWindowFixture {
+protected:
+    void SetUp() override
+    {
+        GroupWindowFixture::SetUp();
+        const QString articles = articletest::MakeArticleBase(
+            1, QStringLiteral("Prices.TRB"), {{QStringLiteral("ROW 4"), QStringLiteral("P1"), {}, {}, {}, 10, 20}});
+        articletest::EditArticle(articles, QStringLiteral("P1"), [](dao::Recordset& a) {
+            a(QStringLiteral("Currencies")).setValue(QStringLiteral("EUR"));
+            a(QStringLiteral("WorkTime")).setValue(0.5);
+            a(QStringLiteral("KindOfWork")).setValue(5);
+            a(QStringLiteral("Unit")).setValue(QStringLiteral("m2"));
+        });
+        base = MakeGroupBase(3, QStringLiteral("Walls.GRP"),
+                             {{QStringLiteral("WALL"), QStringLiteral("W1"), QStringLiteral("m2"), 12.5, 1001, false},
+                              {Text(5040), Text(5041), QStringLiteral("U"), 3, 1002, false}});
+        // A missing base, an unknown article with its own labour, a sub-group, the priced article.
+        AddRow(base, 1001, 1, QStringLiteral("P1"), 1, 1, QStringLiteral("Gone.TRB"), QVariant());
+        AddRow(base, 1001, 2, QStringLiteral("NOPE"), 1, 1, QStringLiteral("Prices.TRB"),
+               QStringLiteral("X00000000002.5000T03"));
+        AddRow(base, 1001, 3, QStringLiteral("SUB"), 2, 3, QStringLiteral("Other.GRP"), QStringLiteral("|AD|AE"));
+        AddRow(base, 1001, 4, QStringLiteral("P1"), 3, 1, QStringLiteral("Prices.TRB"), QStringLiteral("O"));
+        rates.fromEstimate = true;
+        rates.currencyCodes[0] = QStringLiteral("EUR");
+        rates.hourlyValues[5] = 40;
+        rates.hoursPerUnit[5] = 1;
+    }
+
+    void Export(ExportForm form, sheet::Workbook& book)
+    {
+        const QString target = startup::G().TempFolder + QStringLiteral("export.xlsx");
+        GroupExportRun run{base, form, rates, {}, {}};
+        run.groups = {{QStringLiteral("WALL"), QStringLiteral("W1"), QStringLiteral("m2"), 12.5, 1001, false},
+                      {Text(5040), Text(5041), QStringLiteral("U"), 3, 1002, false}};
+        EXPECT_EQ(WriteGroupExport(run, target), QString());
+        book.read(target);
+        book.recalcAll();
+    }
+
+    QString base;
+    ExportRates rates;
+};
+
+TEST_F(GroupExport, TheArticleFormPricesRowsWithLiveFormulasAndMarksRowsItCannotResolve)
+{
+    sheet::Workbook book;
+    Export(ExportForm::Articles, book);
+    ASSERT_EQ(book.sheetCount(), 3);
+    const sheet::Sheet& s = book.sheet(1);
+    // Header row 3, rows 4 to 7, total row 8.
+    EXPECT_EQ(s.text(3, 1), QStringLiteral("WALL"));
+    EXPECT_DOUBLE_EQ(s.number(3, 13), 12.5);
+    EXPECT_EQ(s.text(4, 20), QStringLiteral("Database does not exist"));
+    EXPECT_EQ(s.text(5, 20), QStringLiteral("Article does not exist"));
+    EXPECT_DOUBLE_EQ(s.number(5, 10), 2.5);
+    EXPECT_DOUBLE_EQ(s.number(5, 12), 3);
+    EXPECT_EQ(s.text(6, 20), QString());
+    EXPECT_DOUBLE_EQ(s.number(6, 10), 0);
+    EXPECT_EQ(s.text(7, 3), QStringLiteral("m2"));
+    EXPECT_DOUBLE_EQ(s.number(7, 8), 24);
+    EXPECT_DOUBLE_EQ(s.number(7, 11), 1.5);
+    EXPECT_DOUBLE_EQ(s.number(7, 14), 84);
+    EXPECT_EQ(s.text(8, 1), Text(6328) + QStringLiteral(" >"));
+    EXPECT_DOUBLE_EQ(s.number(8, 8), 24);
+    EXPECT_DOUBLE_EQ(s.number(8, 14), 84);
+    // A group without rows: its header and total rows, then one empty row; default texts shown empty.
+    EXPECT_EQ(s.text(9, 1), QString());
+    EXPECT_EQ(s.text(9, 3), QStringLiteral("U"));
+    EXPECT_EQ(s.text(10, 1), Text(6328) + QStringLiteral(" >"));
+    EXPECT_DOUBLE_EQ(s.number(10, 14), 0);
+    // The rate sheets: kind 5 on row 9 of the labour sheet, the master currency on row 4.
+    EXPECT_DOUBLE_EQ(book.sheet(2).number(9, 2), 40);
+    EXPECT_EQ(book.sheet(3).text(4, 1), QStringLiteral("EUR"));
+}
+
+TEST_F(GroupExport, TheGroupsFormWritesStoredRowsAndTheirLabourAsStored)
+{
+    sheet::Workbook book;
+    Export(ExportForm::Groups, book);
+    const sheet::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.text(5, 1), QStringLiteral("WALL"));
+    EXPECT_DOUBLE_EQ(s.number(5, 4), 12.5);
+    struct Expected {
+        int row;
+        QString reference, base, labour;
+    };
+    const Expected rows[] = {{5, QStringLiteral("P1"), QStringLiteral("Gone"), QStringLiteral("ARTICLE")},
+                             {6, QStringLiteral("NOPE"), QStringLiteral("Prices"), QStringLiteral("GROUP")},
+                             {7, QStringLiteral("SUB"), QStringLiteral("Other.GRP"), QString()},
+                             {8, QStringLiteral("P1"), QStringLiteral("Prices"), QStringLiteral("ARTICLE")}};
+    for (const Expected& e : rows) {
+        SCOPED_TRACE(e.row);
+        EXPECT_EQ(s.text(e.row, 5), e.reference);
+        EXPECT_EQ(s.text(e.row, 7), e.base);
+        EXPECT_EQ(s.text(e.row, 9), e.labour);
+    }
+    EXPECT_DOUBLE_EQ(s.number(6, 10), 2.5);
+    EXPECT_DOUBLE_EQ(s.number(6, 11), 3);
+    // The group without rows takes one line, its default name shown empty.
+    EXPECT_EQ(s.text(9, 1), QString());
+    EXPECT_EQ(s.text(9, 3), QStringLiteral("U"));
+}
+
+TEST(GroupExportNames, ADatedBaseShowsItsWebFormWithoutExtension)
+{
+    EXPECT_EQ(ExportedBaseName(QStringLiteral("Supplier [0305].TRB")), QStringLiteral("Supplier [~WEB]"));
+    EXPECT_EQ(ExportedBaseName(QStringLiteral("Plain.trb")), QStringLiteral("Plain"));
+    EXPECT_EQ(ExportedBaseName(QStringLiteral("Walls.GRP")), QStringLiteral("Walls.GRP"));
+}
+
+} // namespace
+
+namespace {
+
+class GroupCalc : public GroupWindowFixture {
+protected:
+    static bool Click(ListGroupMatrix& w, const char* tool)
+    {
+        return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
+    }
+    // Column A of the rows sheet of group 42's stored workbook.
+    static double StoredQuantity(const dao::Database& db, int row)
+    {
+        dao::Recordset group = db.OpenRecordset(QStringLiteral("SELECT * FROM Groups WHERE MasterGroupIndex = 42"), {},
+                                                dao::dbOpenSnapshot);
+        const QString file = startup::G().TempFolder + QStringLiteral("stored.vts");
+        EXPECT_EQ(database::ExtractFieldToFile(group(QStringLiteral("XtendedCalc")), file), QString());
+        group.Close();
+        sheet::Workbook book;
+        book.read(file);
+        return book.sheet(RowsSheet).number(row, 1);
+    }
+};
+
+TEST_F(GroupCalc, TheCreateToolMovesTheQuantitiesUnderTheHeadingsAndTheEditorKeepsAMarkedGroupsCache)
+{
+    const QString base =
+        MakeGroupBase(3, QStringLiteral("Walls.GRP"),
+                      {{QStringLiteral("WALL"), QStringLiteral("W1"), QStringLiteral("m2"), 0, 42, false}});
+    const double quantities[] = {2, 5, 7};
+    for (int order = 1; order <= 3; ++order)
+        AddRow(base, 42, order, QStringLiteral("R%1").arg(order), quantities[order - 1], 1, QStringLiteral("B.TRB"),
+               QVariant());
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    ASSERT_EQ(w->SharedModeEdit, EditMode);
+    w->SetCurrentRow(0);
+    QTest::qWait(400); // the group is shown, its tools follow
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_CalcEditor"))->enabled());
+    ASSERT_TRUE(Click(*w, "ID_CreateCalcul"));
+    const double expected[] = {0, 0, 2, 5, 7};
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_DOUBLE_EQ(StoredQuantity(w->Base(), row), expected[row - 1]) << row;
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_CreateCalcul"))->enabled());
+
+    // Browse mode, the group marked: the editor's change is kept in the group's cache file.
+    ASSERT_TRUE(Click(*w, "ID_Large"));
+    w->ToggleListRowMark(0);
+    const QString cache = startup::G().TempFolder + QStringLiteral("Walls0000042.gts");
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<GroupWorkbookWindow*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->Book->sheet(RowsSheet).text(FirstCalcRow, 3), QStringLiteral("R1"));
+        editor->Book->sheet(RowsSheet).setFormula(FirstCalcRow, 1, QStringLiteral("Calcul!A1*3"));
+        editor->Book->sheet(CalcSheet).setNumber(1, 1, 4);
+        editor->reject();
+    });
+    ASSERT_TRUE(Click(*w, "ID_CalcEditor"));
+    ASSERT_TRUE(QFile::exists(cache));
+    sheet::Workbook reloaded;
+    QString error;
+    ASSERT_TRUE(LoadGroupCalcWorkbook(w->Base(), w->ZeFullBaseName, 42, reloaded, error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(reloaded.sheet(RowsSheet).number(FirstCalcRow, 1), 12);
+    EXPECT_EQ(reloaded.nameDefinition(QLatin1String(GroupQuantityName)), QStringLiteral("1"));
+    // The stored workbook is left as it was.
+    EXPECT_DOUBLE_EQ(StoredQuantity(w->Base(), FirstCalcRow), 2);
+}
+
+} // namespace
+
+namespace {
+
+class GroupImport : public GroupWindowFixture {
+protected:
+    static bool Click(ListGroupMatrix& w, const char* tool)
+    {
+        return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
+    }
+    static QString WriteWorkbook(const std::function<void(sheet::Workbook&)>& fill)
+    {
+        sheet::Workbook book;
+        fill(book);
+        const QString path = startup::G().TempFolder + QStringLiteral("incoming.xlsx");
+        book.write(path, sheet::FileFormat::Xlsx);
+        return path;
+    }
+};
+
+TEST_F(GroupImport, AFrameMarksTheGroupsItNamesWithTheirQuantitiesAndAsksAboutTheOthers)
+{
+    const QString base = MakeGroupBase(3, QStringLiteral("Frames.GRP"), NumberedGroups(5));
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    // Reference, name, quantity, parameter 1; rows 1 to 4 before the mapping row goes in.
+    const QString frame = WriteWorkbook([](sheet::Workbook& book) {
+        sheet::Sheet& s = book.sheet(1);
+        const char* rows[][4] = {{"R05", "", "2", "width=2.5"},
+                                 {"", "GROUPE 03", "1.5", "finish=\"oak\""},
+                                 {"R99", "", "1", "=5"},
+                                 {"R02", "GROUPE 05", "4", ""}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (c == 2)
+                    s.setNumber(r + 1, c + 1, QString::fromLatin1(rows[r][c]).toDouble());
+                else
+                    s.setText(r + 1, c + 1, QString::fromLatin1(rows[r][c]));
+    });
+    testsupport::Ui().expectOpenFiles({frame});
+    testsupport::Ui().expectBox(QStringLiteral("R99"), ui::vbYes);
+    testsupport::Ui().expectBox(QStringLiteral("GROUPE 05 / R02"), ui::vbNo);
+    testsupport::Ui().expectBox(Text(4375));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<GetXLGroups*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        sheet::Sheet& s = dialog->Book->current();
+        EXPECT_EQ(s.text(1, 1), Text(703));
+        EXPECT_EQ(s.text(1, 4), Text(614));
+        EXPECT_EQ(s.text(2, 1), QStringLiteral("R05"));
+        s.setSelection(sheet::Range{2, 1, 5, sheet::MaxCols});
+        dialog->Convert();
+    });
+    ASSERT_TRUE(Click(*w, "ID_ImportXLFrame"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    // R05 and GROUPE 03 found; R02 with GROUPE 05 names two different groups: not found either.
+    const GroupList& list = w->List();
+    EXPECT_EQ(list.markedCount(), 2);
+    const int r05 = list.find(QStringLiteral("GROUPE 01"), QStringLiteral("R05"));
+    const int g03 = list.find(QStringLiteral("GROUPE 03"), QStringLiteral("R03"));
+    ASSERT_GE(r05, 0);
+    ASSERT_GE(g03, 0);
+    EXPECT_EQ(QLocale::system().toDouble(list.row(r05).quantity), 2);
+    EXPECT_EQ(QLocale::system().toDouble(list.row(g03).quantity), 1.5);
+    const QString decimal = startup::G().DecimalSeparator;
+    EXPECT_EQ(list.row(r05).parameters,
+              QStringList{Text(640) + QStringLiteral("NUMBER:width=2") + decimal + QStringLiteral("50000")});
+    EXPECT_EQ(list.row(g03).parameters, QStringList{Text(640) + QStringLiteral("TEXT:finish=oak")});
+}
+
+TEST_F(GroupImport, ASheetAnsweredYesRewritesTheGroupsRowsInOneGo)
+{
+    const QString base = MakeGroupBase(3, QStringLiteral("Rows.GRP"), NumberedGroups(1));
+    AddCompositionRows(base, 1001, 5);
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    w->SetCurrentRow(0);
+    QTest::qWait(400);
+    const QString sheetFile = WriteWorkbook([](sheet::Workbook& book) {
+        book.insertSheet(2);
+        sheet::Sheet& s = book.sheet(2);
+        for (int row = 3; row <= 5; ++row) {
+            s.setNumber(row, 1, row);
+            s.setText(row, 2, QStringLiteral("LINE %1").arg(row));
+            s.setText(row, 3, QStringLiteral("REF%1").arg(row));
+        }
+        s.setText(5, 9, Text(8080));
+        s.setNumber(5, 17, 12.5);
+        s.setNumber(5, 18, 3);
+        s.setNumber(6, 1, 9); // a quantity alone ends the rows
+    });
+    testsupport::Ui().expectBox(Text(1423), ui::vbOK);
+    testsupport::Ui().expectOpenFiles({sheetFile});
+    testsupport::Ui().expectBox(Text(6073), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_ImportExcel"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    dao::RowReader rows = w->Base().ReadRows(
+        QStringLiteral("SELECT ArticleOrder, ArticleQuantity, ArticleReference, ArticleFutureUse FROM ArticlesInGroup "
+                       "WHERE AuxGroupIndex = 1001 ORDER BY ArticleOrder"),
+        {});
+    QStringList seen;
+    while (rows.Next())
+        seen << QStringLiteral("%1 %2 %3 %4")
+                    .arg(rows.Value(0).toInt())
+                    .arg(rows.Value(1).toDouble())
+                    .arg(rows.Value(2).toString(), rows.Value(3).toString());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1 3 REF3 O00000000000.0000T00"),
+                                 QStringLiteral("2 4 REF4 O00000000000.0000T00"),
+                                 QStringLiteral("3 5 REF5 X00000000012.5000T03")}));
+}
+
+} // namespace
+
+namespace {
+
+class GroupDocuments : public GroupWindowFixture {
+protected:
+    void SetUp() override
+    {
+        GroupWindowFixture::SetUp();
+        shell::SetDesktopOpener(QStringLiteral("true"));
+        startup::G().ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        shell::SetDesktopOpener(QString());
+        GroupWindowFixture::TearDown();
+    }
+    static bool Click(ListGroupMatrix& w, const char* tool)
+    {
+        return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
+    }
+};
+
+TEST_F(GroupDocuments, AnEditedDocumentGoesBackIntoItsGroupAndTheShownGroupExportsACopy)
+{
+    const QString base =
+        MakeGroupBase(3, QStringLiteral("Walls.GRP"),
+                      {{QStringLiteral("WALL"), QStringLiteral("W1"), QStringLiteral("m2"), 0, 42, false}});
+    AddCompositionRows(base, 42, 2);
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    w->SetCurrentRow(0);
+    QTest::qWait(400);
+    ASSERT_TRUE(Click(*w, "ID_Word"));
+    const QString copy = startup::G().TempFolder + QStringLiteral("Walls.42.dot");
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(CheckGroupWordDocumentChanged(*w));
+    // Edited in the office program: the next opening stores it first.
+    QByteArray edited = testsupport::ReadFile(copy);
+    edited.append(QByteArray(200, 'x'));
+    testsupport::WriteFile(copy, edited);
+    EXPECT_TRUE(CheckGroupWordDocumentChanged(*w));
+    ASSERT_TRUE(Click(*w, "ID_Word"));
+    EXPECT_TRUE(CurrentGroupHoldsDocument(*w));
+    EXPECT_EQ(testsupport::ReadFile(copy), edited);
+    testsupport::Ui().expectBox(Text(2130), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_KillWord"));
+    EXPECT_FALSE(CurrentGroupHoldsDocument(*w));
+    EXPECT_FALSE(QFile::exists(copy));
+
+    ASSERT_TRUE(Click(*w, "ID_ExportExcel"));
+    sheet::Workbook exported;
+    exported.read(ShownGroupExportFile());
+    EXPECT_EQ(exported.sheet(1).text(FirstCalcRow, 2), QStringLiteral("ARTICLE 1"));
+    EXPECT_DOUBLE_EQ(exported.sheet(1).number(FirstCalcRow + 1, 1), 1);
+}
+
+} // namespace
