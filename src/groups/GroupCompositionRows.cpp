@@ -149,14 +149,19 @@ RowLabour DecodeFutureUse(const QVariant& futureUse, bool subGroupRow)
     return labour;
 }
 
-QString PackFutureUse(const QString& option, double ownTime, int ownKind, bool priceBook)
+QChar LabourLetter(const QString& option)
 {
     const QString o = option.trimmed();
+    return SameOption(o, Text(NoLabourText).trimmed())  ? QLatin1Char('N')
+           : SameOption(o, Text(OwnTimeText).trimmed()) ? QLatin1Char('X')
+                                                        : QLatin1Char('O');
+}
+
+QString PackFutureUse(const QString& option, double ownTime, int ownKind, bool priceBook)
+{
+    const QChar letter = LabourLetter(option);
     if (priceBook)
-        return SameOption(o, Text(NoLabourText).trimmed()) ? QStringLiteral("N") : QStringLiteral("O");
-    const QChar letter = SameOption(o, Text(NoLabourText).trimmed())  ? QLatin1Char('N')
-                         : SameOption(o, Text(OwnTimeText).trimmed()) ? QLatin1Char('X')
-                                                                      : QLatin1Char('O');
+        return letter == QLatin1Char('N') ? QStringLiteral("N") : QStringLiteral("O");
     const QString time = QString::number(ownTime, 'f', 4).rightJustified(TimeWidth, QLatin1Char('0'), true);
     return letter + time + QLatin1Char('T') + QStringLiteral("%1").arg(ownKind, 2, 10, QLatin1Char('0'));
 }

@@ -58,6 +58,8 @@ RowLabour DecodeFutureUse(const QVariant& futureUse, bool subGroupRow);
 // point padded to 16 characters, "T", own kind in two digits; one letter in a
 // price-book base.
 QString PackFutureUse(const QString& option, double ownTime, int ownKind, bool priceBook);
+// The letter of a labour option's text: "N" none, "X" own time, "O" the article's.
+QChar LabourLetter(const QString& option);
 
 // A base file as a row keeps it: trimmed, quotes made apostrophes, ".trb"
 // added when it ends neither ".TRB" nor ".GRP", a dated supplier base

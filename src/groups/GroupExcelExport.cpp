@@ -10,6 +10,7 @@
 #include "transfer/GroupArticleLookup.h"
 #include "transfer/GroupComponents.h"
 #include "transfer/GroupRows.h"
+#include "transfer/GroupRunBases.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -330,8 +331,10 @@ private:
         worksheet_set_column_opt(ws, ColM, ColM, LXW_DEF_COL_WIDTH, nullptr, &hidden);
         worksheet_set_column(ws, ColN, ColN, 16, nullptr);
 
+        transfer::GroupRunBases bases; // the article bases stay open for the whole export
         transfer::GroupArticleFinder finder(
-            {}, true, QString(), [this](int problem) { problem_ = problem; }, [](const QString&) { return false; });
+            bases.Articles(), {}, true, QString(), [this](int problem) { problem_ = problem; },
+            [](const QString&) { return false; });
         int header = 3;
         int lastTotal = 2;
         for (std::size_t g = 0; g < run_.groups.size(); ++g) {

@@ -1,5 +1,6 @@
 #include "groups/GroupExcelImport.h"
 
+#include "groups/GroupCompositionRows.h"
 #include "groups/GroupList.h"
 #include "platform/dao/Collation.h"
 #include "platform/sheet/Workbook.h"
@@ -24,7 +25,6 @@ constexpr int MaxParameterLines = 101;
 constexpr int MaxValueLength = 255;
 constexpr int RowsSheetNumber = 2;
 constexpr int FirstSheetRow = 3;
-constexpr int FlagsNumberWidth = 16;
 constexpr int FirstCodeColumn = 30; // AD
 constexpr char EndOfBlock[] = "---END GROUP---";
 
@@ -198,15 +198,10 @@ int FindFrameGroup(const GroupList& list, const FrameBlock& block)
 
 QString PackRowFlags(const QString& option, const QString& codeO, const QString& codeP, double ownTime, int ownKind)
 {
-    const QString trimmed = option.trimmed();
-    const QChar letter = trimmed == Text(5030).trimmed()   ? QLatin1Char('N')
-                         : trimmed == Text(8080).trimmed() ? QLatin1Char('X')
-                                                           : QLatin1Char('O');
     const QString o = codeO.trimmed(), p = codeP.trimmed();
-    if (o.size() != 2 && p.size() != 2) {
-        const QString time = QString::number(ownTime, 'f', 4).rightJustified(FlagsNumberWidth, QLatin1Char('0'), true);
-        return letter + time + QLatin1Char('T') + QStringLiteral("%1").arg(ownKind, 2, 10, QLatin1Char('0'));
-    }
+    if (o.size() != 2 && p.size() != 2)
+        return PackFutureUse(option, ownTime, ownKind, false);
+    const QChar letter = LabourLetter(option);
     const auto code = [](const QString& text) {
         const int col = startup::ColumnLettersToNumber(text.toUpper());
         return col >= FirstCodeColumn && col <= MappingColumns ? text.toUpper() : QStringLiteral("00");

@@ -2,6 +2,7 @@
 
 #include "articles/IdleSchedule.h"
 #include "database/RightsFile.h"
+#include "groups/GroupDocument.h"
 #include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
 #include "platform/dao/Collation.h"
@@ -454,6 +455,9 @@ bool ListGroupMatrix::RecordTheCurrentGroupShown(bool fromGroupRecording)
 {
     if (Disconnected)
         return false;
+    // An edited document goes back into its group; its copy stays open for more editing.
+    if (const QString failure = StoreGroupWordDocument(*this); !failure.isEmpty())
+        ui::MsgBox(startup::Text(2523) + QStringLiteral("\n\n") + failure, ui::vbCritical, startup::Text(2506));
     return Composition->RecordTheCurrentGroupShown(fromGroupRecording);
 }
 
