@@ -118,9 +118,11 @@ TEST_F(NewerPriceFiles, AYesShowsTheUpdateWindowOfTheFilesConfiguration)
 
     QString shown;
     database::G().RunModal = [&](QDialog& dialog) {
-        auto* update = dynamic_cast<attachments::ConfigUpgrade*>(&dialog);
-        ASSERT_NE(update, nullptr);
-        shown = update->Label2->text();
+        ASSERT_NE(dynamic_cast<attachments::ConfigUpgrade*>(&dialog), nullptr);
+        // The update window runs from the local file it is handed.
+        const startup::Globals& g = startup::G();
+        EXPECT_EQ(g.DialogReply, "UPGFROMLOCAL");
+        shown = g.DialogParam2 + g.DialogParam3;
     };
     testsupport::Ui().expectBox(Text(7860) + "\r\r" + Text(7861), ui::vbYes);
     EXPECT_TRUE(transfer::CheckForNewerPriceFile("TRV-A.ini", nullptr));
