@@ -78,8 +78,14 @@ void ListArtMatrix::Timer3_Timer()
         return;
     const dao::Recordset records = list_.recordset();
     const bool edit = SharedModeEdit == EditMode;
+    toolbar::Tool* text = SSActiveToolBars1->tool(QStringLiteral("ID_Text"));
+    toolbar::Tool* killText = SSActiveToolBars1->tool(QStringLiteral("ID_KillText"));
     kill->setEnabled(false);
-    Image3->setVisible(FieldSize(records, QStringLiteral("DataTextString")) > 0);
+    const bool document = FieldSize(records, QStringLiteral("DataTextString")) > 0;
+    Image3->setVisible(document);
+    killText->setEnabled(edit && document && AttachmentsInEditModeAllowed());
+    if (!edit)
+        text->setEnabled(document && !base_.kind.priceBook && !base_.kind.virtualBase);
     Label4->hide();
     const int workbook = FieldSize(records, QStringLiteral("SpreadSheet"));
     Image2->setVisible(workbook >= WorkbookShownFrom);
