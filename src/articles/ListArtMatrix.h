@@ -298,7 +298,7 @@ private:
     bool CalcWriteWarned = false; // ... and the user was told once
     void OpenArticleWorkbook();
     void StoreArticleWorkbook(const QString& work, bool givesValues);
-    void KillArticleWorkbook();
+    void KillArticleAttachment(bool document);
     bool OfferRebuildOfOlderLayout();
     // The article's Word document (ListArtMatrixDocument.cpp): the open copy,
     // the article it belongs to, its time and content when opened or stored.
@@ -310,7 +310,6 @@ private:
     void EditArticleDocument();
     void StoreArticleDocument();
     void CloseArticleDocument();
-    void KillArticleDocument();
     void RebuildArticleBase();
     bool AttachmentsInEditModeAllowed() const;
     // Columns in edit mode (ListArtMatrixColumns.cpp): "H" at a chooser position

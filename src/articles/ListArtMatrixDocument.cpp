@@ -134,30 +134,4 @@ void ListArtMatrix::CloseArticleDocument()
     ArticleWordHash.clear();
 }
 
-// "ID_KillText": the article's document removed once confirmed.
-void ListArtMatrix::KillArticleDocument()
-{
-    if (SharedModeEdit == EditMode && !CheckFullRights(false))
-        return GiveFocusToSSSheet();
-    if (ui::MsgBox(Text(2129), ui::vbYesNo | ui::vbQuestion, Text(2132)) != ui::vbYes)
-        return GiveFocusToSSSheet();
-    CloseArticleDocument();
-    if (!PositionRecordset())
-        return;
-    dao::Recordset records = list_.recordset();
-    dao::Error error(0, QString());
-    if (dao::ErrorNumberOf(
-            [&] {
-                records.Edit();
-                records.Fields(QStringLiteral("DataTextString")).setValue(QString(""));
-                records.Update();
-            },
-            &error) != 0) {
-        dao::ErrorNumberOf([&] { records.CancelUpdate(); });
-        ui::MsgBox(Text(2522) + QStringLiteral("\r\r") + error.Description(), ui::vbCritical, Text(2506));
-    }
-    Timer3_Timer();
-    GiveFocusToSSSheet();
-}
-
 } // namespace articles

@@ -114,11 +114,11 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
             EnableDisable(true);
         }
     } else if (id == QLatin1String("ID_KillText")) {
-        KillArticleDocument();
+        KillArticleAttachment(true);
     } else if (id == QLatin1String("ID_Calcul")) {
         OpenArticleWorkbook();
     } else if (id == QLatin1String("ID_KillCalcul")) {
-        KillArticleWorkbook();
+        KillArticleAttachment(false);
     } else if (id == QLatin1String("ID_Visibility")) {
         ChooseVisibleColumns();
         GiveFocusToSSSheet();
