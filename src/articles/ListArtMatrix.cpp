@@ -119,7 +119,9 @@ const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
                                         QStringLiteral("ID_KWF"),
                                         QStringLiteral("ID_Languages"),
                                         QStringLiteral("ID_Calcul"),
-                                        QStringLiteral("ID_KillCalcul")};
+                                        QStringLiteral("ID_KillCalcul"),
+                                        QStringLiteral("ID_Text"),
+                                        QStringLiteral("ID_KillText")};
 
 // Column headings (text numbers) of columns 1 to 16.
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
@@ -763,6 +765,8 @@ void ListArtMatrix::F1BookART_SelChange()
     if (!base_.isOpen())
         return;
     EnableColumnNameTools();
+    // A document open for another article goes back into it (edit mode) and closes.
+    StoreArticleDocument();
     const int row = F1BookART->Row();
     if (QuantityEntryRow != row)
         QuantityEntryRow = 0;
@@ -1022,6 +1026,7 @@ void ListArtMatrix::closeEvent(QCloseEvent* event)
     startup::G().DialogParam9.clear();
     if (!OpenFailed)
         WriteViewSettings();
+    StoreArticleDocument();
     CloseBase();
     if (MyID >= 0 && MyID < int(startup::G().ArticleWindowInUse.size()) &&
         startup::G().ArticleWindows[std::size_t(MyID)] == this)

@@ -12,6 +12,7 @@
 #include "startup/WindowDrag.h"
 #include "transfer/ArticleWindowBase.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QRect>
 
@@ -297,8 +298,18 @@ private:
     bool CalcWriteWarned = false; // ... and the user was told once
     void OpenArticleWorkbook();
     void StoreArticleWorkbook(const QString& work, bool givesValues);
-    void KillArticleWorkbook();
+    void KillArticleAttachment(bool document);
     bool OfferRebuildOfOlderLayout();
+    // The article's Word document (ListArtMatrixDocument.cpp): the open copy,
+    // the article it belongs to, its time and content when opened or stored.
+    QString ArticleWordFile;
+    QByteArray ArticleWordBookmark;
+    QDateTime ArticleWordFileTime;
+    QByteArray ArticleWordHash;
+    QString ArticleDocumentWorkFile() const;
+    void EditArticleDocument();
+    void StoreArticleDocument();
+    void CloseArticleDocument();
     void RebuildArticleBase();
     bool AttachmentsInEditModeAllowed() const;
     // Columns in edit mode (ListArtMatrixColumns.cpp): "H" at a chooser position

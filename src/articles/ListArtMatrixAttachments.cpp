@@ -78,8 +78,14 @@ void ListArtMatrix::Timer3_Timer()
         return;
     const dao::Recordset records = list_.recordset();
     const bool edit = SharedModeEdit == EditMode;
+    toolbar::Tool* text = SSActiveToolBars1->tool(QStringLiteral("ID_Text"));
+    toolbar::Tool* killText = SSActiveToolBars1->tool(QStringLiteral("ID_KillText"));
     kill->setEnabled(false);
-    Image3->setVisible(FieldSize(records, QStringLiteral("DataTextString")) > 0);
+    const bool document = FieldSize(records, QStringLiteral("DataTextString")) > 0;
+    Image3->setVisible(document);
+    killText->setEnabled(edit && document && AttachmentsInEditModeAllowed());
+    if (!edit)
+        text->setEnabled(document && !base_.kind.priceBook && !base_.kind.virtualBase);
     Label4->hide();
     const int workbook = FieldSize(records, QStringLiteral("SpreadSheet"));
     Image2->setVisible(workbook >= WorkbookShownFrom);
@@ -262,13 +268,15 @@ void ListArtMatrix::RebuildArticleBase()
     }
 }
 
-// "ID_KillCalcul": the article's workbook removed once confirmed.
-void ListArtMatrix::KillArticleWorkbook()
+// "ID_KillCalcul" and "ID_KillText": the article's workbook or document removed once confirmed.
+void ListArtMatrix::KillArticleAttachment(bool document)
 {
     if (SharedModeEdit == EditMode && !CheckFullRights(false))
         return GiveFocusToSSSheet();
-    if (ui::MsgBox(Text(5915), ui::vbYesNo | ui::vbQuestion, Text(2132)) != ui::vbYes)
+    if (ui::MsgBox(Text(document ? 2129 : 5915), ui::vbYesNo | ui::vbQuestion, Text(2132)) != ui::vbYes)
         return GiveFocusToSSSheet();
+    if (document)
+        CloseArticleDocument();
     if (!PositionRecordset())
         return;
     dao::Recordset records = list_.recordset();
@@ -276,12 +284,14 @@ void ListArtMatrix::KillArticleWorkbook()
     if (dao::ErrorNumberOf(
             [&] {
                 records.Edit();
-                records.Fields(QStringLiteral("SpreadSheet")).setValue(QString(""));
+                records.Fields(document ? QStringLiteral("DataTextString") : QStringLiteral("SpreadSheet"))
+                    .setValue(QString(""));
                 records.Update();
             },
             &error) != 0) {
         dao::ErrorNumberOf([&] { records.CancelUpdate(); });
-        ui::MsgBox(Text(7231) + QStringLiteral("\r\r") + error.Description(), ui::vbCritical, Text(7232));
+        ui::MsgBox(Text(document ? 2522 : 7231) + QStringLiteral("\r\r") + error.Description(), ui::vbCritical,
+                   Text(document ? 2506 : 7232));
     }
     Timer3_Timer();
     GiveFocusToSSSheet();

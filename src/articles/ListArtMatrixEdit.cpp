@@ -285,7 +285,7 @@ void ListArtMatrix::ShowEditTools()
     SetToolState(QStringLiteral("ID_NoQuestion"), base_.noQuestion ? 1 : 0);
     ShowColumnTools();
     // The workbook tools: edit mode; browse mode follows the current article (Timer3).
-    for (const char* id : {"ID_Calcul", "ID_KillCalcul"}) {
+    for (const char* id : {"ID_Calcul", "ID_KillCalcul", "ID_Text", "ID_KillText"}) {
         toolbar::Tool* tool = SSActiveToolBars1->tool(QLatin1String(id));
         tool->setVisible(SharedModeEdit != ReducedMode);
         tool->setEnabled(AttachmentsInEditModeAllowed());

@@ -54,6 +54,7 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
                                                            : EditMode;
         if (mode == EditMode && HiddenColumnMarks.isEmpty())
             SetViewableCols();
+        StoreArticleDocument();
         // Edit mode only once confirmed; refused, the window lays out its mode again.
         if (mode != EditMode || ConfirmEditMode())
             SharedModeEdit = mode;
@@ -106,10 +107,18 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     } else if (id == QLatin1String("ID_ByRef") || id == QLatin1String("ID_NoQuestion")) {
         SetMarkerState(id, state);
         ShowEditTools();
+    } else if (id == QLatin1String("ID_Text")) {
+        if (SharedModeEdit != EditMode || CheckFullRights(false)) {
+            EnableDisable(false);
+            EditArticleDocument();
+            EnableDisable(true);
+        }
+    } else if (id == QLatin1String("ID_KillText")) {
+        KillArticleAttachment(true);
     } else if (id == QLatin1String("ID_Calcul")) {
         OpenArticleWorkbook();
     } else if (id == QLatin1String("ID_KillCalcul")) {
-        KillArticleWorkbook();
+        KillArticleAttachment(false);
     } else if (id == QLatin1String("ID_Visibility")) {
         ChooseVisibleColumns();
         GiveFocusToSSSheet();

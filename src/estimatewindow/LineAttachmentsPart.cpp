@@ -11,6 +11,7 @@
 #include "estimatewindow/PosteSupport.h"
 #include "exchange/word/WordDocument.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/shell/FileHash.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -18,7 +19,6 @@
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
-#include <QCryptographicHash>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,13 +51,6 @@ double Bounded(double value, double low, double high, bool& corrected)
     const double bounded = std::clamp(value, low, high);
     corrected = corrected || bounded != value;
     return bounded;
-}
-
-QByteArray HashOfFile(const QString& path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
 }
 
 // Runs a step of the record's edit; false when the database refused it.
@@ -172,7 +165,7 @@ void LineAttachmentsPart::EditRowText()
     }
     RowTextDocumentPath = path;
     RowTextFileStamp = QFileInfo(path).lastModified();
-    RowTextFileHash = HashOfFile(path);
+    RowTextFileHash = shell::FileContentHash(path);
     Recorded([&] { RowTextBookmark = line.Bookmark(); });
     word::StartWordOn(path);
     startup::EnableEstimateWindows(true);
@@ -184,7 +177,7 @@ void LineAttachmentsPart::RecordAndCloseMinuteWord()
         return;
     const QString path = RowTextDocumentPath;
     const QFileInfo file(path);
-    const QByteArray hash = HashOfFile(path);
+    const QByteArray hash = shell::FileContentHash(path);
     if (file.exists() && file.lastModified() != RowTextFileStamp && hash != RowTextFileHash) {
         dao::Recordset& line = session_.Minute.MinuteRecordset;
         QByteArray kept;
