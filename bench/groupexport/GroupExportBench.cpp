@@ -11,6 +11,7 @@
 #include "startup/LanguageTable.h"
 
 #include "../BenchApplication.h"
+#include "../DatabaseFolders.h"
 #include "../TimingReporter.h"
 
 #include <sqlite3.h>
@@ -47,14 +48,8 @@ struct Bases {
 
     explicit Bases(const QString& home)
     {
+        benchsupport::PrepareDatabaseFolders(home);
         startup::Globals& g = startup::G();
-        g.TheWorkspace = dao::DBEngine::DefaultWorkspace();
-        g.TempFolder = home + QStringLiteral("Temp/");
-        QDir().mkpath(g.TempFolder);
-        for (int d = 1; d <= 10; ++d) {
-            g.DatabaseDirectories[std::size_t(d)] = home + QStringLiteral("Bases%1/").arg(d);
-            QDir().mkpath(g.DatabaseDirectories[std::size_t(d)]);
-        }
         database::CreateArticleDatabase(g.DatabaseDirectories[1], QStringLiteral("Bench.TRB"), {});
         articlePath = g.DatabaseDirectories[1] + QStringLiteral("Bench.TRB");
         database::CreateGroupDatabase(g.DatabaseDirectories[2], QStringLiteral("Bench.GRP"), false, false);

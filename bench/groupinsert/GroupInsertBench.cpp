@@ -15,6 +15,7 @@
 #include "transfer/GroupRunBases.h"
 
 #include "../BenchApplication.h"
+#include "../DatabaseFolders.h"
 #include "../TimingReporter.h"
 
 #include <sqlite3.h>
@@ -63,14 +64,8 @@ struct Bases {
 
     explicit Bases(const QString& home)
     {
+        benchsupport::PrepareDatabaseFolders(home);
         startup::Globals& g = startup::G();
-        g.TheWorkspace = dao::DBEngine::DefaultWorkspace();
-        g.TempFolder = home + QStringLiteral("Temp/");
-        QDir().mkpath(g.TempFolder);
-        for (int d = 1; d <= 10; ++d) {
-            g.DatabaseDirectories[std::size_t(d)] = home + QStringLiteral("Bases%1/").arg(d);
-            QDir().mkpath(g.DatabaseDirectories[std::size_t(d)]);
-        }
         database::CreateArticleDatabase(g.DatabaseDirectories[1], QStringLiteral("Bench.TRB"), {});
         supplierPath = g.DatabaseDirectories[1] + QStringLiteral("Bench.TRB");
         FillArticles();
