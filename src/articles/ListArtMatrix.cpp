@@ -136,6 +136,9 @@ sheet::Fill SolidArticleFill(quint32 color)
     return fill;
 }
 
+// The look of the details panel's values.
+const QString ValueStyle = QStringLiteral("color: palette(highlight); font-weight: bold");
+
 QString ArticleNumberText(const QVariant& value, int decimals)
 {
     return QString::number(value.toDouble(), 'f', decimals).replace(QLatin1Char('.'), startup::G().DecimalSeparator);
@@ -310,7 +313,7 @@ void ListArtMatrix::BuildDetailsPanel()
     const auto makeLabel = [&](int row, int col, bool value) {
         auto* label = new QLabel(Frame1);
         if (value)
-            label->setStyleSheet(QStringLiteral("color: palette(highlight); font-weight: bold"));
+            label->setStyleSheet(ValueStyle);
         grid->addWidget(label, row, col);
         return label;
     };
@@ -797,6 +800,13 @@ QString ListArtMatrix::PriceText(double value) const
            QLatin1Char(']');
 }
 
+QString ListArtMatrix::TimeAndKindText(double time) const
+{
+    return ArticleNumberText(time, 4) + QStringLiteral(" - [") +
+           QStringLiteral("%1").arg(list_.Field(QStringLiteral("KindOfWork")).toInt(), 2, 10, QLatin1Char('0')) +
+           QStringLiteral("] ");
+}
+
 void ListArtMatrix::ShowArticleInfoLines()
 {
     const auto field = [&](const char* name) { return list_.Field(QString::fromLatin1(name)); };
@@ -808,9 +818,7 @@ void ListArtMatrix::ShowArticleInfoLines()
                                               : field("UserDefinedField").toString());
     ShowInfo[4]->setText(field("Supplier").toString());
     ShowInfo[5]->setText(field("Unit").toString());
-    ShowInfo[6]->setText(ArticleNumberText(field("WorkTime"), 4) + QStringLiteral(" - [") +
-                         QStringLiteral("%1").arg(field("KindOfWork").toInt(), 2, 10, QLatin1Char('0')) +
-                         QStringLiteral("] "));
+    ShowInfo[6]->setText(TimeAndKindText(field("WorkTime").toDouble()));
     ShowInfo[7]->setText(QStringLiteral("[%1]").arg(field("SupplyKind").toInt(), 2, 10, QLatin1Char('0')));
     ShowInfo[8]->setText(field("LastUserInformation").toString());
 }
@@ -849,7 +857,7 @@ void ListArtMatrix::ShowPricesAndDiscount()
     }
     ShowTotal[0]->setText(PriceText(price));
     ShowTotal[1]->setText(message.isEmpty() ? ArticleNumberText(rate, 3) + QStringLiteral(" %") : message);
-    ShowTotal[1]->setStyleSheet(message.isEmpty() ? QString() : QStringLiteral("color: red; font-weight: bold"));
+    ShowTotal[1]->setStyleSheet(message.isEmpty() ? ValueStyle : QStringLiteral("color: red; font-weight: bold"));
     ShowTotal[2]->setText(PriceText(price * (1 - rate / 100)));
     const QVariant forced = base_.kind.forcedPrice ? list_.Field(QStringLiteral("SellingPriceForced")) : QVariant();
     if (forced.isValid() && forced.toDouble() != 0) {

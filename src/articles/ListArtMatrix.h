@@ -171,6 +171,8 @@ public:
     void Timer7_Timer();
     // The current article's attachment marks and the values of its driving workbook.
     void Timer3_Timer();
+    // The time per unit and the current article's labour kind as the details panel shows them.
+    QString TimeAndKindText(double time) const;
     void Text1_Change();
     void Text1_KeyDown(int& keyCode, int& shift);
     void Combo1_Apply();

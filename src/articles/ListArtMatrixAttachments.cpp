@@ -126,6 +126,7 @@ void ListArtMatrix::Timer3_Timer()
         QString::number(values.discount, 'f', 3).replace(QLatin1Char('.'), startup::G().DecimalSeparator) +
         QStringLiteral(" %"));
     ShowTotal[2]->setText(PriceText(values.unitPrice * (1 - values.discount / 100)));
+    ShowInfo[6]->setText(TimeAndKindText(values.workTime));
 }
 
 // "ID_Calcul": the article's workbook in the workbook window; in edit mode what it saves goes back into the article.

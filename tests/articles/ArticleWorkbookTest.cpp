@@ -85,6 +85,10 @@ TEST_F(ArticleWorkbook, AWorkbookMadeInEditModeGivesTheArticleItsValuesAndIsRemo
     EXPECT_NEAR(Stored(path, QStringLiteral("WorkTime")).toDouble(), 0.75, 1e-9);
     EXPECT_TRUE(w->Image2->isVisibleTo(w));
     EXPECT_TRUE(w->Label4->isVisibleTo(w));
+    // The panel shows the workbook's time.
+    EXPECT_TRUE(w->ShowInfo[6]->text().startsWith("0" + startup::G().DecimalSeparator + "7500 - ["))
+        << w->ShowInfo[6]->text().toStdString();
+    w->grab().save(qEnvironmentVariable("ARTICLE_SHOTS", testsupport::Home()) + QStringLiteral("article-workbook.png"));
     EXPECT_TRUE(w->SSActiveToolBars1->tool(QStringLiteral("ID_KillCalcul"))->enabled());
 
     // Browse mode: the workbook opens locked and what the window returns is not stored.
