@@ -175,7 +175,9 @@ void ListArtMatrix::NameExtendedColumn(bool remove)
     name = name.left(100);
     base_.extended.names[std::size_t(column)] = name;
     F1BookART->sheet().setColHeading(column, name + QLatin1Char('\n'));
-    dao::ErrorNumberOf([&] { database::WriteExtendedColumnName(base_.database, column, name); });
+    // A name the base refuses is said: the window would show it, the base forget it.
+    if (dao::ErrorNumberOf([&] { database::WriteExtendedColumnName(base_.database, column, name); }) != 0)
+        ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
     const bool named = BuildLanguageList();
     toolbar::Tool* byRef = SSActiveToolBars1->tool(QStringLiteral("ID_ByRef"));
     if (named)
