@@ -51,6 +51,7 @@ std::vector<GroupRow> ReadRows(const dao::Database& base, long key)
         row.userField = FieldText(records, "ArticleUserField");
         row.directory = int(FieldNumber(records, "ArticlePath"));
         row.file = FieldText(records, "ArticleDatabase");
+        row.storedOrder = int(FieldNumber(records, "ArticleOrder"));
         if (!row.file.contains(QLatin1String(SubGroupFileTag), Qt::CaseInsensitive))
             ReadRowFlags(FieldText(records, "ArticleFutureUse"), row);
         rows.push_back(std::move(row));
@@ -195,6 +196,7 @@ std::optional<std::vector<GroupRow>> SubGroupExpander::Expand(const GroupRow& ro
         component.perUnit = options_.structureShown ? own : component.quantity;
         component.level = row.level + 1;
         component.path = row.path;
+        component.storedOrder = 0;
         component.path.push_back(identity);
         result.push_back(std::move(component));
     }
@@ -230,6 +232,7 @@ std::optional<StoredGroup> ReadStoredGroup(GroupRunBases& bases, const QString& 
         StoredGroup read = GroupFromRecord(groups);
         groups.Close();
         read.identity = IdentityOf(path, key);
+        read.key = key;
         read.rows = ReadRows(base, key);
         group = std::move(read);
     });
@@ -258,6 +261,28 @@ SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptio
             return {SubGroupFailure::TooManyRows, {}};
     }
     return {};
+}
+
+bool SaveRowCorrections(const QString& path, long key, const std::vector<GroupRowCorrection>& corrections)
+{
+    dao::Workspace& workspace = startup::G().TheWorkspace;
+    bool begun = false;
+    const int error = dao::ErrorNumberOf([&] {
+        dao::Database base = workspace.OpenDatabase(path);
+        workspace.BeginTrans();
+        begun = true;
+        for (const GroupRowCorrection& c : corrections)
+            base.Execute(QStringLiteral("UPDATE ArticlesInGroup SET ArticleDescription = ?, ArticleFamilly = ?, "
+                                        "ArticleSupplier = ?, ArticleUserField = ? "
+                                        "WHERE AuxGroupIndex = ? AND ArticleOrder = ?"),
+                         {c.description, c.family, c.supplier, c.userField, qlonglong(key), c.order});
+        workspace.CommitTrans();
+        begun = false;
+        base.Close();
+    });
+    if (error != 0 && begun)
+        dao::ErrorNumberOf([&] { workspace.Rollback(); });
+    return error == 0;
 }
 
 } // namespace transfer

@@ -236,12 +236,13 @@ protected:
     }
     void TearDown() override { shell::SetDesktopOpener({}); }
 
-    transfer::GroupCheckReport check(const std::vector<long>& groups)
+    transfer::GroupCheckReport check(const std::vector<long>& groups, bool correctRows = false)
     {
         transfer::GroupCheckRequest request;
         request.basePath = folder(2) + Groups;
         request.directory = 2;
         request.groups = groups;
+        request.correctRows = correctRows;
         return transfer::CheckGroupsForErrors(request);
     }
 };
@@ -275,6 +276,35 @@ TEST_F(GroupCheck, ACleanBaseSaysSoWithoutOpeningTheLog)
 
     EXPECT_FALSE(report.problems);
     EXPECT_FALSE(QFile::exists(testsupport::Home() + "opened.log"));
+}
+
+// A check that corrects gives a row found by reference in a dated base its
+// article's texts, saved in the group base; other rows stay as they are.
+TEST_F(GroupCheck, ACorrectingCheckSavesTheArticlesTextsIntoRowsFoundByReference)
+{
+    const QString dated = QStringLiteral("Cables [0124].TRB");
+    makeArticleBase(10, dated, {{"Cable 3G1.5", "C1", 2, "CAB"}});
+    for (const bool correct : {false, true}) {
+        SCOPED_TRACE(correct ? "correcting" : "checking only");
+        QFile::remove(folder(2) + Groups);
+        makeGroupBase(2, Groups);
+        addGroup(2, Groups, 1, "G", "G1",
+                 {{1, "Old name", "C1", 10, "Cables [0124].TRB"}, {1, "A", "A1", 1, "Electricite.TRB"}});
+        testsupport::Ui().expectBox(Text(5241));
+
+        check({1}, correct);
+
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder(2) + Groups);
+        dao::Recordset rows = base.OpenRecordset(
+            QStringLiteral("SELECT ArticleDescription, ArticleFamilly FROM ArticlesInGroup ORDER BY ArticleOrder"), {},
+            dao::dbOpenSnapshot);
+        EXPECT_EQ(rows(0).Value().toString(), correct ? "Cable 3G1.5" : "Old name");
+        EXPECT_EQ(rows(1).Value().toString(), correct ? "CAB" : "");
+        rows.MoveNext();
+        EXPECT_EQ(rows(0).Value().toString(), "A");
+        rows.Close();
+        base.Close();
+    }
 }
 
 } // namespace
