@@ -36,6 +36,10 @@ constexpr int VirtualAsTextColumn = 25;
 constexpr int OwnTimeColumn = 17;
 constexpr int OwnKindColumn = 18;
 constexpr int LeastStoredDocument = 100;
+constexpr int HandOverFromColumn = 15;
+constexpr int HandOverToColumn = 16;
+constexpr int FirstHandOverColumn = 30; // AD
+constexpr int HandOverRows = 500;
 constexpr char GroupQuantityName[] = "GROUP_QUANTITY";
 
 // A label value: cut to `size` with its double quotes made blanks; "0" counts as none.
@@ -145,6 +149,26 @@ QChar KindLetter(const QString& kind)
     return u'X';
 }
 
+// A sub-group row's hand-over: columns 15 and 16 name, by two letters each, a
+// column of this calculation sheet (AD to IV) and the sub-group's column that receives it.
+void ReadHandOver(const sheet::Workbook& book, const sheet::Sheet& rows, int r, GroupRow& row)
+{
+    row.handOverColumn = 0;
+    row.handOver.clear();
+    if (!row.file.trimmed().endsWith(QLatin1String(SubGroupFileTag), Qt::CaseInsensitive))
+        return;
+    const QString from = rows.text(r, HandOverFromColumn).trimmed();
+    const QString to = rows.text(r, HandOverToColumn).trimmed();
+    const int source = startup::ColumnLettersToNumber(from);
+    const int target = startup::ColumnLettersToNumber(to);
+    if (from.size() != 2 || to.size() != 2 || source < FirstHandOverColumn || target < FirstHandOverColumn)
+        return;
+    const sheet::Sheet& calc = book.sheet(CalcSheetNumber);
+    row.handOverColumn = target;
+    for (int i = 1; i <= HandOverRows; ++i)
+        row.handOver.push_back(calc.value(i, source));
+}
+
 } // namespace
 
 GroupCalcLabels ReadGroupCalcLabels(const sheet::Workbook& book)
@@ -166,6 +190,18 @@ void SetGroupQuantity(sheet::Workbook& book, double quantity)
     if (book.nameDefinition(QLatin1String(GroupQuantityName)) != value)
         book.defineName(QLatin1String(GroupQuantityName), value);
     book.recalcAll();
+}
+
+bool EvaluateCalcSubGroup(sheet::Workbook& book, const GroupRow& row)
+{
+    if (row.handOverColumn < FirstHandOverColumn || row.handOverColumn > 256)
+        return false;
+    SetGroupQuantity(book, row.quantity);
+    sheet::Sheet& calc = book.sheet(CalcSheetNumber);
+    for (std::size_t i = 0; i < row.handOver.size(); ++i)
+        calc.setValue(int(i) + 1, row.handOverColumn, row.handOver[i]);
+    book.recalcAll();
+    return true;
 }
 
 CalcRowsRead ReadCalcRows(const sheet::Workbook& book, const std::vector<GroupRow>& stored)
@@ -195,6 +231,7 @@ CalcRowsRead ReadCalcRows(const sheet::Workbook& book, const std::vector<GroupRo
             row.ownTime = rows.number(r, OwnTimeColumn);
             row.ownKind = int(rows.number(r, OwnKindColumn));
         }
+        ReadHandOver(book, rows, r, row);
         const sheet::Value quantity = rows.value(r, 1);
         const QString typed = quantity.asText().trimmed();
         row.textRow =

@@ -50,6 +50,11 @@ CalcRowsRead ReadCalcRows(const sheet::Workbook& book, const std::vector<GroupRo
 // line 21, before its quantity per unit and level.
 QStringList WriteVirtualRowLines(const GroupRow& row, TransferArticle& record);
 
+// A calculation sub-group evaluated for its row: GROUP_QUANTITY the row's
+// quantity, the hand-over column pasted into its calculation sheet; false,
+// nothing done, when the row hands over no column.
+bool EvaluateCalcSubGroup(sheet::Workbook& book, const GroupRow& row);
+
 // A document tag's code ("RQV-", "RQW-", "CET-", "CEW-") and argument answered
 // from the group: a row's quantity text or a cell's text of sheet 1; none
 // when the argument names no such row or cell. `book` is null for a plain

@@ -1,8 +1,11 @@
 #include "transfer/GroupRows.h"
 
 #include "platform/dao/Dao.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "transfer/Globals.h"
+#include "transfer/GroupCalculation.h"
 #include "transfer/GroupExpansion.h"
 #include "transfer/GroupRunBases.h"
 
@@ -123,9 +126,42 @@ public:
 
 private:
     SubGroupFailure Fail(int title, const QString& shown, const QString& returned) const;
+    void Evaluate(const GroupRow& row, const QString& path, long key, const StoredGroup& group,
+                  std::vector<GroupRow>& rows);
     const SubGroupOptions& options_;
     GroupRunBases& bases_;
+    bool noHandOverSaid_ = false;
 };
+
+// A calculation sub-group's rows come from its workbook evaluated for the row;
+// without a hand-over column its stored rows stand (said once per run).
+void SubGroupExpander::Evaluate(const GroupRow& row, const QString& path, long key, const StoredGroup& group,
+                                std::vector<GroupRow>& rows)
+{
+    const auto& load = G().LoadGroupCalc;
+    if (!load)
+        return;
+    if (row.handOverColumn == 0) {
+        if (!noHandOverSaid_)
+            ui::MsgBox(Text(7556), ui::vbCritical, Text(2445) + QLatin1Char(' ') + group.name);
+        noHandOverSaid_ = true;
+        return;
+    }
+    sheet::Workbook book;
+    QString error;
+    bool loaded = false;
+    dao::ErrorNumberOf([&] { loaded = load(bases_.GroupBase(path), path, key, book, error); });
+    if (!loaded) {
+        ui::MsgBox(Text(4134), ui::vbCritical, Text(2475));
+        return;
+    }
+    EvaluateCalcSubGroup(book, row);
+    std::vector<GroupRow> counted;
+    for (GroupRow& evaluated : ReadCalcRows(book, rows).rows)
+        if (evaluated.textRow || evaluated.quantity != 0)
+            counted.push_back(std::move(evaluated));
+    rows = std::move(counted);
+}
 
 SubGroupFailure SubGroupExpander::Fail(int title, const QString& shown, const QString& returned) const
 {
@@ -180,6 +216,8 @@ std::optional<std::vector<GroupRow>> SubGroupExpander::Expand(const GroupRow& ro
         failure = {SubGroupFailure::InsideItself, {}};
         return std::nullopt;
     }
+    if (group.calculation)
+        Evaluate(row, path, key, group, *rows);
     std::vector<GroupRow> result;
     if (options_.headings) {
         GroupRow heading = row;

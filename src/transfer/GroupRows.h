@@ -2,6 +2,8 @@
 // sub-groups (rows naming a group of a .GRP base) into them.
 #pragma once
 
+#include "platform/sheet/Value.h"
+
 #include <QString>
 
 #include <optional>
@@ -34,6 +36,11 @@ struct GroupRow {
     int storedOrder = 0;       // ArticleOrder of a row of the inserted group itself (0: a nested one)
     // A virtual row of a calculation group: the shown texts of its columns 24 to 70.
     std::vector<QString> virtualCells;
+    // A sub-group row of a calculation group: the column (30..256) of the
+    // sub-group's calculation sheet that receives rows 1 to 500 of a column of
+    // the enclosing group's calculation sheet (none: 0).
+    int handOverColumn = 0;
+    std::vector<sheet::Value> handOver;
 };
 
 // The labour option of a row from its ArticleFutureUse text: its letter, the
