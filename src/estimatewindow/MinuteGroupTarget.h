@@ -17,6 +17,7 @@ public:
     void DeferMinuteRecalculation(bool deferred) override;
     void RecalculateMinute() override;
     transfer::ReplacedLineLabels CurrentLineLabels() const override;
+    bool WriteGroupVariables(sheet::Workbook& book) override;
 
 private:
     MinuteToolsPart& tools_;

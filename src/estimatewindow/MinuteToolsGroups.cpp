@@ -3,10 +3,13 @@
 #include "estimatewindow/MinuteGroupTarget.h"
 
 #include "estimate/calc/MinuteRebind.h"
+#include "estimate/environment/EstimateVariables.h"
 #include "estimate/minute/MinuteArticleInsert.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 
@@ -107,6 +110,23 @@ transfer::ReplacedLineLabels MinuteToolsPart::MinuteGroupTarget::CurrentLineLabe
         labels.quantity = line(QStringLiteral("Quantity")).Value().toDouble();
     });
     return labels;
+}
+
+bool MinuteToolsPart::MinuteGroupTarget::WriteGroupVariables(sheet::Workbook& book)
+{
+    EstimateSession& session = tools_.session_;
+    const std::size_t slot = startup::SlotIndex(tools_.window_.QuotationID);
+    if (slot >= startup::G().Estimates.EstimateVariableValues.size())
+        return false;
+    std::vector<sheet::Workbook*> books = {&book};
+    for (const auto& estimateBook : session.Workbooks)
+        if (estimateBook)
+            books.push_back(estimateBook.get());
+    if (!environment::AssignVariablesFromBook(book, books, slot))
+        return false;
+    tools_.window_.SetNeedToSave();
+    Quietly([&] { estimatefile::MarkWorkbooksToBeCalculated(session.WPRObject); });
+    return true;
 }
 
 } // namespace estimatewindow

@@ -252,6 +252,10 @@ void ListGroupMatrix::InsertGroups(bool replaceLine)
     request.basePath = ZeFullBaseName;
     request.directory = MyPathNum;
     request.replaceLine = replaceLine;
+    request.options.groupDocument = SSCheck[0]->isChecked();
+    request.options.articleDocuments = SSCheck[1]->isChecked();
+    request.options.articleWorkbooks = SSCheck[2]->isChecked();
+    request.options.groupWorkbook = SSCheck[3]->isChecked();
     if (const int row = CurrentRow(); row >= 0 && row < list_.count())
         request.currentGroup = list_.row(row).group.index;
     std::vector<int> marked = list_.markedRowsLatestFirst();

@@ -11,6 +11,7 @@
 #include "estimatefile/RecentFiles.h"
 #include "estimatewindow/PosteManagement.h"
 #include "groups/EditTheTree.h"
+#include "groups/GroupDocumentTags.h"
 #include "groups/ListGroupMatrix.h"
 #include "mainwindow/About.h"
 #include "mainwindow/CommandDispatcher.h"
@@ -185,6 +186,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
     transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
     transfer::G().EditArticleFamilies = groups::EditArticleFamilies;
+    groups::InstallGroupInsertionHooks();
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
     };
@@ -222,6 +224,8 @@ MDITR::~MDITR()
     transfer::G().CreateArticleWindow = nullptr;
     transfer::G().CreateGroupWindow = nullptr;
     transfer::G().EditArticleFamilies = nullptr;
+    transfer::G().LoadGroupCalc = nullptr;
+    transfer::G().FillGroupDocumentTags = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

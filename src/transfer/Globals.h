@@ -8,9 +8,17 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
+
+namespace dao {
+class Database;
+}
+namespace sheet {
+class Workbook;
+}
 
 namespace transfer {
 
@@ -28,6 +36,9 @@ struct MinuteInsertRequest {
     bool doNotGrayFirstRow = false;
     bool fromVirtualBase = false; // each record's line 17 names its own source
 };
+
+// A group document tag's code ("RQV-", "CET-"...) and argument answered; none when invalid.
+using GroupTagValues = std::function<std::optional<QString>(const QString& code, const QString& argument)>;
 
 // What the families editor answers an article window.
 struct ArticleFamiliesEdit {
@@ -52,6 +63,15 @@ struct Globals {
     std::function<QWidget*(QWidget* owner)> CreateGroupWindow;
     // The families editor on an article base's families; unset while the program has none.
     std::function<ArticleFamiliesEdit(const database::ArticleFamilies& current, QWidget* owner)> EditArticleFamilies;
+    // The calculation workbook of group `key` of the open group base at
+    // `basePath`, read with the estimate's variables; false with the
+    // failure's text. Unset while the program has no group window.
+    std::function<bool(const dao::Database& base, const QString& basePath, long key, sheet::Workbook& book,
+                       QString& error)>
+        LoadGroupCalc;
+    // FillGroupWordDocumentTags: the tags of the group document at `path`
+    // filled with what `values` answers, the document saved.
+    std::function<void(const QString& path, const GroupTagValues& values)> FillGroupDocumentTags;
     // The slot the next window takes by the hand-over; -1 once taken.
     int NextArticleWindowSlot = -1;
     int NextGroupWindowSlot = -1;

@@ -53,6 +53,8 @@ public:
     // A quantity a price sheet gave for the row, when it gave one.
     std::optional<double> SheetQuantity() const { return sheetQuantity_; }
     int DiscountProblemText() const { return base_.discountProblem; }
+    // The last base searched finds by reference alone or codes its discounts.
+    bool FoundByReferenceOrCode() const { return base_.byReference || base_.source.discountCoded; }
 
 private:
     bool OpenBase(const QString& path, int directory);

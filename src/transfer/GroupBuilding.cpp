@@ -1,6 +1,7 @@
 #include "transfer/GroupBuilding.h"
 
 #include "database/DatabaseCreation.h"
+#include "database/FieldFiles.h"
 #include "database/GroupDatabase.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
@@ -86,6 +87,8 @@ struct GroupBuilder::Line {
     int timeKind = 0;
     double timePerUnit = 0, coeffOnTime = 1, pricePerUnit = 0, coeffOnPrice = 1, priceOff = 0;
     qsizetype attachmentSize = 0;
+    QByteArray attachment; // DataTextString, kept when it holds an attachment
+    QString freeField;
 
     bool anyText() const
     {
@@ -237,7 +240,13 @@ std::vector<GroupBuilder::Line> GroupBuilder::ReadLines(const QString& taskKey) 
         line.pricePerUnit = NumberOf(records, "PricePerUnit");
         line.coeffOnPrice = NumberOf(records, "CoeffOnPrice");
         line.priceOff = NumberOf(records, "PriceOff");
-        line.attachmentSize = records.Fields(u"DataTextString").Value().toByteArray().size();
+        QByteArray attachment;
+        database::ReadFieldBytes(records.Fields(u"DataTextString"), attachment);
+        line.attachmentSize = attachment.size();
+        if (line.attachmentSize >= AttachmentLeast) {
+            line.attachment = std::move(attachment);
+            line.freeField = TextOf(records, "FreeField");
+        }
         lines.push_back(std::move(line));
     }
     return lines;

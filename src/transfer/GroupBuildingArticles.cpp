@@ -3,12 +3,16 @@
 // base, created with a family per chapter at the first build.
 #include "transfer/GroupBuilding.h"
 
+#include "attachments/LineAttachments.h"
 #include "database/ArticleDatabase.h"
 #include "database/ArticleSideTables.h"
+#include "database/FieldFiles.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/ZipService.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -38,6 +42,33 @@ void SetCutText(dao::Recordset& record, const char* field, const QString& text)
 {
     dao::Field target = record.Fields(QLatin1String(field));
     target.setValue(target.Size() > 0 ? text.left(target.Size()) : text);
+}
+
+// The file of kind `file` a line carries, zipped into the article's `field`;
+// false when zipping failed (shown with `zipText`).
+bool StoreLineFileInArticle(dao::Recordset& article, const QByteArray& memo, const QString& freeField,
+                            attachments::AttachedFile file, const QString& workName, const char* field, int zipText)
+{
+    const QString temp = startup::G().TempFolder;
+    const QString work = temp + workName;
+    if (startup::DeleteFileIfExists(work, false) || !attachments::ExtractLineAttachment(memo, freeField, file, work) ||
+        !QFileInfo::exists(work))
+        return true;
+    const QString archive = temp + QStringLiteral("zipmytemp.ztr");
+    if (startup::DeleteFileIfExists(archive, false))
+        return true;
+    startup::G().ZipArchivePath = archive;
+    const QString zipped = startup::ZipFilesToArchive(work);
+    startup::G().ZipArchivePath.clear();
+    QString failure = zipped.isEmpty() && !QFileInfo::exists(archive) ? archive : zipped;
+    if (failure.isEmpty())
+        failure = database::StoreFileInField(article.Fields(QLatin1String(field)), archive);
+    QFile::remove(archive);
+    QFile::remove(work);
+    if (failure.isEmpty())
+        return true;
+    ui::MsgBox(Text(zipText) + QStringLiteral("\r\r") + failure, ui::vbCritical, Text(2506));
+    return false;
 }
 
 } // namespace
@@ -104,6 +135,12 @@ QString GroupBuilder::FindOrCreateRowArticle(const dao::Database& rowBase, const
         substitute = QStringLiteral("ID%1").arg(++substituteCounter_, 8, 10, QLatin1Char('0'));
         SetCutText(articles, "UserDefinedField", substitute);
     }
+    // The line's Word document and workbook go with the article made from it.
+    if (options.groupAndAttachedLines && !line.attachment.isEmpty() &&
+        StoreLineFileInArticle(articles, line.attachment, line.freeField, attachments::AttachedFile::Document,
+                               QStringLiteral("TRTEMPGROUPDOC.DOC"), "DataTextString", 2522))
+        StoreLineFileInArticle(articles, line.attachment, line.freeField, attachments::AttachedFile::Workbook,
+                               QStringLiteral("TRTEMPGROUPXL.VTS"), "SpreadSheet", 7656);
     articles.Update();
     articles.Close();
     return substitute;

@@ -48,6 +48,7 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
         run.options = request.options;
         run.checkLog = &problemLog;
         run.bases = &bases;
+        run.correctRows = request.correctRows;
         const GroupExpansionResult result = ExpandTheGroup(run, nullptr);
         problemLog.flush();
         log << QLatin1Char('\n') << result.groupReference.toUpper() << QStringLiteral(" / ")

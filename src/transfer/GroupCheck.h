@@ -18,6 +18,8 @@ struct GroupCheckRequest {
     std::vector<long> groups; // the groups to check, in list order
     GroupExpansionOptions options;
     std::function<bool()> stopRequested; // read before each group; may be empty
+    // In edit mode: rows found by reference take their articles' texts, saved in the base.
+    bool correctRows = false;
 };
 
 struct GroupCheckReport {

@@ -2,11 +2,13 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/dao/Types.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "transfer/ArticleTransfer.h"
 #include "transfer/GroupArticleLookup.h"
+#include "transfer/GroupCalculation.h"
 #include "transfer/GroupRows.h"
 #include "transfer/GroupRunBases.h"
 
@@ -16,6 +18,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <memory>
 
 namespace transfer {
 
@@ -32,7 +35,6 @@ constexpr int HighestLevel = 9;
 constexpr double NoQuantityMarker = -12345678.9;
 constexpr double OverflowPrice = 9999999999.99;
 constexpr char NoLabourSuffix[] = "{{[]}}";
-constexpr char VirtualRowFile[] = "VIRTUALROW";
 
 QString PerUnitText(double value)
 {
@@ -94,6 +96,11 @@ public:
 
 private:
     void Problem(const GroupRow& row, int text);
+    void Report(const QString& text);
+    bool LoadCalculation(std::vector<GroupRow>& rows);
+    bool CountRows(const std::vector<GroupRow>& rows);
+    void CorrectRowFromArticle(const GroupRow& row);
+    void FinishCalculation();
     void Stop(int message, int title, int logText, const QString& extra = {});
     bool Ask(const QString& question);
     bool WriteRow(std::vector<TransferArticle>& records, const GroupRow& row, const QString& contract);
@@ -111,6 +118,10 @@ private:
     QString unit_;
     double quantity_ = 1;
     std::optional<GroupArticleFinder> finder_;
+    std::unique_ptr<sheet::Workbook> book_; // a calculation group's workbook
+    GroupCalcLabels labels_;
+    bool everyRow_ = false;                // rows of quantity 0 go in too
+    std::optional<TransferArticle> found_; // the article of the row last looked up
     bool runEnds_ = false;
     bool levelWarned_ = false;
     double now_ = 0;
@@ -123,6 +134,113 @@ void Expansion::Problem(const GroupRow& row, int text)
     *run_.checkLog << row.description << QStringLiteral(" / ") << row.reference << QStringLiteral(" : ") << Text(text)
                    << QLatin1Char('\n');
     result_.problemsLogged = true;
+}
+
+void Expansion::Report(const QString& text)
+{
+    if (!run_.testOnly) {
+        ui::MsgBox(text, ui::vbCritical);
+        return;
+    }
+    if (run_.checkLog) {
+        *run_.checkLog << text << QLatin1Char('\n');
+        result_.problemsLogged = true;
+    }
+}
+
+// A calculation group's rows come from its workbook evaluated for the inserted quantity.
+bool Expansion::LoadCalculation(std::vector<GroupRow>& rows)
+{
+    const auto& load = G().LoadGroupCalc;
+    if (!group_.calculation || !load)
+        return true;
+    book_ = std::make_unique<sheet::Workbook>();
+    QString error;
+    bool loaded = false;
+    const int number = dao::ErrorNumberOf([&] {
+        loaded = load(bases_->GroupBase(run_.group.basePath), run_.group.basePath, run_.group.groupKey, *book_, error);
+    });
+    if (!loaded) {
+        Report(error.isEmpty() ? QString::number(number) : error);
+        result_.failed = true;
+        return false;
+    }
+    if (!run_.testOnly)
+        SetGroupQuantity(*book_, quantity_);
+    CalcRowsRead read = ReadCalcRows(*book_, group_.rows);
+    if (read.badRow != 0) {
+        Report(Text(3932) + QLatin1Char(' ') + QString::number(read.badRow) + QLatin1Char(' ') + Text(4869));
+        result_.failed = true;
+        return false;
+    }
+    rows = std::move(read.rows);
+    labels_ = ReadGroupCalcLabels(*book_);
+    return true;
+}
+
+// Whether rows go in: a lone counted row without texts is none, and then the
+// user may ask for every row. A calculation group counts its rows of a quantity
+// other than 0 and its text rows; a plain group all of them.
+bool Expansion::CountRows(const std::vector<GroupRow>& rows)
+{
+    if (run_.testOnly) {
+        everyRow_ = true;
+        return true;
+    }
+    int counted = 0;
+    const GroupRow* last = nullptr;
+    for (const GroupRow& row : rows)
+        if (!book_ || row.textRow || row.quantity != 0) {
+            ++counted;
+            last = book_ || !last ? &row : last;
+        }
+    if (counted == 1 && last->description.trimmed().isEmpty() && last->reference.trimmed().isEmpty() &&
+        last->family.trimmed().isEmpty() && last->supplier.trimmed().isEmpty() && last->userField.trimmed().isEmpty())
+        counted = 0;
+    if (counted > 0)
+        return true;
+    const bool calc = book_ != nullptr;
+    if (ui::MsgBox(Text(calc ? 4008 : 3930) + QStringLiteral("\n\n") + Text(calc ? 6114 : 6115),
+                   ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2, Text(5240)) == ui::vbYes) {
+        everyRow_ = true;
+        return true;
+    }
+    result_.failed = true;
+    return false;
+}
+
+// In a check that corrects, a row found by reference takes its article's texts.
+void Expansion::CorrectRowFromArticle(const GroupRow& row)
+{
+    if (!run_.correctRows || !run_.testOnly || !found_ || row.storedOrder <= 0 || !finder_->FoundByReferenceOrCode())
+        return;
+    const TransferArticle& a = *found_;
+    if (a.reference.trimmed().isEmpty() || row.reference.trimmed().isEmpty())
+        return;
+    const auto same = [](const QString& x, const QString& y) { return x.trimmed() == y.trimmed(); };
+    if (same(row.description, a.description) && same(row.family, a.family) && same(row.supplier, a.supplier) &&
+        same(row.userField, a.userField))
+        return;
+    result_.corrections.push_back({row.storedOrder, a.description, a.family, a.supplier, a.userField});
+}
+
+// After the rows: the estimate's variables from the workbook, then the copies
+// of the workbook and the document that go with the first line.
+void Expansion::FinishCalculation()
+{
+    const GroupAttachmentRequest request{run_.options.groupDocument, run_.options.groupWorkbook && book_};
+    if (!run_.testOnly) {
+        if (book_ && target_ && target_->WriteGroupVariables(*book_))
+            SetGroupQuantity(*book_, quantity_);
+        const GroupTagValues values = [this](const QString& code, const QString& argument) {
+            return GroupTagValue(code, argument, book_.get(), group_.rows);
+        };
+        dao::ErrorNumberOf([&] {
+            PrepareGroupAttachments(request, bases_->GroupBase(run_.group.basePath), run_.group.groupKey, book_.get(),
+                                    values);
+        });
+    }
+    DeleteUnwantedAttachmentCopies(request);
 }
 
 void Expansion::Stop(int message, int title, int logText, const QString& extra)
@@ -172,6 +290,7 @@ TransferArticle Expansion::RowRecord(const GroupRow& row, const QString& quantit
     const bool virtualRow = row.file.trimmed().compare(QLatin1String(VirtualRowFile), Qt::CaseInsensitive) == 0;
     QString file = row.file.trimmed();
     RowLookup lookup = RowLookup::NotFound;
+    found_.reset();
     if (!subGroup && !virtualRow) {
         GroupRowArticle keys{row.description, row.reference, row.family, row.supplier,
                              row.userField,   row.directory, row.file};
@@ -185,6 +304,8 @@ TransferArticle Expansion::RowRecord(const GroupRow& row, const QString& quantit
             return a;
         }
     }
+    if (lookup == RowLookup::Found)
+        found_ = a;
     const QString description = startup::RemoveCarriageReturns(row.description);
     a.baseDate = a.articleDate = now_;
     if (lookup != RowLookup::Found) {
@@ -199,7 +320,11 @@ TransferArticle Expansion::RowRecord(const GroupRow& row, const QString& quantit
         a.currency.clear();
         if (context_.overflowValue && !subGroup)
             a.unitPrice = OverflowPrice;
-        a.extras = perUnitItem + QLatin1Char(';') + LevelItem(level);
+        QStringList extras;
+        if (virtualRow && !run_.testOnly)
+            extras = WriteVirtualRowLines(row, a);
+        extras << perUnitItem << LevelItem(level);
+        a.extras = extras.join(QLatin1Char(';'));
         return a;
     }
     QString quantityText = quantity;
@@ -248,6 +373,9 @@ bool Expansion::WriteRow(std::vector<TransferArticle>& records, const GroupRow& 
         level = std::max(level, 0);
         if (ExcludedByContract(row.file, contract))
             return true;
+        // A calculation group leaves out its rows of quantity 0 unless every row was asked for.
+        if (book_ && !row.textRow && row.quantity == 0 && !everyRow_)
+            return true;
         const bool textRow = run_.testOnly || row.textRow;
         const double q = textRow ? 0 : row.quantity;
         QString quantity;
@@ -262,8 +390,12 @@ bool Expansion::WriteRow(std::vector<TransferArticle>& records, const GroupRow& 
                 return false;
             }
         }
-        const double perUnit = context_.structureShown ? row.perUnit : q;
+        double perUnit = context_.structureShown ? row.perUnit : q;
+        // A calculation group's own quantity divides its rows into quantities per unit.
+        if (book_ && labels_.quantity != 0)
+            perUnit = context_.structureShown ? q / labels_.quantity : q * quantity_ / labels_.quantity;
         TransferArticle record = RowRecord(row, quantity, perUnit, level);
+        CorrectRowFromArticle(row);
         if (result_.failed)
             return false;
         if (runEnds_) {
@@ -315,6 +447,8 @@ GroupExpansionResult Expansion::Run()
 
     // The sub-groups nested in, their quantities multiplied along the way.
     std::vector<GroupRow> rows = group_.rows;
+    if (!LoadCalculation(rows))
+        return result_;
     for (GroupRow& row : rows) {
         row.level = level + 1;
         row.perUnit = row.quantity;
@@ -332,8 +466,8 @@ GroupExpansionResult Expansion::Run()
         return result_;
     }
 
-    name_ = group_.name.trimmed().left(GroupNameSize);
-    unit_ = group_.unit.trimmed();
+    name_ = labels_.name.isEmpty() ? group_.name.trimmed().left(GroupNameSize) : labels_.name;
+    unit_ = labels_.unit.isEmpty() ? group_.unit.trimmed() : labels_.unit;
     if (const ReplacedLineLabels* kept = run_.keepLabels) {
         if (!kept->description.trimmed().isEmpty())
             name_ = kept->description.trimmed().left(GroupNameSize);
@@ -342,23 +476,15 @@ GroupExpansionResult Expansion::Run()
         if (kept->quantity != 0)
             quantity_ = kept->quantity;
     }
-    // A lone row without texts is nothing to insert.
-    const GroupRow& only = rows.front();
-    const bool nothing = rows.size() == 1 && only.description.trimmed().isEmpty() &&
-                         only.reference.trimmed().isEmpty() && only.family.trimmed().isEmpty() &&
-                         only.supplier.trimmed().isEmpty() && only.userField.trimmed().isEmpty();
-    if (nothing && !run_.testOnly &&
-        ui::MsgBox(Text(3930) + QStringLiteral("\n\n") + Text(6115),
-                   ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2, Text(5240)) != ui::vbYes) {
-        result_.failed = true;
+    if (!CountRows(rows))
         return result_;
-    }
 
     std::vector<TransferArticle> records;
     if (!(context_.envirWord & GroupHeaderCheckBit)) {
         const QStringList lines = GroupNameLinesOf(name_);
+        const double shown = labels_.quantity != 0 ? labels_.quantity : quantity_;
         for (qsizetype i = 0; i < lines.size(); ++i)
-            records.push_back(GroupRecord(lines[i], i == lines.size() - 1, quantity_));
+            records.push_back(GroupRecord(lines[i], i == lines.size() - 1, shown));
         const double perUnit =
             context_.replacedQuantityPerUnit != 0 && run_.replaceCurrent ? context_.replacedQuantityPerUnit : quantity_;
         records.front().extras = level < 2
@@ -388,6 +514,9 @@ GroupExpansionResult Expansion::Run()
     finder_.reset();
     if (!ok)
         return result_;
+    if (!result_.corrections.empty())
+        SaveRowCorrections(run_.group.basePath, run_.group.groupKey, result_.corrections);
+    FinishCalculation();
     if (records.size() == groupRecords)
         records.clear(); // every row excluded: no group record either
     result_.recordsWritten = int(records.size());

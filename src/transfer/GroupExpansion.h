@@ -15,6 +15,10 @@
 
 class QTextStream;
 
+namespace sheet {
+class Workbook;
+}
+
 namespace transfer {
 
 class GroupRunBases;
@@ -67,6 +71,15 @@ public:
     virtual void DeferMinuteRecalculation(bool deferred) = 0;
     virtual void RecalculateMinute() = 0;
     virtual ReplacedLineLabels CurrentLineLabels() const = 0;
+    // The "WRITE_" names of a calculation group's workbook give their cells'
+    // values to the estimate's variables; a changed variable is defined again
+    // in the estimate's workbooks and in `book`, and the estimate needs saving.
+    // True when any changed.
+    virtual bool WriteGroupVariables(sheet::Workbook& book)
+    {
+        (void)book;
+        return false;
+    }
 };
 
 // The boxes of the group window that shape a run.
@@ -76,6 +89,8 @@ struct GroupExpansionOptions {
     std::array<bool, 5> keys{true, true, true, true, true};
     bool articleDocuments = false; // attach the articles' documents
     bool articleWorkbooks = false; // attach the articles' workbooks, quantities from price sheets
+    bool groupDocument = false;    // attach the group's Word document, its tags filled
+    bool groupWorkbook = false;    // attach a calculation group's workbook
 };
 
 // One group of a group database: the base's full path, its directory number
@@ -99,6 +114,18 @@ struct GroupExpansionRun {
     // The bases kept open across the groups of one command; without it the
     // run opens its own and closes them when it ends.
     GroupRunBases* bases = nullptr;
+    // Test mode: a composition row whose article is found by reference in a
+    // base of references or discount codes takes the article's texts.
+    bool correctRows = false;
+};
+
+// A composition row corrected from its article (CorrectRowFromArticle).
+struct GroupRowCorrection {
+    int order = 0; // ArticleOrder
+    QString description;
+    QString family;
+    QString supplier;
+    QString userField;
 };
 
 struct GroupExpansionResult {
@@ -108,6 +135,7 @@ struct GroupExpansionResult {
     int recordsWritten = 0; // group records included
     QString groupName;
     QString groupReference;
+    std::vector<GroupRowCorrection> corrections; // saved in the group base
 };
 
 // ExpandTheGroup: the group's rows expanded, looked up and written to the

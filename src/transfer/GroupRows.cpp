@@ -1,8 +1,11 @@
 #include "transfer/GroupRows.h"
 
 #include "platform/dao/Dao.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "transfer/Globals.h"
+#include "transfer/GroupCalculation.h"
 #include "transfer/GroupExpansion.h"
 #include "transfer/GroupRunBases.h"
 
@@ -51,6 +54,7 @@ std::vector<GroupRow> ReadRows(const dao::Database& base, long key)
         row.userField = FieldText(records, "ArticleUserField");
         row.directory = int(FieldNumber(records, "ArticlePath"));
         row.file = FieldText(records, "ArticleDatabase");
+        row.storedOrder = int(FieldNumber(records, "ArticleOrder"));
         if (!row.file.contains(QLatin1String(SubGroupFileTag), Qt::CaseInsensitive))
             ReadRowFlags(FieldText(records, "ArticleFutureUse"), row);
         rows.push_back(std::move(row));
@@ -122,9 +126,42 @@ public:
 
 private:
     SubGroupFailure Fail(int title, const QString& shown, const QString& returned) const;
+    void Evaluate(const GroupRow& row, const QString& path, long key, const StoredGroup& group,
+                  std::vector<GroupRow>& rows);
     const SubGroupOptions& options_;
     GroupRunBases& bases_;
+    bool noHandOverSaid_ = false;
 };
+
+// A calculation sub-group's rows come from its workbook evaluated for the row;
+// without a hand-over column its stored rows stand (said once per run).
+void SubGroupExpander::Evaluate(const GroupRow& row, const QString& path, long key, const StoredGroup& group,
+                                std::vector<GroupRow>& rows)
+{
+    const auto& load = G().LoadGroupCalc;
+    if (!load)
+        return;
+    if (row.handOverColumn == 0) {
+        if (!noHandOverSaid_)
+            ui::MsgBox(Text(7556), ui::vbCritical, Text(2445) + QLatin1Char(' ') + group.name);
+        noHandOverSaid_ = true;
+        return;
+    }
+    sheet::Workbook book;
+    QString error;
+    bool loaded = false;
+    dao::ErrorNumberOf([&] { loaded = load(bases_.GroupBase(path), path, key, book, error); });
+    if (!loaded) {
+        ui::MsgBox(Text(4134), ui::vbCritical, Text(2475));
+        return;
+    }
+    EvaluateCalcSubGroup(book, row);
+    std::vector<GroupRow> counted;
+    for (GroupRow& evaluated : ReadCalcRows(book, rows).rows)
+        if (evaluated.textRow || evaluated.quantity != 0)
+            counted.push_back(std::move(evaluated));
+    rows = std::move(counted);
+}
 
 SubGroupFailure SubGroupExpander::Fail(int title, const QString& shown, const QString& returned) const
 {
@@ -179,6 +216,8 @@ std::optional<std::vector<GroupRow>> SubGroupExpander::Expand(const GroupRow& ro
         failure = {SubGroupFailure::InsideItself, {}};
         return std::nullopt;
     }
+    if (group.calculation)
+        Evaluate(row, path, key, group, *rows);
     std::vector<GroupRow> result;
     if (options_.headings) {
         GroupRow heading = row;
@@ -195,6 +234,7 @@ std::optional<std::vector<GroupRow>> SubGroupExpander::Expand(const GroupRow& ro
         component.perUnit = options_.structureShown ? own : component.quantity;
         component.level = row.level + 1;
         component.path = row.path;
+        component.storedOrder = 0;
         component.path.push_back(identity);
         result.push_back(std::move(component));
     }
@@ -230,6 +270,7 @@ std::optional<StoredGroup> ReadStoredGroup(GroupRunBases& bases, const QString& 
         StoredGroup read = GroupFromRecord(groups);
         groups.Close();
         read.identity = IdentityOf(path, key);
+        read.key = key;
         read.rows = ReadRows(base, key);
         group = std::move(read);
     });
@@ -258,6 +299,28 @@ SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptio
             return {SubGroupFailure::TooManyRows, {}};
     }
     return {};
+}
+
+bool SaveRowCorrections(const QString& path, long key, const std::vector<GroupRowCorrection>& corrections)
+{
+    dao::Workspace& workspace = startup::G().TheWorkspace;
+    bool begun = false;
+    const int error = dao::ErrorNumberOf([&] {
+        dao::Database base = workspace.OpenDatabase(path);
+        workspace.BeginTrans();
+        begun = true;
+        for (const GroupRowCorrection& c : corrections)
+            base.Execute(QStringLiteral("UPDATE ArticlesInGroup SET ArticleDescription = ?, ArticleFamilly = ?, "
+                                        "ArticleSupplier = ?, ArticleUserField = ? "
+                                        "WHERE AuxGroupIndex = ? AND ArticleOrder = ?"),
+                         {c.description, c.family, c.supplier, c.userField, qlonglong(key), c.order});
+        workspace.CommitTrans();
+        begun = false;
+        base.Close();
+    });
+    if (error != 0 && begun)
+        dao::ErrorNumberOf([&] { workspace.Rollback(); });
+    return error == 0;
 }
 
 } // namespace transfer

@@ -2,6 +2,8 @@
 // sub-groups (rows naming a group of a .GRP base) into them.
 #pragma once
 
+#include "platform/sheet/Value.h"
+
 #include <QString>
 
 #include <optional>
@@ -31,6 +33,14 @@ struct GroupRow {
     bool heading = false;      // the heading line of a sub-group
     QString headingUnit;       // its group's unit
     std::vector<QString> path; // the groups it lies in, outermost first
+    int storedOrder = 0;       // ArticleOrder of a row of the inserted group itself (0: a nested one)
+    // A virtual row of a calculation group: the shown texts of its columns 24 to 70.
+    std::vector<QString> virtualCells;
+    // A sub-group row of a calculation group: the column (30..256) of the
+    // sub-group's calculation sheet that receives rows 1 to 500 of a column of
+    // the enclosing group's calculation sheet (none: 0).
+    int handOverColumn = 0;
+    std::vector<sheet::Value> handOver;
 };
 
 // The labour option of a row from its ArticleFutureUse text: its letter, the
@@ -46,6 +56,7 @@ struct StoredGroup {
     double sellingPrice = 0;
     bool calculation = false; // it keeps a calculation workbook
     QString identity;         // base and key: how a group is known on the nesting path
+    long key = 0;             // MasterGroupIndex
     std::vector<GroupRow> rows;
 };
 
@@ -68,6 +79,8 @@ struct SubGroupFailure {
 inline constexpr int GroupWorkRowLimit = 5000;
 // The end of a row's file name that makes it a sub-group row.
 inline constexpr char SubGroupFileTag[] = ".GRP";
+// The file name of a virtual row of a calculation group.
+inline constexpr char VirtualRowFile[] = "VIRTUALROW";
 
 // Replaces every sub-group row (file ending ".GRP", quantity not 0, any in
 // test mode) by its group's rows, quantities multiplied, level raised by one;
@@ -75,5 +88,10 @@ inline constexpr char SubGroupFileTag[] = ".GRP";
 // met again on its own path, or more than GroupWorkRowLimit rows, stop it.
 // The sub-groups' bases are read through the run's `bases`.
 SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptions& options, GroupRunBases& bases);
+
+struct GroupRowCorrection;
+// The corrected texts written into the rows of group `key` of the base at
+// `path`, in one transaction; false, the base unchanged, on failure.
+bool SaveRowCorrections(const QString& path, long key, const std::vector<GroupRowCorrection>& corrections);
 
 } // namespace transfer

@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "transfer/NewDataFile.h"
 #include "transfer/NewGroup.h"
 
 #include <QCheckBox>
@@ -117,7 +118,7 @@ GrpAutoBuild::GrpAutoBuild(GroupBuilder& builder, QWidget* parent) : QDialog(par
         combo->setMinimumWidth(360);
         combo->installEventFilter(this);
         button = new QPushButton(Text(199), frame);
-        button->setEnabled(false);
+        button->setAutoDefault(false);
         row->addWidget(combo, 1);
         row->addWidget(button);
         return row;
@@ -175,6 +176,9 @@ GrpAutoBuild::GrpAutoBuild(GroupBuilder& builder, QWidget* parent) : QDialog(par
 
     for (QLineEdit* box : {Text2, Text3})
         box->installEventFilter(this);
+    connect(Command1, &QPushButton::clicked, this, [this] { NewBase(GroupBox); });
+    connect(Command2, &QPushButton::clicked, this, [this] { NewBase(RowArticleBox); });
+    connect(Command4, &QPushButton::clicked, this, [this] { NewBase(TargetArticleBox); });
     // The unticks each option carries; the enabled states follow in ApplyOptionLinks.
     connect(SSCheck1, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -246,16 +250,18 @@ void GrpAutoBuild::ApplyOptionLinks()
     for (QWidget* w : {static_cast<QWidget*>(SSFrame2), static_cast<QWidget*>(SSFrame3)})
         w->setEnabled(!onlyArticles);
     for (QWidget* w :
-         {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo2), static_cast<QWidget*>(SSCheck1),
-          static_cast<QWidget*>(SScheck9), static_cast<QWidget*>(LockTheGroups), static_cast<QWidget*>(Option1[0]),
-          static_cast<QWidget*>(Option1[1]), static_cast<QWidget*>(SSCheck3), static_cast<QWidget*>(Check1),
-          static_cast<QWidget*>(Check2), static_cast<QWidget*>(SSCheck4)})
+         {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo2), static_cast<QWidget*>(Command1),
+          static_cast<QWidget*>(Command2), static_cast<QWidget*>(SSCheck1), static_cast<QWidget*>(SScheck9),
+          static_cast<QWidget*>(LockTheGroups), static_cast<QWidget*>(Option1[0]), static_cast<QWidget*>(Option1[1]),
+          static_cast<QWidget*>(SSCheck3), static_cast<QWidget*>(Check1), static_cast<QWidget*>(Check2),
+          static_cast<QWidget*>(SSCheck4)})
         w->setEnabled(!frozen);
     SSCheck10->setEnabled(!frozen && SSCheck1->isChecked());
     SSCheck2->setEnabled(!frozen && !Check2->isChecked());
     SScheck6->setEnabled(!frozen && !onlyArticles && !SScheck8->isChecked());
     SSCheck5->setEnabled(!frozen && articles);
     Combo3->setEnabled(!frozen && articles);
+    Command4->setEnabled(!frozen && articles);
     SScheck7->setEnabled(!frozen && articles);
     SScheck8->setEnabled(!frozen && articles && !onlyArticles && !SScheck6->isChecked());
     Text1->setEnabled(!SSCheck1->isChecked());
@@ -438,6 +444,16 @@ void GrpAutoBuild::ChooseBase(BaseBox box)
     const startup::Globals& g = startup::G();
     if (chosen)
         TakeBase(box, g.DialogParam1, g.DialogReply, g.DialogParam2.toInt());
+}
+
+void GrpAutoBuild::NewBase(BaseBox box)
+{
+    startup::G().DialogParam11.clear();
+    const NewDataFile made = PromptNewDataFile(box == GroupBox ? NewGroupBase : NewLockedArticleBase, this);
+    QCoreApplication::processEvents();
+    if (made.Cancelled || made.Directory < 1 || made.Directory > 10)
+        return;
+    TakeBase(box, startup::G().DatabaseDirectories[std::size_t(made.Directory)], made.FileName, made.Directory);
 }
 
 void GrpAutoBuild::PriceKey(QKeyEvent& event)

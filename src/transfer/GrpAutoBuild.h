@@ -53,9 +53,9 @@ public:
     QComboBox* Combo1 = nullptr;
     QComboBox* Combo2 = nullptr;
     QComboBox* Combo3 = nullptr;
-    QPushButton* Command1 = nullptr; // new bases: waiting for their creation dialog, disabled
-    QPushButton* Command2 = nullptr;
-    QPushButton* Command4 = nullptr;
+    QPushButton* Command1 = nullptr; // new group base
+    QPushButton* Command2 = nullptr; // new row article base
+    QPushButton* Command4 = nullptr; // new target article base
     QCheckBox* SSCheck1 = nullptr;
     QCheckBox* SSCheck10 = nullptr;
     QCheckBox* SScheck6 = nullptr;
@@ -95,6 +95,8 @@ private:
     Step BuildStep(bool all);
     void RunBuildAll();
     void ChooseBase(BaseBox box);
+    // A new base made in the creation dialog becomes the box's base.
+    void NewBase(BaseBox box);
     void ApplyOptionLinks();
     void CheckNegativeForcedPrices();
     void PriceKey(QKeyEvent& event);

@@ -13,6 +13,7 @@ namespace transfer {
 // The kinds of base asked for; any other kind asks for a group base.
 inline constexpr int NewLockedArticleBase = 0;
 inline constexpr int NewConBase = 100;
+inline constexpr int NewGroupBase = 7;
 
 struct NewDataFile {
     bool Cancelled = false;

@@ -1,9 +1,16 @@
 #include "estimatewindow/Poste.h"
 
+#include "attachments/LineAttachments.h"
 #include "database/ArticleDatabase.h"
+#include "database/FieldFiles.h"
 #include "database/GroupDatabase.h"
+#include "exchange/word/AmountInWords.h"
+#include "groups/GroupDocumentTags.h"
+#include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/zip/Members.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
@@ -11,9 +18,13 @@
 #include "transfer/Globals.h"
 #include "transfer/GroupInsertion.h"
 #include "transfer/OpenDatabaseWindow.h"
+#include "transfer/TransferFile.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +78,21 @@ protected:
         return w;
     }
 
+    // The group window on the group base, opened as the main window opens it.
+    QPointer<groups::ListGroupMatrix> openGroupWindow()
+    {
+        transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
+        QPointer<groups::ListGroupMatrix> window;
+        if (!transfer::OpenGroupWindowOn(G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP"), 2, nullptr))
+            return window;
+        for (const QPointer<QWidget>& slot : G().GroupWindows)
+            if (auto* made = qobject_cast<groups::ListGroupMatrix*>(slot.data()))
+                window = made;
+        if (window && !QTest::qWaitFor([&] { return window->OpeningDone; }, 5000))
+            window.clear();
+        return window;
+    }
+
     struct Line {
         QString description;
         double quantity;
@@ -115,14 +141,8 @@ TEST_F(PosteGroupInsertTest, AGroupGoesInAsAHeadingAndPricedLinesAtTheCursor)
 TEST_F(PosteGroupInsertTest, TheGroupWindowsInsertToolFillsTheOpenMinute)
 {
     Poste& w = openMinute();
-    transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
-    ASSERT_TRUE(transfer::OpenGroupWindowOn(G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP"), 2, nullptr));
-    QPointer<groups::ListGroupMatrix> groupWindow;
-    for (const QPointer<QWidget>& slot : G().GroupWindows)
-        if (auto* made = qobject_cast<groups::ListGroupMatrix*>(slot.data()))
-            groupWindow = made;
+    QPointer<groups::ListGroupMatrix> groupWindow = openGroupWindow();
     ASSERT_TRUE(groupWindow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return groupWindow->OpeningDone; }, 5000));
 
     ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
 
@@ -132,6 +152,117 @@ TEST_F(PosteGroupInsertTest, TheGroupWindowsInsertToolFillsTheOpenMinute)
     EXPECT_EQ(lines(w), expected);
     groupWindow->close();
     transfer::G().CreateGroupWindow = nullptr;
+}
+
+// Group 1 becomes a calculation group: Cable 8 per group, Gaine GROUP_QUANTITY / 1.2,
+// B2 = 5 written back to ENV_X; its Word document holds tags, one split over two runs.
+void MakeCalculationGroup()
+{
+    const QString path = G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP");
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    sheet::Workbook book;
+    groups::EnsureTwoSheetsInGroupCalc(book);
+    groups::NameGroupCalcSheets(book);
+    book.sheet(groups::CalcSheet).setNumber(2, 2, 5);
+    book.defineName(QStringLiteral("WRITE_ENV_X"),
+                    QLatin1Char('\'') + book.sheet(groups::CalcSheet).name() + QStringLiteral("'!$B$2"));
+    book.defineName(QLatin1String(groups::GroupQuantityName), QStringLiteral("1"));
+    sheet::Sheet& rows = book.sheet(groups::RowsSheet);
+    rows.setNumber(3, 1, 8);
+    rows.setFormula(4, 1, QStringLiteral("=GROUP_QUANTITY/1.2"));
+    ASSERT_EQ(groups::StoreGroupCalcInBase(base, 1, book), QString());
+
+    const auto run = [](const QString& text) {
+        return QStringLiteral("<w:r><w:t>") + text + QStringLiteral("</w:t></w:r>");
+    };
+    const QString body = QStringLiteral("<w:p>") + run(QStringLiteral("Qte {RQV-4} m")) +
+                         QStringLiteral("</w:p><w:p>") + run(QStringLiteral("{RQ")) + run(QStringLiteral("W-4FB}")) +
+                         QStringLiteral("</w:p><w:p>") + run(QStringLiteral("{CET-B2} / {RQV-99x}")) +
+                         QStringLiteral("</w:p>");
+    const QString document = testsupport::Home() + QStringLiteral("tags.docx");
+    ASSERT_EQ(
+        zip::WriteMembers(document, {{QStringLiteral("[Content_Types].xml"), QByteArrayLiteral("<Types/>")},
+                                     {QStringLiteral("word/document.xml"),
+                                      (QStringLiteral("<?xml version=\"1.0\"?><w:document xmlns:w=\"urn:w\"><w:body>") +
+                                       body + QStringLiteral("</w:body></w:document>"))
+                                          .toUtf8()}}),
+        0);
+    ASSERT_EQ(groups::StoreFileInGroup(base, 1, QStringLiteral("WinWord"), document), QString());
+    base.Close();
+}
+
+// The text of every paragraph of the document kept by a minute line.
+QStringList AttachedParagraphs(const QByteArray& memo, const QString& freeField)
+{
+    const QString file = testsupport::Home() + QStringLiteral("attached.docx");
+    if (!attachments::ExtractLineAttachment(memo, freeField, attachments::AttachedFile::Document, file))
+        return {};
+    QList<zip::Member> members;
+    zip::ReadMembers(file, members);
+    QStringList paragraphs;
+    for (const zip::Member& m : members)
+        if (m.name == QLatin1String("word/document.xml"))
+            for (QString p : QString::fromUtf8(m.data).split(QStringLiteral("</w:p>"))) {
+                p.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+                p.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                    .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+                if (!p.trimmed().isEmpty())
+                    paragraphs << p;
+            }
+    return paragraphs;
+}
+
+// Marked with 3 in the group window, the calculation group goes in with its
+// quantities computed for 3, writes ENV_X back once and brings its filled
+// document and its workbook to its heading line.
+TEST_F(PosteGroupInsertTest, ACalculationGroupComputesItsRowsWritesItsVariableAndBringsItsFiles)
+{
+    Poste& w = openMinute();
+    MakeCalculationGroup();
+    const std::size_t slot = startup::SlotIndex(w.QuotationID);
+    auto& e = G().Estimates;
+    e.EstimateVariableNames[slot][0] = QStringLiteral("ENV_X");
+    e.EstimateVariableValues[slot][0] = QStringLiteral("1");
+    w.NeedToSave = false;
+    groups::InstallGroupInsertionHooks();
+    QPointer<groups::ListGroupMatrix> groupWindow = openGroupWindow();
+    ASSERT_TRUE(groupWindow);
+    groupWindow->SSCheck[0]->setChecked(true); // the group's document
+    groupWindow->SSCheck[3]->setChecked(true); // the group's workbook
+    groupWindow->SetCurrentRow(0);
+    groupWindow->Text1->setFocus();
+    QTest::keyClick(groupWindow->Text1, Qt::Key_3, Qt::ControlModifier);
+
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
+
+    const std::vector<Line> expected = {
+        {"Saignee", 3, 0}, {"Cable", 24, 2.5}, {"Gaine", 7.5, 4}, {"L1", 0, 0}, {"L2", 0, 0}};
+    EXPECT_EQ(lines(w), expected);
+    EXPECT_EQ(e.EstimateVariableValues[slot][0], "5");
+    EXPECT_TRUE(w.NeedToSave);
+    dao::Recordset heading = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT DataTextString, FreeField FROM Minute WHERE TaskIndex = ? AND Description = ?"),
+        {InsertedGroupTask, QStringLiteral("Saignee")}, dao::dbOpenSnapshot);
+    ASSERT_FALSE(heading.EOF_());
+    QByteArray memo;
+    ASSERT_EQ(database::ReadFieldBytes(heading(0), memo), QString());
+    const QString freeField = heading(1).Value().toString();
+    const QString quantity = transfer::TransferNumberText(2.5).trimmed();
+    const QStringList paragraphs = {
+        QStringLiteral("Qte ") + quantity + QStringLiteral(" m"),
+        word::SpellAmountInWords(2.5, QStringLiteral("Français (Belgique)"), {}, {}, {}, {}),
+        QStringLiteral("5 / ") + startup::Text(605) + QStringLiteral(" RQV-99x>")};
+    EXPECT_EQ(AttachedParagraphs(memo, freeField), paragraphs);
+    const QString vts = testsupport::Home() + QStringLiteral("attached.vts");
+    ASSERT_TRUE(attachments::ExtractLineAttachment(memo, freeField, attachments::AttachedFile::Workbook, vts));
+    sheet::Workbook attached;
+    attached.read(vts);
+    EXPECT_EQ(attached.nameDefinition(QLatin1String(groups::GroupQuantityName)), "3");
+    EXPECT_EQ(attached.sheet(groups::RowsSheet).number(4, 1), 2.5);
+    groupWindow->close();
+    transfer::G().CreateGroupWindow = nullptr;
+    transfer::G().LoadGroupCalc = nullptr;
+    transfer::G().FillGroupDocumentTags = nullptr;
 }
 
 } // namespace

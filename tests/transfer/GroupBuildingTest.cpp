@@ -1,12 +1,17 @@
 #include "GroupFixture.h"
 
+#include "attachments/LineAttachments.h"
+#include "database/CreateDataFile.h"
 #include "database/EstimateDatabase.h"
+#include "database/FieldFiles.h"
 #include "database/Globals.h"
+#include "platform/zip/Members.h"
 #include "transfer/GroupBuilding.h"
 #include "transfer/GrpAutoBuild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -370,6 +375,93 @@ TEST_F(GroupBuilding, TheDialogLinksItsOptionsAndChecksThePrice)
     testsupport::Ui().expectBox(Text(7971));
     dialog.Command3[transfer::GrpAutoBuild::BuildThis]->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Each new-base button makes its base in the creation dialog and its box takes
+// it; a cancelled creation leaves the box as it was.
+TEST_F(GroupBuilding, TheNewBaseButtonsTakeTheBasesTheCreationDialogMakes)
+{
+    transfer::GroupBuilder b = builder();
+    transfer::GrpAutoBuild dialog(b);
+    dialog.SSCheck4->setChecked(true);
+    QString answer;
+    QString kindAsked;
+    database::G().RunModal = [&](QDialog& shown) {
+        auto* create = dynamic_cast<database::CreateDataFile*>(&shown);
+        ASSERT_NE(create, nullptr);
+        kindAsked = create->Combo1->currentText();
+        startup::G().DialogParam6 = answer;
+        startup::G().DialogValue10 = answer.isEmpty() ? 0 : 4;
+    };
+    struct Case {
+        QPushButton* button;
+        const char* answer;
+        int kindText;
+        QComboBox* box;
+    };
+    const Case cases[] = {{dialog.Command1, "Nouveaux.GRP", 1951, dialog.Combo1},
+                          {dialog.Command2, "Lignes.TRB", 7252, dialog.Combo2},
+                          {dialog.Command4, "Branches.TRB", 7252, dialog.Combo3},
+                          {dialog.Command1, "", 1951, dialog.Combo1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answer = QString::fromUtf8(c.answer);
+        c.button->click();
+        EXPECT_EQ(kindAsked, Text(c.kindText));
+        EXPECT_TRUE(c.box->currentText().endsWith(answer.isEmpty() ? QStringLiteral("Nouveaux.GRP") : answer));
+    }
+    EXPECT_EQ(b.targetGroupBase, folder(4) + "Nouveaux.GRP");
+    EXPECT_EQ(b.rowArticleBase.path, folder(4) + "Lignes.TRB");
+    EXPECT_EQ(b.rowArticleBase.directory, 4);
+    EXPECT_EQ(b.targetArticleBase.name, "Branches.TRB");
+    database::G().RunModal = nullptr;
+}
+
+// A line carrying a Word document and a workbook makes a row article that keeps
+// both, each zipped in its field; a line without one makes an article without.
+TEST_F(GroupBuilding, ARowArticleKeepsTheDocumentAndWorkbookOfItsLine)
+{
+    addLines({{"0101010000000000", 1, "Tableau", "T1", 1, 30}, {"0101010000000000", 2, "Bloc", "B20", 3, 30}});
+    const QByteArray document = QByteArray("document ").repeated(20);
+    const QByteArray workbook = QByteArray("workbook ").repeated(20);
+    const QString docPath = testsupport::Home() + QStringLiteral("line.DOC");
+    const QString vtsPath = testsupport::Home() + QStringLiteral("line.VTS");
+    testsupport::WriteFile(docPath, document);
+    testsupport::WriteFile(vtsPath, workbook);
+    for (const QString& file : {docPath, vtsPath}) {
+        dao::Recordset line =
+            estimate.OpenRecordset(QStringLiteral("SELECT * FROM Minute WHERE LineNumber = 1"), {}, dao::dbOpenDynaset);
+        line.Edit();
+        ASSERT_EQ(attachments::StoreLineAttachment(line(QStringLiteral("DataTextString")),
+                                                   line(QStringLiteral("FreeField")), file, false),
+                  QString());
+        line.Update();
+        line.Close();
+    }
+    transfer::GroupBuilder b = builder();
+    b.options.rowsKeepOwnBase = true; // only the line with files goes to the row base
+
+    transfer::BranchProposal proposal{QStringLiteral("Mur"), QStringLiteral("R1"), QStringLiteral("U"), QString()};
+    ASSERT_FALSE(b.Build(b.Tasks()[1], proposal).failed);
+
+    dao::Database rows = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder(3) + QStringLiteral("Lignes.TRB"));
+    dao::Recordset article = rows.OpenRecordset(QStringLiteral("SELECT * FROM Articles"), {}, dao::dbOpenSnapshot);
+    ASSERT_FALSE(article.EOF_());
+    EXPECT_EQ(article(QStringLiteral("Description")).Value().toString(), "Tableau");
+    const auto unzipped = [&](const char* field) {
+        const QString zip = testsupport::Home() + QStringLiteral("field.zip");
+        QFile::remove(zip);
+        EXPECT_EQ(database::ExtractFieldToFile(article(QLatin1String(field)), zip), QString());
+        QList<zip::Member> members;
+        zip::ReadMembers(zip, members);
+        return members.size() == 1 ? members.front().data : QByteArray();
+    };
+    EXPECT_EQ(unzipped("DataTextString"), document);
+    EXPECT_EQ(unzipped("SpreadSheet"), workbook);
+    article.MoveNext();
+    EXPECT_TRUE(article.EOF_()) << "the line without files keeps its own base";
+    article.Close();
+    rows.Close();
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "GroupFixture.h"
 
+#include "database/FieldFiles.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/shell/Processes.h"
+#include "transfer/Globals.h"
 #include "transfer/GroupCheck.h"
 #include "transfer/GroupInsertion.h"
 
@@ -224,6 +227,108 @@ TEST_F(GroupExpansion, TheReplacedLineKeepsItsLabelsOnTheGroupThatTakesItsPlace)
     EXPECT_EQ(quantityOf("GA"), 1);
 }
 
+// Group `key` of the group base keeps `book` as its calculation workbook; the
+// expansion reads it back through the transfer hook, as the group window does.
+void StoreCalculation(const QString& basePath, long key, sheet::Workbook& book)
+{
+    const QString file = testsupport::Home() + QStringLiteral("calc.vts");
+    book.write(file);
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(basePath);
+    dao::Recordset group = base.OpenRecordset(QStringLiteral("SELECT * FROM Groups WHERE MasterGroupIndex = ?"),
+                                              {qlonglong(key)}, dao::dbOpenDynaset);
+    group.Edit();
+    ASSERT_EQ(database::StoreFileInField(group(QStringLiteral("XtendedCalc")), file), QString());
+    group.Update();
+    group.Close();
+    base.Close();
+}
+
+bool ReadCalculation(const dao::Database& base, const QString&, long key, sheet::Workbook& book, QString& error)
+{
+    dao::Recordset group =
+        base.OpenRecordset(QStringLiteral("SELECT XtendedCalc FROM Groups WHERE MasterGroupIndex = ?"),
+                           {qlonglong(key)}, dao::dbOpenSnapshot);
+    const QString file = testsupport::Home() + QStringLiteral("read.vts");
+    error = database::ExtractFieldToFile(group(0), file);
+    if (error.isEmpty())
+        book.read(file);
+    return error.isEmpty();
+}
+
+// A calculation workbook whose rows sheet holds `rows`: quantity (a number or a
+// formula), description, reference, directory, file, hand-over columns.
+struct CalcRow {
+    const char* quantity;
+    const char* description;
+    const char* reference;
+    int directory;
+    const char* file;
+    const char* from = "";
+    const char* to = "";
+};
+void FillCalculation(sheet::Workbook& book, const std::vector<CalcRow>& rows)
+{
+    if (book.sheetCount() < 2)
+        book.insertSheet(2);
+    sheet::Sheet& sheet = book.sheet(2);
+    int r = 3;
+    for (const CalcRow& row : rows) {
+        const QString quantity = QString::fromUtf8(row.quantity);
+        if (quantity.startsWith(QLatin1Char('=')))
+            sheet.setFormula(r, 1, quantity);
+        else
+            sheet.setNumber(r, 1, quantity.toDouble());
+        sheet.setText(r, 2, QString::fromUtf8(row.description));
+        sheet.setText(r, 3, QString::fromUtf8(row.reference));
+        sheet.setNumber(r, 7, row.directory);
+        sheet.setText(r, 8, QString::fromUtf8(row.file));
+        sheet.setText(r, 15, QString::fromUtf8(row.from));
+        sheet.setText(r, 16, QString::fromUtf8(row.to));
+        ++r;
+    }
+}
+
+// P (calculation) holds its sub-group C 2 times, handing its column AD over to C's
+// column AE; C (calculation) holds A = AE1 x GROUP_QUANTITY and B 0. Inserted 10
+// times: C is evaluated for 2 with AE1 = 4, A is 8 per C, so 16 per P and 160 in
+// all, B is left out. Without the hand-over C says so once and keeps its stored
+// rows (A 3, B 0, which the calculation group leaves out).
+TEST_F(GroupExpansion, ACalculationSubGroupIsEvaluatedWithWhatItsGroupHandsOver)
+{
+    transfer::G().LoadGroupCalc = ReadCalculation;
+    for (const bool handOver : {true, false}) {
+        SCOPED_TRACE(handOver ? "handed over" : "no hand-over");
+        QFile::remove(folder(2) + Groups);
+        makeGroupBase(2, Groups);
+        addGroup(2, Groups, 1, "P", "P1", {{0, "C", "C1", 2, "Groupes.GRP"}});
+        addGroup(2, Groups, 2, "C", "C1", {{3, "A", "A1", 1, "Electricite.TRB"}, {0, "B", "B1", 1, "Electricite.TRB"}});
+        sheet::Workbook parent;
+        parent.insertSheet(2);
+        parent.sheet(1).setNumber(1, 30, 4); // AD1
+        FillCalculation(parent, {{"2", "C", "C1", 2, "Groupes.GRP", handOver ? "AD" : "", handOver ? "AE" : ""}});
+        StoreCalculation(folder(2) + Groups, 1, parent);
+        sheet::Workbook child;
+        child.insertSheet(2);
+        child.defineName(QStringLiteral("GROUP_QUANTITY"), QStringLiteral("1"));
+        FillCalculation(
+            child, {{"=AE1*GROUP_QUANTITY", "A", "A1", 1, "Electricite.TRB"}, {"0", "B", "B1", 1, "Electricite.TRB"}});
+        child.sheet(2).setFormula(3, 1, QStringLiteral("='%1'!AE1*GROUP_QUANTITY").arg(child.sheet(1).name()));
+        StoreCalculation(folder(2) + Groups, 2, child);
+        target = RecordingTarget();
+        target.context.viewLetter = QStringLiteral("M");
+        target.context.subGroupHeadings = false;
+        if (!handOver)
+            testsupport::Ui().expectBox(Text(7556));
+
+        EXPECT_FALSE(insert(1, 10).failed);
+
+        EXPECT_EQ(target.quantities(), handOver
+                                           ? (std::vector<std::pair<QString, double>>{{"P", 10}, {"A", 160}})
+                                           : (std::vector<std::pair<QString, double>>{{"P", 10}, {"A", 3 * 2 * 10}}));
+    }
+    transfer::G().LoadGroupCalc = nullptr;
+}
+
 class GroupCheck : public GroupExpansion {
 protected:
     void SetUp() override
@@ -236,12 +341,13 @@ protected:
     }
     void TearDown() override { shell::SetDesktopOpener({}); }
 
-    transfer::GroupCheckReport check(const std::vector<long>& groups)
+    transfer::GroupCheckReport check(const std::vector<long>& groups, bool correctRows = false)
     {
         transfer::GroupCheckRequest request;
         request.basePath = folder(2) + Groups;
         request.directory = 2;
         request.groups = groups;
+        request.correctRows = correctRows;
         return transfer::CheckGroupsForErrors(request);
     }
 };
@@ -275,6 +381,35 @@ TEST_F(GroupCheck, ACleanBaseSaysSoWithoutOpeningTheLog)
 
     EXPECT_FALSE(report.problems);
     EXPECT_FALSE(QFile::exists(testsupport::Home() + "opened.log"));
+}
+
+// A check that corrects gives a row found by reference in a dated base its
+// article's texts, saved in the group base; other rows stay as they are.
+TEST_F(GroupCheck, ACorrectingCheckSavesTheArticlesTextsIntoRowsFoundByReference)
+{
+    const QString dated = QStringLiteral("Cables [0124].TRB");
+    makeArticleBase(10, dated, {{"Cable 3G1.5", "C1", 2, "CAB"}});
+    for (const bool correct : {false, true}) {
+        SCOPED_TRACE(correct ? "correcting" : "checking only");
+        QFile::remove(folder(2) + Groups);
+        makeGroupBase(2, Groups);
+        addGroup(2, Groups, 1, "G", "G1",
+                 {{1, "Old name", "C1", 10, "Cables [0124].TRB"}, {1, "A", "A1", 1, "Electricite.TRB"}});
+        testsupport::Ui().expectBox(Text(5241));
+
+        check({1}, correct);
+
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder(2) + Groups);
+        dao::Recordset rows = base.OpenRecordset(
+            QStringLiteral("SELECT ArticleDescription, ArticleFamilly FROM ArticlesInGroup ORDER BY ArticleOrder"), {},
+            dao::dbOpenSnapshot);
+        EXPECT_EQ(rows(0).Value().toString(), correct ? "Cable 3G1.5" : "Old name");
+        EXPECT_EQ(rows(1).Value().toString(), correct ? "CAB" : "");
+        rows.MoveNext();
+        EXPECT_EQ(rows(0).Value().toString(), "A");
+        rows.Close();
+        base.Close();
+    }
 }
 
 } // namespace

@@ -152,6 +152,16 @@ void ScanWriteNames(sheet::Workbook& book, const std::vector<sheet::Workbook*>& 
     }
 }
 
+// Whether the variables of `slot` differ from `before` (case-blind, trimmed).
+bool VariablesChanged(const std::array<QString, startup::EstimateVariableCount>& before, std::size_t slot)
+{
+    const auto& values = startup::G().Estimates.EstimateVariableValues[slot];
+    for (int v = 0; v < startup::EstimateVariableCount; ++v)
+        if (before[std::size_t(v)].trimmed().compare(values[std::size_t(v)].trimmed(), Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
+}
+
 // The refusal of a row of the dialog.
 QString RefusalText(const VariableRow& row)
 {
@@ -213,11 +223,14 @@ bool AssignVariablesFromCells(sheet::Workbook& environ, sheet::Workbook& estimat
     const auto before = e.EstimateVariableValues[slot];
     ScanWriteNames(environ, all, slot);
     ScanWriteNames(estimate, all, slot);
-    for (int v = 0; v < startup::EstimateVariableCount; ++v)
-        if (before[std::size_t(v)].trimmed().compare(e.EstimateVariableValues[slot][std::size_t(v)].trimmed(),
-                                                     Qt::CaseInsensitive) != 0)
-            return true;
-    return false;
+    return VariablesChanged(before, slot);
+}
+
+bool AssignVariablesFromBook(sheet::Workbook& book, const std::vector<sheet::Workbook*>& all, std::size_t slot)
+{
+    const auto before = startup::G().Estimates.EstimateVariableValues[slot];
+    ScanWriteNames(book, all, slot);
+    return VariablesChanged(before, slot);
 }
 
 VariableCheck CheckVariableRows(std::vector<VariableRow> rows)
@@ -292,8 +305,8 @@ void WriteVariableInEnv(EnvironmentWindow& window, sheet::Workbook& estimate,
     }
     const sheet::Sheet& s = book.current();
     if (const std::optional<sheet::CellRef> at = sheetcommands::SingleSelectedCell(s))
-        sheetcommands::BindCellToVariable(QString(), s, *at, book, estimate, [&base] { base.SetNeedToSave(); },
-                                          runModal);
+        sheetcommands::BindCellToVariable(
+            QString(), s, *at, book, estimate, [&base] { base.SetNeedToSave(); }, runModal);
 }
 
 void SetNamesFromBordereau(sheet::Workbook& estimate, sheet::Workbook& environ)

@@ -40,6 +40,11 @@ void PublishEstimateVariables(const std::vector<sheet::Workbook*>& books, std::s
 bool AssignVariablesFromCells(sheet::Workbook& environ, sheet::Workbook& estimate,
                               const std::vector<sheet::Workbook*>& all, std::size_t slot);
 
+// The "WRITE_" names of `book` give their cells' values to the variables of
+// `slot`; a changed variable is defined again in every workbook of `all`.
+// True when the table changed.
+bool AssignVariablesFromBook(sheet::Workbook& book, const std::vector<sheet::Workbook*>& all, std::size_t slot);
+
 // A row of the estimate variables dialog.
 struct VariableRow {
     QString name;
