@@ -83,8 +83,13 @@ ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vec
                 plan.deleted.push_back(task.key);
             continue;
         }
-        ReorganisePlan::Task kept{i, task.key,          node.position, RootKey, int(plan.kept.size()),
-                                  0, task.linkedMaster, node.label};
+        ReorganisePlan::Task kept{.node = i,
+                                  .oldKey = task.key,
+                                  .oldPosition = node.position,
+                                  .newKey = RootKey,
+                                  .newPosition = int(plan.kept.size()),
+                                  .masterKey = task.linkedMaster,
+                                  .label = node.label};
         if (node.parent >= 0) {
             const int parent = node.parent;
             level[size_t(i)] = level[size_t(parent)] + 1;
