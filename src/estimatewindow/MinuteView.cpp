@@ -311,6 +311,17 @@ void MinuteViewPart::MinuteEmulateFormLoading()
     }
 }
 
+void MinuteViewPart::ResetAfterModeChange()
+{
+    ResetMinuteSelection();
+    session_.Window->Form_Resize();
+    Quietly([&] {
+        minute::OpenMinuteRecordsets(session_.WPRObject, session_.Minute);
+        if (!session_.Minute.TaskCurrentlyOpen.isEmpty())
+            session_.Minute.MinuteRecordset.Seek(">=", {session_.Minute.TaskCurrentlyOpen, 0});
+    });
+}
+
 void MinuteViewPart::RememberKindDescriptions(bool hours)
 {
     const auto& e = G().Estimates;

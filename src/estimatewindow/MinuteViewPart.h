@@ -174,6 +174,9 @@ public:
     // --- opening, layout and closing
     // Recordsets, kind lists and the column set of the minute, when the estimate loads.
     void MinuteEmulateFormLoading();
+    // The selection collapsed to the current cell, the window laid out again and the
+    // minute recordsets reopened on the open task.
+    void ResetAfterModeChange();
     // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
     void BindToODBC(bool mapOnly);
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.

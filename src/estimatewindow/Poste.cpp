@@ -1,5 +1,6 @@
 #include "estimatewindow/Poste.h"
 
+#include "estimatewindow/CoverPanel.h"
 #include "estimatewindow/PosteSupport.h"
 
 #include "database/Globals.h"
@@ -127,11 +128,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     label3_->setGeometry(8, 32, 304, 20);
     frame4_->resize(320, 60);
     frame4_->hide();
-    panel5_ = new QLabel(this);
-    panel5_->setAlignment(Qt::AlignCenter);
-    panel5_->setFrameShape(QFrame::Panel);
-    panel5_->setFrameShadow(QFrame::Raised);
-    panel5_->setAutoFillBackground(true);
+    panel5_ = new CoverPanel(this);
     minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
@@ -467,6 +464,8 @@ void Poste::EmulateFormLoading()
     if (TreeWidthMinute < 1)
         TreeWidthMinute = 1500;
     Form_Resize();
+    if (dg.EstimateWasConverted)
+        ResetAfterModeChange();
     if (Options.MustChangeTheLang) {
         languageConverted = true;
         Options.MustChangeTheLang = false;
@@ -511,6 +510,11 @@ void Poste::EmulateFormLoading()
     views_[0]->show();
     panel5_->hide();
     Form_Resize();
+}
+
+void Poste::ResetAfterModeChange()
+{
+    minute_->ResetAfterModeChange();
 }
 
 bool Poste::AskToReindexDamagedEstimate(bool vatLinesChanged)

@@ -150,6 +150,8 @@ public:
 
     // --- opening, views, layout
     void EmulateFormLoading();
+    // After the calculation mode was set: the minute's selection, layout and recordsets afresh.
+    void ResetAfterModeChange();
     void MenuStrip(const QString& letter) override;
     void Form_Resize() override;
     void Form_Activate() override;
@@ -518,6 +520,7 @@ private:
     void MnuEditItemPaste_Click() override { tasks_->MnuEditItemPaste_Click(); }
     void ShowNomenclatureBranchChooser() override { tasks_->ShowNomenclatureBranchChooser(); }
     void Renumerote() override { tasks_->Renumerote(); }
+    void NewTaskTreeView() override { reorganise_->NewTaskTreeView(); }
     void DeleteTree() override { reorganise_->DeleteTree(); }
     bool CheckBordereauMatchesTree(bool silent) override { return tasks_->CheckBordereauMatchesTree(silent); }
     void ShowProgress(bool visible) override { tasks_->ShowProgress(visible); }

@@ -1,9 +1,11 @@
 #include "estimatewindow/ReorganisePart.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/tasks/PasteTree.h"
 #include "estimate/tasks/ReorganisedTree.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskLabels.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -18,6 +20,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <vector>
 
 namespace estimatewindow {
@@ -38,6 +41,22 @@ constexpr int MarkedParentImage = 15;
 constexpr int ExpandedParentImage = 2;
 
 enum class BranchKind { Plain, Option, Marked };
+
+// Nodes added in the view are keyed by a number and this suffix; they have no task yet.
+const QLatin1Char AddedNodeSuffix('_');
+constexpr int NewTaskUnitText = 2411;
+
+bool IsAdded(const QTreeWidgetItem* node)
+{
+    return node->data(0, tasks::NodeKeyRole).toString().endsWith(AddedNodeSuffix);
+}
+
+// A node shows its task's label, then its third lines in brackets.
+QString NodeLabel(const QTreeWidgetItem* node)
+{
+    const QString text = node->text(0);
+    return text.left(text.indexOf(QLatin1String(" [")));
+}
 
 const QString ReorganiseTitle = QStringLiteral("Réorganisation");
 const QString MoveWhileMarked = QStringLiteral("Vous ne pouvez réaliser des destructions de poste et des modifications "
@@ -136,8 +155,9 @@ std::vector<tasks::ReorganisedNode> TreeNodes(const QTreeWidget& tree, const QTr
         pending.pop_back();
         if (node == current)
             currentIndex = int(nodes.size());
-        nodes.push_back({tasks::NodePosition(node->data(0, tasks::NodeKeyRole).toString()), parent, ShowsOption(node),
-                         IsMarked(node)});
+        const bool added = IsAdded(node);
+        nodes.push_back({added ? 0 : tasks::NodePosition(node->data(0, tasks::NodeKeyRole).toString()), parent,
+                         ShowsOption(node), IsMarked(node), added, added ? NodeLabel(node) : QString()});
         const int index = int(nodes.size()) - 1;
         for (int i = node->childCount() - 1; i >= 0; --i)
             pending.emplace_back(node->child(i), index);
@@ -308,6 +328,45 @@ void ReorganisePart::MoveUnder(QTreeWidgetItem* dragged, QTreeWidgetItem* target
     tasks::ShowNodeImages(*catalog_);
 }
 
+void ReorganisePart::NewTaskTreeView()
+{
+    QTreeWidgetItem* selected = catalog_->currentItem();
+    if (!selected || !InView())
+        return;
+    QTreeWidgetItem* parent = selected->parent();
+    if (!parent) {
+        ui::MsgBox(Text(3421), ui::vbExclamation, Text(1862));
+        return;
+    }
+    auto* node = new QTreeWidgetItem;
+    node->setText(0, tasks::AnnotatedText(tasks::Intelligence_key(NodeLabel(selected), false, QString()), {}));
+    node->setData(0, tasks::NodeKeyRole, NewReorganiseNodeKey());
+    parent->insertChild(parent->indexOfChild(selected) + 1, node);
+    // Beside option tasks it is an option too, as a task moved there.
+    if (Image(parent) == OptionParentImage)
+        SetLook(node, OptionLeafImage, OptionLeafImage, OptionLeafImage);
+    else
+        SetLook(node, PlainLeafImage, PlainLeafSelectedImage, PlainLeafImage);
+    catalog_->setCurrentItem(node);
+    tasks::ShowNodeImages(*catalog_);
+}
+
+QString ReorganisePart::NewReorganiseNodeKey() const
+{
+    int greatest = 0;
+    for (QTreeWidgetItemIterator it(catalog_); *it; ++it)
+        greatest = std::max(greatest, tasks::NodePosition((*it)->data(0, tasks::NodeKeyRole).toString()));
+    return QString::number(greatest + 1) + AddedNodeSuffix;
+}
+
+bool ReorganisePart::AnyNodeAdded() const
+{
+    for (QTreeWidgetItemIterator it(catalog_); *it; ++it)
+        if (IsAdded(*it))
+            return true;
+    return false;
+}
+
 void ReorganisePart::DeleteTree()
 {
     QTreeWidgetItem* node = catalog_->currentItem();
@@ -356,7 +415,7 @@ int ReorganisePart::RetourNormal(bool& applied)
     int currentIndex = 0;
     const std::vector<tasks::ReorganisedNode> nodes = TreeNodes(*catalog_, catalog_->currentItem(), currentIndex);
     const int currentPosition = nodes.empty() ? 0 : nodes[size_t(currentIndex)].position;
-    if (!TreeWasReorganised && !TasksMarkedForDeletion)
+    if (!TreeWasReorganised && !TasksMarkedForDeletion && !AnyNodeAdded())
         return currentPosition;
     panel5_->setText(Text(5691));
     panel5_->show();
@@ -364,7 +423,7 @@ int ReorganisePart::RetourNormal(bool& applied)
     Pump();
     tasks::ReorganisePlan plan;
     try {
-        plan = tasks::PlanReorganisedTree(session_.WPRObject, nodes);
+        plan = tasks::PlanReorganisedTree(session_.WPRObject, nodes, Text(NewTaskUnitText));
         if (plan.refusal != tasks::ReorganiseRefusal::None) {
             panel5_->hide();
             ui::MsgBox(Text(RefusalText(plan.refusal)), ui::vbExclamation);
@@ -383,12 +442,12 @@ int ReorganisePart::RetourNormal(bool& applied)
     applied = true;
     session_.Window->SetNeedToSave();
     // The selected task's new place; a deleted one gives the last kept task before it.
-    QHash<int, int> newPositions;
+    QHash<int, int> newPositions; // node index -> position
     for (const tasks::ReorganisePlan::Task& task : plan.kept)
-        newPositions.insert(task.oldPosition, task.newPosition);
+        newPositions.insert(task.node, task.newPosition);
     int newPosition = 0;
     for (int i = currentIndex; i > 0 && newPosition == 0; --i)
-        newPosition = newPositions.value(nodes[size_t(i)].position, 0);
+        newPosition = newPositions.value(i, 0);
     tasks_.ReindexCurrentFile(-1, 0, -1);
     panel5_->hide();
     return newPosition;

@@ -1,7 +1,7 @@
-// The reorganise view's tree: tasks dragged after or under another task and
-// tasks marked for deletion, both kept in the tree's nodes and their looks,
-// then applied to the task records when the view is left. Moves and
-// deletions are never mixed in one visit of the view.
+// The reorganise view's tree: tasks dragged after or under another task,
+// tasks added and tasks marked for deletion, all kept in the tree's nodes and
+// their looks, then applied to the task records when the view is left. Moves
+// and deletions are never mixed in one visit of the view.
 #pragma once
 
 #include <QObject>
@@ -28,6 +28,8 @@ public:
     // or marked; answers the position of the selected task afterwards. The records and
     // sheets are rebuilt when applied; otherwise the caller rebuilds the normal tree.
     int RetourNormal(bool& applied);
+    // The new-task tool of the view: a node after the selected node, a task once applied.
+    void NewTaskTreeView();
     // The delete tool of the view: marks or unmarks the selected node or its branch.
     void DeleteTree();
 
@@ -51,6 +53,8 @@ private:
     void SetHighlight(QTreeWidgetItem* node);
     void EndDrag();
     bool AnyNodeMarked() const;
+    bool AnyNodeAdded() const;
+    QString NewReorganiseNodeKey() const;
 
     EstimateSession& session_;
     TasksPart& tasks_;

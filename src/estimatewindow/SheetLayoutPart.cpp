@@ -2,6 +2,7 @@
 #include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/Globals.h"
+#include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/TaskSheetRow.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -283,10 +284,20 @@ void SheetLayoutPart::Timer8_Timer()
         timer8_.start();
         return;
     }
-    host_.ReadInformation(0);
-    host_.EstimateBook().sheet(1).setProtected(true);
-    Window().GiveFocusTOActiveControl();
-    tabStrip_->setEnabled(true);
+    Quietly([&] {
+        host_.ReadInformation(0);
+        host_.EstimateBook().sheet(1).setProtected(true);
+        Window().GiveFocusTOActiveControl();
+        host_.RefreshSheetSelection();
+        tabStrip_->setEnabled(true);
+        Window().GiveFocusTOActiveControl();
+        UpdateCBOFontAndSize();
+    });
+    // Link marks the file kept are stale: the selection draws its own again.
+    Quietly([&] {
+        bordereau::DeleteLinkedLines(host_.EstimateBook(), session_.Options.EnvirWord, true);
+        host_.EstimateBook().sheet(1).setProtected(true);
+    });
 }
 
 } // namespace estimatewindow

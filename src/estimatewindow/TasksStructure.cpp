@@ -44,6 +44,9 @@ namespace {
 const QString LineBreak = QStringLiteral("\r\n");
 // The estimate workbook as it was before a paste, in the temporary folder.
 const QString PasteBackupName = QStringLiteral("BKPBuffr.TMP");
+// Captions of the cover panel while a task or sub-task is made.
+constexpr int NewTaskCaption = 1863;
+constexpr int NewSubTaskCaption = 1864;
 
 // The buffer database of the main window, in the workspace that opened it.
 tasks::TaskStore TaskBufferStore()
@@ -185,6 +188,15 @@ void TasksPart::CreateTaskCommand(bool subTask)
     if (creatingTask_ || !session_.isOpen())
         return;
     creatingTask_ = true;
+    // On the bordereau the sheet stays covered while the task is made.
+    const bool covered = host_.EstimateBook().currentSheet() == 2;
+    if (covered) {
+        views_[0]->hide();
+        panel5_->setText(Text(subTask ? NewSubTaskCaption : NewTaskCaption));
+        panel5_->show();
+        panel5_->raise();
+        panel5_->repaint();
+    }
     const SelectedTaskFacts selected = SelectedTask();
     const int depth = tasks::ReturnIndent(selected.key);
     if (selected.key.size() != 16) {
@@ -218,7 +230,11 @@ void TasksPart::CreateTaskCommand(bool subTask)
             ui::MsgBox(Text(3152), ui::vbExclamation, QString());
         else if (result.refusal == tasks::StructureRefusal::None &&
                  !InsertNewTaskInPlace(selected.position, result.position, subTask, hadChildren))
-            ResyncAfterStructureChange(result.position, subTask ? 1864 : 1863);
+            ResyncAfterStructureChange(result.position, subTask ? NewSubTaskCaption : NewTaskCaption);
+    }
+    if (covered) {
+        panel5_->hide();
+        views_[0]->show();
     }
     creatingTask_ = false;
     session_.Window->GiveFocusTOActiveControl();

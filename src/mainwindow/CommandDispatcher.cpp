@@ -818,6 +818,15 @@ template <StructureEdit Edit> void StructureCommand(const Command& c)
     RunStructureEdit(c, Edit, false);
 }
 
+// In the reorganise view the new-task tool adds a node to the tree, applied on leaving the view.
+void NewTaskCommand(const Command& c)
+{
+    if (c.in("T") && c.window)
+        c.as<tasks::TaskCommands>().NewTaskTreeView();
+    else
+        RunStructureEdit(c, &tasks::TaskCommands::NewTask, true);
+}
+
 // In the reorganise view the delete tool only marks the task for deletion.
 void DeleteTaskCommand(const Command& c)
 {
@@ -1173,8 +1182,7 @@ const QHash<QString, CommandEntry>& Commands()
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
-        {QStringLiteral("ID_Nouveauposte"),
-         {&CheckedStructureCommand<&tasks::TaskCommands::NewTask>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Nouveauposte"), {&NewTaskCommand, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Nouveausous-poste"),
          {&CheckedStructureCommand<&tasks::TaskCommands::NewUnderTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Detruireposte"), {&DeleteTaskCommand, WindowCommand::TaskStructure}},
@@ -1639,8 +1647,10 @@ void CoverWindows(std::initializer_list<startup::EstimateWindowBase*> windows, b
         window->NoResize = cover;
         if (QWidget* panel = window->SSPanel5()) {
             panel->setVisible(cover);
-            if (cover)
+            if (cover) {
+                panel->raise();
                 panel->repaint();
+            }
         }
     }
 }

@@ -83,10 +83,9 @@ const ToolLists ViewA{
 };
 
 const ToolLists ViewT{
-    .shownEnabled = "ID_CallOffContracts ID_DocumentMsWord ID_Detruireposte",
-    .shownDisabled =
-        "ID_SpecMsWord ID_WorksheetMsExcel ID_Nouveauposte ID_Nouveausous-poste ID_Couperunposteouunebranche "
-        "ID_Copierunposteouunebranche ID_Collerunposteouunebranche",
+    .shownEnabled = "ID_CallOffContracts ID_DocumentMsWord ID_Nouveauposte ID_Detruireposte",
+    .shownDisabled = "ID_SpecMsWord ID_WorksheetMsExcel ID_Nouveausous-poste ID_Couperunposteouunebranche "
+                     "ID_Copierunposteouunebranche ID_Collerunposteouunebranche",
     .shown = "ID_Trismultiples ID_Gestiondesdevis... ID_Fichier ID_Ecran ID_Help ID_Document "
              "ID_Reparerundevisouunebase...",
     .hiddenDisabled =

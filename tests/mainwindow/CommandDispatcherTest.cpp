@@ -313,6 +313,7 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Collerunposteouunebranche", "B", {"Est.Paste", "Est.CheckSilently"}},
         {"ID_RenumAllTasks", "A", {"Est.Renumber"}},
         {"ID_Nouveauposte", "M", {}},
+        {"ID_Nouveauposte", "T", {"Est.NewTaskTreeView"}},
         {"ID_Collerunposteouunebranche", "T", {}},
         {"ID_RenumAllTasks", "M", {}},
         // unknown IDs and the case of IDs matter

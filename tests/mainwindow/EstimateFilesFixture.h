@@ -24,11 +24,31 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <functional>
 
 namespace mainwindowtest {
+
+// The captions a label (a window's cover panel) had each time it was shown.
+class PanelCaptions : public QObject {
+public:
+    explicit PanelCaptions(QWidget* panel) : panel_(panel) { panel->installEventFilter(this); }
+    QStringList captions;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == panel_ && event->type() == QEvent::ShowToParent)
+            if (auto* label = qobject_cast<QLabel*>(panel_))
+                captions << label->text();
+        return false;
+    }
+
+private:
+    QWidget* panel_;
+};
 
 class EstimateFilesTest : public MainWindowTest {
 protected:

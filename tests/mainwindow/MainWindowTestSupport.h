@@ -80,6 +80,7 @@ public:
         Log() << name_ + QStringLiteral(".Reindex%1,%2,%3").arg(fromOrder).arg(keepHidden).arg(doNotRenumer);
     }
     void NewTask() override { Log() << name_ + ".NewTask"; }
+    void NewTaskTreeView() override { Log() << name_ + ".NewTaskTreeView"; }
     void NewUnderTask() override { Log() << name_ + ".NewUnderTask"; }
     void MnuEditItemKillTask_Click() override { Log() << name_ + ".Kill"; }
     void MnuEditItemCut_Click() override { Log() << name_ + ".Cut"; }

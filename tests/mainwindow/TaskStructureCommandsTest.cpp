@@ -530,10 +530,11 @@ TEST_F(TaskStructureCommands, RefusalsChangeNothing)
         EXPECT_EQ(Records(w), before);
     }
     // In the reorganise view the delete tool marks the selected task and a second click takes
-    // the mark away, the records untouched; the other structure tools stay disabled there.
+    // the mark away, the records untouched; the other structure tools but the new task stay
+    // disabled there.
     w.MenuStrip("T");
-    for (const char* id : {"ID_Nouveauposte", "ID_Nouveausous-poste", "ID_Couperunposteouunebranche",
-                           "ID_Copierunposteouunebranche", "ID_Collerunposteouunebranche", "ID_RenumAllTasks"}) {
+    for (const char* id : {"ID_Nouveausous-poste", "ID_Couperunposteouunebranche", "ID_Copierunposteouunebranche",
+                           "ID_Collerunposteouunebranche", "ID_RenumAllTasks"}) {
         EXPECT_FALSE(frame->SSToolBarsMDITR->tool(id)->enabled()) << id;
         EXPECT_FALSE(Click(id)) << id;
     }
@@ -543,6 +544,67 @@ TEST_F(TaskStructureCommands, RefusalsChangeNothing)
         EXPECT_EQ(w.Reorganise().TasksMarkedForDeletion, marked);
     }
     EXPECT_EQ(Records(w), before);
+}
+
+// In the reorganise view the new-task tool adds a node after the selected one with the next
+// label; leaving the view makes it a task with an empty minute, the tasks after it moved down.
+TEST_F(TaskStructureCommands, NewTaskInTheReorganiseViewBecomesATaskOnLeaving)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("ReorganiseNew", Tree));
+    w.MenuStrip("T");
+    Select(w, 0);
+    testsupport::Ui().expectBox(startup::Text(3421));
+    ASSERT_TRUE(Click("ID_Nouveauposte")); // no task beside the root
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    Select(w, 2);
+    ASSERT_TRUE(Click("ID_Nouveauposte"));
+    ASSERT_TRUE(Click("ID_Nouveauposte")); // after the node just added
+    QTreeWidgetItem* added = w.Catalog()->currentItem();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->text(0), "1.3 [] ");
+    EXPECT_EQ(added->parent(), tasks::FindTreeItem(*w.Catalog(), 1));
+    EXPECT_EQ(added->parent()->indexOfChild(added), 2);
+    EXPECT_EQ(Records(w).size(), 5) << "nothing written before leaving the view";
+    testsupport::Ui().expectBox(startup::Text(6834), ui::vbYes);
+    w.MenuStrip("A");
+    // The first added node took the label after 1.1, the second the one after it.
+    EXPECT_EQ(Records(w),
+              (QStringList{"0100000000000000 ", "0101000000000000 1", "0101010000000000 1.1", "0101020000000000 1.2",
+                           "0101030000000000 1.3", "0101040000000000 1.2", "0102000000000000 2"}));
+    for (const QString key : {"0101020000000000", "0101030000000000"})
+        EXPECT_EQ(Lines(w, key).size(), 2) << qPrintable(key);
+    EXPECT_EQ(Lines(w, "0101030000000000"), (QStringList{"1.3", ""}));
+    EXPECT_EQ(Lines(w, "0101040000000000"), (QStringList{"1.2", "1.2 line 1", "1.2 line 2"}));
+    EXPECT_TRUE(w.NeedToSave);
+    ExpectInStep(w);
+}
+
+// On the bordereau a new task or sub-task is made under the cover panel and its caption;
+// the task sheet is not covered.
+TEST_F(TaskStructureCommands, NewTaskOnTheBordereauIsMadeUnderTheCoverPanel)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("Covered", Tree));
+    struct Case {
+        const char* view;
+        const char* tool;
+        int caption; // 0: not covered
+    };
+    for (const Case c : {Case{"B", "ID_Nouveauposte", 1863}, Case{"B", "ID_Nouveausous-poste", 1864},
+                         Case{"A", "ID_Nouveauposte", 0}}) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.tool);
+        w.MenuStrip(c.view);
+        Select(w, 2);
+        PanelCaptions shown(w.SSPanel5());
+        ASSERT_TRUE(Click(c.tool));
+        EXPECT_EQ(shown.captions.contains(startup::Text(1863)) || shown.captions.contains(startup::Text(1864)),
+                  c.caption != 0);
+        if (c.caption) {
+            EXPECT_EQ(shown.captions.value(0), startup::Text(c.caption));
+        }
+        EXPECT_FALSE(w.SSPanel5()->isVisibleTo(&w));
+        EXPECT_TRUE(w.F1Book1(0)->isVisibleTo(&w));
+    }
+    ExpectInStep(w);
 }
 
 TEST_F(TaskStructureCommands, CutAndCopyKeepTheBranchRowsInTheBufferWorkbookAndItsFile)

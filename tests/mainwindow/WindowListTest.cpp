@@ -66,6 +66,24 @@ TEST_F(WindowList, TheActiveEstimateIsCheckedInTheWindowMenu)
     EXPECT_EQ(listed[1]->icon().cacheKey(), check);
 }
 
+// Switching from the window list covers both windows with their panels for the switch.
+TEST_F(WindowList, SwitchFromTheListCoversBothWindowsMeanwhile)
+{
+    Open(Archive("first"));
+    Open(Archive("second"));
+    ASSERT_EQ(OpenCount(), 2);
+    PanelCaptions first(Window(0)->SSPanel5());
+    PanelCaptions second(Window(1)->SSPanel5());
+    ListedWindows()[0]->trigger();
+    EXPECT_EQ(startup::G().CurrentQuotationID, 0);
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ((slot == 0 ? first : second).captions.size(), 1);
+        EXPECT_FALSE(Window(slot)->SSPanel5()->isVisibleTo(Window(slot)));
+        EXPECT_FALSE(Window(slot)->NoResize);
+    }
+}
+
 TEST_F(WindowList, EstimateWindowTitleShowsThePictureOfItsView)
 {
     Open(Archive());

@@ -165,7 +165,7 @@ TEST_F(ViewTables, ToolsFollowTheEstimatesStateAsTheTablesSay)
         {"T", &Ordinary, "ID_Reorganiser", Any, false, Any},
         {"T", &Ordinary, "ID_Bordereau", Any, true, Any},
         {"T", &Ordinary, "ID_Detruireposte", true, true, Any},
-        {"T", &Ordinary, "ID_Nouveauposte", true, false, Any},
+        {"T", &Ordinary, "ID_Nouveauposte", true, true, Any},
         {"T", &Ordinary, "ID_Font", false, true, Any},
         // The progress flag, the hand-made management record, the option words.
         {"A", [](W& w) { w.state.DoNotRecordToManagement = true; }, "ID_RemoveFlagProgress", Any, true, Any},

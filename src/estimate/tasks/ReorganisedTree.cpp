@@ -31,17 +31,19 @@ QHash<int, StoredTask> ReadTreeTasks(const dao::Database& estimate)
     return tasks;
 }
 
-// Each node once, each a stored task, the root first and every parent before its children.
+// Each stored task once as a node, the root first and every parent before its children.
 bool IsTheEstimateTree(const QHash<int, StoredTask>& tasks, const std::vector<ReorganisedNode>& nodes)
 {
-    if (nodes.empty() || int(nodes.size()) != tasks.size() || nodes[0].parent != -1 || nodes[0].position != 0)
+    if (nodes.empty() || nodes[0].added || nodes[0].parent != -1 || nodes[0].position != 0)
         return false;
     QHash<int, bool> seen;
     for (size_t i = 0; i < nodes.size(); ++i) {
         const ReorganisedNode& node = nodes[i];
-        if (!tasks.contains(node.position) || seen.contains(node.position))
-            return false;
-        seen.insert(node.position, true);
+        if (!node.added) {
+            if (!tasks.contains(node.position) || seen.contains(node.position))
+                return false;
+            seen.insert(node.position, true);
+        }
         if (i == 0)
             continue;
         // Tree order: the parent is the node just before or one of its ancestors.
@@ -51,14 +53,16 @@ bool IsTheEstimateTree(const QHash<int, StoredTask>& tasks, const std::vector<Re
         if (node.parent < 0 || above != node.parent)
             return false;
     }
-    return true;
+    return seen.size() == tasks.size();
 }
 
 } // namespace
 
-ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vector<ReorganisedNode>& nodes)
+ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vector<ReorganisedNode>& nodes,
+                                   const QString& newTaskUnit)
 {
     ReorganisePlan plan;
+    plan.newTaskUnit = newTaskUnit;
     const QHash<int, StoredTask> stored = ReadTreeTasks(estimate);
     if (!IsTheEstimateTree(stored, nodes)) {
         plan.refusal = ReorganiseRefusal::NotTheTree;
@@ -72,13 +76,20 @@ ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vec
     QHash<QString, QString> newKeyOf;
     for (int i = 0; i < count; ++i) {
         const ReorganisedNode& node = nodes[size_t(i)];
-        const StoredTask& task = stored[node.position];
+        const StoredTask task = node.added ? StoredTask() : stored[node.position];
         goes[size_t(i)] = node.parent >= 0 && (node.marked || goes[size_t(node.parent)]);
         if (goes[size_t(i)]) {
-            plan.deleted.push_back(task.key);
+            if (!node.added)
+                plan.deleted.push_back(task.key);
             continue;
         }
-        ReorganisePlan::Task kept{task.key, node.position, RootKey, int(plan.kept.size()), 0, task.linkedMaster};
+        ReorganisePlan::Task kept{.node = i,
+                                  .oldKey = task.key,
+                                  .oldPosition = node.position,
+                                  .newKey = RootKey,
+                                  .newPosition = int(plan.kept.size()),
+                                  .masterKey = task.linkedMaster,
+                                  .label = node.label};
         if (node.parent >= 0) {
             const int parent = node.parent;
             level[size_t(i)] = level[size_t(parent)] + 1;
@@ -91,12 +102,15 @@ ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vec
                 plan.refusal = ReorganiseRefusal::LevelFull;
                 return plan;
             }
-            kept.newKey = KeyAtLevel(plan.kept[size_t(planned[size_t(parent)])].newKey, level[size_t(i)], number);
+            ReorganisePlan::Task& parentTask = plan.kept[size_t(planned[size_t(parent)])];
+            parentTask.hasSubTasks = true;
+            kept.newKey = KeyAtLevel(parentTask.newKey, level[size_t(i)], number);
             if (node.option)
                 kept.option = parent > 0 && nodes[size_t(parent)].option ? 3 : 1;
         }
         planned[size_t(i)] = int(plan.kept.size());
-        newKeyOf.insert(task.key, kept.newKey);
+        if (!node.added)
+            newKeyOf.insert(task.key, kept.newKey);
         plan.kept.push_back(kept);
     }
     if (plan.kept.size() <= 1) {
@@ -122,7 +136,7 @@ void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, 
     // no task takes a key another task still holds.
     const auto working = [](const ReorganisePlan::Task& task) { return QStringLiteral("~%1").arg(task.newPosition); };
     for (const ReorganisePlan::Task& task : plan.kept) {
-        if (task.newKey == task.oldKey && task.newPosition == task.oldPosition)
+        if (task.oldKey.isEmpty() || (task.newKey == task.oldKey && task.newPosition == task.oldPosition))
             continue;
         writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRIndex = ? WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
                    {working(task), task.oldKey, task.oldPosition});
@@ -131,6 +145,13 @@ void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, 
                        {working(task), task.oldKey});
     }
     for (const ReorganisePlan::Task& task : plan.kept) {
+        if (task.oldKey.isEmpty()) {
+            InsertNewTask(db,
+                          {task.newKey, task.newPosition, task.label, task.option, task.option != 0 ? 0.0 : 1.0,
+                           plan.newTaskUnit, !task.hasSubTasks},
+                          writes);
+            continue;
+        }
         const bool moved = task.newKey != task.oldKey || task.newPosition != task.oldPosition;
         const QString now = moved ? working(task) : task.oldKey;
         writes.Run(db,

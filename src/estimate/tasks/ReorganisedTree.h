@@ -1,5 +1,5 @@
-// A task tree rearranged by the user (moved branches, tasks marked for
-// deletion) turned into task records: every kept task takes the key of its
+// A task tree rearranged by the user (moved branches, added tasks, tasks
+// marked for deletion) turned into task records: every kept task takes the key of its
 // place in the tree and the screen position of its rank, the marked branches
 // go with their minute lines, and the minute lines and links follow their
 // tasks' new keys. The plan is computed and checked in memory first, then
@@ -22,6 +22,8 @@ struct ReorganisedNode {
     int parent = -1;     // index of the parent node in the list; -1 for the root
     bool option = false; // the node shows an option look
     bool marked = false; // marked for deletion (its whole branch goes)
+    bool added = false;  // added in the view: no task yet (position unused)
+    QString label{};     // an added node's label
 };
 
 enum class ReorganiseRefusal {
@@ -34,20 +36,27 @@ enum class ReorganiseRefusal {
 
 struct ReorganisePlan {
     struct Task {
-        QString oldKey;
+        int node = 0;   // index of its node
+        QString oldKey; // empty for a task added in the view
         int oldPosition = 0;
         QString newKey;
         int newPosition = 0;
         int option = 0;    // WPRIsAnOption written: 1, 3 inside an option task, 0
         QString masterKey; // a linked task's master key once re-keyed (empty: not linked)
+        QString label;     // an added task's label
+        bool hasSubTasks = false;
     };
     ReorganiseRefusal refusal = ReorganiseRefusal::None;
     std::vector<Task> kept;       // in their new screen order, the root first
     std::vector<QString> deleted; // keys of the tasks that go
+    QString newTaskUnit;          // the unit of the added tasks
 };
 
-// The plan of `nodes` for the tasks of `estimate` (only read).
-ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vector<ReorganisedNode>& nodes);
+// The plan of `nodes` for the tasks of `estimate` (only read); added nodes
+// become tasks of unit `newTaskUnit` with a first empty minute when they
+// have no sub-tasks.
+ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vector<ReorganisedNode>& nodes,
+                                   const QString& newTaskUnit = {});
 
 // Writes a plan without refusal in one transaction of the estimate's workspace.
 void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan,

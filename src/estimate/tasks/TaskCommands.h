@@ -28,7 +28,9 @@ public:
     virtual void MnuEditItemCopy_Click() {}
     virtual void MnuEditItemPaste_Click() {}
     virtual void Renumerote() {}
-    // The delete tool of the reorganise view: marks or unmarks the selected task's branch.
+    // The tools of the reorganise view: a task added after the selected one, and the mark
+    // or unmark of the selected task's branch.
+    virtual void NewTaskTreeView() {}
     virtual void DeleteTree() {}
     // The estimate's option that forbids structure changes.
     virtual bool StructureIsLocked() const { return false; }

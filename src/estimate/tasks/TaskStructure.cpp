@@ -149,6 +149,17 @@ void RenumberPositions(const dao::Database& estimate, WriteSteps& writes)
                        {int(i), all[i].key});
 }
 
+void InsertNewTask(const dao::Database& estimate, const NewTaskRecord& task, WriteSteps& writes)
+{
+    writes.Run(estimate,
+               QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRIsAnOption, "
+                              "WPRQuantity, WPRUnit, WPRForcedCoeff) VALUES (?, ?, ?, ?, ?, ?, NULL)"),
+               {task.key, task.position, task.label, task.option, task.quantity, task.unit});
+    ForcedPricesFromPrices(estimate, task.key, writes);
+    if (task.firstMinuteLines)
+        InsertFirstMinuteLines(estimate, task.key, task.label, writes);
+}
+
 NewTaskResult CreateTask(const TaskStore& estimate, const QString& selectedKey, bool subTask, const NewTaskTexts& texts,
                          WriteSteps& writes)
 {
@@ -188,23 +199,20 @@ NewTaskResult CreateTask(const TaskStore& estimate, const QString& selectedKey, 
                    QStringLiteral("UPDATE WordProc SET WPRPosOnScreen = ?, WPRLabel = ?, WPRIsAnOption = ?, "
                                   "WPRQuantity = ?, WPRUnit = ?, WPRForcedMode = 0, WPRByTotal = 0 WHERE WPRIndex = ?"),
                    {result.position, result.label, selected.option != 0 ? 2 : 0, quantity, unit, result.key});
+        ForcedPricesFromPrices(db, result.key, writes);
+        if (!hadSubTasks) {
+            // The first sub-task takes over the minute of its parent.
+            QString description = result.label;
+            description.replace(QLatin1Char('"'), QLatin1Char('\''));
+            writes.Run(db, QStringLiteral("UPDATE Minute SET Description = ? WHERE TaskIndex = ? AND LineNumber = 0"),
+                       {description, selectedKey});
+            writes.Run(db, QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"),
+                       {result.key, selectedKey});
+        } else {
+            InsertFirstMinuteLines(db, result.key, result.label, writes);
+        }
     } else {
-        writes.Run(db,
-                   QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRIsAnOption, "
-                                  "WPRQuantity, WPRUnit, WPRForcedCoeff) VALUES (?, ?, ?, ?, ?, ?, NULL)"),
-                   {result.key, result.position, result.label, selected.option, quantity, unit});
-    }
-    ForcedPricesFromPrices(db, result.key, writes);
-    if (subTask && !hadSubTasks) {
-        // The first sub-task takes over the minute of its parent.
-        QString description = result.label;
-        description.replace(QLatin1Char('"'), QLatin1Char('\''));
-        writes.Run(db, QStringLiteral("UPDATE Minute SET Description = ? WHERE TaskIndex = ? AND LineNumber = 0"),
-                   {description, selectedKey});
-        writes.Run(db, QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"),
-                   {result.key, selectedKey});
-    } else {
-        InsertFirstMinuteLines(db, result.key, result.label, writes);
+        InsertNewTask(db, {result.key, result.position, result.label, selected.option, quantity, unit}, writes);
     }
     if (selected.option != 0 && DirectSubTaskCount(db, selectedKey) != 1)
         writes.Run(db,

@@ -10,6 +10,7 @@
 #include "platform/dao/Dao.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace tasks {
 
@@ -62,6 +63,20 @@ struct NewTaskTexts {
     QString subTaskSuffix; // TextForNewSTask
     QString defaultUnit;   // the unit of a task whose selected task has none
 };
+
+// A new task's record: forced prices taken from its prices and, when
+// `firstMinuteLines`, its minute's header line (the label) and first line.
+struct NewTaskRecord {
+    QString key;
+    int position = 0;
+    QString label;
+    int option = 0;
+    double quantity = 1;
+    QVariant unit;
+    bool firstMinuteLines = true;
+};
+void InsertNewTask(const dao::Database& estimate, const NewTaskRecord& task,
+                   minute::WriteSteps& writes = minute::DirectWrites());
 
 // Creates a task at the level of the task `selectedKey` (after its branch) or
 // a first sub-task under it: its key, position, record and first minute lines;

@@ -128,6 +128,44 @@ TEST_F(ReorganisedTreeTest, OptionInsideAnOptionTaskIsWrittenThree)
     EXPECT_EQ(field(QStringLiteral("A.2"), QStringLiteral("WPRIsAnOption")), QStringLiteral("0"));
 }
 
+// Added nodes: a leaf gets an empty minute, a node given sub-tasks none; a marked one is dropped.
+TEST_F(ReorganisedTreeTest, AddedNodesBecomeTasksAtTheirPlaces)
+{
+    const auto added = [](int parent, const char* label, bool marked = false) {
+        return ReorganisedNode{0, parent, false, marked, true, QString::fromLatin1(label)};
+    };
+    // A.1, new A.1b, A.2 under A; new D holding B.1; B; C; new X marked.
+    const std::vector<ReorganisedNode> nodes = {
+        {0, -1}, {1, 0}, {2, 1}, added(1, "A.1b"), {3, 1}, added(0, "D"), {5, 5}, {4, 0}, {6, 0}, added(0, "X", true),
+    };
+    const ReorganisePlan plan = PlanReorganisedTree(store_.database, nodes, QStringLiteral("u"));
+    ASSERT_EQ(plan.refusal, ReorganiseRefusal::None);
+    ApplyReorganisePlan(store_, plan);
+    const QMap<QString, QString> expected = {
+        {QString(), QStringLiteral("0 0100000000000000 0")},
+        {QStringLiteral("A"), QStringLiteral("1 0101000000000000 0")},
+        {QStringLiteral("A.1"), QStringLiteral("2 0101010000000000 0")},
+        {QStringLiteral("A.1b"), QStringLiteral("3 0101020000000000 0")},
+        {QStringLiteral("A.2"), QStringLiteral("4 0101030000000000 0")},
+        {QStringLiteral("D"), QStringLiteral("5 0102000000000000 0")},
+        {QStringLiteral("B.1"), QStringLiteral("6 0102010000000000 0")},
+        {QStringLiteral("B"), QStringLiteral("7 0103000000000000 0")},
+        {QStringLiteral("C"), QStringLiteral("8 0104000000000000 0")},
+    };
+    EXPECT_EQ(records(), expected);
+    EXPECT_EQ(field(QStringLiteral("A.1b"), QStringLiteral("WPRUnit")), QStringLiteral("u"));
+    const auto minuteLines = [&](const QString& key) {
+        dao::Recordset r = store_.database.OpenRecordset(
+            QStringLiteral("SELECT count(*) FROM Minute WHERE TaskIndex = ?"), {key}, dao::dbOpenSnapshot);
+        return r(0).Value().toInt();
+    };
+    EXPECT_EQ(minuteLines(QStringLiteral("0101020000000000")), 2);
+    EXPECT_EQ(minuteLines(QStringLiteral("0102000000000000")), 0);
+    EXPECT_EQ(minuteKeyOf(QStringLiteral("B.1")), QStringLiteral("0102010000000000"));
+    // C's link follows A.2's new key.
+    EXPECT_EQ(field(QStringLiteral("C"), QStringLiteral("WPRBordText01")), QStringLiteral("0101030000000000"));
+}
+
 TEST_F(ReorganisedTreeTest, RefusedTreesChangeNothing)
 {
     const QMap<QString, QString> before = records();
