@@ -12,7 +12,6 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
-#include "startup/ZipService.h"
 #include "transfer/ArticleWorkbook.h"
 
 #include <QApplication>
@@ -182,14 +181,7 @@ void ListArtMatrix::OpenArticleWorkbook()
 void ListArtMatrix::StoreArticleWorkbook(const QString& work, bool givesValues)
 {
     const QString archive = startup::G().TempFolder + QStringLiteral("XLMINFILE.ZIP");
-    if (startup::DeleteFileIfExists(archive, true)) {
-        ui::MsgBox(Text(3436) + QLatin1Char(' ') + archive, ui::vbCritical);
-        return;
-    }
-    startup::G().ZipArchivePath = archive;
-    const QString zipped = startup::ZipFilesToArchive(work);
-    startup::G().ZipArchivePath.clear();
-    if (!zipped.isEmpty()) {
+    if (const QString zipped = transfer::ZipArticleFile(work, archive); !zipped.isEmpty()) {
         ui::MsgBox(zipped, ui::vbCritical);
         return;
     }

@@ -10,7 +10,6 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/TextFiles.h"
-#include "startup/ZipService.h"
 #include "transfer/ArticleWorkbook.h"
 
 #include <QApplication>
@@ -89,14 +88,7 @@ void ListArtMatrix::StoreArticleDocument()
         dao::Recordset records = list_.recordset();
         if (dao::ErrorNumberOf([&] { records.setBookmark(ArticleWordBookmark); }) == 0) {
             const QString archive = startup::G().TempFolder + QStringLiteral("zipmytemp.ztr");
-            QString failure;
-            if (startup::DeleteFileIfExists(archive, true)) {
-                ui::MsgBox(Text(3436) + QLatin1Char(' ') + archive, ui::vbCritical);
-                return;
-            }
-            startup::G().ZipArchivePath = archive;
-            failure = startup::ZipFilesToArchive(ArticleWordFile);
-            startup::G().ZipArchivePath.clear();
+            QString failure = transfer::ZipArticleFile(ArticleWordFile, archive);
             dao::Error error(0, QString());
             if (failure.isEmpty() &&
                 dao::ErrorNumberOf(

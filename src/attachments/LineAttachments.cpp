@@ -66,10 +66,15 @@ bool HoldsAttachment(const QByteArray& memo)
     return memo.size() > AttachmentRawLimit;
 }
 
+bool KeepsConfiguratorFiles(const QString& freeField)
+{
+    return freeField.size() > BlockLetterPosition && freeField.at(BlockLetterPosition) == QLatin1Char('T');
+}
+
 bool ExtractLineAttachment(const QByteArray& memo, const QString& freeField, AttachedFile file, const QString& target)
 {
     const QString flags = freeField.leftJustified(AttachmentFlagsLength, u' ', true);
-    if (!HoldsAttachment(memo) || flags.at(BlockLetterPosition) == QLatin1Char('T'))
+    if (!HoldsAttachment(memo) || KeepsConfiguratorFiles(flags))
         return false;
     const QChar kind = flags.at(AttachmentKindPosition);
     const bool document = file == AttachedFile::Document;

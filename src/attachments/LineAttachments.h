@@ -30,6 +30,10 @@ enum class AttachedFile { Document, Workbook };
 // kind letter is left as it was.
 QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString& path, bool drivesValues);
 
+// Whether the line is the header line of a configuration block ("T" in character
+// 4 of its FreeField), whose DataTextString keeps the configurator's files.
+bool KeepsConfiguratorFiles(const QString& freeField);
+
 // Writes the file of kind `file` kept in `memo` (the line's DataTextString, with
 // its FreeField text `freeField`) to `target`; false when the line holds none or
 // it could not be written. The header line of a configuration block ("T" in

@@ -30,7 +30,6 @@ transfer::PrefixLookupRequest PrefixLookupRequestOf(const EstimateSession& sessi
                                                     const minute::SubstitutionFields& substitutes, const QString& key,
                                                     int first, int last)
 {
-    constexpr int LockedEntry = 2;
     const auto& columns = startup::G().Estimates.ViewColumnDefs[std::size_t(session.Window->QuotationID)];
     transfer::PrefixLookupRequest request;
     request.Estimate = session.WPRObject;
@@ -38,7 +37,8 @@ transfer::PrefixLookupRequest PrefixLookupRequestOf(const EstimateSession& sessi
     request.FirstLine = first;
     request.LastLine = last;
     for (const int slot : transfer::PrefixLookupFields)
-        if (session.Minute.Map.GetTheColFromField(slot) > 1 && columns[std::size_t(slot)].AllowEntry != LockedEntry)
+        if (session.Minute.Map.GetTheColFromField(slot) > 1 &&
+            !minute::EntryLocked(columns[std::size_t(slot)].AllowEntry, session.Minute.Map))
             request.EnteredFields.push_back(slot);
     int directory = 0;
     QString file;

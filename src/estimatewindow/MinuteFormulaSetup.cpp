@@ -32,7 +32,7 @@ calc::FormulaSetup MinuteFormulaSetup(const EstimateSession& session, const shee
     setup.BeforeExtended = map.ThereAreFormulasBeforeExtended;
     setup.RowInColsShown = map.ThereAreRowInColsShown;
     // Kind columns show kind texts number first, whatever the estimate's choice.
-    setup.KindNameFirst = (session.Options.ThirdEnvirWord & minute::NameFirstBit) && !map.ThereAreRowInColsShown;
+    setup.KindNameFirst = minute::NameComesFirst(session.Options.ThirdEnvirWord, map.ThereAreRowInColsShown);
     setup.SharedRoundedMinute = session.Options.SharedRoundedMinute;
     setup.DecimalSeparator = g.DecimalSeparator;
     for (int k = 0; k < startup::KindCount; ++k) {

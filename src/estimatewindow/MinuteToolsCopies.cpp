@@ -45,12 +45,11 @@ void MinuteToolsPart::CopyOneCell()
     if (!OneMinuteCellSelected(sheet))
         return;
     const sheet::CellRef cell = sheet.activeCell();
-    const int field = cell.col < minute::MapColumnCount
-                          ? session_.Minute.Map.ColumnContentCodes[std::size_t(cell.col)]
-                          : minute::NoContent;
-    minute::G().MinuteCellClipboard =
-        minute::CopiedCellValue(sheet.text(cell.row, cell.col), minute::CopiedCodeLength(window_.QuotationID, field),
-                                (session_.Options.ThirdEnvirWord & minute::NameFirstBit) != 0);
+    const int field = cell.col < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(cell.col)]
+                                                        : minute::NoContent;
+    minute::G().MinuteCellClipboard = minute::CopiedCellValue(
+        sheet.text(cell.row, cell.col), minute::CopiedCodeLength(window_.QuotationID, field),
+        minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown));
     window_.GiveFocusTOActiveControl();
 }
 

@@ -296,6 +296,11 @@ private:
     std::vector<int> LinesOfDataItem(bool& wholeLines) const;
     transfer::MinuteLinesForArticles LinesForArticles() const;
     void AfterLinesWritten(const transfer::ArticleRecordingResult& result, std::size_t lineCount);
+    // In the rows-in-columns display: a selection ending on a head row extended over its
+    // companion rows, and every selected run labelled "RECORD 001", "RECORD 002"... in its
+    // user field. Answers the selection as it was (a reference text), empty outside that display.
+    QString LabelRecordedRuns();
+    void RestoreLabelledSelection(const QString& kept);
 
     // --- groups
     class MinuteGroupTarget;

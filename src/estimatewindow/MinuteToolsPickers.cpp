@@ -4,7 +4,6 @@
 
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinutePickerList.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/WindowSlots.h"
 
 #include <QPushButton>
@@ -153,7 +153,9 @@ minute::MinutePickerList* MinuteToolsPart::PickerListOfColumn(int col, int& kind
         if (def.PositionOfField > 0 && def.ListBox && def.SummarySheet >= minute::FirstUserListPicker &&
             def.SummarySheet <= minute::LastUserListPicker && map.GetTheColFromField(field) == col) {
             kind = def.SummarySheet;
-            return (session_.Options.ThirdEnvirWord & minute::NameFirstBit) ? SortedCustomList : CustomList;
+            return minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown)
+                       ? SortedCustomList
+                       : CustomList;
         }
     }
     return nullptr;
@@ -220,7 +222,8 @@ void MinuteToolsPart::OpenPickerList(minute::MinutePickerList* list, int kind)
     }
     if (cancel != 0)
         return;
-    const bool nameFirst = session_.Options.ThirdEnvirWord & minute::NameFirstBit;
+    const bool nameFirst =
+        minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown);
     const bool userList = kind >= minute::FirstUserListPicker;
     if (userList) {
         FillUserList(list, kind, nameFirst);
@@ -269,14 +272,18 @@ minute::MinutePickerList* MinuteToolsPart::OpenPickerListOfKind() const
     case minute::CurrencyPicker: return CurrencyList;
     case minute::HoursPicker: return HoursList;
     case minute::SupplyPicker: return SupplyList;
-    default: return (session_.Options.ThirdEnvirWord & minute::NameFirstBit) ? SortedCustomList : CustomList;
+    default:
+        return minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown)
+                   ? SortedCustomList
+                   : CustomList;
     }
 }
 
 void MinuteToolsPart::PickerList_Pick(const QString& item)
 {
-    QString code = minute::PickedCode(item, PickerListKind >= minute::FirstUserListPicker,
-                                      session_.Options.ThirdEnvirWord & minute::NameFirstBit);
+    QString code = minute::PickedCode(
+        item, PickerListKind >= minute::FirstUserListPicker,
+        minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown));
     host_.StoreTypedMinuteValue(code);
     ClosePickerList();
 }
@@ -301,7 +308,9 @@ void MinuteToolsPart::EditButton_Click()
     const bool userList = kind >= minute::FirstUserListPicker;
     QString code;
     if (QListWidgetItem* item = list->currentItem())
-        code = minute::PickedCode(item->text(), userList, session_.Options.ThirdEnvirWord & minute::NameFirstBit);
+        code = minute::PickedCode(
+            item->text(), userList,
+            minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown));
     const int number = code.toInt();
     code = QString::number(number);
     host_.StoreTypedMinuteValue(code);

@@ -168,6 +168,7 @@ void MinuteToolsPart::RecordLinesIntoArticleBase()
         ui::MsgBox(Text(ConfigurationRowText), ui::vbInformation, Text(ConfigurationRowTitle));
         return EndDataItem(nullptr);
     }
+    const QString selection = LabelRecordedRuns();
     if (!BeginDataItem(position))
         return EndDataItem(nullptr);
     const transfer::MinuteLinesForArticles lines = LinesForArticles();
@@ -183,11 +184,13 @@ void MinuteToolsPart::RecordLinesIntoArticleBase()
         transfer::RecordLinesIntoArticleBase(lines, path, directory, G().MainWindow);
     AfterLinesWritten(result, lines.lines.size());
     EndDataItem(&position);
+    RestoreLabelledSelection(selection);
 }
 
 void MinuteToolsPart::WriteLinesBackToBases()
 {
     calc::MinutePosition position;
+    const QString selection = LabelRecordedRuns();
     if (!BeginDataItem(position))
         return EndDataItem(nullptr);
     const transfer::MinuteLinesForArticles lines = LinesForArticles();
@@ -196,6 +199,7 @@ void MinuteToolsPart::WriteLinesBackToBases()
     const transfer::ArticleRecordingResult result = transfer::WriteLinesBackToTheirBases(lines, G().MainWindow);
     AfterLinesWritten(result, lines.lines.size());
     EndDataItem(&position);
+    RestoreLabelledSelection(selection);
 }
 
 void MinuteToolsPart::RecordLinesAsGroup()

@@ -10,13 +10,12 @@
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteCompanionLines.h"
-#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteFixedColumns.h"
 #include "estimate/minute/MinuteForcedPrices.h"
 #include "estimate/minute/MinuteGroupBrackets.h"
 #include "estimate/minute/MinuteGroupLevels.h"
-#include "estimate/minute/MinuteHeadTotals.h"
 #include "estimate/minute/MinuteGroupQuantities.h"
+#include "estimate/minute/MinuteHeadTotals.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
 #include "estimate/minute/MinuteLineNumbering.h"
@@ -39,9 +38,10 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/ViewState.h"
-#include "toolbars/ToolOperations.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "toolbars/ToolOperations.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -64,7 +64,7 @@ constexpr int UserDefinedFieldSlot = 21;
 constexpr int TaskKeyLength = 16;
 constexpr int MinuteHeadingSize = 750; // twips: two-line column headings
 constexpr int MostFormulaLength = 255;
-constexpr int GroupStructureDelay = 200; // ms before a typed group level redraws the brackets
+constexpr int GroupStructureDelay = 200;   // ms before a typed group level redraws the brackets
 constexpr qint16 HideTaskOwnerBit = 0x800; // of EnvirWord: the task owner label stays hidden
 // Text colours, beside the sheet's own, that a nomenclature cell may be typed over in.
 constexpr sheet::Color NomTypedRed = 255;
@@ -301,10 +301,10 @@ void MinuteViewPart::MinuteEmulateFormLoading()
         defs[UserDefinedFieldSlot].ShownFieldName = Text(1456);
     minuteInfo_->setUserFieldCaption(defs[UserDefinedFieldSlot].ShownFieldName.left(10).trimmed());
     try {
-        minute::LoadKindsCurrenciesAndRates(session_.WPRObject, session_.Window->QuotationID,
-                                            session_.Options.MasterMoney,
-                                            session_.Options.ThirdEnvirWord & minute::NameFirstBit,
-                                            minute::ReadEstimateLanguage(session_.WPRObject), session_.Minute);
+        minute::LoadKindsCurrenciesAndRates(
+            session_.WPRObject, session_.Window->QuotationID, session_.Options.MasterMoney,
+            minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown),
+            minute::ReadEstimateLanguage(session_.WPRObject), session_.Minute);
         minute::OpenMinuteRecordsets(session_.WPRObject, session_.Minute);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
@@ -342,8 +342,10 @@ void MinuteViewPart::CheckForBindColsInHours()
 
 void MinuteViewPart::CheckForBindColsInCur()
 {
-    minute::FillKindLists(session_.Window->QuotationID, session_.Options.ThirdEnvirWord & minute::NameFirstBit,
-                          session_.Minute);
+    minute::FillKindLists(
+        session_.Window->QuotationID,
+        minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown),
+        session_.Minute);
 }
 
 void MinuteViewPart::RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours)
@@ -351,8 +353,10 @@ void MinuteViewPart::RebuildAfterKindChange(const std::array<QString, startup::K
     session_.Window->NeedEnvirRefresh = true;
     host_.NeedAnEnvironRefresh(true);
     session_.Minute.MinuteInErrorCalc = true;
-    minute::FillKindLists(session_.Window->QuotationID, session_.Options.ThirdEnvirWord & minute::NameFirstBit,
-                          session_.Minute);
+    minute::FillKindLists(
+        session_.Window->QuotationID,
+        minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown),
+        session_.Minute);
     bool renamed = false;
     for (std::size_t k = 1; k < names.size() && !renamed; ++k)
         renamed = names[k].compare(previousKindNames_[k], Qt::CaseInsensitive) != 0;
@@ -472,7 +476,12 @@ void MinuteViewPart::BindToODBC(bool mapOnly)
     if (session_.Options.GroupChangeIsLocked)
         minute::BuildLockMask(session_.Options.ColLockOneToForty, session_.Options.ColLockFortyOneToEighty,
                               session_.Options.ColLockEightyOneToEnd);
-    if (!minute::BuildMinuteSheet(*this, mapOnly))
+    const bool kindColumns = session_.Minute.Map.ThereAreRowInColsShown;
+    const bool built = minute::BuildMinuteSheet(*this, mapOnly);
+    // Kind columns shown or gone: the kind lists change their order with the code texts.
+    if (session_.Minute.Map.ThereAreRowInColsShown != kindColumns)
+        CheckForBindColsInCur();
+    if (!built)
         return;
     view_->setHdrHeight(MinuteHeadingSize);
     view_->setHdrWidth(MinuteHeadingSize);
@@ -784,16 +793,17 @@ void MinuteViewPart::ShowNomenclatureRowTotals()
             return 0;
         for (const startup::ColumnDefinition& d : defs)
             if (d.ShownFieldName == tool->text())
-                return d.PositionOfField + 3 > 3 && d.PositionOfField + 3 <= NomLastKeyColumn ? d.PositionOfField + 3 : 0;
+                return d.PositionOfField + 3 > 3 && d.PositionOfField + 3 <= NomLastKeyColumn ? d.PositionOfField + 3
+                                                                                              : 0;
         return 0;
     };
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int row = sheet.activeCell().row;
     minuteInfo_->setNomenclatureShown(true);
-    minuteInfo_->showNomenclatureRow(
-        minute::ReadMinuteLineInfo(sheet, row, session_.Minute.Map),
-        minute::ReadNomenclatureRowInfo(sheet, row, session_.Minute.Map, keyColumn("ID_KeyOne"), keyColumn("ID_KeyTwo")),
-        session_.Options.MasterMoney);
+    minuteInfo_->showNomenclatureRow(minute::ReadMinuteLineInfo(sheet, row, session_.Minute.Map),
+                                     minute::ReadNomenclatureRowInfo(sheet, row, session_.Minute.Map,
+                                                                     keyColumn("ID_KeyOne"), keyColumn("ID_KeyTwo")),
+                                     session_.Options.MasterMoney);
     session_.Timer1.start();
 }
 
@@ -827,14 +837,14 @@ bool MinuteViewPart::NomenclatureCellClosedToEntry()
     const sheet::Color colour = format.font.color;
     const bool blackFill = format.fill.pattern == 1 && format.fill.foreground == 0 && format.fill.background == 0;
     // The colours of the lock letters mark what the line's state keeps.
-    const bool openColour = colour == sheet::AutoColor || colour == 0 ||
-                            colour == minute::G().MinuteDefaultTextColor || colour == NomTypedRed ||
-                            colour == NomTypedBrown;
+    const bool openColour = colour == sheet::AutoColor || colour == 0 || colour == minute::G().MinuteDefaultTextColor ||
+                            colour == NomTypedRed || colour == NomTypedBrown;
     if (blackFill || format.locked || !openColour) {
         ui::MsgBox(Text(2304), ui::vbExclamation);
         return true;
     }
-    const int field = at.col < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(at.col)] : -1;
+    const int field =
+        at.col < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(at.col)] : -1;
     const qint16 substitute = ShownSubstitutes().Quantity;
     if (!session_.Options.NomRowMode && (field == minute::SlotQuantity || (substitute >= 1 && field == substitute))) {
         ui::MsgBox(Text(3933) + QStringLiteral("\r\r") + Text(2368), ui::vbInformation, Text(3464));
@@ -869,8 +879,8 @@ void MinuteViewPart::CheckEditWithRowsInCols(int& cancel)
             return false;
         };
         const bool supplyField = code >= minute::SlotPricePerUnit && code <= minute::SlotCoeffOnPrice;
-        const bool timeField = code == minute::SlotTimePerUnit || code == minute::SlotTimeKind ||
-                               code == minute::SlotCoeffOnTime;
+        const bool timeField =
+            code == minute::SlotTimePerUnit || code == minute::SlotTimeKind || code == minute::SlotCoeffOnTime;
         if ((supplyField && anyKindColumnFrom(minute::KindContentBase - 1)) ||
             (timeField && anyKindColumnFrom(minute::KindContentBase + minute::HourKindCodeBase - 1)))
             return refuse(Text(4347));

@@ -3,6 +3,7 @@
 #include "estimatewindow/Poste.h"
 
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 
@@ -54,6 +55,7 @@ void Poste::FixRebuildAfterTransposition()
     // The minutes are not recalculated by the rebuild; the user's choice stays as it was.
     const QScopedValueRollback<bool> noAutoMinutes(Options.DoNotCalcAutoMinutes, true);
     ReindexCurrentFile(-1, -1, 0);
+    detail::Quietly([&] { ResetTreePosition(-1, 0); });
 }
 
 } // namespace estimatewindow

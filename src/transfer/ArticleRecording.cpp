@@ -1,7 +1,9 @@
 #include "transfer/ArticleRecording.h"
 
 #include "attachments/AutomaticReferences.h"
+#include "attachments/LineAttachments.h"
 #include "database/DirectoryFiles.h"
+#include "database/FieldFiles.h"
 #include "database/RightsFile.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -9,6 +11,7 @@
 #include "startup/MinuteFieldDictionary.h"
 #include "startup/RegistryServices.h"
 #include "startup/WindowSlots.h"
+#include "transfer/ArticleWorkbook.h"
 #include "transfer/GroupRecording.h"
 #include "transfer/OverWriteArticles.h"
 #include "transfer/ShowRecord.h"
@@ -43,6 +46,7 @@ constexpr int DirectoryCount = 10;
 constexpr int DefaultUserColumnNameText = 1452;
 constexpr int SupplierDirectory = 9;
 constexpr char RecordMark[] = "RECORD ";
+constexpr int InformationWorkbook = -1; // RealDotHeight of a workbook that gives the article no values
 
 // Description, reference, family, supplier, user field: the order of the progress panel and the overwrite question.
 enum Key { KeyDescription, KeyReference, KeyFamily, KeySupplier, KeyUserField };
@@ -51,6 +55,7 @@ enum Key { KeyDescription, KeyReference, KeyFamily, KeySupplier, KeyUserField };
 struct Line {
     int number = 0;
     QHash<QString, QVariant> values; // by upper-case field name
+    QByteArray attachment;           // the DataTextString's file bytes
 
     QVariant value(const QString& field) const { return values.value(field.toUpper()); }
     QString text(const char* field) const { return value(QLatin1String(field)).toString(); }
@@ -85,10 +90,12 @@ std::vector<Line> ReadLines(const MinuteLinesForArticles& request)
                 {request.taskKey, number}, dao::dbOpenSnapshot);
             if (r.EOF_())
                 continue;
-            Line line{number, {}};
+            Line line{number, {}, {}};
             const dao::FieldCollection fields = r.Fields();
             for (int f = 0; f < fields.Count(); ++f)
                 line.values.insert(fields[f].Name().toUpper(), fields[f].Value());
+            dao::ErrorNumberOf(
+                [&] { database::ReadFieldBytes(r.Fields(QStringLiteral("DataTextString")), line.attachment); });
             lines.push_back(std::move(line));
         }
     });
@@ -270,17 +277,111 @@ bool FindArticle(dao::Recordset& articles, const ArticleKeys& keys, bool byRefer
     return found;
 }
 
-// The settings that decide the line's values.
-struct Mapping {
-    const MinuteLinesForArticles& request;
-    std::vector<std::pair<QString, QString>> userColumns;
-    QString userName;
+// The line's document and workbook made ready for the article: archives of the
+// temporary folder (empty: not copied), and the failures met while storing them.
+struct LineFiles {
+    QString document;
+    QString workbook;
+    bool workbookGivesValues = false;
+    QStringList failures;
+};
+
+// The attachment questions already answered Yes in the run.
+struct AttachmentAnswers {
+    bool document = false;
+    bool workbook = false;
 };
 
 void SetIfPresent(dao::Recordset& r, const QString& field, const QVariant& value)
 {
     dao::ErrorNumberOf([&] { r.Fields(field).setValue(value); });
 }
+
+constexpr int AttachmentQuestionText[] = {3952, 7229};
+constexpr int AttachmentQuestionTitle[] = {2372, 0};
+constexpr const char* AttachmentWorkName[] = {"DumpMemo.doc", "DumpMemo.vts"};
+constexpr const char* AttachmentArchiveName[] = {"DumpMemo.zip", "DumpMemoVts.zip"};
+
+void WarnAttachmentFailure(const QString& failure)
+{
+    ui::MsgBox(Text(3310) + QStringLiteral("\r\r") + failure, ui::vbExclamation, Text(2505));
+}
+
+// One file of the line, after its question (a Yes kept for the run): extracted and zipped
+// into its archive, whose path is answered; empty when not copied.
+QString ZipLineFile(const Line& line, attachments::AttachedFile file, bool& accepted)
+{
+    const int kind = int(file);
+    if (!accepted) {
+        const int title = AttachmentQuestionTitle[kind];
+        accepted = ui::MsgBox(Text(AttachmentQuestionText[kind]) + QStringLiteral("\r\r") + Text(6823),
+                              ui::vbYesNo | ui::vbQuestion, title ? Text(title) : QString()) == ui::vbYes;
+        if (!accepted)
+            return {};
+    }
+    const QString temp = startup::G().TempFolder;
+    const QString work = temp + QLatin1String(AttachmentWorkName[kind]);
+    const QString archive = temp + QLatin1String(AttachmentArchiveName[kind]);
+    startup::DeleteFileIfExists(work, true);
+    if (!attachments::ExtractLineAttachment(line.attachment, line.text("FreeField"), file, work)) {
+        WarnAttachmentFailure(work);
+        return {};
+    }
+    const QString failure = ZipArticleFile(work, archive);
+    QFile::remove(work);
+    if (!failure.isEmpty()) {
+        ui::MsgBox(failure, ui::vbCritical);
+        return {};
+    }
+    return archive;
+}
+
+// The line's files the user agrees to copy into the article of a base that keeps them.
+LineFiles PrepareLineFiles(const Line& line, bool baseKeepsFiles, AttachmentAnswers& answers)
+{
+    LineFiles files;
+    if (!baseKeepsFiles || !attachments::HoldsAttachment(line.attachment) ||
+        attachments::KeepsConfiguratorFiles(line.text("FreeField")))
+        return files;
+    const QChar kind = line.text("FreeField")
+                           .leftJustified(attachments::AttachmentKindPosition + 1)
+                           .at(attachments::AttachmentKindPosition);
+    const bool document = QStringView(u" WZY").contains(kind);
+    const bool workbook = QStringView(u"XVZY").contains(kind);
+    if (document)
+        files.document = ZipLineFile(line, attachments::AttachedFile::Document, answers.document);
+    if (workbook) {
+        files.workbook = ZipLineFile(line, attachments::AttachedFile::Workbook, answers.workbook);
+        files.workbookGivesValues = kind == QLatin1Char('V') || kind == QLatin1Char('Y');
+    }
+    return files;
+}
+
+// The prepared archives stored into the article in edit; a failure is kept for after the update.
+void StoreLineFiles(dao::Recordset& art, LineFiles& files)
+{
+    const auto store = [&](const QString& archive, const char* field) {
+        QString failure;
+        const int error = dao::ErrorNumberOf(
+            [&] { failure = database::StoreFileInField(art.Fields(QLatin1String(field)), archive); });
+        if (error != 0 && failure.isEmpty())
+            failure = QString::number(error);
+        if (!failure.isEmpty())
+            files.failures << failure;
+        return failure.isEmpty();
+    };
+    if (!files.document.isEmpty())
+        store(files.document, "DataTextString");
+    if (!files.workbook.isEmpty() && store(files.workbook, "SpreadSheet"))
+        SetIfPresent(art, QStringLiteral("RealDotHeight"), files.workbookGivesValues ? 0 : InformationWorkbook);
+}
+
+// The settings that decide the line's values.
+struct Mapping {
+    const MinuteLinesForArticles& request;
+    std::vector<std::pair<QString, QString>> userColumns;
+    QString userName;
+};
 
 // A text cut to its field's size (the keys always fit: older layouts are refused).
 QString Fitting(const dao::Recordset& r, const char* field, const QString& text)
@@ -291,7 +392,7 @@ QString Fitting(const dao::Recordset& r, const char* field, const QString& text)
 
 // The line's values written into the article in edit; `existed`: an article found in the base.
 void WriteArticle(dao::Recordset& art, const Line& line, const BaseFacts& base, const Mapping& map, bool existed,
-                  double baseDate)
+                  double baseDate, LineFiles& files)
 {
     const MinuteLinesForArticles& request = map.request;
     const ArticleKeys keys = line.keys();
@@ -353,6 +454,7 @@ void WriteArticle(dao::Recordset& art, const Line& line, const BaseFacts& base, 
         if (base.captions.coeffWF)
             art.Fields(QStringLiteral("CoeffWF")).setValue(line.real(QStringLiteral("CoeffOnTime")));
     }
+    StoreLineFiles(art, files);
     art.Fields(QStringLiteral("BaseDate"))
         .setValue(baseDate != 0 ? baseDate : dao::DateToSerial(QDateTime::currentDateTime()));
     if (base.forcedPrice())
@@ -371,20 +473,20 @@ void WriteArticle(dao::Recordset& art, const Line& line, const BaseFacts& base, 
 // copy at the end of the table carrying its former values; a replacement is one
 // transaction. False when the base refused it.
 bool StoreArticle(OpenBase& base, const Line& line, const BaseFacts& facts, const Mapping& map, bool found,
-                  double baseDate)
+                  double baseDate, LineFiles& files)
 {
     dao::Recordset& art = base.articles;
     if (!found) {
         return dao::ErrorNumberOf([&] {
                    art.AddNew();
-                   WriteArticle(art, line, facts, map, false, baseDate);
+                   WriteArticle(art, line, facts, map, false, baseDate, files);
                    art.Update();
                }) == 0;
     }
     if (facts.keepPrices) {
         return dao::ErrorNumberOf([&] {
                    art.Edit();
-                   WriteArticle(art, line, facts, map, true, baseDate);
+                   WriteArticle(art, line, facts, map, true, baseDate, files);
                    art.Update();
                }) == 0;
     }
@@ -398,7 +500,7 @@ bool StoreArticle(OpenBase& base, const Line& line, const BaseFacts& facts, cons
         art.AddNew();
         for (int f = 0; f < former.size(); ++f)
             art.Fields(f).setValue(former[f]);
-        WriteArticle(art, line, facts, map, true, baseDate);
+        WriteArticle(art, line, facts, map, true, baseDate, files);
         art.Update();
         base.workspace.CommitTrans();
     });
@@ -407,6 +509,22 @@ bool StoreArticle(OpenBase& base, const Line& line, const BaseFacts& facts, cons
         dao::ErrorNumberOf([&] { base.workspace.Rollback(); });
     }
     return error == 0;
+}
+
+// The article stored with the line's files the user agrees to copy; a file that
+// could not be stored is told once the article is written.
+bool StoreArticleWithFiles(OpenBase& base, const Line& line, const BaseFacts& facts, const Mapping& map, bool found,
+                           double baseDate, AttachmentAnswers& answers)
+{
+    LineFiles files = PrepareLineFiles(line, !facts.virtualBase && !facts.priceBook(), answers);
+    const bool stored = StoreArticle(base, line, facts, map, found, baseDate, files);
+    for (const QString& archive : {files.document, files.workbook})
+        if (!archive.isEmpty())
+            QFile::remove(archive);
+    if (stored)
+        for (const QString& failure : files.failures)
+            WarnAttachmentFailure(failure);
+    return stored;
 }
 
 void MarkLine(const MinuteLinesForArticles& request, int line, const QString* source)
@@ -615,6 +733,7 @@ ArticleRecordingResult RecordLinesIntoArticleBase(const MinuteLinesForArticles& 
                       startup::GetWindowsUserName().left(LastUserNameSize).trimmed().toUpper()};
     Progress progress(owner, 2383);
     OverwriteState state;
+    AttachmentAnswers answers;
     const bool single = lines.size() == 1;
     bool stopped = false;
     for (Line& line : lines) {
@@ -651,7 +770,7 @@ ArticleRecordingResult RecordLinesIntoArticleBase(const MinuteLinesForArticles& 
             if (decision == Decision::Skip)
                 continue;
         }
-        if (!StoreArticle(base, line, facts, map, found, baseDate)) {
+        if (!StoreArticleWithFiles(base, line, facts, map, found, baseDate, answers)) {
             ui::MsgBox(Text(4182), ui::vbExclamation);
             stopped = true;
             break;
@@ -674,6 +793,7 @@ ArticleRecordingResult WriteLinesBackToTheirBases(const MinuteLinesForArticles& 
     const Mapping map{request, NamedUserColumns(),
                       startup::GetWindowsUserName().left(LastUserNameSize).trimmed().toUpper()};
     Progress progress(owner, 4688);
+    AttachmentAnswers answers;
     const auto written = [&](const QString& file, int directory) {
         const QString family =
             IsStamped(file) ? file.left(file.indexOf(QLatin1Char('[')) + 1).toUpper() : file.toUpper();
@@ -749,7 +869,7 @@ ArticleRecordingResult WriteLinesBackToTheirBases(const MinuteLinesForArticles& 
                        ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(3530)) != ui::vbYes)
             continue;
         const double baseDate = base.articles.Fields(QStringLiteral("BaseDate")).Value().toDouble();
-        if (!StoreArticle(base, line, facts, map, true, baseDate)) {
+        if (!StoreArticleWithFiles(base, line, facts, map, true, baseDate, answers)) {
             ui::MsgBox(Text(4182), ui::vbExclamation);
             break;
         }

@@ -9,6 +9,7 @@
 #include "startup/Globals.h"
 #include "startup/SpreadsheetServices.h"
 #include "startup/WindowSlots.h"
+#include "startup/ZipService.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +101,16 @@ DumpedArticleFile DumpArticleFile(const dao::Recordset& records, const QString& 
         return {};
     }
     return {name, false};
+}
+
+QString ZipArticleFile(const QString& file, const QString& archive)
+{
+    if (startup::DeleteFileIfExists(archive, true))
+        return Text(3436) + QLatin1Char(' ') + archive;
+    startup::G().ZipArchivePath = archive;
+    const QString failure = startup::ZipFilesToArchive(file);
+    startup::G().ZipArchivePath.clear();
+    return failure;
 }
 
 void FillBufferNamesFromArticle(sheet::Workbook& workbook, const dao::Recordset& article)

@@ -27,6 +27,11 @@ struct DumpedArticleFile {
 DumpedArticleFile DumpArticleFile(const dao::Recordset& records, const QString& field, const QString& name,
                                   int extractionMessage);
 
+// The file at `file` zipped alone into `archive` (an older archive there is
+// deleted first): the form in which an article keeps its document and its
+// workbook. The empty text, else the failure's text.
+QString ZipArticleFile(const QString& file, const QString& archive);
+
 // FillBufferNamesFromArticle: the workbook's reserved names reset to "N/A",
 // then the estimate's file, folder and variables and the article's fields
 // given to their names; the reserved print names removed.

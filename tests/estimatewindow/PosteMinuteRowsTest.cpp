@@ -2,19 +2,20 @@
 // minute's statistics and the command that shows every minute again.
 #include "estimatewindow/Poste.h"
 
-#include "estimate/minute/MinuteColumnLayout.h"
-#include "startup/MinuteFieldDictionary.h"
 #include "database/Globals.h"
+#include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
-#include "printing/Recaps.h"
 #include "PosteFixture.h"
+#include "printing/Recaps.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -202,6 +203,40 @@ TEST_F(PosteMinuteRowsTest, AnEmptyCompanionOfTheOpenMinuteGoesWhenItIsRecalcula
     EXPECT_EQ(s.text(rowOf(w, 1, 1), status), QStringLiteral("C"));
     EXPECT_TRUE(s.rowHidden(rowOf(w, 1, 2)));
     EXPECT_EQ(s.text(rowOf(w, 1, 2), status), QStringLiteral("H"));
+}
+
+// While kind columns are shown, kind codes read number first in the cells and the picker
+// lists whatever the estimate chose, and no column keeps its entry lock; the estimate's
+// choices stay as they were and come back once the kind columns are gone.
+TEST_F(PosteMinuteRowsTest, KindColumnsShowCodesNumberFirstAndLockNoColumn)
+{
+    startup::BuildMinuteFieldTable();
+    Poste& w = open(MakeRunEstimate({{{QStringLiteral("Câble"), 2, 4}}}));
+    w.Options.ThirdEnvirWord |= minute::NameFirstBit;
+    G().Estimates.SupplyKindNames[std::size_t(w.QuotationID)][2] = QStringLiteral("Câbles");
+    G().Estimates.ColumnDefs[std::size_t(w.QuotationID)][minute::SlotQuantity].AllowEntry = minute::LockedEntry;
+    G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotQuantity].AllowEntry = minute::LockedEntry;
+    auto& kinds = G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0];
+    kinds = {2, 5};
+    showMinuteOf(w, 1);
+    ASSERT_TRUE(w.Minute.Map.ThereAreRowInColsShown);
+    const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+    const int quantity = w.Minute.Map.GetTheColFromField(minute::SlotQuantity);
+    ASSERT_GT(quantity, 0);
+    ASSERT_FALSE(w.Minute.SupplyList.isEmpty());
+    EXPECT_EQ(w.Minute.SupplyList.front(), QStringLiteral("02 - Câbles"));
+    EXPECT_TRUE(s.canEdit(rowOf(w, 1, 1), quantity));
+
+    kinds = {};
+    w.Minute.ODBCIsBinded = false;
+    w.MinuteView().BindToODBC(false);
+
+    ASSERT_FALSE(w.Minute.Map.ThereAreRowInColsShown);
+    EXPECT_EQ(w.Minute.SupplyList, QStringList{QStringLiteral("Câbles [02]")});
+    EXPECT_FALSE(s.canEdit(rowOf(w, 1, 1), quantity));
+    EXPECT_EQ(G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotQuantity].AllowEntry,
+              minute::LockedEntry);
+    EXPECT_TRUE(w.Options.ThirdEnvirWord & minute::NameFirstBit);
 }
 
 // A price typed into a kind column of a run's row brings the head line's article

@@ -3,6 +3,7 @@
 #include "EstimateFilesFixture.h"
 
 #include "articles/ListArtMatrix.h"
+#include "attachments/LineAttachments.h"
 #include "database/ArticleDatabase.h"
 #include "database/BufferDatabase.h"
 #include "database/DirectoryFiles.h"
@@ -13,6 +14,7 @@
 #include "groups/ListGroupMatrix.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/ui/ScriptedUi.h"
+#include "transfer/ArticleWorkbook.h"
 #include "transfer/Globals.h"
 #include "transfer/NewGroup.h"
 #include "transfer/OpenDatabaseWindow.h"
@@ -75,7 +77,10 @@ protected:
         return found;
     }
     // Opens an estimate whose first minute holds `lines` (description, reference, price, source) in view M.
-    estimatewindow::Poste& openWithLines(const std::vector<std::array<QString, 4>>& lines, QString& key)
+    // `prepare` changes the estimate before its minute is shown.
+    estimatewindow::Poste&
+    openWithLines(const std::vector<std::array<QString, 4>>& lines, QString& key,
+                  const std::function<void(estimatewindow::Poste&, const QString&)>& prepare = {})
     {
         estimatewindow::Poste& w = OpenWindow(Archive("Data"));
         key = EmptyFirstMinute(w.WPRObject);
@@ -84,6 +89,8 @@ protected:
             w.WPRObject.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Reference, PricePerUnit, "
                                 "Unit, DatabaseSource) VALUES (?, ?, ?, ?, ?, 'U', ?)",
                                 {key, ++number, description, reference, price.toDouble(), source});
+        if (prepare)
+            prepare(w, key);
         w.MenuStrip("A");
         w.MenuStrip("M");
         toolbars::UpdateMenusForCurrentView(0);
@@ -95,15 +102,20 @@ protected:
         s.setActiveCell(rowOf(w, key, first), 5);
         s.setSelection(sheet::Range{rowOf(w, key, first), 1, rowOf(w, key, last), sheet::MaxCols});
     }
-    static QStringList sources(estimatewindow::Poste& w, const QString& key)
+    // The text field `field` of the task's lines, in line order.
+    static QStringList lineTexts(estimatewindow::Poste& w, const QString& key, const QString& field)
     {
         QStringList found;
         dao::Recordset r = w.WPRObject.OpenRecordset(
-            "SELECT DatabaseSource FROM Minute WHERE TaskIndex = ? AND LineNumber > 0 ORDER BY LineNumber", {key},
+            "SELECT " + field + " FROM Minute WHERE TaskIndex = ? AND LineNumber > 0 ORDER BY LineNumber", {key},
             dao::dbOpenSnapshot);
         for (; !r.EOF_(); r.MoveNext())
             found << r(0).Value().toString();
         return found;
+    }
+    static QStringList sources(estimatewindow::Poste& w, const QString& key)
+    {
+        return lineTexts(w, key, "DatabaseSource");
     }
     // The chooser answers the base `file` of directory `directory`; the overwrite question `answer`.
     static void scriptDialogs(int directory, const QString& file, transfer::OverwriteAnswer answer)
@@ -177,6 +189,106 @@ TEST_F(MinuteDataCommands, ASkippedArticleAndLinesWithoutKeysStayOutOfTheBase)
     const std::vector<Article> expected = {{"Gaine", "", 2}, {"Prise", "P1", 9}};
     EXPECT_EQ(articles(), expected);
     EXPECT_EQ(sources(w, key), (QStringList{"", "", "01 - Maison.trb"}));
+}
+
+// The files a line carries go into the article it is recorded as: each question is
+// asked until it is answered Yes, then no more in the run; a No leaves that file out.
+TEST_F(MinuteDataCommands, ALinesDocumentAndWorkbookGoIntoItsArticle)
+{
+    const QString home = testsupport::Home();
+    testsupport::WriteFile(home + "texte.docx", "the text of the line");
+    testsupport::WriteFile(home + "calcul.VTS", "the workbook of the line");
+    QString key;
+    estimatewindow::Poste& w =
+        openWithLines({{"Tableau", "TB1", "100", ""}, {"Coffret", "CF1", "50", ""}, {"Goulotte", "GT1", "8", ""}}, key);
+    const auto attach = [&](int line, const QStringList& files, bool drivesValues) {
+        dao::Recordset r = w.WPRObject.OpenRecordset("Minute", dao::dbOpenTable);
+        r.setIndex("IndexOnTaskAndLine");
+        r.Seek("=", {key, line});
+        ASSERT_FALSE(r.NoMatch());
+        for (const QString& file : files) {
+            r.Edit();
+            EXPECT_EQ(attachments::StoreLineAttachment(r("DataTextString"), r("FreeField"), home + file, drivesValues),
+                      "");
+            r.Update();
+        }
+    };
+    attach(1, {"texte.docx", "calcul.VTS"}, true); // both, the workbook driving the line
+    attach(2, {"texte.docx"}, false);
+    attach(3, {"calcul.VTS"}, false);
+    selectLines(w, key, 1, 3);
+    scriptDialogs(1, "Maison.trb", transfer::OverwriteAnswer::Overwrite);
+    testsupport::Ui().expectBox(Text(3952), ui::vbNo).expectBox(Text(7229), ui::vbYes).expectBox(Text(3952), ui::vbYes);
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerarticle(s)senbase");
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    struct Stored {
+        QString document;
+        QString workbook;
+        int realDotHeight;
+        bool operator==(const Stored&) const = default;
+    };
+    const auto stored = [&](const QString& reference) {
+        dao::Recordset article =
+            base().OpenRecordset("SELECT * FROM Articles WHERE Reference = ?", {reference}, dao::dbOpenSnapshot);
+        Stored found{{}, {}, article("RealDotHeight").Value().toInt()};
+        for (auto [field, text] : {std::pair{"DataTextString", &found.document}, {"SpreadSheet", &found.workbook}})
+            if (!article(field).Value().toByteArray().isEmpty()) {
+                const QString name = transfer::DumpArticleFile(article, field, "check.tmp", 3471).name;
+                *text = name.isEmpty() ? "?" : QString::fromUtf8(testsupport::ReadFile(startup::G().TempFolder + name));
+            }
+        return found;
+    };
+    EXPECT_EQ(stored("TB1"), (Stored{"", "the workbook of the line", 0}));
+    EXPECT_EQ(stored("CF1"), (Stored{"the text of the line", "", 0}));
+    EXPECT_EQ(stored("GT1"), (Stored{"", "the workbook of the line", -1}));
+}
+
+// In the rows-in-columns display a selection ending on a run's head row takes in its
+// companion row, and the run's lines are labelled RECORD 001, RECORD 002 so that each
+// becomes an article of its own; a run outside the selection is left alone.
+TEST_F(MinuteDataCommands, ARunShownOnOneRowIsRecordedAsNumberedArticles)
+{
+    QString key;
+    estimatewindow::Poste& w = openWithLines(
+        {{"Câble", "C1", "4", ""}, {"Câble", "C1", "6", ""}, {"Gaine", "G1", "2", ""}}, key,
+        [](estimatewindow::Poste& w, const QString& key) {
+            // Lines 1 and 2 one run over supply kinds 2 and 5; line 3 a run of its own.
+            w.WPRObject.Execute("UPDATE Minute SET Quantity = 1, SupplyKind = 2, EncodingFreeNumField = 1, "
+                                "LocalDouble = 5 WHERE TaskIndex = ? AND LineNumber > 0",
+                                {key});
+            w.WPRObject.Execute("UPDATE Minute SET SupplyKind = 5, EncodingFreeNumField = 2 "
+                                "WHERE TaskIndex = ? AND LineNumber = 2",
+                                {key});
+            startup::G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {2, 5};
+        });
+    ASSERT_TRUE(w.Minute.Map.ThereAreRowInColsShown);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+    const int head = rowOf(w, key, 1);
+    ASSERT_EQ(s.text(head, w.Minute.Map.TheIndexForGroupedStatus), "C");
+    ASSERT_EQ(s.text(rowOf(w, key, 2), w.Minute.Map.TheIndexForGroupedStatus), "H");
+    selectLines(w, key, 1, 1);
+    scriptDialogs(1, "Maison.trb", transfer::OverwriteAnswer::Overwrite);
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerarticle(s)senbase");
+
+    QStringList recorded;
+    dao::Recordset r = base().OpenRecordset(
+        "SELECT Description, UserDefinedField, HardPrice FROM Articles ORDER BY UserDefinedField, Description", {},
+        dao::dbOpenSnapshot);
+    for (; !r.EOF_(); r.MoveNext())
+        recorded << QStringLiteral("%1/%2/%3")
+                        .arg(r(0).Value().toString(), r(1).Value().toString(),
+                             QString::number(r(2).Value().toDouble()));
+    EXPECT_EQ(recorded, (QStringList{"Prise//9", "Câble/RECORD 001/4", "Câble/RECORD 002/6"}));
+    EXPECT_EQ(lineTexts(w, key, "UserDefinedField"), (QStringList{"RECORD 001", "RECORD 002", ""}));
+    EXPECT_EQ(sources(w, key), (QStringList{"01 - Maison.trb", "01 - Maison.trb", ""}));
+    const int userColumn = w.Minute.Map.GetTheColFromField(21);
+    ASSERT_GT(userColumn, 0);
+    EXPECT_EQ(s.text(rowOf(w, key, 1), userColumn), "RECORD 001");
+    const sheet::Range selected = s.selection().areas.front();
+    EXPECT_EQ(std::pair(selected.row1, selected.row2), std::pair(head, head)) << "the user's selection is given back";
 }
 
 // Lines that all lack keys are refused with the key warning before any chooser.

@@ -12,6 +12,14 @@ namespace minute {
 // Estimate option bit of ThirdEnvirWord: the name comes before the number.
 constexpr int NameFirstBit = 0x4000;
 
+// Whether code texts put the name first: the estimate's choice, except while kind
+// columns are shown, where they always show the number first. The choice itself is
+// kept for the display without kind columns.
+inline bool NameComesFirst(int thirdEnvirWord, bool kindColumnsShown)
+{
+    return (thirdEnvirWord & NameFirstBit) && !kindColumnsShown;
+}
+
 // "05 - EUR", or with nameFirst "EUR [05]"; `digits` is the width of the number.
 QString CodeText(int number, const QString& name, bool nameFirst, int digits = 2);
 

@@ -102,7 +102,7 @@ private:
     void WriteCodeText(int row, int slot, int number, const std::array<QString, 100>& names);
     void StartKindRows();
     // Code texts put the name first when the estimate says so, unless kind columns are shown.
-    bool NameFirst() const { return (settings_.ThirdEnvirWord & NameFirstBit) && !map_.ThereAreRowInColsShown; }
+    bool NameFirst() const { return NameComesFirst(settings_.ThirdEnvirWord, map_.ThereAreRowInColsShown); }
     void WriteUserColumns(int row, const dao::Recordset& line);
     void WriteTotalRow(int first, int total, int lineRows, const TaskFacts& task);
     void AccountHeights(const QString& key, int first, int next);
@@ -161,9 +161,9 @@ bool SheetBuilder::Run()
         if (map_.TheRowsAreShownGrouped && !map_.ThereAreRowInColsShown)
             grouped_ = std::make_unique<MinuteGroupedDisplay>(
                 Sheet(), map_,
-                GroupedDisplaySettings{slot_, lastColumn_,
-                                       GetNbDecRoundedPriceInMinutes(settings_.SharedRoundedMinute), forcedZero_,
-                                       settings_.Protection.GroupChangeIsLocked, settings_.Protection.LockMask});
+                GroupedDisplaySettings{slot_, lastColumn_, GetNbDecRoundedPriceInMinutes(settings_.SharedRoundedMinute),
+                                       forcedZero_, settings_.Protection.GroupChangeIsLocked,
+                                       settings_.Protection.LockMask});
         if (map_.ThereAreRowInColsShown)
             StartKindRows();
         if (state_.TaskCurrentlyOpen == OwnMinuteKey) {

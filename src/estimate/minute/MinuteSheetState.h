@@ -71,6 +71,17 @@ struct ColumnMap {
     }
 };
 
+// AllowEntry of a column definition whose column refuses typing.
+constexpr int LockedEntry = 2;
+
+// Whether a column whose definition has AllowEntry `allowEntry` refuses typing in the
+// sheet laid out as `map`: none does while kind columns are shown, whatever the
+// definitions say (they are kept for the display without kind columns).
+inline bool EntryLocked(int allowEntry, const ColumnMap& map)
+{
+    return allowEntry == LockedEntry && !map.ThereAreRowInColsShown;
+}
+
 // The open task's record as the minute's activation read it.
 struct OpenTaskFacts {
     int SharedRelativeBoxPosition = 0; // its tree position
@@ -82,7 +93,7 @@ struct OpenTaskFacts {
 // The minute state of one estimate window.
 struct MinuteSheetState {
     ColumnMap Map;
-    bool ODBCIsBinded = false; // the columns are laid out: a build rewrites the rows only
+    bool ODBCIsBinded = false;       // the columns are laid out: a build rewrites the rows only
     bool MinuteSheetRebuilt = false; // a build wrote the sheet (a mapping of its columns alone does not)
     bool KindColumnDebugMode = false;
     QString TaskCurrentlyOpen; // key of the task whose line was last positioned

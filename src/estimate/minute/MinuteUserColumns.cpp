@@ -1,7 +1,6 @@
 #include "estimate/minute/MinuteUserColumns.h"
 
 #include "estimate/minute/MinuteCodeTexts.h"
-#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteGroupQuantities.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
@@ -15,6 +14,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <array>
 #include <cmath>
@@ -75,7 +75,9 @@ bool StoreTypedListEntry(MinuteStoreWindow& window, int field, double value, QSt
     const int entry = int(std::lround(value));
     const QString label =
         window.EnvironWorkbook().sheet(def.SummarySheet).text(entry + ListFirstRowOffset, ListTextColumn);
-    text = CodeText(entry, label, window.MinuteSettings().ThirdEnvirWord & NameFirstBit, 3);
+    text = CodeText(
+        entry, label,
+        NameComesFirst(window.MinuteSettings().ThirdEnvirWord, window.MinuteState().Map.ThereAreRowInColsShown), 3);
     QString stored = QStringLiteral("%1").arg(entry, 3, 10, QLatin1Char('0'));
     WriteFieldInMinuteLine(table, edit.TaskKey, edit.LineNumber, field, stored);
     sheet.setText(edit.Row, edit.Column, text);

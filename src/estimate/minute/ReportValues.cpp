@@ -97,7 +97,7 @@ std::vector<ValueGridRow> ListValueGridRows(const sheet::Sheet& minuteSheet, con
         if (field < 0 || field >= startup::MinuteFieldCount || minuteSheet.colHidden(c) || minuteSheet.colWidth(c) <= 0)
             continue;
         const startup::ColumnDefinition& def = defs[std::size_t(field)];
-        if (!def.ColumnFormula.isEmpty() || def.PositionOfField <= 0 || def.AllowEntry > 1)
+        if (!def.ColumnFormula.isEmpty() || def.PositionOfField <= 0 || EntryLocked(def.AllowEntry, map))
             continue;
         if (const auto kind = ValueRowKindOf(field, map.ThereAreRowInColsShown, def))
             rows.push_back({field, c, *kind, def.ShownFieldName, QString(), false});
