@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kDeleted = 10000;
@@ -26,6 +28,8 @@ QString FreshCopy(const QString& name)
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("Work.trb");
     QFile::copy(benchsupport::TheArticleBase().path, path);
+    // Every run starts with nothing left to write back to the disk.
+    ::sync();
     return path;
 }
 

@@ -220,9 +220,9 @@ int RemoveDuplicateArticles(const dao::Database& database)
         "SELECT a.rowid FROM Articles a WHERE EXISTS (SELECT 1 FROM Articles b WHERE b.Description = a.Description "
         "AND b.Reference = a.Reference AND b.Supplier = a.Supplier AND b.Familly = a.Familly "
         "AND b.UserDefinedField = a.UserDefinedField AND b.HardPrice IS a.HardPrice AND b.rowid < a.rowid)");
-    const QString anyRun = QStringLiteral("SELECT 1 FROM Articles GROUP BY Description, Reference, Supplier, "
-                                          "Familly, UserDefinedField HAVING count(*) > 1 LIMIT 1");
-    if (!database.ReadRows(anyRun).Next())
+    // A run of equal keys shows as neighbours in the order of the keys' index.
+    const QString keys = QStringLiteral("Description, Reference, Supplier, Familly, UserDefinedField");
+    if (!database.HasNeighbouringEqualRows(QStringLiteral("SELECT %1 FROM Articles ORDER BY %1").arg(keys)))
         return 0;
     return int(
         database.Execute(QStringLiteral("DELETE FROM Articles WHERE rowid IN (") + duplicates + QLatin1Char(')')));

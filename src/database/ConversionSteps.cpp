@@ -158,8 +158,61 @@ void ReplaceTable(const dao::Database& db, const QString& table, const QString& 
     AppendIndexes(db, table, indexes);
 }
 
+bool SameDefinition(const dao::Field& a, const dao::Field& b)
+{
+    return a.Name() == b.Name() && a.Type() == b.Type() && a.Size() == b.Size() &&
+           a.AllowZeroLength() == b.AllowZeroLength() && a.Required() == b.Required() &&
+           a.Attributes() == b.Attributes() && a.DefaultValue() == b.DefaultValue();
+}
+
+// True when `table` has the fields of `fresh` (an empty table), in order and
+// defined alike.
+bool SameFields(const dao::Database& db, const QString& table, const QString& fresh)
+{
+    const dao::FieldCollection fields = db.TableDefs()[table].Fields();
+    const dao::FieldCollection wanted = db.TableDefs()[fresh].Fields();
+    if (fields.Count() != wanted.Count())
+        return false;
+    for (int i = 0; i < fields.Count(); ++i) {
+        if (!SameDefinition(fields[i], wanted[i]))
+            return false;
+    }
+    return true;
+}
+
+// What rebuilding `table` in the same layout without the fields `dropped`
+// gives, done in place: those fields back to their defaults, the indexes
+// made anew.
+void ResetFieldsInPlace(const dao::Database& db, const QString& table, const QStringList& dropped,
+                        const std::vector<IndexSpec>& indexes)
+{
+    const dao::FieldCollection fields = db.TableDefs()[table].Fields();
+    QStringList settings;
+    QStringList differing;
+    QVariantList defaults;
+    for (const QString& name : dropped) {
+        const QVariant value = fields[name].DefaultValue();
+        settings << Quoted(name) + QStringLiteral(" = ?");
+        differing << Quoted(name) + QStringLiteral(" IS NOT ?");
+        defaults << value;
+    }
+    // Only rows holding something else are written.
+    if (!dropped.isEmpty())
+        db.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3;")
+                       .arg(Quoted(table), settings.join(QStringLiteral(", ")), differing.join(QStringLiteral(" OR "))),
+                   defaults + defaults);
+    const dao::IndexCollection existing = db.TableDefs()[table].Indexes();
+    QStringList names;
+    for (int i = 0; i < existing.Count(); ++i)
+        names << existing[i].Name();
+    for (const QString& name : names)
+        db.TableDefs()[table].Indexes().Delete(name);
+    AppendIndexes(db, table, indexes);
+}
+
 // Rebuilds `table` as `spec` (its fields under the name `fresh` first), copying
 // the fields `kept` of its rows by name; the status panel shows `status` meanwhile.
+// A table already of that layout is not copied: the fields not kept are reset in place.
 void RebuildTable(const dao::Database& db, const QString& table, TableSpec spec, const QStringList& kept,
                   int statusText)
 {
@@ -171,6 +224,14 @@ void RebuildTable(const dao::Database& db, const QString& table, TableSpec spec,
         db.TableDefs().Delete(fresh);
     AppendTable(db, spec);
     LetEventsRun();
+    if (SameFields(db, table, fresh)) {
+        db.TableDefs().Delete(fresh);
+        QStringList dropped = FieldNames(db, table);
+        dropped.removeIf([&](const QString& name) { return kept.contains(name, Qt::CaseInsensitive); });
+        ResetFieldsInPlace(db, table, dropped, indexes);
+        ShowStatus(remembered);
+        return;
+    }
     CopyRowsByName(db, table, kept, fresh);
     ShowStatus(remembered);
     ReplaceTable(db, table, fresh, indexes);

@@ -184,6 +184,12 @@ QString UpgradeWorkPath(const QString& path)
     return file.absolutePath() + QStringLiteral("/~") + file.fileName() + QStringLiteral(".tmp");
 }
 
+// `path` compacted into `copy`; false when it could not be.
+bool CompactedCopy(const QString& path, const QString& copy)
+{
+    return dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(path, copy, {}, dao::dbVersion30); }) == 0;
+}
+
 void RemoveWorkFile(const QString& work)
 {
     QFile::remove(work);
@@ -359,16 +365,17 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
         CompactEstimateInPlace(path);
     if (!AskBeforeConverting(branch))
         return true;
-    if (!branch.compactBeforeQuestion) {
-        CompactEstimateInPlace(path);
+    if (!branch.compactBeforeQuestion)
         G().EstimateWasConverted = true;
-    }
 
     // The steps work on a copy beside the file, which replaces it only once
-    // the last step has succeeded: a failure leaves the file as it was.
+    // the last step has succeeded: a failure leaves the file as it was. The
+    // copy is the file compacted, unless it was before the question (a plain
+    // copy too when the compaction fails).
     const QString work = UpgradeWorkPath(path);
     RemoveWorkFile(work);
-    if (!startup::CopyFileReplacing(path, work)) {
+    const bool compacted = !branch.compactBeforeQuestion && CompactedCopy(path, work);
+    if (!compacted && !startup::CopyFileReplacing(path, work)) {
         ReportEstimateOpenError(path, dao::Error::Make(3044, {work}));
         return true;
     }
@@ -480,7 +487,7 @@ void CompactEstimateInPlace(const QString& path)
     const QString work = file.absolutePath() + QStringLiteral("/TempFile001.tmp");
     if (QFileInfo::exists(work) && (shell::FileLock::IsLockedByOther(work) || !QFile::remove(work)))
         return;
-    if (dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(path, work, {}, dao::dbVersion30); }) != 0)
+    if (!CompactedCopy(path, work))
         return;
     // The compacted copy replaces the file only while nobody else holds it;
     // journal files left beside the old file were read into the copy.

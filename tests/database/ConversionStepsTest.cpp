@@ -227,6 +227,50 @@ TEST_F(Conversion, AStepFailingHalfWayLeavesTheFileAsItWas)
     EXPECT_FALSE(QFileInfo::exists(PathOf("~Ancien.DEV.tmp")));
 }
 
+TEST_F(Conversion, AMinuteTableAlreadyOfTheCurrentLayoutHasItsTenFieldsEmptiedInPlace)
+{
+    // A file of that version whose minute table already has every current field.
+    MakeOldEstimate(path_, {512, 247, false, database::MinuteFieldCount, 50, true, false});
+    const database::TableSpec spec = database::EstimateTableSpec(QStringLiteral("Minute"));
+    QStringList settings;
+    for (int i = 32; i <= 41; ++i) {
+        const database::FieldSpec& field = spec.fields[std::size_t(i)];
+        const bool text = field.type == dao::dbText || field.type == dao::dbMemo;
+        const QString value = text ? QStringLiteral("'x'")
+                              : field.type == dao::dbBoolean
+                                  ? (field.defaultValue.toInt() == -1 ? QStringLiteral("0") : QStringLiteral("-1"))
+                                  : QStringLiteral("7");
+        settings << QStringLiteral("\"%1\" = %2").arg(field.name, value);
+    }
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(path_);
+        db.Execute("UPDATE Minute SET " + settings.join(", ") + " WHERE TaskIndex = '0101000000000000'");
+        db.Close();
+    }
+    testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
+    ASSERT_FALSE(database::UpgradeEstimateFile(path_));
+
+    dao::Database db = dao::DBEngine::OpenDatabase(path_, false, true);
+    EXPECT_EQ(Fields(db, "Minute").size(), database::MinuteFieldCount);
+    EXPECT_EQ(Indexes(db, "Minute"), QStringList({"IndexOnTaskAndLine"}));
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Minute").toInt(), 9);
+    EXPECT_EQ(
+        Scalar(db, "SELECT Quantity FROM Minute WHERE TaskIndex = '0101000000000000' AND LineNumber = 2").toDouble(),
+        4.5);
+    for (int i = 32; i <= 41; ++i) {
+        const database::FieldSpec& field = spec.fields[std::size_t(i)];
+        SCOPED_TRACE(field.name.toStdString());
+        const QVariant stored = Scalar(db, QStringLiteral("SELECT \"%1\" FROM Minute WHERE TaskIndex = "
+                                                          "'0101000000000000' AND LineNumber = 1")
+                                               .arg(field.name));
+        EXPECT_EQ(stored.isNull(), field.defaultValue.isNull());
+        if (!field.defaultValue.isNull()) {
+            EXPECT_EQ(stored.toString(), field.defaultValue.toString());
+        }
+    }
+    db.Close();
+}
+
 TEST_F(Conversion, TaskTableOfNoTaskFailsItsRestructuring)
 {
     MakeOldEstimate(path_, {424, 200, false, 96, 50, false, false});

@@ -316,6 +316,11 @@ public:
                             RecordsetOption options = RecordsetOption()) const;
     // The rows of an SQL SELECT with "?" parameters, for one walk (see RowReader).
     RowReader ReadRows(const QString& sql, const QVariantList& parameters = {}) const;
+    // True when two rows next to each other of an SQL SELECT hold the same
+    // value in every column: texts in the one text order, numbers by value,
+    // empty values alike. With an ORDER BY over every column, that is whether
+    // some rows repeat. Read straight from the engine (no value conversions).
+    bool HasNeighbouringEqualRows(const QString& sql, const QVariantList& parameters = {}) const;
 
     // Runs one SQL statement (INSERT, UPDATE, DELETE, ...) with "?" parameters;
     // returns the records affected, also kept in RecordsAffected. The

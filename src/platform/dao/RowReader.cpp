@@ -1,9 +1,11 @@
+#include "platform/dao/Collation.h"
 #include "platform/dao/Internal.h"
 #include "platform/dao/Recordsets.h"
 
 #include <sqlite3.h>
 
 #include <deque>
+#include <string>
 
 namespace dao::detail {
 
@@ -97,6 +99,46 @@ private:
     std::vector<QVariant> row_;
 };
 
+// One column's value of a row kept for the next row's comparison.
+struct KeptValue {
+    int type = SQLITE_NULL;
+    double number = 0;
+    std::string text; // its capacity is reused from row to row
+};
+
+void Keep(sqlite3_stmt* statement, int column, KeptValue& kept)
+{
+    kept.type = sqlite3_column_type(statement, column);
+    if (kept.type == SQLITE_INTEGER || kept.type == SQLITE_FLOAT) {
+        kept.number = sqlite3_column_double(statement, column);
+    } else if (kept.type != SQLITE_NULL) {
+        const auto* bytes = static_cast<const char*>(
+            kept.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(statement, column))
+                                     : sqlite3_column_blob(statement, column));
+        kept.text.assign(bytes ? bytes : "", size_t(sqlite3_column_bytes(statement, column)));
+    }
+}
+
+bool SameAsKept(sqlite3_stmt* statement, int column, const KeptValue& kept)
+{
+    const int type = sqlite3_column_type(statement, column);
+    const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    if (number != (kept.type == SQLITE_INTEGER || kept.type == SQLITE_FLOAT))
+        return false;
+    if (number)
+        return sqlite3_column_double(statement, column) == kept.number;
+    if (type != kept.type)
+        return false;
+    if (type == SQLITE_NULL)
+        return true;
+    if (type == SQLITE_BLOB) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return std::string_view(bytes ? bytes : "", size_t(sqlite3_column_bytes(statement, column))) == kept.text;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return CompareUtf8(text, sqlite3_column_bytes(statement, column), kept.text.data(), int(kept.text.size())) == 0;
+}
+
 } // namespace dao::detail
 
 namespace dao {
@@ -125,6 +167,30 @@ RowReader Database::ReadRows(const QString& sql, const QVariantList& parameters)
     Connection& c = impl().conn();
     c.checkSchema();
     return RowReader(std::make_shared<RowReaderImpl>(impl().connection, sql, parameters));
+}
+
+bool Database::HasNeighbouringEqualRows(const QString& sql, const QVariantList& parameters) const
+{
+    Connection& c = impl().conn();
+    c.checkSchema();
+    Stmt statement = c.prepare(sql.toUtf8());
+    CheckParameterCount(statement.get(), parameters);
+    for (int i = 0; i < parameters.size(); ++i)
+        BindParameter(statement.get(), i + 1, parameters[i]);
+    const int columns = sqlite3_column_count(statement.get());
+    std::vector<KeptValue> previous(static_cast<size_t>(columns));
+    bool first = true;
+    while (statement.step()) {
+        bool same = !first;
+        for (int i = 0; i < columns && same; ++i)
+            same = SameAsKept(statement.get(), i, previous[size_t(i)]);
+        if (same)
+            return true;
+        for (int i = 0; i < columns; ++i)
+            Keep(statement.get(), i, previous[size_t(i)]);
+        first = false;
+    }
+    return false;
 }
 
 } // namespace dao

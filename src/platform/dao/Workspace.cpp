@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <vector>
 
 namespace dao {
 
@@ -225,20 +226,26 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
     if (!temporary.open())
         Fail(3051, {destination});
     temporary.close();
+    // What the copy records differently from the source, written into it after.
+    std::vector<std::pair<QString, QString>> changes;
+    if (options & dbVersion20)
+        changes.emplace_back(QStringLiteral("Version"), QStringLiteral("2.0"));
+    else if (options & dbVersion30)
+        changes.emplace_back(QStringLiteral("Version"), QStringLiteral("3.0"));
+    if (!locale.isEmpty())
+        changes.emplace_back(QStringLiteral("Locale"), locale.toString());
     {
         const bool writable = IsWritableFile(from);
         const auto connection = Connection::Open(from, writable, !writable);
+        std::erase_if(changes,
+                      [&](const auto& change) { return ReadInfo(*connection, change.first) == change.second; });
         connection->exec("VACUUM INTO ?", {temporary.fileName()});
         connection->close();
     }
-    {
+    if (!changes.empty()) {
         const auto copy = Connection::Open(temporary.fileName(), true, false);
-        if (options & dbVersion20)
-            WriteInfo(*copy, QStringLiteral("Version"), QStringLiteral("2.0"));
-        else if (options & dbVersion30)
-            WriteInfo(*copy, QStringLiteral("Version"), QStringLiteral("3.0"));
-        if (!locale.isEmpty())
-            WriteInfo(*copy, QStringLiteral("Locale"), locale.toString());
+        for (const auto& [key, value] : changes)
+            WriteInfo(*copy, key, value);
         copy->close();
     }
     int error = 0;

@@ -197,6 +197,33 @@ TEST(DaoQueryRecordset, RowReaderWalksTheRowsAsASnapshotReadsThem)
     EXPECT_EQ(Number([&] { db.ReadRows(sql, {1, 2}); }), 3001);
 }
 
+TEST(DaoQueryRecordset, NeighbouringEqualRowsCompareAsTheIndexesDo)
+{
+    dao::Database db = NewDatabase("pairs.mdb");
+    struct Case {
+        QVariant first[2];
+        QVariant second[2];
+        bool equal;
+    };
+    const Case cases[] = {
+        {{"Élan", 1}, {"ELAN", 1.0}, true},                            // case, accents, integer and real
+        {{QVariant(), 2}, {QVariant(), 2}, true},                      // empty values alike
+        {{QVariant(), 2}, {"", 2}, false},                             // empty value and empty text
+        {{"1", 2}, {1, 2}, false},                                     // text and number
+        {{"Tube", 2}, {"Tube", 2.5}, false},                           // last column
+        {{"Tube", QByteArray("a")}, {"Tube", QByteArray("A")}, false}, // bytes as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.first[0].toString() + " / " + c.second[0].toString()).toStdString());
+        const QVariantList values = {c.first[0], c.first[1], c.second[0], c.second[1]};
+        // Two rows, then the same pair apart, a third row between them.
+        EXPECT_EQ(db.HasNeighbouringEqualRows("SELECT ?, ? UNION ALL SELECT ?, ?", values), c.equal);
+        EXPECT_FALSE(db.HasNeighbouringEqualRows("SELECT ?, ? UNION ALL SELECT 'x', 0 UNION ALL SELECT ?, ?", values));
+    }
+    EXPECT_FALSE(db.HasNeighbouringEqualRows("SELECT 1 WHERE 0"));
+    EXPECT_EQ(Number([&] { db.HasNeighbouringEqualRows("SELECT ?"); }), 3061);
+}
+
 TEST(DaoQueryRecordset, RowReaderKeepsItsRowsThroughEventsWritesAndClose)
 {
     dao::Database db = GroupsDatabase();
