@@ -1,8 +1,11 @@
 #include "../articles/ArticleTestSupport.h"
+#include "articles/HelpOnFilter.h"
 #include "database/GroupDatabase.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupSettings.h"
+#include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
 #include "GroupTestSupport.h"
 #include "platform/dao/Dao.h"
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -402,6 +406,171 @@ TEST_F(GroupWindow, InsertToolsWaitForAnEstimate)
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_InsertGroup"))->enabled());
     EXPECT_EQ(startup::DragSourceWindowOf({startup::DragSourceKind::GroupList, w->MyID}), w);
+}
+
+// What an opener asks: a group found by its reference or its name, a filter
+// on references or names, and a group the base lacks.
+TEST_F(GroupWindow, AnOpenersRequestFindsTheGroupOrFiltersTheList)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Demandes.grp"), NumberedGroups(20));
+    struct Case {
+        const char* request;
+        const char* name;
+        const char* reference;
+        int order;
+        const char* current; // the current group afterwards
+        int shown;           // rows the filter leaves
+    };
+    const Case cases[] = {
+        {"FORRETRIEVING", "", "R05", NameOrder, "GROUPE 16", 20}, // references run backwards
+        {"FORRETRIEVING", "groupe 07", "", NameOrder, "GROUPE 07", 20},
+        {"FILTER:R:R1*", "", "", ReferenceOrder, "GROUPE 11", 10},
+        {"FILTER:L:GROUPE 2*", "", "", NameOrder, "GROUPE 20", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        startup::Globals& g = startup::G();
+        g.DialogParam9 = QString::fromLatin1(c.request);
+        g.DialogParam3 = QString::fromLatin1(c.name);
+        g.DialogParam4 = QString::fromLatin1(c.reference);
+        ListGroupMatrix* w = Open(path);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->ListOrder, c.order);
+        EXPECT_EQ(CurrentName(*w), c.current);
+        EXPECT_EQ(VisibleRows(*w), c.shown);
+        EXPECT_TRUE(w->GroupMatchedByRequest);
+        EXPECT_TRUE(g.DialogParam8.isEmpty());
+        w->close();
+        QCoreApplication::processEvents();
+        g.DialogParam9.clear();
+    }
+    // A reference the base lacks is told; the list stays as it was.
+    startup::G().DialogParam9 = QStringLiteral("FORRETRIEVING");
+    startup::G().DialogParam4 = QStringLiteral("R99");
+    testsupport::Ui().expectBox(Text(3487));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(VisibleRows(*w), 20);
+}
+
+TEST(GroupListRequest, AReferenceTakesItsNamedRowAndAKeyPassedStopsTheSearch)
+{
+    GroupList list;
+    list.setGroups({{"PRISE", "E1", "U", 0, 1, false},
+                    {"PRISE DOUBLE", "E2", "U", 0, 2, false},
+                    {"PRISE ETANCHE", "E2", "U", 0, 3, false},
+                    {"VOYANT", "V1", "U", 0, 4, false}},
+                   ReferenceOrder);
+    struct Case {
+        const char* name;
+        const char* reference;
+        int row;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"", "e2", 1, true},              // the first row of the reference
+        {"prise etanche", "E2", 2, true}, // the reference and the name
+        {"AUTRE", "E2", 3, false},        // a name that misses: the row past the reference
+        {"", "E3", 3, false},             // sorted past: the next row, not exact
+        {"", "Z9", -1, false},            // past every row
+        {"", "", -1, false},              // nothing asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const GroupList::RequestMatch match =
+            list.matchRequest(QString::fromLatin1(c.name), QString::fromLatin1(c.reference));
+        EXPECT_EQ(match.row, c.row);
+        EXPECT_EQ(match.exact, c.exact);
+    }
+}
+
+TEST_F(GroupWindow, ALongPressMarksItsRowAndAMoveAwayCancelsIt)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Appui.grp"), NumberedGroups(5));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    QWidget* list = w->F1BookGROUP->viewport();
+    const auto press = [&](int row) {
+        const QPoint at = w->F1BookGROUP->visualRect(w->F1BookGROUP->model()->index(row, NameColumn)).center();
+        QMouseEvent event(QEvent::MouseButtonPress, at, list->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list, &event);
+        return at;
+    };
+    press(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->List().markedCount() == 1; }, 2000));
+    EXPECT_EQ(Cell(*w, 2, QuantityColumn), "1");
+    // Held again on a marked row: the mark stays.
+    press(2);
+    QTest::qWait(600);
+    EXPECT_EQ(Cell(*w, 2, QuantityColumn), "1");
+
+    const QPoint at = press(3);
+    const QPoint away = at + QPoint(40, 0);
+    QMouseEvent move(QEvent::MouseMove, away, list->mapToGlobal(away), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &move);
+    QTest::qWait(600);
+    EXPECT_EQ(w->List().markedCount(), 1);
+}
+
+TEST_F(GroupWindow, TheViewChoiceHidesTheInsertionOptionsAndComesBack)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Vue.grp"), NumberedGroups(3));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    toolbar::Tool* viewWhat = w->SSActiveToolBars1->tool(QStringLiteral("ID_ViewWhat"));
+    ASSERT_EQ(viewWhat->itemCount(), 2);
+    EXPECT_EQ(viewWhat->listIndex(), 1);
+    EXPECT_TRUE(w->Frame7->isVisibleTo(w));
+    viewWhat->setListIndex(0);
+    EXPECT_FALSE(w->Frame7->isVisibleTo(w));
+    w->close();
+    QCoreApplication::processEvents();
+
+    w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SSActiveToolBars1->tool(QStringLiteral("ID_ViewWhat"))->listIndex(), 0);
+    EXPECT_FALSE(w->Frame7->isVisibleTo(w));
+    // Edit mode has no choice to make.
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_ViewWhat"))->enabled());
+}
+
+TEST_F(GroupWindow, TheFilterHelpCanEraseTheHistory)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Aide.grp"), NumberedGroups(12));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    Filter(*w, QStringLiteral("GROUPE 1*"));
+    ASSERT_EQ(VisibleRows(*w), 3);
+    ASSERT_EQ(w->Combo1->count(), 2);
+    QTimer::singleShot(0, [] {
+        auto* help = qobject_cast<articles::HelpOnFilter*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(help);
+        help->Command2->click();
+    });
+    QTest::mouseClick(w->Label5, Qt::LeftButton);
+    EXPECT_EQ(w->Combo1->count(), 1);
+    EXPECT_EQ(VisibleRows(*w), 12);
+    EXPECT_TRUE(w->ThePattern.isEmpty());
+    EXPECT_FALSE(QFile::exists(FilterHistoryPath(path, 3)));
+}
+
+TEST_F(GroupWindow, TheCalculationCacheFilesOfTheBaseGoWhenItsWindowCloses)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Cache.grp"), NumberedGroups(2));
+    const QString other = startup::G().TempFolder + QStringLiteral("Autre0000001.gts");
+    testsupport::WriteFile(GroupCalcCacheFile(path, 1), "x");
+    testsupport::WriteFile(other, "x");
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(QFile::exists(GroupCalcCacheFile(path, 1)));
+    testsupport::WriteFile(GroupCalcCacheFile(path, 2), "x");
+    w->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(GroupCalcCacheFile(path, 2)));
+    EXPECT_TRUE(QFile::exists(other));
 }
 
 } // namespace
