@@ -43,44 +43,60 @@ using startup::Text;
 
 namespace {
 
-// The message the program shows for commands that are not built yet.
 // Above this tick limit the window never shrinks.
 constexpr int NeverIdleLimit = 100;
 
+// The tools in three rows: the window and the list, the groups, their
+// workbooks and exchanges. A short caption on the button, the full text as
+// its tip; id "|" is a separator.
 struct GroupTool {
+    const char* band;
     const char* id;
     toolbar::ToolKind kind;
     int tip;
+    int caption;
 };
 
+constexpr char WindowBand[] = "OnlyOne";
+constexpr char GroupsBand[] = "Groups";
+constexpr char ExchangeBand[] = "Exchange";
+
 const GroupTool GroupTools[] = {
-    {"ID_Base", toolbar::ToolKind::Button, 5932},
-    {"ID_InsertGroup", toolbar::ToolKind::Button, 3597},
-    {"ID_InsertGroupAndReplace", toolbar::ToolKind::Button, 3596},
-    {"ID_CancelSelection", toolbar::ToolKind::Button, 990},
-    {"ID_Reduce", toolbar::ToolKind::Button, 5714},
-    {"ID_Ehance", toolbar::ToolKind::Button, 917},
-    {"ID_Disconnected", toolbar::ToolKind::Button, 917},
-    {"ID_Reduced", toolbar::ToolKind::StateButton, 886},
-    {"ID_Large", toolbar::ToolKind::StateButton, 884},
-    {"ID_EditMode", toolbar::ToolKind::StateButton, 885},
-    {"ID_Tree", toolbar::ToolKind::StateButton, 892},
-    {"ID_EditTree", toolbar::ToolKind::Button, 2283},
-    {"ID_NewGroup", toolbar::ToolKind::Button, 935},
-    {"ID_DuplicateGroup", toolbar::ToolKind::Button, 1808},
-    {"ID_KillGroup", toolbar::ToolKind::Button, 6180},
-    {"ID_Optimize", toolbar::ToolKind::Button, 5131},
-    {"ID_CheckGroup", toolbar::ToolKind::Button, 6663},
-    {"ID_WholeExport", toolbar::ToolKind::Button, 2726},
-    {"ID_CreateCalcul", toolbar::ToolKind::Button, 9075},
-    {"ID_KillCalcul", toolbar::ToolKind::Button, 9076},
-    {"ID_CalcEditor", toolbar::ToolKind::Button, 2379},
-    {"ID_ImportXLFrame", toolbar::ToolKind::Button, 3243},
-    {"ID_ImportExcel", toolbar::ToolKind::Button, 3256},
-    {"ID_ExportExcel", toolbar::ToolKind::Button, 2735},
-    {"ID_Word", toolbar::ToolKind::Button, 2506},
-    {"ID_KillWord", toolbar::ToolKind::Button, 2130},
-    {"ID_ViewWhat", toolbar::ToolKind::ComboBox, 2123},
+    {WindowBand, "ID_Base", toolbar::ToolKind::Button, 5932, 9059},
+    {WindowBand, "ID_InsertGroup", toolbar::ToolKind::Button, 3597, 9060},
+    {WindowBand, "ID_InsertGroupAndReplace", toolbar::ToolKind::Button, 3596, 9061},
+    {WindowBand, "ID_CancelSelection", toolbar::ToolKind::Button, 990, 9062},
+    {WindowBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {WindowBand, "ID_Reduce", toolbar::ToolKind::Button, 5714, 9063},
+    {WindowBand, "ID_Ehance", toolbar::ToolKind::Button, 917, 9064},
+    {WindowBand, "ID_Disconnected", toolbar::ToolKind::Button, 917, 9064},
+    {WindowBand, "ID_Reduced", toolbar::ToolKind::StateButton, 886, 9065},
+    {WindowBand, "ID_Large", toolbar::ToolKind::StateButton, 884, 9066},
+    {WindowBand, "ID_EditMode", toolbar::ToolKind::StateButton, 885, 9067},
+    {WindowBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {WindowBand, "ID_Tree", toolbar::ToolKind::StateButton, 892, 9068},
+    {WindowBand, "ID_EditTree", toolbar::ToolKind::Button, 2283, 9069},
+    {WindowBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {WindowBand, "ID_ViewWhat", toolbar::ToolKind::ComboBox, 2123, 2123},
+    {GroupsBand, "ID_NewGroup", toolbar::ToolKind::Button, 935, 9070},
+    {GroupsBand, "ID_DuplicateGroup", toolbar::ToolKind::Button, 1808, 9071},
+    {GroupsBand, "ID_KillGroup", toolbar::ToolKind::Button, 6180, 9077},
+    {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {GroupsBand, "ID_Optimize", toolbar::ToolKind::Button, 5131, 9078},
+    {GroupsBand, "ID_CheckGroup", toolbar::ToolKind::Button, 6663, 9079},
+    {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {GroupsBand, "ID_ImportXLFrame", toolbar::ToolKind::Button, 3243, 9083},
+    {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {GroupsBand, "ID_Word", toolbar::ToolKind::Button, 2506, 2506},
+    {GroupsBand, "ID_KillWord", toolbar::ToolKind::Button, 2166, 2166},
+    {ExchangeBand, "ID_WholeExport", toolbar::ToolKind::Button, 2726, 9080},
+    {ExchangeBand, "ID_ExportExcel", toolbar::ToolKind::Button, 2735, 9084},
+    {ExchangeBand, "ID_ImportExcel", toolbar::ToolKind::Button, 3256, 9085},
+    {ExchangeBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {ExchangeBand, "ID_CreateCalcul", toolbar::ToolKind::Button, 9075, 9081},
+    {ExchangeBand, "ID_KillCalcul", toolbar::ToolKind::Button, 9076, 9082},
+    {ExchangeBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {ExchangeBand, "ID_CalcEditor", toolbar::ToolKind::Button, 2379, 2379},
 };
 
 // Width of the view choice, pixels.
@@ -102,10 +118,18 @@ QString ErrorLayout(int text, int error, const QString& description)
 void ListGroupMatrix::BuildToolbar()
 {
     SSActiveToolBars1 = new toolbar::ToolBarModel(this);
-    toolbar::Band* band = SSActiveToolBars1->addBand(QStringLiteral("OnlyOne"), toolbar::BandKind::ToolBar);
+    int row = 0;
+    for (const char* name : {WindowBand, GroupsBand, ExchangeBand})
+        SSActiveToolBars1->addBand(QString::fromLatin1(name), toolbar::BandKind::ToolBar)
+            ->setDock(toolbar::DockArea::Top, row++, 0);
     for (const GroupTool& t : GroupTools) {
+        toolbar::Band* band = SSActiveToolBars1->band(QString::fromLatin1(t.band));
+        if (t.tip == 0) {
+            band->appendSeparator();
+            continue;
+        }
         toolbar::Tool* tool = SSActiveToolBars1->addTool(QString::fromLatin1(t.id), t.kind);
-        tool->setCaption(Text(t.tip));
+        tool->setCaption(Text(t.caption));
         tool->setToolTip(Text(t.tip));
         band->appendTool(tool->id());
     }

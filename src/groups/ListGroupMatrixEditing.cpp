@@ -26,8 +26,8 @@ const EditingTool EditingTools[] = {
     {"ID_Coller", 1622},    {"ID_Erase", 2309},
 };
 
-// Below the band "OnlyOne".
-constexpr int EditingRow = 1;
+// Below the three rows of the window's tools.
+constexpr int EditingRow = 3;
 
 } // namespace
 

@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,22 @@ TEST_F(GroupWindow, EditModeIsExclusiveAndChangesGroupsNewDuplicateDelete)
     ASSERT_TRUE(left.Next());
     EXPECT_EQ(left.Value(0).toInt(), 0);
     w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("edit.png"));
+    // At 1024 pixels every tool shown stands on its toolbar, none behind an overflow button.
+    w->resize(1024, 700);
+    QCoreApplication::processEvents();
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("edit1024.png"));
+    const QList<QToolBar*> bars = w->findChildren<QToolBar*>();
+    EXPECT_EQ(bars.size(), 4);
+    for (const QToolBar* bar : bars) {
+        ASSERT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
+        for (QAction* action : bar->actions()) {
+            const QWidget* button = bar->widgetForAction(action);
+            if (!action->isVisible() || action->isSeparator() || !button)
+                continue;
+            EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+            EXPECT_LE(button->geometry().right(), bar->width()) << action->text().toStdString();
+        }
+    }
 
     // Back to browse mode: the base is shared again and the second window comes back to it.
     ASSERT_TRUE(Click(*w, "ID_Large"));
