@@ -9,6 +9,8 @@
 #include "groups/ListGroupMatrix.h"
 #include "GroupTestSupport.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
@@ -588,6 +590,45 @@ TEST_F(GroupWindow, TheCalculationCacheFilesOfTheBaseGoWhenItsWindowCloses)
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(GroupCalcCacheFile(path, 2)));
     EXPECT_TRUE(QFile::exists(other));
+}
+
+// The families go to the spreadsheet program as a workbook; a workbook of that
+// layout comes back into the editor's table, and only the save writes them.
+TEST_F(GroupWindow, TheFamiliesEditorSendsItsTableToAWorkbookAndReadsOneBack)
+{
+    const QString office = testsupport::Home() + QStringLiteral("office/soffice");
+    testsupport::WriteFile(office, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    QFile(office).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testsupport::WriteFile(startup::G().UserSettingsFolder + QStringLiteral("TRAPPPaths.INI"),
+                           (QStringLiteral("MS EXCEL\r\n") + office + QStringLiteral("\r\n")).toUtf8());
+    EditTheTree editor({{"E", "ELECTRICITE"}, {"P", "PLOMBERIE"}}, nullptr);
+
+    editor.Command1_Click();
+    const QString sent = startup::G().TempFolder + QStringLiteral("XLTreeBase.xlsx");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(office + QStringLiteral(".args")); }, 5000));
+    EXPECT_EQ(testsupport::ReadFile(office + QStringLiteral(".args")), (sent + QLatin1Char('\n')).toUtf8());
+    sheet::Workbook book;
+    book.read(sent);
+    EXPECT_EQ(book.sheet(1).text(3, 1), "E");
+    EXPECT_EQ(book.sheet(1).text(4, 2), "PLOMBERIE");
+
+    // The user adds a family in the workbook and reads it back.
+    book.sheet(1).setText(5, 1, QStringLiteral("EL"));
+    book.sheet(1).setText(5, 2, QStringLiteral("ECLAIRAGE"));
+    const QString edited = testsupport::Home() + QStringLiteral("Familles.xlsx");
+    book.write(edited, sheet::FileFormat::Xlsx);
+    testsupport::Ui().expectOpenFiles({edited});
+    editor.Command2_Click();
+    const std::vector<Family> read = editor.Families();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[2].code, "EL");
+    EXPECT_EQ(read[2].name, "ECLAIRAGE");
+
+    // A file that is no workbook leaves the table as it was.
+    testsupport::WriteFile(testsupport::Home() + QStringLiteral("faux.xlsx"), "not a workbook");
+    testsupport::Ui().expectOpenFiles({testsupport::Home() + QStringLiteral("faux.xlsx")}).expectBox(Text(3454));
+    editor.Command2_Click();
+    EXPECT_EQ(editor.Families().size(), 3u);
 }
 
 } // namespace
