@@ -631,4 +631,36 @@ TEST_F(GroupWindow, TheFamiliesEditorSendsItsTableToAWorkbookAndReadsOneBack)
     EXPECT_EQ(editor.Families().size(), 3u);
 }
 
+// The check tool asks for all groups or the current one and writes its log;
+// an empty group stops a check of all groups after itself.
+TEST_F(GroupWindow, TheCheckToolChecksTheCurrentGroupOrEveryGroupShown)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Controle.grp"), NumberedGroups(3));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(1);
+    const QString log = startup::G().TempFolder + QStringLiteral("UDTERROR.TMP");
+    struct Case {
+        int answer;
+        const char* first;   // the first group checked
+        const char* heading; // its heading in the log
+        int end;             // the box that ends the check
+    };
+    for (const Case c : {Case{ui::vbNo, "GROUPE 02", "R02 / GROUPE 02", 5241},
+                         Case{ui::vbYes, "GROUPE 01", "R03 / GROUPE 01", 5496}}) {
+        testsupport::Ui()
+            .expectBox(Text(6940), c.answer)
+            .expectBox(QString::fromLatin1(c.first))
+            .expectBox(Text(c.end));
+        ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(log)).contains(QLatin1String(c.heading)));
+    }
+    // Cancel checks nothing.
+    QFile::remove(log);
+    testsupport::Ui().expectBox(Text(6940), ui::vbCancel);
+    ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+    EXPECT_FALSE(QFile::exists(log));
+}
+
 } // namespace
