@@ -175,14 +175,13 @@ void ListGroupMatrix::OpenAnotherBase()
         ui::MsgBox(Text(3749) + QLatin1Char(' ') + file + QLatin1Char(' ') + Text(2581), ui::vbExclamation, Text(1218));
         return;
     }
-    for (ListGroupMatrix* other : WindowsOnBase(path)) {
-        other->raise();
+    if (const std::vector<ListGroupMatrix*> others = WindowsOnBase(path); !others.empty()) {
+        others.front()->raise();
         ui::Beep();
         if (ui::MsgBox(Text(3749) + QLatin1Char(' ') + file + QLatin1Char(' ') + Text(2582) + QStringLiteral("\r\r") +
                            Text(6071),
                        ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(1218)) != ui::vbYes)
             return;
-        break;
     }
     RecordTheCurrentGroupShown(true);
     SaveGroupWindowSettings();

@@ -1,5 +1,6 @@
 #include "../articles/ArticleTestSupport.h"
 #include "articles/HelpOnFilter.h"
+#include "database/Globals.h"
 #include "database/GroupDatabase.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -661,6 +663,38 @@ TEST_F(GroupWindow, TheCheckToolChecksTheCurrentGroupOrEveryGroupShown)
     testsupport::Ui().expectBox(Text(6940), ui::vbCancel);
     ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
     EXPECT_FALSE(QFile::exists(log));
+}
+
+// ID_Base: the chooser's base opens in the same window, which forgets the
+// other; the base it already shows is refused.
+TEST_F(GroupWindow, TheBaseToolOpensAnotherBaseInTheSameWindow)
+{
+    const QString first = MakeGroupBase(3, QStringLiteral("Premiere.grp"), NumberedGroups(2));
+    const QString second = MakeGroupBase(3, QStringLiteral("Seconde.grp"), NumberedGroups(5));
+    ListGroupMatrix* w = Open(first);
+    ASSERT_TRUE(w);
+    const int slot = w->MyID;
+    const auto choose = [](const QString& path) {
+        database::G().RunModal = [path](QDialog&) {
+            startup::G().DialogReply = QFileInfo(path).fileName();
+            startup::G().DialogParam1 = QFileInfo(path).absolutePath() + QLatin1Char('/');
+            startup::G().DialogParam2 = QStringLiteral("3");
+        };
+    };
+    choose(first);
+    testsupport::Ui().expectBox(Text(2581));
+    ASSERT_TRUE(Click(*w, "ID_Base"));
+    EXPECT_EQ(w->ZeFullBaseName, first);
+
+    choose(second);
+    ASSERT_TRUE(Click(*w, "ID_Base"));
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(w->ZeFullBaseName, second);
+    EXPECT_EQ(w->MyID, slot);
+    EXPECT_TRUE(w->OpeningDone);
+    EXPECT_EQ(w->List().count(), 5);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("Seconde.grp")));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
 } // namespace
