@@ -4,6 +4,7 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
+#include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
@@ -49,6 +50,12 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
     }
     request.ImportRun = importRun;
     request.ImportRunToUpdate = importRunToUpdate;
+    request.SelectLine = [this, &sheet](int line) {
+        if (const int row = detail::SearchRowOfLine(sheet, session_.Minute.TaskCurrentlyOpen, line); row > 0) {
+            sheet.setSelection(sheet::Range::cell(row, sheet.activeCell().col));
+            host_.SetTheMinuteRecordset(false);
+        }
+    };
     session_.Timer1.stop();
     const transfer::PrefixLookupResult result = transfer::ReplaceSelectedLinesFromBases(request);
     if (result.NoField)

@@ -1,12 +1,17 @@
 #include "groups/EditTheTree.h"
 
 #include "database/ArticleSideTables.h"
+#include "exchange/excel/SheetExport.h"
+#include "platform/sheet/References.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "transfer/Globals.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +36,10 @@ constexpr TreeFieldOption TreeFieldOptions[] = {
     {5720, 3935, 0}, {2768, 3864, 1}, {1456, 4021, database::UserFieldTreeField}, {2756, 4106, 2}, {6450, 6450, 9},
 };
 constexpr int TreeFieldWithoutMarker = 2; // the codes refer to the supplier
+
+// The workbook of the table: in the temporary folder, its families from row 3.
+constexpr char TreeWorkbookName[] = "XLTreeBase.xlsx";
+constexpr int FirstFamilyRow = 3;
 
 } // namespace
 
@@ -79,6 +88,12 @@ void EditTheTree::BuildSheet(const std::vector<Family>& families)
     buttons->addButton(Text(143), QDialogButtonBox::RejectRole);
     QPushButton* add = buttons->addButton(Text(9037), QDialogButtonBox::ActionRole);
     connect(add, &QPushButton::clicked, this, &EditTheTree::AddRow);
+    QPushButton* toWorkbook = buttons->addButton(Text(241), QDialogButtonBox::ActionRole);
+    toWorkbook->setObjectName(QStringLiteral("Command1"));
+    connect(toWorkbook, &QPushButton::clicked, this, &EditTheTree::Command1_Click);
+    QPushButton* fromWorkbook = buttons->addButton(Text(278), QDialogButtonBox::ActionRole);
+    fromWorkbook->setObjectName(QStringLiteral("Command2"));
+    connect(fromWorkbook, &QPushButton::clicked, this, &EditTheTree::Command2_Click);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
@@ -127,6 +142,68 @@ std::vector<Family> EditTheTree::Families() const
         if (!cell(row, 0).isEmpty() || !cell(row, 1).isEmpty())
             families.push_back({cell(row, 0), cell(row, 1)});
     return families;
+}
+
+void EditTheTree::Command1_Click()
+{
+    const QString path = startup::G().TempFolder + QLatin1String(TreeWorkbookName);
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        ui::MsgBox(Text(3434) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(1075), ui::vbCritical);
+        return;
+    }
+    sheet::Workbook book;
+    sheet::Sheet& table = book.sheet(1);
+    for (int column = 0; column < 2; ++column) {
+        const QTableWidgetItem* heading = Sheet->horizontalHeaderItem(column);
+        const QStringList lines = heading ? heading->text().split(QLatin1Char('\n')) : QStringList();
+        for (int line = 0; line < FirstFamilyRow - 1 && line < lines.size(); ++line)
+            table.setText(line + 1, column + 1, lines.at(line));
+    }
+    int row = FirstFamilyRow;
+    for (const Family& family : Families()) {
+        table.setText(row, 1, family.code);
+        table.setText(row, 2, family.name);
+        ++row;
+    }
+    try {
+        book.write(path, sheet::FileFormat::Xlsx);
+    } catch (const std::exception& error) {
+        ui::MsgBox(Text(3307) + QLatin1Char(' ') + path + QStringLiteral("\r\r") + QString::fromUtf8(error.what()),
+                   ui::vbCritical);
+        return;
+    }
+    bool cancelled = false;
+    excel::StartExcelOn(excel::LocateOrAskExcel(cancelled), path);
+}
+
+void EditTheTree::Command2_Click()
+{
+    ui::FileDialogRequest request;
+    request.title = Text(3256);
+    request.filter = Text(2871);
+    request.folder = startup::G().ProgramFolder;
+    const QStringList chosen = ui::GetOpenFileNames(request);
+    if (chosen.isEmpty() || chosen.front().trimmed().isEmpty()) {
+        Sheet->setFocus();
+        return;
+    }
+    sheet::Workbook book;
+    try {
+        book.read(chosen.front());
+    } catch (const std::exception&) {
+        ui::MsgBox(Text(3454), ui::vbCritical, Text(4318));
+        Sheet->setFocus();
+        return;
+    }
+    const sheet::Sheet& table = book.sheet(1);
+    const int last = std::max(FirstFamilyRow - 1, table.lastRow());
+    Sheet->setRowCount(last - FirstFamilyRow + 2); // a free row below
+    for (int row = FirstFamilyRow; row <= last + 1; ++row)
+        for (int column = 0; column < 2; ++column)
+            Sheet->setItem(row - FirstFamilyRow, column,
+                           new QTableWidgetItem(row <= last ? table.text(row, column + 1).trimmed() : QString()));
+    Sheet->setCurrentCell(0, 0);
+    Sheet->setFocus();
 }
 
 int EditTheTree::TreeField() const

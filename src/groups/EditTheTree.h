@@ -39,6 +39,12 @@ public:
     int TreeField() const;
     bool TreeDeleteAsked() const { return deleteAsked_; }
 
+    // The table as a workbook (headings in rows 1 and 2, families from row 3)
+    // opened in the spreadsheet program; a workbook of that layout read back
+    // into the table. Nothing is saved before the user saves.
+    void Command1_Click();
+    void Command2_Click();
+
 private:
     void BuildSheet(const std::vector<Family>& families);
     void AddRow();

@@ -34,6 +34,29 @@ int GroupList::find(const QString& name, const QString& reference) const
     return -1;
 }
 
+GroupList::RequestMatch GroupList::matchRequest(const QString& name, const QString& reference) const
+{
+    const bool byReference = !reference.trimmed().isEmpty();
+    if (!byReference && name.trimmed().isEmpty())
+        return {};
+    // A wanted key sorted past stops the search when the list is in that key's order.
+    const int stopOrder = byReference ? ReferenceOrder : NameOrder;
+    for (int i = 0; i < count(); ++i) {
+        const GroupRecord& g = rows_[std::size_t(i)].group;
+        if (byReference ? SameText(g.reference, reference) && (name.trimmed().isEmpty() || SameText(g.name, name))
+                        : SameText(g.name, name))
+            return {i, true};
+        const QString& key = byReference ? g.reference : g.name;
+        if (order_ == stopOrder && dao::CompareText(key.trimmed(), (byReference ? reference : name).trimmed()) > 0)
+            return {i, false};
+    }
+    if (byReference)
+        for (int i = 0; i < count(); ++i)
+            if (SameText(rows_[std::size_t(i)].group.reference, reference))
+                return {i, true};
+    return {};
+}
+
 int GroupList::findIndex(int groupIndex) const
 {
     for (int i = 0; i < count(); ++i)

@@ -34,6 +34,16 @@ public:
     // The row of this name and reference (ignoring case and blanks), -1 when none.
     int find(const QString& name, const QString& reference) const;
     int findIndex(int groupIndex) const;
+    // The row a caller's request for a group lands on. With a reference: the
+    // first row of that reference (and of that name when one is given), else
+    // of that reference alone; without one, the first row of that name. In
+    // the order of the key searched, the first row past the wanted key stops
+    // the search: that row is taken, not exact. Row -1 when nothing is taken.
+    struct RequestMatch {
+        int row = -1;
+        bool exact = false;
+    };
+    RequestMatch matchRequest(const QString& name, const QString& reference) const;
     // The key of a row in the list's order: the name or the reference.
     QString key(int index) const;
 

@@ -5,6 +5,7 @@
 #include "groups/GroupDocument.h"
 #include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupWorkbook.h"
 #include "platform/dao/Collation.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -60,6 +61,8 @@ ListGroupMatrix::ListGroupMatrix(QWidget* owner) : QWidget(owner, Qt::Window)
     t.NextGroupWindowSlot = -1;
     MyPathNum = std::clamp(int(startup::G().DialogValue7), 1, 10);
     ZeFullBaseName = t.BaseFileToOpen.trimmed();
+    PendingFindRequest = startup::G().DialogParam9;
+    DeleteGroupCalcCaches(ZeFullBaseName);
     workspace_ = dao::DBEngine::CreateWorkspace(QStringLiteral("Groups%1").arg(MyID));
     BuildControls();
     const articles::IdleSchedule idle = articles::IdleScheduleFor(startup::G().BaseWindowRefreshInterval);
@@ -95,11 +98,15 @@ void ListGroupMatrix::BuildControls()
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setMinimumWidth(160);
+    Label5 = new QPushButton(Text(2898), central);
+    Label5->setFlat(true);
+    Label5->setToolTip(Text(2898));
     Label3 = new QLabel(central);
     grid->addWidget(Label2, 0, 0);
     grid->addWidget(Text1, 0, 1);
     grid->addWidget(Combo1, 0, 2);
-    grid->addWidget(Label3, 0, 3);
+    grid->addWidget(Label5, 0, 3);
+    grid->addWidget(Label3, 0, 4);
     grid->setColumnStretch(1, 1);
 
     Splitter = new QSplitter(Qt::Horizontal, central);
@@ -126,15 +133,15 @@ void ListGroupMatrix::BuildControls()
     leftLayout->addWidget(TreeView1);
     Composition = new GroupComposition(*this, Splitter);
     F1BookComposition = Composition->F1BookGROUP1;
-    grid->addWidget(Splitter, 1, 0, 1, 4);
+    grid->addWidget(Splitter, 1, 0, 1, 5);
     grid->setRowStretch(1, 1);
 
-    auto* options = new QWidget(central);
-    auto* optionsLayout = new QHBoxLayout(options);
+    Frame7 = new QWidget(central);
+    auto* optionsLayout = new QHBoxLayout(Frame7);
     optionsLayout->setContentsMargins(0, 0, 0, 0);
     const std::array<int, 4> optionTexts = {3228, 3227, 7305, 7654};
     for (std::size_t i = 0; i < SSCheck.size(); ++i) {
-        SSCheck[i] = new QCheckBox(Text(optionTexts[i]), options);
+        SSCheck[i] = new QCheckBox(Text(optionTexts[i]), Frame7);
         optionsLayout->addWidget(SSCheck[i]);
         connect(SSCheck[i], &QCheckBox::clicked, this, [this] {
             ReinitTimer10();
@@ -142,7 +149,7 @@ void ListGroupMatrix::BuildControls()
         });
     }
     optionsLayout->addStretch();
-    grid->addWidget(options, 2, 0, 1, 4);
+    grid->addWidget(Frame7, 2, 0, 1, 5);
     frame_->setCentralWidget(central);
 
     SSPanel3 = new QLabel(this);
@@ -164,7 +171,15 @@ void ListGroupMatrix::BuildControls()
         SetGroupToolStates(); // some tools follow the group shown
     });
 
+    Timer7 = new QTimer(this);
+    Timer7->setSingleShot(true);
+    connect(Timer7, &QTimer::timeout, this, &ListGroupMatrix::Timer7_Timer);
+    Timer8 = new QTimer(this);
+    Timer8->setInterval(1000);
+    connect(Timer8, &QTimer::timeout, this, &ListGroupMatrix::Timer8_Timer);
+
     connect(Label2, &QPushButton::clicked, this, &ListGroupMatrix::Label2_Click);
+    connect(Label5, &QPushButton::clicked, this, &ListGroupMatrix::Label5_Click);
     connect(Command2, &QPushButton::clicked, this, [this] {
         ReinitTimer10();
         Label2_Click();
@@ -282,6 +297,11 @@ void ListGroupMatrix::Timer4_Timer()
     LoadGroupFilterHistory();
     if (ListOrder == TreeOrder)
         ShowTree();
+    ViewWhat_Change();
+    ServeOpeningRequests();
+    if (closing_)
+        return;
+    Timer8->start();
     ReinitTimer10();
 }
 
@@ -345,9 +365,12 @@ void ListGroupMatrix::closeEvent(QCloseEvent* event)
     Timer10->stop();
     Timer4->stop();
     Timer1->stop();
+    Timer7->stop();
+    Timer8->stop();
     SaveGroupWindowSettings();
     CloseBase();
     dao::ErrorNumberOf([&] { workspace_.Close(); });
+    DeleteGroupCalcCaches(ZeFullBaseName);
     if (MyID >= 0)
         startup::ReleaseGroupListSlot(MyID);
     MyID = -1;
@@ -611,8 +634,21 @@ bool ListGroupMatrix::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (type == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) &&
+    if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
         SharedModeEdit != EditMode) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (watched == F1BookGROUP->viewport() && F1BookGROUP->rowAt(at.y()) >= 0)
+            ArmLongPress(F1BookGROUP->rowAt(at.y()), static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        else if (watched == TreeView1->viewport() && TreeView1->itemAt(at) && TreeView1->itemAt(at)->childCount() == 0)
+            ArmLongPress(-1, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    }
+    if (type == QEvent::MouseButtonRelease)
+        Timer7->stop();
+    if (type == QEvent::MouseMove)
+        CancelLongPress(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    // A drag needs the button really held (not only told by the event).
+    if (type == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) &&
+        (QGuiApplication::mouseButtons() & Qt::LeftButton) && SharedModeEdit != EditMode && !Timer7->isActive()) {
         if (watched == F1BookGROUP->viewport() && CurrentRow() >= 0) {
             StartDrag(startup::DragSourceKind::GroupList);
             return true;

@@ -13,6 +13,7 @@
 #include "platform/dao/Dao.h"
 #include "startup/WindowDrag.h"
 #include "transfer/ArticleWindowBase.h"
+#include "transfer/GroupWindowBase.h"
 
 #include <QRect>
 #include <QWidget>
@@ -55,7 +56,7 @@ inline constexpr int WindowTitleText = 9043;
 
 class ListGroupMatrix : public QWidget,
                         public startup::DragSourceWindow,
-                        public transfer::DatabaseWindowBase,
+                        public transfer::GroupWindowBase,
                         public CompositionHost {
     Q_OBJECT
 
@@ -71,15 +72,19 @@ public:
     QTreeWidget* TreeView1 = nullptr;              // families tree
     QLineEdit* Text1 = nullptr;                    // search box
     QComboBox* Combo1 = nullptr;                   // filter pattern and its history
+    QPushButton* Label5 = nullptr;                 // the filter help
     QPushButton* Label2 = nullptr;                 // the list order; a click switches it
     QPushButton* Command2 = nullptr;               // the same, above the tree
     QLabel* Label3 = nullptr;                      // count of groups shown
     QLabel* SSPanel3 = nullptr;                    // quantity of the current row
     std::array<QCheckBox*, 4> SSCheck{};           // insertion options (SSCheck2 to SSCheck5)
+    QWidget* Frame7 = nullptr;                     // the panel of those options
     QSplitter* Splitter = nullptr;
     QTimer* Timer4 = nullptr;  // opening
     QTimer* Timer10 = nullptr; // idle
     QTimer* Timer1 = nullptr;  // shows the current group
+    QTimer* Timer7 = nullptr;  // long press on the list or the tree
+    QTimer* Timer8 = nullptr;  // insert tools following the estimate windows
 
     // Public state (other windows read it).
     int MyID = -1;
@@ -99,6 +104,9 @@ public:
     int ShownGroupCount = 0;
     int FirstDisplayRows = 0; // rows written by the first display of the opening
     QStringList FilterHistory;
+    // A "FILTER:" request of the opener, served once the base is open.
+    QString PendingFindRequest;
+    bool GroupMatchedByRequest = false;
 
     GroupList& List() { return list_; }
     const dao::Database& Base() const override { return base_; }
@@ -106,7 +114,7 @@ public:
     void SetCurrentRow(int row);
 
     // Life cycle and opening.
-    void Timer4_Timer();
+    void Timer4_Timer() override;
     void CloseMe();
     void RefreshTheScreen();
 
@@ -119,6 +127,7 @@ public:
     void Text1_Change();
     void ApplyGroupFilterPattern(QString pattern);
     void Combo1_Apply();
+    void Label5_Click();
 
     // Marks.
     void ToggleListRowMark(int row);
@@ -154,6 +163,16 @@ public:
     // into the minute of the active estimate; the marks go once all went in.
     void InsertFromMinute() override;
     void InsertGroups(bool replaceLine);
+    void Timer8_Timer();
+
+    // transfer::GroupWindowBase: a filter request in DialogParam9, else the
+    // group of that name and reference found, shown and, with
+    // `importTheGroupIfMatch`, put in place of the current minute line.
+    void MatchTheGroup(const QString& theDescroToFind, const QString& theReferenceToFind, bool& importTheGroupIfMatch,
+                       bool keepMeOpen) override;
+    void CloseGroupWindow() override { CloseMe(); }
+    // Another base in this window (ID_Base).
+    void OpenAnotherBase();
 
     // transfer::DatabaseWindowBase
     QString BasePath() const override { return ZeFullBaseName; }
@@ -184,6 +203,20 @@ protected:
 private:
     void BuildControls();
     void BuildToolbar();
+    void BuildEditingBand();
+    // The tools of the band "Editing"; false for another tool.
+    bool RunEditingTool(const QString& id);
+    void SetEditingToolStates(bool hasGroup);
+    void ViewWhat_Change();
+    void CheckTheGroups();
+    // The requests the opener left: a group to find (and insert), a filter.
+    void ServeOpeningRequests();
+    // A left press on list row `row` (-1: on a group of the tree) at `at` (global).
+    void ArmLongPress(int row, QPoint at);
+    // A move of the pointer (global) too far from the press point disarms it.
+    void CancelLongPress(QPoint at);
+    void Timer7_Timer();
+    void EnableInsertGroupTools();
     static transfer::GroupInsertTarget* InsertionTarget();
     void SetGroupToolStates();
     void ArrangeGroupWindowMode();
@@ -213,7 +246,8 @@ private:
     // Opens the base shared and read-only; on failure says why and closes the window.
     bool OpenReadOnlyOrClose();
     // Our other windows on the same base, and the one of them (or this) that writes it.
-    std::vector<ListGroupMatrix*> WindowsOnThisBase() const;
+    std::vector<ListGroupMatrix*> WindowsOnThisBase() const { return WindowsOnBase(ZeFullBaseName); }
+    std::vector<ListGroupMatrix*> WindowsOnBase(const QString& path) const;
     const ListGroupMatrix* WritingWindow() const;
 
     GroupList list_;
@@ -231,6 +265,8 @@ private:
     bool closing_ = false;
     bool treeNeedsRebuild_ = true;
     int splitter_ = DefaultSplitter;
+    int longPressRow_ = -1; // the list row of an armed long press
+    QPoint longPressAt_;    // where it was pressed (global)
     bool firstViewChoice_ = false;
     std::array<bool, 4> checkValues_{};
 };

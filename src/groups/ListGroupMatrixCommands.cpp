@@ -20,7 +20,6 @@
 #include "transfer/Globals.h"
 #include "transfer/GroupInsertion.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -32,6 +31,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -43,46 +43,64 @@ using startup::Text;
 
 namespace {
 
-// The message the program shows for commands that are not built yet.
 // Above this tick limit the window never shrinks.
 constexpr int NeverIdleLimit = 100;
 
+// The tools in three rows: the window and the list, the groups, their
+// workbooks and exchanges. A short caption on the button, the full text as
+// its tip; id "|" is a separator.
 struct GroupTool {
+    const char* band;
     const char* id;
     toolbar::ToolKind kind;
     int tip;
+    int caption;
 };
 
+constexpr char WindowBand[] = "OnlyOne";
+constexpr char GroupsBand[] = "Groups";
+constexpr char ExchangeBand[] = "Exchange";
+
 const GroupTool GroupTools[] = {
-    {"ID_InsertGroup", toolbar::ToolKind::Button, 3597},
-    {"ID_InsertGroupAndReplace", toolbar::ToolKind::Button, 3596},
-    {"ID_CancelSelection", toolbar::ToolKind::Button, 990},
-    {"ID_Reduce", toolbar::ToolKind::Button, 5714},
-    {"ID_Ehance", toolbar::ToolKind::Button, 917},
-    {"ID_Disconnected", toolbar::ToolKind::Button, 917},
-    {"ID_Reduced", toolbar::ToolKind::StateButton, 886},
-    {"ID_Large", toolbar::ToolKind::StateButton, 884},
-    {"ID_EditMode", toolbar::ToolKind::StateButton, 885},
-    {"ID_Tree", toolbar::ToolKind::StateButton, 892},
-    {"ID_EditTree", toolbar::ToolKind::Button, 2283},
-    {"ID_NewGroup", toolbar::ToolKind::Button, 935},
-    {"ID_DuplicateGroup", toolbar::ToolKind::Button, 1808},
-    {"ID_KillGroup", toolbar::ToolKind::Button, 6180},
-    {"ID_Optimize", toolbar::ToolKind::Button, 5131},
-    {"ID_Couper", toolbar::ToolKind::Button, 1831},
-    {"ID_Copier", toolbar::ToolKind::Button, 1809},
-    {"ID_Coller", toolbar::ToolKind::Button, 1622},
-    {"ID_Erase", toolbar::ToolKind::Button, 2320},
-    {"ID_WholeExport", toolbar::ToolKind::Button, 2726},
-    {"ID_CreateCalcul", toolbar::ToolKind::Button, 9075},
-    {"ID_KillCalcul", toolbar::ToolKind::Button, 9076},
-    {"ID_CalcEditor", toolbar::ToolKind::Button, 2379},
-    {"ID_ImportXLFrame", toolbar::ToolKind::Button, 3243},
-    {"ID_ImportExcel", toolbar::ToolKind::Button, 3256},
-    {"ID_ExportExcel", toolbar::ToolKind::Button, 2735},
-    {"ID_Word", toolbar::ToolKind::Button, 2506},
-    {"ID_KillWord", toolbar::ToolKind::Button, 2130},
+    {WindowBand, "ID_Base", toolbar::ToolKind::Button, 5932, 9059},
+    {WindowBand, "ID_InsertGroup", toolbar::ToolKind::Button, 3597, 9060},
+    {WindowBand, "ID_InsertGroupAndReplace", toolbar::ToolKind::Button, 3596, 9061},
+    {WindowBand, "ID_CancelSelection", toolbar::ToolKind::Button, 990, 9062},
+    {WindowBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {WindowBand, "ID_Reduce", toolbar::ToolKind::Button, 5714, 9063},
+    {WindowBand, "ID_Ehance", toolbar::ToolKind::Button, 917, 9064},
+    {WindowBand, "ID_Disconnected", toolbar::ToolKind::Button, 917, 9064},
+    {WindowBand, "ID_Reduced", toolbar::ToolKind::StateButton, 886, 9065},
+    {WindowBand, "ID_Large", toolbar::ToolKind::StateButton, 884, 9066},
+    {WindowBand, "ID_EditMode", toolbar::ToolKind::StateButton, 885, 9067},
+    {WindowBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {WindowBand, "ID_Tree", toolbar::ToolKind::StateButton, 892, 9068},
+    {WindowBand, "ID_EditTree", toolbar::ToolKind::Button, 2283, 9069},
+    {WindowBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {WindowBand, "ID_ViewWhat", toolbar::ToolKind::ComboBox, 2123, 2123},
+    {GroupsBand, "ID_NewGroup", toolbar::ToolKind::Button, 935, 9070},
+    {GroupsBand, "ID_DuplicateGroup", toolbar::ToolKind::Button, 1808, 9071},
+    {GroupsBand, "ID_KillGroup", toolbar::ToolKind::Button, 6180, 9077},
+    {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {GroupsBand, "ID_Optimize", toolbar::ToolKind::Button, 5131, 9078},
+    {GroupsBand, "ID_CheckGroup", toolbar::ToolKind::Button, 6663, 9079},
+    {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {GroupsBand, "ID_ImportXLFrame", toolbar::ToolKind::Button, 3243, 9083},
+    {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {GroupsBand, "ID_Word", toolbar::ToolKind::Button, 2506, 2506},
+    {GroupsBand, "ID_KillWord", toolbar::ToolKind::Button, 2166, 2166},
+    {ExchangeBand, "ID_WholeExport", toolbar::ToolKind::Button, 2726, 9080},
+    {ExchangeBand, "ID_ExportExcel", toolbar::ToolKind::Button, 2735, 9084},
+    {ExchangeBand, "ID_ImportExcel", toolbar::ToolKind::Button, 3256, 9085},
+    {ExchangeBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {ExchangeBand, "ID_CreateCalcul", toolbar::ToolKind::Button, 9075, 9081},
+    {ExchangeBand, "ID_KillCalcul", toolbar::ToolKind::Button, 9076, 9082},
+    {ExchangeBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {ExchangeBand, "ID_CalcEditor", toolbar::ToolKind::Button, 2379, 2379},
 };
+
+// Width of the view choice, pixels.
+constexpr int ViewWhatWidth = 100;
 
 QString Joined(int first, int second)
 {
@@ -100,14 +118,36 @@ QString ErrorLayout(int text, int error, const QString& description)
 void ListGroupMatrix::BuildToolbar()
 {
     SSActiveToolBars1 = new toolbar::ToolBarModel(this);
-    toolbar::Band* band = SSActiveToolBars1->addBand(QStringLiteral("OnlyOne"), toolbar::BandKind::ToolBar);
+    int row = 0;
+    for (const char* name : {WindowBand, GroupsBand, ExchangeBand})
+        SSActiveToolBars1->addBand(QString::fromLatin1(name), toolbar::BandKind::ToolBar)
+            ->setDock(toolbar::DockArea::Top, row++, 0);
     for (const GroupTool& t : GroupTools) {
+        toolbar::Band* band = SSActiveToolBars1->band(QString::fromLatin1(t.band));
+        if (t.tip == 0) {
+            band->appendSeparator();
+            continue;
+        }
         toolbar::Tool* tool = SSActiveToolBars1->addTool(QString::fromLatin1(t.id), t.kind);
-        tool->setCaption(Text(t.tip));
+        tool->setCaption(Text(t.caption));
         tool->setToolTip(Text(t.tip));
         band->appendTool(tool->id());
     }
+    toolbar::Tool* viewWhat = SSActiveToolBars1->tool(QStringLiteral("ID_ViewWhat"));
+    viewWhat->setWidth(ViewWhatWidth);
+    viewWhat->addItem(Text(4604));
+    viewWhat->addItem(Text(2123));
+    BuildEditingBand();
     SSActiveToolBars1->ToolClick = [this](const QString& id) { SSActiveToolBars1_ToolClick(id); };
+    SSActiveToolBars1->ComboChange = [this](const QString& id) {
+        if (id.compare(QLatin1String("ID_ViewWhat"), Qt::CaseInsensitive) != 0 || toolbarBusy_)
+            return;
+        toolbarBusy_ = true;
+        firstViewChoice_ = SSActiveToolBars1->tool(id)->listIndex() == 0;
+        ViewWhat_Change();
+        SaveGroupWindowSettings();
+        toolbarBusy_ = false;
+    };
     toolbarView_ = new toolbar::ToolBarView(*SSActiveToolBars1, *frame_);
 }
 
@@ -121,7 +161,11 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         return;
     }
     const auto is = [&id](const char* name) { return id.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    if (is("ID_CancelSelection"))
+    if (is("ID_Base"))
+        OpenAnotherBase();
+    else if (is("ID_CheckGroup"))
+        CheckTheGroups();
+    else if (is("ID_CancelSelection"))
         CancelGroupMarks();
     else if (is("ID_Reduce"))
         ReduceGroupWindow();
@@ -161,14 +205,6 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         OptimizeGroupDatabase();
     else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace"))
         InsertGroups(is("ID_InsertGroupAndReplace"));
-    else if (is("ID_Couper"))
-        Composition->CutInCompositionSheet();
-    else if (is("ID_Copier"))
-        Composition->CopyInCompositionSheet();
-    else if (is("ID_Coller"))
-        Composition->PasteInCompositionSheet();
-    else if (is("ID_Erase"))
-        Composition->EraseInCompositionSheet();
     else if (is("ID_WholeExport") && LeaveTreeFirst()) {
         RunWholeExport(*this);
         ApplyGroupFilterPattern(Text(6346));
@@ -182,8 +218,8 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         EditGroupWordDocument(*this);
     else if (is("ID_KillWord"))
         KillGroupWordDocument(*this);
-    else
-        RunGroupCalcTool(*this, id);
+    else if (!RunGroupCalcTool(*this, id))
+        RunEditingTool(id);
     if (!closing_) {
         SetGroupToolStates();
         GiveFocusToSSSheet();
@@ -281,9 +317,8 @@ void ListGroupMatrix::SetGroupToolStates()
         tool->setVisible(visible);
         tool->setEnabled(enabled);
     };
-    const bool canInsert = !edit && hasGroup && InsertionTarget() != nullptr;
-    set("ID_InsertGroup", !edit, canInsert);
-    set("ID_InsertGroupAndReplace", !edit, canInsert);
+    EnableInsertGroupTools();
+    set("ID_Base", true, !edit);
     set("ID_CancelSelection", !edit, !edit && list_.markedCount() > 0);
     set("ID_Reduce", true, true);
     set("ID_Ehance", reduced_ && !Disconnected, reduced_ && !Disconnected);
@@ -297,8 +332,9 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_DuplicateGroup", !pick, edit && hasGroup);
     set("ID_KillGroup", !pick, edit && hasGroup);
     set("ID_Optimize", !pick, edit);
-    for (const char* sheetTool : {"ID_Couper", "ID_Copier", "ID_Coller", "ID_Erase"})
-        set(sheetTool, edit, edit && hasGroup);
+    set("ID_CheckGroup", !pick, hasGroup);
+    set("ID_ViewWhat", !pick, !edit && !pick);
+    SetEditingToolStates(hasGroup);
     set("ID_WholeExport", !pick, !EmptyDatabase);
     const bool calc = hasGroup && CurrentGroupHoldsCalc(*this);
     set("ID_CreateCalcul", !pick, edit && hasGroup && !calc);
@@ -329,8 +365,6 @@ void ListGroupMatrix::ArrangeGroupWindowMode()
     F1BookGROUP->setEditTriggers(edit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                             QAbstractItemView::AnyKeyPressed
                                       : QAbstractItemView::NoEditTriggers);
-    for (QCheckBox* box : SSCheck)
-        box->setVisible(!edit && !pick);
     Combo1->setVisible(!pick);
     if (pick)
         resize(ui::TwipsToPixelsX(4500), ui::TwipsToPixelsY(5750));
@@ -344,7 +378,23 @@ void ListGroupMatrix::ArrangeGroupWindowMode()
         Splitter->setSizes({ui::TwipsToPixelsX(splitter_), std::max(1, width() - ui::TwipsToPixelsX(splitter_))});
     setWindowTitle(Text(WindowTitleText) + QLatin1Char(' ') + ZeFullBaseName + QLatin1Char(' ') +
                    Text(edit ? 499 : 498));
+    if (QToolBar* editing = toolbarView_->toolBar(QStringLiteral("Editing")))
+        editing->setVisible(edit);
+    ViewWhat_Change();
     SetGroupToolStates();
+}
+
+// The view choice: the composition alone, or with the insertion options below it.
+void ListGroupMatrix::ViewWhat_Change()
+{
+    ReinitTimer10();
+    toolbar::Tool* viewWhat = SSActiveToolBars1->tool(QStringLiteral("ID_ViewWhat"));
+    if (const int index = firstViewChoice_ ? 0 : 1; viewWhat->listIndex() != index) {
+        const bool busy = std::exchange(toolbarBusy_, true);
+        viewWhat->setListIndex(index);
+        toolbarBusy_ = busy;
+    }
+    Frame7->setVisible(SharedModeEdit == BrowseMode && !firstViewChoice_);
 }
 
 void ListGroupMatrix::EnableDisable(bool enable)
@@ -356,6 +406,7 @@ void ListGroupMatrix::EnableDisable(bool enable)
     F1BookComposition->setEnabled(content && SharedModeEdit != SinglePickMode);
     Text1->setEnabled(enable);
     Combo1->setEnabled(enable && ListOrder != TreeOrder && SharedModeEdit != SinglePickMode);
+    Label5->setEnabled(Combo1->isEnabled());
     Label2->setEnabled(enable);
     SSActiveToolBars1->setEnabled(enable);
 }
@@ -400,14 +451,14 @@ bool ListGroupMatrix::OpenReadOnlyOrClose()
     return false;
 }
 
-std::vector<ListGroupMatrix*> ListGroupMatrix::WindowsOnThisBase() const
+std::vector<ListGroupMatrix*> ListGroupMatrix::WindowsOnBase(const QString& path) const
 {
     std::vector<ListGroupMatrix*> found;
     const startup::Globals& g = startup::G();
     for (std::size_t slot = 0; slot < g.GroupWindows.size() && slot < g.GroupWindowInUse.size(); ++slot) {
         auto* other = qobject_cast<ListGroupMatrix*>(g.GroupWindows[slot].data());
         if (other && other != this && g.GroupWindowInUse[slot] &&
-            other->ZeFullBaseName.trimmed().compare(ZeFullBaseName.trimmed(), Qt::CaseInsensitive) == 0)
+            other->ZeFullBaseName.trimmed().compare(path.trimmed(), Qt::CaseInsensitive) == 0)
             found.push_back(other);
     }
     return found;

@@ -32,7 +32,6 @@ constexpr int GroupReferenceSize = 20;
 constexpr int RowQuantityDecimals = 7;
 constexpr int GroupQuantityDecimals = 3;
 constexpr int HighestLevel = 9;
-constexpr double NoQuantityMarker = -12345678.9;
 constexpr double OverflowPrice = 9999999999.99;
 constexpr char NoLabourSuffix[] = "{{[]}}";
 

@@ -30,6 +30,8 @@ inline constexpr int ForcedPriceFromArticleBit = 64; // NewDataOptions
 inline constexpr int FirstBlankLineBit = 32;         // FourthEnvirWord
 inline constexpr int BlankLineBetweenGroupsBit = 1;  // FourthEnvirWord
 inline constexpr int KeepReplacedLabelsBit = 8192;   // FourthEnvirWord: DoNotReplaceLabelsInGroups
+// DialogValue11 for a replaced line whose quantity is 0 (0 there means "no quantity handed over").
+inline constexpr double NoQuantityMarker = -12345678.9;
 
 // What the expansion reads of the estimate receiving the group.
 struct GroupEstimateContext {

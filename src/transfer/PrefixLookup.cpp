@@ -8,9 +8,14 @@
 #include "startup/TextFiles.h"
 #include "transfer/ArticleWindowBase.h"
 #include "transfer/BasePrefixes.h"
+#include "transfer/GroupExpansion.h"
+#include "transfer/GroupWindowBase.h"
 #include "transfer/OpenDatabaseWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <algorithm>
@@ -40,6 +45,7 @@ const QString Cancel = QStringLiteral("CANCEL");
 struct PrefixedLine {
     int Line = 0;
     QString Text;
+    double Quantity = 0;
 };
 
 // A table entry "NN - FILE" as the base it names, kept inside its numbered directory.
@@ -148,8 +154,17 @@ private:
     Next UnknownPrefix(const QString& prefix);
     Next OpenForPick(const QString& entry, const PrefixBase& base, const PrefixSearch& search);
     void UpdateLine(int line, const QString& entry, const PrefixBase& base, const PrefixSearch& search);
+    // The group found by the value takes the line's place.
+    void InsertGroupForLine(const PrefixedLine& line, const QString& entry, const PrefixBase& base,
+                            const PrefixSearch& search);
+    // The group windows this run opened for several lines, closed at its end.
+    void CloseOpenedGroupWindows();
+    int TaskLineCount() const;
 
     const PrefixLookupRequest& request_;
+    std::vector<QPointer<QWidget>> groupWindowsToClose_;
+    // Lines the groups put in so far: the lines below moved down by as many.
+    int linesAdded_ = 0;
     QString defaultPrefix_;
     PrefixLookupResult result_;
 };
@@ -159,7 +174,8 @@ std::vector<PrefixedLine> PrefixRun::CollectLines(int& field)
     std::vector<PrefixedLine> lines;
     // The columns in the order of PrefixLookupFields.
     dao::Recordset rows = request_.Estimate.OpenRecordset(
-        QStringLiteral("SELECT LineNumber, Description, Reference, Supplier, Familly, UserDefinedField FROM Minute "
+        QStringLiteral("SELECT LineNumber, Description, Reference, Supplier, Familly, UserDefinedField, Quantity "
+                       "FROM Minute "
                        "WHERE TaskIndex = ? AND LineNumber BETWEEN ? AND ? ORDER BY LineNumber"),
         {request_.TaskKey, request_.FirstLine, std::min(request_.LastLine, LastLine)}, dao::dbOpenSnapshot);
     const auto text = [&](int slot) {
@@ -183,7 +199,7 @@ std::vector<PrefixedLine> PrefixRun::CollectLines(int& field)
     for (; !rows.EOF_() && int(lines.size()) < MostLines; rows.MoveNext()) {
         const QString searched = text(field);
         if (!searched.trimmed().isEmpty())
-            lines.push_back({rows(0).Value().toInt(), searched});
+            lines.push_back({rows(0).Value().toInt(), searched, rows(6).Value().toDouble()});
     }
     rows.Close();
     return lines;
@@ -222,8 +238,13 @@ PrefixRun::Next PrefixRun::OpenForPick(const QString& entry, const PrefixBase& b
     QWidget* open =
         base.Group ? GroupWindowShowing(base.Folder + base.File) : ArticleWindowShowing(base.Folder + base.File);
     if (open) {
-        if (auto* articles = dynamic_cast<ArticleWindowBase*>(open); articles && search.Filter)
+        if (auto* articles = dynamic_cast<ArticleWindowBase*>(open))
             articles->MatchTheArticle();
+        if (auto* groups = dynamic_cast<GroupWindowBase*>(open)) {
+            g.DialogParam10.clear();
+            bool import = true;
+            groups->MatchTheGroup(g.DialogParam3, g.DialogParam4, import, true);
+        }
         open->raise();
         open->activateWindow();
     } else {
@@ -276,10 +297,73 @@ PrefixRun::Next PrefixRun::LookUp(const PrefixedLine& line)
         return Next::Stop;
     }
     startup::G().CurrentDatabaseDirectory = base->Directory;
-    if (search.Filter || base->Group)
+    if (search.Filter)
         return OpenForPick(row->base, *base, search);
-    UpdateLine(line.Line, row->base, *base, search);
+    if (base->Group)
+        InsertGroupForLine(line, row->base, *base, search);
+    else
+        UpdateLine(line.Line, row->base, *base, search);
     return Next::Go;
+}
+
+void PrefixRun::InsertGroupForLine(const PrefixedLine& line, const QString& entry, const PrefixBase& base,
+                                   const PrefixSearch& search)
+{
+    startup::Globals& g = startup::G();
+    g.DialogParam3 = search.ByLabel ? search.Value : QString();
+    g.DialogParam4 = search.ByLabel ? QString() : search.Value;
+    for (QString* param : {&g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
+        param->clear();
+    g.DialogValue11 = line.Quantity == 0 ? NoQuantityMarker : line.Quantity;
+    if (request_.SelectLine)
+        request_.SelectLine(line.Line + linesAdded_);
+    const int before = TaskLineCount();
+    const auto countAdded = qScopeGuard([&] { linesAdded_ += TaskLineCount() - before; });
+    if (QWidget* open = GroupWindowShowing(base.Folder + base.File)) {
+        if (auto* groups = dynamic_cast<GroupWindowBase*>(open)) {
+            g.DialogParam10.clear();
+            bool import = true;
+            groups->MatchTheGroup(g.DialogParam3, g.DialogParam4, import, true);
+            open->raise();
+            result_.Changed = result_.Changed || import;
+        }
+        return;
+    }
+    const bool several = request_.FirstLine != request_.LastLine;
+    g.DialogParam9 = QStringLiteral("FORRETRIEVINGANDIMPORT");
+    database::G().DataFileKindFilter = QStringLiteral("GRP");
+    g.DialogParam12 = several ? QStringLiteral("KEEPOPEN") : QString();
+    OpenDatabaseWindow(entry, true, request_.Owner);
+    QPointer<QWidget> opened = GroupWindowShowing(base.Folder + base.File);
+    // The window opens its base now rather than on its timer, and serves the request.
+    if (auto* groups = dynamic_cast<GroupWindowBase*>(opened.data()))
+        groups->Timer4_Timer();
+    QCoreApplication::processEvents();
+    g.DialogParam9.clear();
+    g.DialogParam12.clear();
+    if (several && !request_.ImportRun && opened)
+        groupWindowsToClose_.push_back(opened);
+    result_.Changed = true;
+}
+
+int PrefixRun::TaskLineCount() const
+{
+    int count = 0;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset rows = request_.Estimate.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = ?"), {request_.TaskKey}, dao::dbOpenSnapshot);
+        count = rows.EOF_() ? 0 : rows(0).Value().toInt();
+        rows.Close();
+    });
+    return count;
+}
+
+void PrefixRun::CloseOpenedGroupWindows()
+{
+    for (const QPointer<QWidget>& window : groupWindowsToClose_)
+        if (auto* groups = dynamic_cast<GroupWindowBase*>(window.data()))
+            groups->CloseGroupWindow();
+    groupWindowsToClose_.clear();
 }
 
 PrefixLookupResult PrefixRun::Run()
@@ -295,6 +379,7 @@ PrefixLookupResult PrefixRun::Run()
         if (LookUp(line) == Next::Stop || startup::G().DialogParam14 == Cancel)
             break;
     }
+    CloseOpenedGroupWindows();
     return result_;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -49,6 +50,8 @@ struct PrefixLookupRequest {
     bool ImportRunToUpdate = false;
     LineUpdateEstimate Settings;
     QWidget* Owner = nullptr; // of the windows and dialogs opened
+    // Makes line `line` of the task the minute's current line (a group found takes its place).
+    std::function<void(int line)> SelectLine;
 };
 
 struct PrefixLookupResult {

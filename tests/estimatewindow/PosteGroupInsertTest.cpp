@@ -4,6 +4,7 @@
 #include "database/ArticleDatabase.h"
 #include "database/FieldFiles.h"
 #include "database/GroupDatabase.h"
+#include "estimate/minute/MinuteCommands.h"
 #include "exchange/word/AmountInWords.h"
 #include "groups/GroupDocumentTags.h"
 #include "groups/GroupWorkbook.h"
@@ -15,6 +16,7 @@
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
 #include "TestSupport.h"
+#include "transfer/BasePrefixes.h"
 #include "transfer/Globals.h"
 #include "transfer/GroupInsertion.h"
 #include "transfer/OpenDatabaseWindow.h"
@@ -40,7 +42,7 @@ const QString InsertedGroupTask = QStringLiteral("0101010000000000");
 // whose group 1 holds two articles.
 class PosteGroupInsertTest : public test::PosteFixture {
 protected:
-    Poste& openMinute()
+    Poste& openMinute(const QString& firstLine = QStringLiteral("L1"), const QString& secondLine = QStringLiteral("L2"))
     {
         for (int d = 1; d <= 2; ++d) {
             G().DatabaseDirectories[std::size_t(d)] = testsupport::Home() + QStringLiteral("Bases%1/").arg(d);
@@ -71,7 +73,10 @@ protected:
             db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
                                       "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
                                       "IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', '', '', 0)"),
-                       {InsertedGroupTask, line, line ? QStringLiteral("L%1").arg(line) : QString()});
+                       {InsertedGroupTask, line,
+                        line == 0   ? QString()
+                        : line == 1 ? firstLine
+                                    : secondLine});
         db.Close();
         Poste& w = open(path);
         showMinuteOf(w, 2);
@@ -263,6 +268,33 @@ TEST_F(PosteGroupInsertTest, ACalculationGroupComputesItsRowsWritesItsVariableAn
     transfer::G().CreateGroupWindow = nullptr;
     transfer::G().LoadGroupCalc = nullptr;
     transfer::G().FillGroupDocumentTags = nullptr;
+}
+
+// Two minute lines name a group of a prefixed group base by its label: each
+// becomes the group, and the group window opened for the run closes at its end.
+TEST_F(PosteGroupInsertTest, AGroupBasePrefixPutsTheNamedGroupInPlaceOfEachLine)
+{
+    Poste& w = openMinute(QStringLiteral("GRP saignee"), QStringLiteral("GRP SAIGNEE"));
+    transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
+    transfer::G().BasePrefixTable = {{QStringLiteral("GRP"), QStringLiteral("02 - Groupes.GRP")}, {}};
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+    const int column = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    int row = 1;
+    while (row <= s.rowCount() && s.text(row, column) != "GRP saignee")
+        ++row;
+    s.setSelection(sheet::Range{row, column, row + 1, column});
+
+    static_cast<minute::MinuteCommands&>(w).ReplaceSelectedLinesFromBases(false, false);
+
+    QStringList descriptions;
+    for (const Line& line : lines(w))
+        descriptions << line.description;
+    EXPECT_EQ(descriptions, QStringList({"Saignee", "Cable", "Gaine", "Saignee", "Cable", "Gaine"}));
+    QCoreApplication::processEvents();
+    for (const QPointer<QWidget>& slot : G().GroupWindows)
+        EXPECT_FALSE(qobject_cast<groups::ListGroupMatrix*>(slot.data()));
+    transfer::G().CreateGroupWindow = nullptr;
+    transfer::G().BasePrefixTable = {transfer::BasePrefixRow{}};
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 #include "../articles/ArticleTestSupport.h"
+#include "articles/HelpOnFilter.h"
+#include "database/Globals.h"
 #include "database/GroupDatabase.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupSettings.h"
+#include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
 #include "GroupTestSupport.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
@@ -16,13 +22,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -217,6 +226,22 @@ TEST_F(GroupWindow, EditModeIsExclusiveAndChangesGroupsNewDuplicateDelete)
     ASSERT_TRUE(left.Next());
     EXPECT_EQ(left.Value(0).toInt(), 0);
     w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("edit.png"));
+    // At 1024 pixels every tool shown stands on its toolbar, none behind an overflow button.
+    w->resize(1024, 700);
+    QCoreApplication::processEvents();
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("edit1024.png"));
+    const QList<QToolBar*> bars = w->findChildren<QToolBar*>();
+    EXPECT_EQ(bars.size(), 4);
+    for (const QToolBar* bar : bars) {
+        ASSERT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
+        for (QAction* action : bar->actions()) {
+            const QWidget* button = bar->widgetForAction(action);
+            if (!action->isVisible() || action->isSeparator() || !button)
+                continue;
+            EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+            EXPECT_LE(button->geometry().right(), bar->width()) << action->text().toStdString();
+        }
+    }
 
     // Back to browse mode: the base is shared again and the second window comes back to it.
     ASSERT_TRUE(Click(*w, "ID_Large"));
@@ -402,6 +427,274 @@ TEST_F(GroupWindow, InsertToolsWaitForAnEstimate)
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_InsertGroup"))->enabled());
     EXPECT_EQ(startup::DragSourceWindowOf({startup::DragSourceKind::GroupList, w->MyID}), w);
+}
+
+// What an opener asks: a group found by its reference or its name, a filter
+// on references or names, and a group the base lacks.
+TEST_F(GroupWindow, AnOpenersRequestFindsTheGroupOrFiltersTheList)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Demandes.grp"), NumberedGroups(20));
+    struct Case {
+        const char* request;
+        const char* name;
+        const char* reference;
+        int order;
+        const char* current; // the current group afterwards
+        int shown;           // rows the filter leaves
+    };
+    const Case cases[] = {
+        {"FORRETRIEVING", "", "R05", NameOrder, "GROUPE 16", 20}, // references run backwards
+        {"FORRETRIEVING", "groupe 07", "", NameOrder, "GROUPE 07", 20},
+        {"FILTER:R:R1*", "", "", ReferenceOrder, "GROUPE 11", 10},
+        {"FILTER:L:GROUPE 2*", "", "", NameOrder, "GROUPE 20", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        startup::Globals& g = startup::G();
+        g.DialogParam9 = QString::fromLatin1(c.request);
+        g.DialogParam3 = QString::fromLatin1(c.name);
+        g.DialogParam4 = QString::fromLatin1(c.reference);
+        ListGroupMatrix* w = Open(path);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->ListOrder, c.order);
+        EXPECT_EQ(CurrentName(*w), c.current);
+        EXPECT_EQ(VisibleRows(*w), c.shown);
+        EXPECT_TRUE(w->GroupMatchedByRequest);
+        EXPECT_TRUE(g.DialogParam8.isEmpty());
+        w->close();
+        QCoreApplication::processEvents();
+        g.DialogParam9.clear();
+    }
+    // A reference the base lacks is told; the list stays as it was.
+    startup::G().DialogParam9 = QStringLiteral("FORRETRIEVING");
+    startup::G().DialogParam4 = QStringLiteral("R99");
+    testsupport::Ui().expectBox(Text(3487));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(VisibleRows(*w), 20);
+}
+
+TEST(GroupListRequest, AReferenceTakesItsNamedRowAndAKeyPassedStopsTheSearch)
+{
+    GroupList list;
+    list.setGroups({{"PRISE", "E1", "U", 0, 1, false},
+                    {"PRISE DOUBLE", "E2", "U", 0, 2, false},
+                    {"PRISE ETANCHE", "E2", "U", 0, 3, false},
+                    {"VOYANT", "V1", "U", 0, 4, false}},
+                   ReferenceOrder);
+    struct Case {
+        const char* name;
+        const char* reference;
+        int row;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"", "e2", 1, true},              // the first row of the reference
+        {"prise etanche", "E2", 2, true}, // the reference and the name
+        {"AUTRE", "E2", 3, false},        // a name that misses: the row past the reference
+        {"", "E3", 3, false},             // sorted past: the next row, not exact
+        {"", "Z9", -1, false},            // past every row
+        {"", "", -1, false},              // nothing asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const GroupList::RequestMatch match =
+            list.matchRequest(QString::fromLatin1(c.name), QString::fromLatin1(c.reference));
+        EXPECT_EQ(match.row, c.row);
+        EXPECT_EQ(match.exact, c.exact);
+    }
+}
+
+TEST_F(GroupWindow, ALongPressMarksItsRowAndAMoveAwayCancelsIt)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Appui.grp"), NumberedGroups(5));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    QWidget* list = w->F1BookGROUP->viewport();
+    const auto press = [&](int row) {
+        const QPoint at = w->F1BookGROUP->visualRect(w->F1BookGROUP->model()->index(row, NameColumn)).center();
+        QMouseEvent event(QEvent::MouseButtonPress, at, list->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list, &event);
+        return at;
+    };
+    press(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->List().markedCount() == 1; }, 2000));
+    EXPECT_EQ(Cell(*w, 2, QuantityColumn), "1");
+    // Held again on a marked row: the mark stays.
+    press(2);
+    QTest::qWait(600);
+    EXPECT_EQ(Cell(*w, 2, QuantityColumn), "1");
+
+    const QPoint at = press(3);
+    const QPoint away = at + QPoint(40, 0);
+    QMouseEvent move(QEvent::MouseMove, away, list->mapToGlobal(away), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &move);
+    QTest::qWait(600);
+    EXPECT_EQ(w->List().markedCount(), 1);
+}
+
+TEST_F(GroupWindow, TheViewChoiceHidesTheInsertionOptionsAndComesBack)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Vue.grp"), NumberedGroups(3));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    toolbar::Tool* viewWhat = w->SSActiveToolBars1->tool(QStringLiteral("ID_ViewWhat"));
+    ASSERT_EQ(viewWhat->itemCount(), 2);
+    EXPECT_EQ(viewWhat->listIndex(), 1);
+    EXPECT_TRUE(w->Frame7->isVisibleTo(w));
+    viewWhat->setListIndex(0);
+    EXPECT_FALSE(w->Frame7->isVisibleTo(w));
+    w->close();
+    QCoreApplication::processEvents();
+
+    w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SSActiveToolBars1->tool(QStringLiteral("ID_ViewWhat"))->listIndex(), 0);
+    EXPECT_FALSE(w->Frame7->isVisibleTo(w));
+    // Edit mode has no choice to make.
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_ViewWhat"))->enabled());
+}
+
+TEST_F(GroupWindow, TheFilterHelpCanEraseTheHistory)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Aide.grp"), NumberedGroups(12));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    Filter(*w, QStringLiteral("GROUPE 1*"));
+    ASSERT_EQ(VisibleRows(*w), 3);
+    ASSERT_EQ(w->Combo1->count(), 2);
+    QTimer::singleShot(0, [] {
+        auto* help = qobject_cast<articles::HelpOnFilter*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(help);
+        help->Command2->click();
+    });
+    QTest::mouseClick(w->Label5, Qt::LeftButton);
+    EXPECT_EQ(w->Combo1->count(), 1);
+    EXPECT_EQ(VisibleRows(*w), 12);
+    EXPECT_TRUE(w->ThePattern.isEmpty());
+    EXPECT_FALSE(QFile::exists(FilterHistoryPath(path, 3)));
+}
+
+TEST_F(GroupWindow, TheCalculationCacheFilesOfTheBaseGoWhenItsWindowCloses)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Cache.grp"), NumberedGroups(2));
+    const QString other = startup::G().TempFolder + QStringLiteral("Autre0000001.gts");
+    testsupport::WriteFile(GroupCalcCacheFile(path, 1), "x");
+    testsupport::WriteFile(other, "x");
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(QFile::exists(GroupCalcCacheFile(path, 1)));
+    testsupport::WriteFile(GroupCalcCacheFile(path, 2), "x");
+    w->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(GroupCalcCacheFile(path, 2)));
+    EXPECT_TRUE(QFile::exists(other));
+}
+
+// The families go to the spreadsheet program as a workbook; a workbook of that
+// layout comes back into the editor's table, and only the save writes them.
+TEST_F(GroupWindow, TheFamiliesEditorSendsItsTableToAWorkbookAndReadsOneBack)
+{
+    const QString office = testsupport::Home() + QStringLiteral("office/soffice");
+    testsupport::WriteFile(office, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    QFile(office).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testsupport::WriteFile(startup::G().UserSettingsFolder + QStringLiteral("TRAPPPaths.INI"),
+                           (QStringLiteral("MS EXCEL\r\n") + office + QStringLiteral("\r\n")).toUtf8());
+    EditTheTree editor({{"E", "ELECTRICITE"}, {"P", "PLOMBERIE"}}, nullptr);
+
+    editor.Command1_Click();
+    const QString sent = startup::G().TempFolder + QStringLiteral("XLTreeBase.xlsx");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(office + QStringLiteral(".args")); }, 5000));
+    EXPECT_EQ(testsupport::ReadFile(office + QStringLiteral(".args")), (sent + QLatin1Char('\n')).toUtf8());
+    sheet::Workbook book;
+    book.read(sent);
+    EXPECT_EQ(book.sheet(1).text(3, 1), "E");
+    EXPECT_EQ(book.sheet(1).text(4, 2), "PLOMBERIE");
+
+    // The user adds a family in the workbook and reads it back.
+    book.sheet(1).setText(5, 1, QStringLiteral("EL"));
+    book.sheet(1).setText(5, 2, QStringLiteral("ECLAIRAGE"));
+    const QString edited = testsupport::Home() + QStringLiteral("Familles.xlsx");
+    book.write(edited, sheet::FileFormat::Xlsx);
+    testsupport::Ui().expectOpenFiles({edited});
+    editor.Command2_Click();
+    const std::vector<Family> read = editor.Families();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[2].code, "EL");
+    EXPECT_EQ(read[2].name, "ECLAIRAGE");
+
+    // A file that is no workbook leaves the table as it was.
+    testsupport::WriteFile(testsupport::Home() + QStringLiteral("faux.xlsx"), "not a workbook");
+    testsupport::Ui().expectOpenFiles({testsupport::Home() + QStringLiteral("faux.xlsx")}).expectBox(Text(3454));
+    editor.Command2_Click();
+    EXPECT_EQ(editor.Families().size(), 3u);
+}
+
+// The check tool asks for all groups or the current one and writes its log;
+// an empty group stops a check of all groups after itself.
+TEST_F(GroupWindow, TheCheckToolChecksTheCurrentGroupOrEveryGroupShown)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Controle.grp"), NumberedGroups(3));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(1);
+    const QString log = startup::G().TempFolder + QStringLiteral("UDTERROR.TMP");
+    struct Case {
+        int answer;
+        const char* first;   // the first group checked
+        const char* heading; // its heading in the log
+        int end;             // the box that ends the check
+    };
+    for (const Case c : {Case{ui::vbNo, "GROUPE 02", "R02 / GROUPE 02", 5241},
+                         Case{ui::vbYes, "GROUPE 01", "R03 / GROUPE 01", 5496}}) {
+        testsupport::Ui()
+            .expectBox(Text(6940), c.answer)
+            .expectBox(QString::fromLatin1(c.first))
+            .expectBox(Text(c.end));
+        ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(log)).contains(QLatin1String(c.heading)));
+    }
+    // Cancel checks nothing.
+    QFile::remove(log);
+    testsupport::Ui().expectBox(Text(6940), ui::vbCancel);
+    ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+    EXPECT_FALSE(QFile::exists(log));
+}
+
+// ID_Base: the chooser's base opens in the same window, which forgets the
+// other; the base it already shows is refused.
+TEST_F(GroupWindow, TheBaseToolOpensAnotherBaseInTheSameWindow)
+{
+    const QString first = MakeGroupBase(3, QStringLiteral("Premiere.grp"), NumberedGroups(2));
+    const QString second = MakeGroupBase(3, QStringLiteral("Seconde.grp"), NumberedGroups(5));
+    ListGroupMatrix* w = Open(first);
+    ASSERT_TRUE(w);
+    const int slot = w->MyID;
+    const auto choose = [](const QString& path) {
+        database::G().RunModal = [path](QDialog&) {
+            startup::G().DialogReply = QFileInfo(path).fileName();
+            startup::G().DialogParam1 = QFileInfo(path).absolutePath() + QLatin1Char('/');
+            startup::G().DialogParam2 = QStringLiteral("3");
+        };
+    };
+    choose(first);
+    testsupport::Ui().expectBox(Text(2581));
+    ASSERT_TRUE(Click(*w, "ID_Base"));
+    EXPECT_EQ(w->ZeFullBaseName, first);
+
+    choose(second);
+    ASSERT_TRUE(Click(*w, "ID_Base"));
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(w->ZeFullBaseName, second);
+    EXPECT_EQ(w->MyID, slot);
+    EXPECT_TRUE(w->OpeningDone);
+    EXPECT_EQ(w->List().count(), 5);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("Seconde.grp")));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
 } // namespace
