@@ -2,6 +2,7 @@
 
 #include "attachments/ConfiguratorLaunch.h"
 #include "attachments/PriceListFiles.h"
+#include "attachments/PriceListStamp.h"
 #include "attachments/SupplierConfigurations.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Error.h"
@@ -31,9 +32,7 @@ const QString WebFilesFolder = QStringLiteral("PriceListFiles/");
 const QString WebPricesPattern = QStringLiteral("PRICES(*].TXT");
 const QString WebReferencesPattern = QStringLiteral("REFERENCES(*].TXT");
 constexpr qint64 MostPartBytes = 250000;
-constexpr qint64 MostPageBytes = 4 << 20;
 constexpr int MostParts = 100;
-constexpr int ListPageTimeoutMs = 10000;
 constexpr int PartTimeoutMs = 60000;
 constexpr int UnpackTries = 2;
 
@@ -45,15 +44,6 @@ bool IsReferencesFileName(const QString& name, const QString& references)
         return false;
     const QString upper = name.toUpper();
     return upper.startsWith(references.left(dot).toUpper()) && upper.endsWith(references.mid(dot).toUpper());
-}
-
-web::Proxy InternetProxy()
-{
-    const startup::Globals& g = startup::G();
-    const QString kind = g.ProxyKind.trimmed().toUpper();
-    if (g.ProxyHost.trimmed().isEmpty() || kind.isEmpty() || kind == QLatin1String("NOPROXY"))
-        return {};
-    return {g.ProxyHost.trimmed(), quint16(g.ProxyPort.trimmed().toUInt()), g.ProxyUser, g.ProxyPassword};
 }
 
 QString PartFileName(int part)
@@ -69,12 +59,6 @@ QString FirstMatching(const QString& folder, const QString& mask)
         if (zip::MaskMatches(name, mask))
             return name;
     return QString();
-}
-
-QString DayText(const QDate& date)
-{
-    const QString separator = startup::G().DateSeparator;
-    return date.toString(QStringLiteral("dd") + separator + QStringLiteral("MM") + separator + QStringLiteral("yyyy"));
 }
 
 } // namespace
@@ -229,17 +213,12 @@ void PriceListRun::fetchLocal()
 void PriceListRun::fetchWeb()
 {
     progress_.stage(2);
-    const QUrl page(pageAddress_);
-    web::GetOptions options;
-    options.maxBytes = MostPageBytes;
-    options.stallTimeoutMs = ListPageTimeoutMs;
-    options.proxy = InternetProxy();
-    const web::Download list = page.isValid() && !pageAddress_.isEmpty() ? web::Get(page, options) : web::Download{};
-    if (pageAddress_.isEmpty() || !list.ok())
+    const web::Download list = ReadPriceListPage(pageAddress_);
+    if (!list.ok())
         Fail(Text(735) + QLatin1Char(' ') + pageAddress_, QString(), ui::vbExclamation);
     progress_.stage(3);
     // Every link after the first one naming the price list is a part of the archive.
-    const QStringList links = web::PageLinks(list.body, page);
+    const QStringList links = web::PageLinks(list.body, QUrl(pageAddress_));
     QStringList parts;
     bool marked = false;
     for (const QString& link : links) {
@@ -270,6 +249,8 @@ void PriceListRun::fetchParts(const QStringList& parts)
     web::GetOptions options;
     options.maxBytes = MostPartBytes;
     options.stallTimeoutMs = PartTimeoutMs;
+    options.keepWaiting = progress_.keepWaiting;
+    options.waitTickMs = progress_.waitTickMs;
     options.proxy = InternetProxy();
     options.progress = [&](qint64 received, qint64 total) {
         if (total > 0)
@@ -284,8 +265,10 @@ void PriceListRun::fetchParts(const QStringList& parts)
     for (int k = 1; k <= parts.size(); ++k) {
         const QUrl address(parts[k - 1]);
         web::Download part = web::Get(address, options);
-        if (!part.ok())
+        if (!part.ok() && !part.stopped)
             part = web::Get(address, options);
+        if (part.stopped)
+            Fail(Text(6160), Text(2439), ui::vbCritical);
         if (!part.ok()) {
             const QString why = part.httpStatus >= 400 ? QStringLiteral("HTTP %1").arg(part.httpStatus) : part.error;
             Fail(part.tooLarge ? Text(TxtPartTooLarge) + QLatin1Char(' ') + parts[k - 1]
@@ -429,7 +412,7 @@ void PriceListRun::writeLastUpdateFile()
         for (qsizetype i = 0; i < std::min<qsizetype>(old->size(), lines.size()); ++i)
             lines[i] = old->at(i);
     const auto record = [&](int first, const QString& words, const QDate& date) {
-        lines[first] = words + QLatin1Char(' ') + DayText(date);
+        lines[first] = words + QLatin1Char(' ') + UpdateDayText(date);
         lines[first + 1] = QString::number(qint64(sheet::DateToSerial(date)));
     };
     if (referencesWereImported_)

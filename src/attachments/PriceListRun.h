@@ -41,6 +41,9 @@ struct PriceListProgress {
     std::function<void(int stage)> stage; // 1 to LastPriceListStage
     std::function<void(int percent)> step;
     std::function<void(const QString&)> caption;
+    // Asked at each waitTickMs of a part download still under way: false stops the run.
+    std::function<bool()> keepWaiting;
+    int waitTickMs = 60000;
 };
 inline constexpr int LastPriceListStage = 24;
 

@@ -1,9 +1,11 @@
 #include "attachments/SpreadMinutes.h"
 
+#include "attachments/SheetSteps.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Ui.h"
 #include "startup/ApplicationPassword.h"
 #include "startup/GeneralUtilities.h"
@@ -32,17 +34,6 @@ constexpr int SaveToolText = 9005, EditToolText = 9004, PriceReturnToolText = 90
 constexpr int TitleRowHeight = 480; // twips: two lines of titles
 constexpr sheet::Color TitleFill = 0x80FFFF, WhiteFill = 0xFFFFFF;
 constexpr int MaxVariables = 100;
-
-// Runs a step of the sheet engine; false when it raised its error.
-template <typename Step> bool Done(Step&& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const sheet::Error&) {
-        return false;
-    }
-}
 
 constexpr std::array<int, 3> PriceTitles{PriceTitleText, DiscountTitleText, TimeTitleText};
 
@@ -116,8 +107,18 @@ SpreadMinutes::SpreadMinutes(WorkbookLine line, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Editing);
+    Formatting = new QToolBar(QStringLiteral("Format"), this);
+    layout->addWidget(Formatting);
     layout->addWidget(F1Book1, 1);
-    resize(760, 480);
+    resize(1000, 520);
+    CreateEditingTools();
+    // The Delete key clears the selection's contents.
+    connect(F1Book1, &sheet::SheetView::KeyDown, this, [this](int& keyCode, int& shift) {
+        if (keyCode == ui::vbKeyDelete && shift == 0) {
+            keyCode = 0;
+            C_Clear();
+        }
+    });
 
     WorkbookIsLocked = g.DialogParam2 == QLatin1String("LOCKALL");
     LineComesFromBase = g.DialogParam3 == QLatin1String("ABASE");
@@ -145,6 +146,7 @@ void SpreadMinutes::Timer1_Timer()
     Book->setAutoRecalc(true);
     DefineWorkbookNames();
     RefreshReturnCells();
+    SetUndoPoint(QString());
 }
 
 bool SpreadMinutes::LoadWorkbookFile()
@@ -218,6 +220,7 @@ void SpreadMinutes::RefreshReturnCells()
     ID_ReturnQty->setEnabled(editing);
     for (int n = 1; n <= Book->sheetCount(); ++n)
         Book->sheet(n).setProtected(!editing);
+    EnableEditingTools();
 }
 
 void SpreadMinutes::ID_Edit_Click()

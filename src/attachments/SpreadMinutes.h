@@ -14,14 +14,18 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QToolBar;
 
 namespace sheet {
 class SheetView;
 class Workbook;
+struct Range;
 } // namespace sheet
 
 namespace attachments {
@@ -45,6 +49,11 @@ bool HasQuantityReturnCell(const sheet::Workbook& book);
 // The work file's name in TempFolder.
 QString WorkbookWorkFile();
 
+// The paste-special dialog of the sheets, set by the main window: shown modally over
+// `parent`, it leaves its answer in DialogParam1 (empty when cancelled). Without it the
+// window's paste is an ordinary one.
+std::function<void(QWidget* parent)>& PasteSpecialDialog();
+
 class SpreadMinutes : public QDialog {
     Q_OBJECT
 
@@ -55,6 +64,7 @@ public:
     std::unique_ptr<sheet::Workbook> Book;
     sheet::SheetView* F1Book1 = nullptr;
     QToolBar* Editing = nullptr;
+    QToolBar* Formatting = nullptr; // styles, alignment, fonts and zoom
     QAction* ID_Edit = nullptr;
     QAction* ID_ReturnCells = nullptr;
     QAction* ID_ReturnQty = nullptr;
@@ -64,6 +74,17 @@ public:
     bool EditModeIsOff = true;
     bool LineComesFromBase = false; // DialogParam3 "ABASE": the line came from a base
     bool PasswordWasGiven = false;  // the application password was given once in this window
+    bool ToolEventsSuppressed = false;
+    QComboBox* ID_Font = nullptr;
+    QComboBox* ID_Size = nullptr;
+    QComboBox* ID_Zoom = nullptr;
+
+    // The editing tools by id ("ID_Bold", "ID_Cancel"...); null for an id the window has not.
+    QAction* Tool(const QString& id) const;
+    // A click on an editing tool; nothing while tool events are suppressed.
+    void SSActiveToolBars1_ToolClick(const QString& id);
+    // The Delete key: the contents of the selection cleared, formats kept.
+    void C_Clear();
 
     // The start: the work file read, the names defined, the return cells shown.
     void Timer1_Timer();
@@ -74,6 +95,27 @@ public:
     void ID_Save_Click();
 
 private:
+    // The editing tools, their tips and their combos (SpreadMinutesTools.cpp).
+    void CreateEditingTools();
+    // The edit tools work in edit mode only; the export works in every state.
+    void EnableEditingTools();
+    // One level of undo: the workbook as it stands, named `label` in the undo tool's tip;
+    // an empty label (and the locked state) leaves nothing to undo.
+    void SetUndoPoint(const QString& label);
+    void ID_Cancel_Click();
+    // The style, alignment and font tools show the selection's format.
+    void RefreshFormatTools();
+    void ApplyZoomFromCombo();
+    void ApplyFontNameFromCombo();
+    void ApplyFontSizeFromCombo();
+    void ImportExcelWorkbook();
+    void ExportWorkbookToExcel();
+    // The selection of the current sheet (its first area).
+    sheet::Range SelectedRange() const;
+    void GiveFocusToSheet();
+    // Return cells checked again after an edit of the first sheet.
+    void RefreshReturnCellsOnFirstSheet();
+
     // False, told, when the work file cannot be read (the window then closes, nothing changed).
     bool LoadWorkbookFile();
     void DefineWorkbookNames();
@@ -82,6 +124,8 @@ private:
     bool CheckReturnCell(int col, int text);
 
     WorkbookLine line_;
+    std::map<QString, QAction*> tools_;
+    std::unique_ptr<sheet::Workbook> undo_;
 };
 
 } // namespace attachments

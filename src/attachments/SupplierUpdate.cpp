@@ -2,9 +2,11 @@
 
 #include "attachments/ConfiguratorLaunch.h"
 #include "attachments/PriceListRun.h"
+#include "attachments/PriceListStamp.h"
 #include "attachments/SupplierConfigurations.h"
 #include "database/DirectoryFiles.h"
 #include "platform/ui/Ui.h"
+#include "platform/web/Http.h"
 #include "startup/Globals.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace attachments {
@@ -25,6 +28,8 @@ namespace {
 constexpr int ConfigurationReadDelayMs = 100;
 constexpr int RunStartDelayMs = 50;
 constexpr int UpdateWindowWidth = 480;
+constexpr int MinutesBeforeAsking = 5;
+const QString CRCR = QStringLiteral("\r\r");
 
 // The file pattern of a configuration's price files: the stem of its
 // references file, "*." and its extension; "*." alone without an extension.
@@ -122,10 +127,38 @@ void UpgradeConfig::SSPanel2_Click()
 void UpgradeConfig::SSPanel1_Click()
 {
     const QString path = ConfigurationFilePath(upgradeIniFile_);
-    if (ConfigurationValue(UpgradeSection, QStringLiteral("remotehttpaddress"), path).isEmpty())
+    const QString address = ConfigurationValue(UpgradeSection, QStringLiteral("remotehttpaddress"), path);
+    if (address.isEmpty())
+        return;
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    SSPanel1->setEnabled(false);
+    const bool wanted = WebListWanted(address, path);
+    SSPanel1->setEnabled(true);
+    ui::SetMousePointer(ui::MousePointer::Default);
+    if (!wanted)
         return;
     startup::G().DialogReply = QStringLiteral("INTERNET");
     accept();
+}
+
+bool UpgradeConfig::WebListWanted(const QString& address, const QString& configFile)
+{
+    const web::Download page = ReadPriceListPage(address);
+    if (!page.ok()) {
+        ui::WaitSeconds(0.5F);
+        ui::MsgBox(Text(735) + QLatin1Char(' ') + address, ui::vbExclamation, QString());
+        return false;
+    }
+    const std::optional<QString> stamp = PriceListDateText(web::PageLinks(page.body, QUrl(address)));
+    const std::optional<QDate> listed = stamp ? PriceListDate(*stamp) : std::nullopt;
+    if (!listed)
+        return false;
+    const RecordedUpdate last = LastRecordedUpdate(configFile, RecordedUpdateKind::Prices);
+    if (!last.baseExists || !last.day || *listed > *last.day)
+        return true;
+    return ui::MsgBox(Text(3972) + CRCR + UpdateDayText(*listed) + QStringLiteral(" - ") + UpdateDayText(*last.day) +
+                          CRCR + Text(3973),
+                      ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(583)) == ui::vbYes;
 }
 
 ConfigUpgrade::ConfigUpgrade(QWidget* parent) : QDialog(parent)
@@ -158,6 +191,7 @@ void ConfigUpgrade::Form_Load()
 {
     Label1->setText(Text(4689));
     Label2->setText(Text(4689));
+    WaitMinutes = 0;
     database::CenterOnScreen(*this);
     Timer1->start();
 }
@@ -183,6 +217,8 @@ void ConfigUpgrade::Timer1_Timer()
         Label3->setText(caption);
         QCoreApplication::processEvents();
     };
+    progress.keepWaiting = [this] { return WaitingQuestion(); };
+    progress.waitTickMs = WaitTickMs;
     PriceListRun run(source, progress);
     run.Prepare();
     if (source.local && run.PricesFile().isEmpty())
@@ -197,6 +233,18 @@ void ConfigUpgrade::Timer1_Timer()
     if (const std::optional<PriceListMessage> warning = run.Warning(); warning && !failure)
         ui::MsgBox(warning->text, warning->icon, warning->title);
     done(failure ? QDialog::Rejected : QDialog::Accepted);
+}
+
+bool ConfigUpgrade::WaitingQuestion()
+{
+    if (WaitMinutes < MinutesBeforeAsking) {
+        ++WaitMinutes;
+        return true;
+    }
+    const int answer = ui::MsgBox(Text(1366) + CRCR + Text(6676) + CRCR + Text(6816),
+                                  ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, Text(6267));
+    GetAwayFromTimer = answer != ui::vbYes;
+    return !GetAwayFromTimer;
 }
 
 } // namespace attachments

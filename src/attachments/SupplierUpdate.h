@@ -33,6 +33,10 @@ public:
     void SSPanel1_Click();
 
 private:
+    // Whether the web's list is to be taken: the page read, its list newer than the
+    // base's last price update or the user wanting it anyway.
+    bool WebListWanted(const QString& address, const QString& configFile);
+
     QString upgradeIniFile_;
 };
 
@@ -53,10 +57,16 @@ public:
     QProgressBar* ProgressBar1 = nullptr; // the step's progress
     QProgressBar* ProgressBar2 = nullptr; // the run's stages
     QTimer* Timer1 = nullptr;
+    int WaitTickMs = 60000;        // a minute of waiting for a part
+    int WaitMinutes = 0;           // minutes waited since the window opened
+    bool GetAwayFromTimer = false; // the user declined to go on waiting
 
     void Form_Load();
     // Runs the update, then closes: accepted when it succeeded.
     void Timer1_Timer();
+    // A minute more of waiting for a part: past five, the user is asked whether to go
+    // on (and again at every further minute). False when the user declined.
+    bool WaitingQuestion();
 };
 
 } // namespace attachments

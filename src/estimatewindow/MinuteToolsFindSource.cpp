@@ -58,39 +58,65 @@ void MinuteToolsPart::FindTheCurrentArticle()
     startup::Globals& g = G();
     for (QString* param : {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
         param->clear();
-    if (window_.OnLineZero())
+    const bool nomenclature = session_.Window->TheWhereAmIString == QLatin1String("N");
+    if (nomenclature ? !PositionOnNomenclatureRow() : !PositionOnMinuteRow())
         return;
-    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    if (!nomenclature) {
+        // A line of a configuration block goes up to its header.
+        sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+        const int start = sheet.activeCell().row;
+        int row = start;
+        if (IsBlockLineMark(BlockMarkOfRow(row))) {
+            while (row > 1 && IsBlockLineMark(BlockMarkOfRow(row)))
+                --row;
+            if (!host_.SeekMinuteLineOfRow(row)) {
+                row = start;
+                host_.SeekMinuteLineOfRow(row);
+            }
+        }
+        if (BlockMarkOfRow(row) == QLatin1Char('T')) {
+            int end = row + 1;
+            while (end <= sheet.rowCount() && IsBlockLineMark(BlockMarkOfRow(end)))
+                ++end;
+            if (row > 1 && end < sheet.rowCount())
+                RestartConfiguratorOfBlock(row, end - 1);
+            g.DialogParam9.clear();
+            return;
+        }
+    }
+    ShowSourceOfLine(nomenclature);
+    g.DialogParam9.clear();
+}
+
+bool MinuteToolsPart::PositionOnMinuteRow()
+{
+    if (window_.OnLineZero())
+        return false;
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Range area = sheet.selection().areas.front();
     if (sheet.selection().areas.size() > 1 || area.row1 != area.row2) {
         ui::MsgBox(Text(5364), ui::vbExclamation, Text(5927));
         window_.GiveFocusTOActiveControl();
-        return;
+        return false;
     }
-    if (!host_.SetTheMinuteRecordset(false))
-        return;
-    // A line of a configuration block goes up to its header.
-    const int start = sheet.activeCell().row;
-    int row = start;
-    if (IsBlockLineMark(BlockMarkOfRow(row))) {
-        while (row > 1 && IsBlockLineMark(BlockMarkOfRow(row)))
-            --row;
-        if (!host_.SeekMinuteLineOfRow(row)) {
-            row = start;
-            host_.SeekMinuteLineOfRow(row);
-        }
+    return host_.SetTheMinuteRecordset(false);
+}
+
+bool MinuteToolsPart::PositionOnNomenclatureRow()
+{
+    const qint16 grouping = session_.Options.NomGroupTheRows;
+    if (grouping > 1) {
+        ui::MsgBox(Text(1419), ui::vbExclamation, Text(4628));
+        window_.GiveFocusTOActiveControl();
+        return false;
     }
-    if (BlockMarkOfRow(row) == QLatin1Char('T')) {
-        int end = row + 1;
-        while (end <= sheet.rowCount() && IsBlockLineMark(BlockMarkOfRow(end)))
-            ++end;
-        if (row > 1 && end < sheet.rowCount())
-            RestartConfiguratorOfBlock(row, end - 1);
-        g.DialogParam9.clear();
-        return;
+    // Rows grouped by article: the line shown is the one of the row above.
+    if (grouping == 1 && session_.Workbooks[2]->sheet(1).activeCell().row <= 1) {
+        ui::Beep();
+        window_.GiveFocusTOActiveControl();
+        return false;
     }
-    ShowSourceOfLine();
-    g.DialogParam9.clear();
+    return host_.SetTheNomRecordset(grouping == 1 ? -1 : 0);
 }
 
 void MinuteToolsPart::RestartConfiguratorOfBlock(int header, int last)
@@ -166,7 +192,7 @@ bool MinuteToolsPart::RestoreKeptFiles(const QString& configFile, const QString&
     return true;
 }
 
-void MinuteToolsPart::ShowSourceOfLine()
+void MinuteToolsPart::ShowSourceOfLine(bool fromNomenclature)
 {
     startup::Globals& g = G();
     dao::Recordset& line = session_.Minute.MinuteRecordset;
@@ -179,6 +205,11 @@ void MinuteToolsPart::ShowSourceOfLine()
         return;
     }
     const QString source = ExistingBaseSource(stored);
+    if (source.isEmpty() && fromNomenclature && stored.toUpper().endsWith(QLatin1String(".CFG"))) {
+        ui::MsgBox(Text(3469), ui::vbExclamation, Text(5235));
+        window_.GiveFocusTOActiveControl();
+        return;
+    }
     if (source.isEmpty()) {
         ui::MsgBox(Text(3748) + QLatin1Char(' ') + database::DirectoryPath(directory) + stored.mid(4).trimmed() +
                        QLatin1Char(' ') + Text(2600),

@@ -103,6 +103,9 @@ public:
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
     virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
+    // View N: the minute recordset on the line `offset` rows below the current row; false,
+    // with its message, when there is none.
+    virtual bool SetTheNomRecordset(int offset) = 0;
     virtual void SetWindowBusy(bool busy) = 0;
     virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
     // A value typed into the minute sheet: checked, stored, the line recalculated
@@ -257,7 +260,13 @@ private:
     void RestartConfiguratorOfBlock(int header, int last);
     // The block's kept files, from its header line, back into the exchange folder.
     bool RestoreKeptFiles(const QString& configFile, const QString& folder);
-    void ShowSourceOfLine();
+    // View M: the minute recordset on the current row's line; false (after a message) when
+    // the selection or the row has none.
+    bool PositionOnMinuteRow();
+    // View N: the same on the current nomenclature row; false when the rows show totals.
+    bool PositionOnNomenclatureRow();
+    // The article or group the positioned line came from, in its base's window.
+    void ShowSourceOfLine(bool fromNomenclature);
     // The configurator runs again for the selected block: its answer replaces the block.
     bool LastCallWasFromASelectedConfig = false;
 

@@ -524,23 +524,13 @@ void MinuteViewPart::GlossaryItem()
         ui::MsgBox(Text(3346), ui::vbExclamation, Text(1694));
         return;
     }
-    startup::Globals& g = G();
-    g.DialogParam4.clear();
     session_.Window->SetNeedToSave();
     host_.NeedAnEnvironRefresh(true);
     CommitAndBeginTrans(0, Text(writing ? 2274 : 4502));
-    g.DialogParam3 = writing ? QStringLiteral("WRITE") : QStringLiteral("READ");
     const dao::Database& buffer = database::G().BufferDatabase;
-    minute::Glossary dialog(frame_);
-    dialog.setWindowTitle(Text(writing ? 2392 : 3605));
-    dialog.Command[0]->setText(Text(writing ? 221 : 300));
-    database::RunModal(dialog);
-    const QString code = g.DialogParam4;
-    g.DialogParam3.clear();
-    g.DialogParam4.clear();
-    if (code.isEmpty() || code == QLatin1String("00") || code == QLatin1String("000"))
+    const int number = minute::AskGlossaryCode(frame_, writing);
+    if (number < 1)
         return;
-    const int number = code.toInt();
     if (writing) {
         minute::WriteGlossaryEntry(session_.WPRObject, buffer, session_.Minute.TaskCurrentlyOpen,
                                    session_.Minute.FirstSelLine, session_.Minute.LastSelLine, number,
@@ -549,7 +539,8 @@ void MinuteViewPart::GlossaryItem()
     }
     const QString readKey = minute::GlossaryReadKey(buffer, number);
     PasteMinuteLinesItem(readKey.isEmpty() ? minute::GlossaryEntryKey(number) : readKey,
-                         Text(3903) + QLatin1Char(' ') + code + QLatin1Char(' ') + Text(2254));
+                         Text(3903) + QLatin1Char(' ') + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')) +
+                             QLatin1Char(' ') + Text(2254));
 }
 
 void MinuteViewPart::PrintGroupItem(bool group)

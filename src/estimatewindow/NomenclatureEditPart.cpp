@@ -3,8 +3,11 @@
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/minute/Globals.h"
+#include "estimate/minute/Glossary.h"
+#include "estimate/minute/GlossaryEntries.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/nomenclature/Commande.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
@@ -290,6 +293,24 @@ void NomenclatureEditPart::PasteInNOM()
 {
     minute::NomenclatureClipboardContext context = ClipboardContext();
     minute::PasteInNOM(context);
+}
+
+void NomenclatureEditPart::WriteRowToGlossary()
+{
+    const sheet::Sheet& sheet = NomenclatureSheet();
+    const int row = minute::WholeRowSelected(sheet);
+    if (row < 1) {
+        ui::MsgBox(Text(7730), ui::vbInformation, Text(4628));
+        return;
+    }
+    const int code = minute::AskGlossaryCode(frame_, true);
+    const nomview::RowLine line = nomview::LineOfRow(sheet, row);
+    if (code < 1 || line.taskKey.size() != minute::TaskKeyLength || !line.valid()) {
+        ui::Beep();
+        return;
+    }
+    minute::WriteGlossaryEntry(session_.WPRObject, database::G().BufferDatabase, line.taskKey, line.lineNumber,
+                               line.lineNumber, code, false, false);
 }
 
 // ---------------------------------------------------------------- search and catalogue

@@ -74,6 +74,8 @@ public:
     // text into one cell as typed, or down a text column writing each row's line.
     void CopyInNomenclature();
     void PasteInNOM();
+    // The minute line of the one whole row selected into the glossary entry the user picks.
+    void WriteRowToGlossary();
 
     void FindInNomenclature();
     // F3: the next cell matching the last search of the find dialog.

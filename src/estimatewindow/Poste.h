@@ -646,6 +646,11 @@ private:
     void ShowMinutePresentationDialog() override { minute_->ShowMinutePresentationDialog(); }
     void OpenHat() override { minute_->OpenHat(); }
     bool SetTheMinuteRecordset(bool moveDown) override { return minute_->SetTheMinuteRecordset(moveDown); }
+    bool SetTheNomRecordset(int offset) override
+    {
+        QString description, reference;
+        return nomEdit_->SetTheNomRecordset(description, reference, offset);
+    }
     void ShowMinuteTotals() { minute_->ShowMinuteTotals(); }
     void SetLastLineInMinute() override { minute_->SetLastLineInMinute(); }
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override { minute_->DefineIfRowsShouldBeShown(onlyThisMinute); }
@@ -913,6 +918,7 @@ private:
     void FindInNomenclature() override { nomEdit_->FindInNomenclature(); }
     void CopyInNomenclature() override { nomEdit_->CopyInNomenclature(); }
     void PasteInNOM() override { nomEdit_->PasteInNOM(); }
+    void WriteRowToGlossary() override { nomEdit_->WriteRowToGlossary(); }
     std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine() override
     {
         return nomEdit_->OpenWebCatalogueForLine();

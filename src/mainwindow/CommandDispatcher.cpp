@@ -1161,6 +1161,8 @@ void MinuteGlossaryCommand(const Command& c)
 {
     if (c.in("M") && c.window)
         c.as<minute::MinuteCommands>().MMnuEditItem_Click(11);
+    else if (c.in("N") && c.window)
+        c.as<nomview::NomenclatureCommands>().WriteRowToGlossary();
 }
 
 using startup::WindowCommand;
@@ -1525,7 +1527,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_BasesZizazuvo"), &PriceBookToolCommand},
         {QStringLiteral("ID_ReplaceByReference"), BuiltIn("M", {&ReplaceByReferenceCommand})},
         {QStringLiteral("ID_FindCurrentArticle"),
-         BuiltIn("M", {[](const Command& c) {
+         BuiltIn("MN", {[](const Command& c) {
                      if (c.window)
                          c.as<minute::MinuteCommands>().FindTheCurrentArticle();
                  }})},

@@ -2,9 +2,11 @@
 
 #include "articles/ListArtMatrix.h"
 #include "attachments/ConfigurationTools.h"
+#include "attachments/SpreadMinutes.h"
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/bordereau/AnomalySearch.h"
+#include "estimate/sheet/PasteSpecial.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimatefile/DefaultFile.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -187,6 +189,10 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
     transfer::G().EditArticleFamilies = groups::EditArticleFamilies;
     groups::InstallGroupInsertionHooks();
+    attachments::PasteSpecialDialog() = [](QWidget* parent) {
+        sheetcommands::PasteSpecial dialog(parent);
+        database::RunModal(dialog);
+    };
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
     };
@@ -226,6 +232,7 @@ MDITR::~MDITR()
     transfer::G().EditArticleFamilies = nullptr;
     transfer::G().LoadGroupCalc = nullptr;
     transfer::G().FillGroupDocumentTags = nullptr;
+    attachments::PasteSpecialDialog() = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

@@ -1,6 +1,7 @@
 #include "mainwindow/ReleaseChecks.h"
 
 #include "attachments/ConfiguratorLaunch.h"
+#include "attachments/PriceListStamp.h"
 
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
@@ -30,15 +31,9 @@ constexpr int PriceListRetryMs = 5000;
 constexpr int MajorText = 5454;
 constexpr int MinorText = 4562;
 constexpr int RevisionText = 4670;
-constexpr int SupplierBasesDirectory = 9;
-constexpr int LastPriceUpdateLine = 3; // the fourth line of the .LUD file
 const QString kReleaseMark = QStringLiteral("trsp");
 const QString kDocumentationMark = QStringLiteral("/DOC1");
-const QString kPriceListMark = QStringLiteral("pricelist");
-const QString kDatedPriceListMark = QStringLiteral("trpricelist");
 const QString kUpdateMarker = QStringLiteral("updatedocEE.inf");
-const QDate kDayZero(1899, 12, 30);
-const QDate kUnreadableLocalDate(2000, 1, 1);
 
 QTimer* MakeTimer(QObject* owner, int ms, void (ReleaseChecks::*tick)(), ReleaseChecks* checks)
 {
@@ -119,52 +114,15 @@ void CheckDocumentationVersion(const QString& link)
         WriteDocumentationMarker();
 }
 
-std::optional<QString> PriceListDateText(const QStringList& links)
-{
-    for (const QString& link : links) {
-        if (!link.contains(kPriceListMark))
-            continue;
-        const QString padded = link + QString(10, QLatin1Char('0'));
-        const qsizetype at = padded.indexOf(kDatedPriceListMark);
-        return padded.mid(at + kDatedPriceListMark.size(), 8).trimmed();
-    }
-    return std::nullopt;
-}
-
-std::optional<QDate> PriceListDate(const QString& dateText)
-{
-    bool monthRead = false;
-    bool dayRead = false;
-    bool yearRead = false;
-    const int month = dateText.left(2).toInt(&monthRead);
-    const int day = dateText.mid(2, 2).toInt(&dayRead);
-    const int year = dateText.mid(4, 4).toInt(&yearRead);
-    const QDate date(year, month, day);
-    if (!monthRead || !dayRead || !yearRead || !date.isValid())
-        return std::nullopt;
-    return date;
-}
-
 bool PriceListIsNewer(const QString& dateText, const QString& configFile)
 {
-    const std::optional<QDate> page = PriceListDate(dateText);
-    const QString name = startup::ReadIniValue(QStringLiteral("UPGRADE"), QStringLiteral("databasename"), configFile);
-    const QString base = startup::G().DatabaseDirectories[SupplierBasesDirectory] + name;
-    if (!QFileInfo::exists(base + QStringLiteral(".TRB")))
+    const attachments::RecordedUpdate last =
+        attachments::LastRecordedUpdate(configFile, attachments::RecordedUpdateKind::Prices);
+    if (!last.baseExists)
         return true;
-    QDate local;
-    bool readError = !page || name.isEmpty();
-    if (QFileInfo::exists(base + QStringLiteral(".LUD"))) {
-        const std::optional<QStringList> lines = startup::ReadTextLines(base + QStringLiteral(".LUD"));
-        bool isNumber = false;
-        const double day = lines ? lines->value(LastPriceUpdateLine).trimmed().toDouble(&isNumber) : 0;
-        readError = readError || !isNumber;
-        local = kDayZero.addDays(qint64(day));
-    }
-    if (readError)
-        local = kUnreadableLocalDate;
+    const std::optional<QDate> page = attachments::PriceListDate(dateText);
     // A missing last-update file counts as no update at all.
-    return !local.isValid() || (page && *page >= local);
+    return page && (!last.day || *page >= *last.day);
 }
 
 ReleaseChecks::ReleaseChecks(MDITR& frame) : QObject(&frame), frame_(frame)
@@ -358,7 +316,7 @@ void ReleaseChecks::ZuzuvazizTimer_Timer()
         }
         return;
     }
-    const std::optional<QString> dateText = PriceListDateText(WebBrowser1->links());
+    const std::optional<QString> dateText = attachments::PriceListDateText(WebBrowser1->links());
     if (!dateText) {
         ZuzuvazizTimer->start();
         return;

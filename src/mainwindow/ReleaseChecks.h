@@ -51,11 +51,6 @@ QString AvailableRevisionText(int reason, const ReleaseNumber& page);
 // folder: a newer one (or no installed version) writes updatedocEE.inf.
 void CheckDocumentationVersion(const QString& link);
 
-// The date text of the first link holding "pricelist": the eight characters after
-// "trpricelist" (the link padded with ten "0"), trimmed; nothing without such a link.
-std::optional<QString> PriceListDateText(const QStringList& links);
-// The page's date written MMDDYYYY; nothing when it is no date.
-std::optional<QDate> PriceListDate(const QString& dateText);
 // Whether the list dated `dateText` is to be announced for the base named by the
 // supplier configuration `configFile` (its last price update read from the .LUD file).
 bool PriceListIsNewer(const QString& dateText, const QString& configFile);

@@ -1,13 +1,13 @@
 #include "transfer/PriceFiles.h"
 
 #include "attachments/ConfiguratorLaunch.h"
+#include "attachments/PriceListStamp.h"
 #include "attachments/SupplierConfigurations.h"
 #include "attachments/SupplierUpdate.h"
 #include "database/DirectoryFiles.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
-#include "startup/TextFiles.h"
 #include "startup/ViewState.h"
 
 #include <QDir>
@@ -28,7 +28,6 @@ constexpr int UpdateNowText = 7861;
 constexpr int BracketDateLength = 9; // "]" stands this far after "["
 constexpr int MostConfigurations = 501;
 constexpr int MostFiles = 501;
-constexpr int LastUpdateLine = 2;
 const QString Upgrade = QStringLiteral("UPGRADE");
 const QString References = QStringLiteral("localfilereferences");
 
@@ -40,18 +39,11 @@ QString ProgramLanguage()
 // The day of the base's last article update; a base never updated gives day 0.
 QDate LastUpdateOfBase(const QString& configPath)
 {
-    const QDate unknown(2000, 1, 1);
-    const QString base = attachments::ConfigurationBaseFile(configPath, QStringLiteral(".TRB"));
-    if (base.isEmpty() || !QFileInfo::exists(base))
-        return unknown;
-    const QString lastUpdate = attachments::ConfigurationBaseFile(configPath, QStringLiteral(".LUD"));
-    if (!QFileInfo::exists(lastUpdate))
-        return sheet::SerialToDate(0);
-    const std::optional<QStringList> lines = startup::ReadTextLines(lastUpdate);
-    bool number = false;
-    const double serial =
-        lines && lines->size() >= LastUpdateLine ? lines->at(LastUpdateLine - 1).trimmed().toDouble(&number) : 0;
-    return number ? sheet::SerialToDate(serial) : unknown;
+    const attachments::RecordedUpdate last =
+        attachments::LastRecordedUpdate(configPath, attachments::RecordedUpdateKind::Articles);
+    if (!last.baseExists)
+        return QDate(2000, 1, 1);
+    return last.day.value_or(sheet::SerialToDate(0));
 }
 
 // The configurations of the Windows folder whose price files are `references`.

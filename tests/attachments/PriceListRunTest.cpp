@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
 #include "platform/zip/Zip.h"
 #include "startup/Globals.h"
 
@@ -315,6 +316,31 @@ TEST_F(PriceListRun, WebFailuresEndTheRunWithTheirMessage)
     server.setPage("/list.html", "<a href='/other'>l</a>");
     testsupport::Ui().expectBox(startup::Text(3422));
     EXPECT_EQ(Update("INTERNET"), int(QDialog::Rejected));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Files(bases), QStringList{"ACME.TRB"});
+}
+
+// A part that keeps the run waiting: after five minutes the user is asked each minute
+// whether to wait on; declining ends the run with its message, without a second try.
+TEST_F(PriceListRun, LongDownloadAsksWhetherToWaitOn)
+{
+    MakeBase();
+    testsupport::LocalHttpServer server;
+    server.setPage("/list.html", "<a href='/trpricelist01022024'>l</a><a href='/slow'>s</a>");
+    server.holdPage("/slow");
+    Ini("UPGRADE", "remotehttpaddress", server.url("/list.html"));
+    const QString question = startup::Text(1366) + "\r\r" + startup::Text(6676);
+    testsupport::Ui().expectBox(question, ui::vbYes).expectBox(question, ui::vbNo);
+    testsupport::Ui().expectBox(startup::Text(6160));
+    startup::Globals& g = startup::G();
+    g.DialogReply = "INTERNET";
+    g.DialogParam1 = "TRV-ACME.INI";
+    attachments::ConfigUpgrade window;
+    window.WaitTickMs = 10;
+    EXPECT_EQ(window.exec(), int(QDialog::Rejected));
+    EXPECT_EQ(window.WaitMinutes, 5);
+    EXPECT_TRUE(window.GetAwayFromTimer);
+    EXPECT_EQ(server.requests("/slow"), 1);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(testsupport::Files(bases), QStringList{"ACME.TRB"});
 }

@@ -1,7 +1,11 @@
+#include "LocalHttpServer.h"
 #include "TestSupport.h"
 
+#include "attachments/PriceListStamp.h"
 #include "attachments/SupplierUpdate.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sheet/NumberFormat.h"
+#include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
@@ -92,6 +96,65 @@ TEST_F(SupplierUpdate, LocalFileIsTheReply)
     chooser.SSPanel2->click();
     EXPECT_EQ(chooser.result(), int(QDialog::Accepted));
     EXPECT_EQ(startup::G().DialogReply, testsupport::Home() + "ACMEREF [01022005].TXT");
+}
+
+// The web choice reads the supplier's page: a list newer than the base's last price update,
+// or any list while there is no base yet, is taken at once; one that is not newer only on
+// Yes. A page without the list's link changes nothing; one that cannot be read is told.
+TEST_F(SupplierUpdate, WebChoiceComparesThePageWithTheLastPriceUpdate)
+{
+    const QString bases = testsupport::Home() + "bases9/";
+    startup::G().DatabaseDirectories[9] = bases;
+    QDir().mkpath(bases);
+    testsupport::LocalHttpServer server;
+    ini::WritePrivateProfileString("UPGRADE", "remotehttpaddress", server.url("/list.html"), config);
+    // The stamp reads month, day, year: 15 March 2024.
+    server.setPage("/list.html", "<a href='/about'>a</a><a href='/trpricelist03152024.htm'>list</a>");
+    const auto choose = [&] {
+        startup::G().DialogReply.clear();
+        attachments::UpgradeConfig chooser;
+        Read(chooser);
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            chooser.grab().save(QStringLiteral("/tmp/UpgradeConfig.png"));
+        chooser.SSPanel1->click();
+        EXPECT_TRUE(chooser.SSPanel1->isEnabled());
+        return chooser.result() == QDialog::Accepted && startup::G().DialogReply == "INTERNET";
+    };
+    EXPECT_TRUE(choose()); // no base yet
+
+    testsupport::WriteFile(bases + "acme.TRB", "base");
+    const QDate listed(2024, 3, 15);
+    const struct {
+        QDate lastUpdate;
+        int answer; // 0: not asked
+        bool taken;
+    } cases[] = {
+        {listed.addDays(-1), 0, true},
+        {listed, ui::vbNo, false},
+        {listed, ui::vbYes, true},
+        {listed.addDays(1), ui::vbNo, false},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteFile(bases + "acme.LUD", "Articles last upgrade\r\n0\r\nPrices last upgrade\r\n" +
+                                                       QByteArray::number(qint64(sheet::DateToSerial(c.lastUpdate))) +
+                                                       "\r\n");
+        if (c.answer != 0)
+            testsupport::Ui().expectBox(startup::Text(3972) + "\r\r" + attachments::UpdateDayText(listed) + " - " +
+                                            attachments::UpdateDayText(c.lastUpdate) + "\r\r" + startup::Text(3973),
+                                        c.answer);
+        EXPECT_EQ(choose(), c.taken) << c.lastUpdate.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    }
+
+    const qsizetype boxes = testsupport::Ui().shownBoxes().size();
+    server.setPage("/list.html", "<a href='/other'>x</a>");
+    EXPECT_FALSE(choose());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().size(), boxes);
+
+    ini::WritePrivateProfileString("UPGRADE", "remotehttpaddress", server.url("/missing.html"), config);
+    testsupport::Ui().expectBox(startup::Text(735) + " " + server.url("/missing.html"));
+    EXPECT_FALSE(choose());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
 // The update window says what it updates and from where before its run starts.

@@ -3,24 +3,31 @@
 // chosen in the toolbar, and its cache between two visits.
 #include "EstimateFilesFixture.h"
 
+#include "database/ArticleDatabase.h"
 #include "database/BufferDatabase.h"
 #include "database/Globals.h"
 #include "estimate/minute/Globals.h"
+#include "estimate/minute/Glossary.h"
+#include "estimate/minute/GlossaryEntries.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
+#include "transfer/OpenDatabaseWindow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <string>
@@ -327,6 +334,104 @@ TEST_F(NomenclatureView, CopyAndPasteActOnTheRowsOfTheView)
     sheet.setSelection(sheet::Range::cell(cable, Col(w, minute::SlotDescription)));
     testsupport::Ui().expectBox(Text(7653));
     ASSERT_TRUE(Click("ID_Paste"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// The glossary command in view N (its tool stays hidden there) writes the line of the one whole row selected as the
+// entry the user picks, replacing that entry; any other selection is told and a cancelled choice beeps.
+TEST_F(NomenclatureView, GlossaryWritesTheLineOfTheSelectedRow)
+{
+    startup::G().UserSettingsFolder = testsupport::Home();
+    database::G().BufferDatabase = database::OpenBufferDatabase();
+    estimatewindow::Poste& w =
+        OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 0}, {TaskOf3, 5, "Gaine", "ACME", 1, 0}}));
+    const std::vector<ShownRow> rows = Rows(w);
+    sheet::Sheet& sheet = Sheet(w);
+    int pickedRow = 6; // entry 007
+    QString title;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& glossary = dynamic_cast<minute::Glossary&>(dialog);
+        title = startup::G().DialogParam3 + QLatin1Char(' ') + glossary.windowTitle();
+        if (pickedRow < 0)
+            return glossary.Command[2]->click();
+        glossary.F1Book1->selectRow(pickedRow);
+        glossary.Command[0]->click();
+    };
+    const auto entryLines = [] {
+        QStringList lines;
+        dao::Recordset r = database::G().BufferDatabase.OpenRecordset(
+            "SELECT LineNumber, Description FROM Minute WHERE TaskIndex = ? ORDER BY LineNumber",
+            {minute::GlossaryEntryKey(7)}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            lines << r(0).Value().toString() + QLatin1Char(' ') + r(1).Value().toString();
+        return lines;
+    };
+    for (const char* description : {"Câble", "Gaine"}) {
+        const int row = RowOf(rows, description);
+        ASSERT_GT(row, 0);
+        sheet.setSelection(sheet::Range{row, 1, row, sheet::MaxCols});
+        frame->SSToolBarsMDITR_ToolClick("ID_Glossaire");
+        EXPECT_EQ(title, "WRITE " + Text(2392));
+        EXPECT_EQ(entryLines(), (QStringList{"0 ", QStringLiteral("1 ") + description}));
+    }
+    const std::vector<minute::GlossaryEntry> entries = minute::ListGlossaryEntries(database::G().BufferDatabase);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Code, 7);
+    EXPECT_EQ(entries[0].Description, "Gaine");
+    EXPECT_TRUE(startup::G().DialogParam3.isEmpty());
+
+    pickedRow = -1;
+    const int beeps = testsupport::Ui().beeps();
+    frame->SSToolBarsMDITR_ToolClick("ID_Glossaire");
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+    EXPECT_EQ(entryLines().size(), 2);
+
+    title.clear();
+    sheet.setSelection(sheet::Range::cell(RowOf(rows, "Câble"), Col(w, minute::SlotDescription)));
+    testsupport::Ui().expectBox(Text(7730));
+    frame->SSToolBarsMDITR_ToolClick("ID_Glossaire");
+    EXPECT_TRUE(title.isEmpty());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// Find Source in view N: the row's line opens its article base on the article; a line of a
+// configuration is not reopened from here, a source outside the ten directories or naming a
+// file that is gone is told, and rows totalled by key are refused.
+TEST_F(NomenclatureView, FindSourceFollowsTheLineOfTheRow)
+{
+    const QString bases = testsupport::Home() + "bases9/";
+    QDir().mkpath(bases);
+    startup::G().DatabaseDirectories[9] = bases;
+    ASSERT_FALSE(database::CreateArticleDatabase(bases, "ACME.TRB", database::ArticleDatabaseSwitches{}));
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 0}}));
+    const int cable = RowOf(Rows(w), "Câble");
+    ASSERT_GT(cable, 0);
+    const struct {
+        const char* source;
+        QString box; // empty: the base's window opens
+    } cases[] = {
+        {"09 - ACME.CFG", Text(3469)},
+        {"11 - ACME.TRB", Text(3899)},
+        {"", Text(3899)},
+        {"09 - GONE.TRB", Text(3748) + " " + bases + "GONE.TRB"},
+        {"09 - ACME.TRB", QString()},
+    };
+    for (const auto& c : cases) {
+        w.WPRObject.Execute("UPDATE Minute SET DatabaseSource = ? WHERE TaskIndex = ? AND LineNumber = 1",
+                            {QString::fromUtf8(c.source), TaskOf2});
+        Sheet(w).setSelection(sheet::Range::cell(cable, Col(w, minute::SlotDescription)));
+        if (!c.box.isEmpty())
+            testsupport::Ui().expectBox(c.box);
+        ASSERT_TRUE(frame->SSToolBarsMDITR->tool("ID_FindCurrentArticle")->enabled());
+        ASSERT_TRUE(Click("ID_FindCurrentArticle"));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << c.source;
+        EXPECT_EQ(transfer::ArticleWindowShowing(bases + "ACME.TRB") != nullptr, c.box.isEmpty()) << c.source;
+    }
+    EXPECT_EQ(startup::G().DialogParam3, "Câble");
+
+    w.Options.NomGroupTheRows = 2;
+    testsupport::Ui().expectBox(Text(1419));
+    ASSERT_TRUE(Click("ID_FindCurrentArticle"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 

@@ -26,6 +26,8 @@ public:
     }
     // Serves `body` at `path` ("/upgrade/upgradefr.htm") with `status`.
     void setPage(const QString& path, const QByteArray& body, int status = 200) { pages_[path] = {status, body}; }
+    // A request for `path` is taken and never answered: a download that keeps waiting.
+    void holdPage(const QString& path) { pages_[path] = {HeldStatus, QByteArray()}; }
     QString url(const QString& path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
@@ -44,6 +46,8 @@ private:
         buffers_.remove(&socket);
         ++requests_[path];
         const auto page = pages_.constFind(path);
+        if (page != pages_.constEnd() && page->first == HeldStatus)
+            return;
         const int status = page == pages_.constEnd() ? 404 : page->first;
         const QByteArray body = page == pages_.constEnd() ? QByteArray("<html>absent</html>") : page->second;
         socket.write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") +
@@ -52,6 +56,7 @@ private:
         socket.disconnectFromHost();
     }
 
+    static constexpr int HeldStatus = 0;
     QTcpServer server_;
     QHash<QString, std::pair<int, QByteArray>> pages_;
     QHash<QString, int> requests_;

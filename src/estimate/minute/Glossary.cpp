@@ -1,5 +1,6 @@
 #include "estimate/minute/Glossary.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/GlossaryEntries.h"
@@ -236,6 +237,21 @@ void Glossary::Command2_Click()
     DeleteGlossaryFile();
     FillGlossaryFileList(false);
     F1Book1->setFocus();
+}
+
+int AskGlossaryCode(QWidget* parent, bool writing)
+{
+    startup::Globals& g = startup::G();
+    g.DialogParam3 = writing ? QStringLiteral("WRITE") : QStringLiteral("READ");
+    g.DialogParam4.clear();
+    Glossary dialog(parent);
+    dialog.setWindowTitle(startup::Text(writing ? 2392 : 3605));
+    dialog.Command[0]->setText(startup::Text(writing ? 221 : 300));
+    database::RunModal(dialog);
+    const int code = g.DialogParam4.toInt();
+    g.DialogParam3.clear();
+    g.DialogParam4.clear();
+    return code;
 }
 
 } // namespace minute

@@ -51,4 +51,8 @@ private:
     void FillGlossaryFileList(bool tellMore);
 };
 
+// Shows the glossary to choose the entry to write to (`writing`) or to read; the chosen
+// code, or 0 when the user chose none.
+int AskGlossaryCode(QWidget* parent, bool writing);
+
 } // namespace minute

@@ -82,15 +82,21 @@ void PasteDownColumn(NomenclatureClipboardContext& context, int first, int last,
 
 } // namespace
 
+int WholeRowSelected(const sheet::Sheet& sheet)
+{
+    const sheet::Range area = sheet.selection().areas.front().normalized();
+    return area.row1 == area.row2 && area.col1 == 1 && area.col2 == sheet::MaxCols ? area.row1 : 0;
+}
+
 void CopyInNomenclature(NomenclatureClipboardContext& context)
 {
     const sheet::Sheet& s = context.sheet;
     const sheet::Range area = s.selection().areas.front().normalized();
-    if (area.row1 == area.row2 && area.col1 == 1 && area.col2 == sheet::MaxCols) {
-        if (s.text(area.row1, NomKeyColumn).isEmpty())
+    if (const int row = WholeRowSelected(s); row > 0) {
+        if (s.text(row, NomKeyColumn).isEmpty())
             ui::Beep();
         else
-            context.copyRowToBuffer(area.row1);
+            context.copyRowToBuffer(row);
     } else if (IsOneCell(area)) {
         G().NomenclatureCellClipboard = s.text(s.activeCell().row, s.activeCell().col);
     } else {

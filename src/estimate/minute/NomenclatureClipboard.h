@@ -33,6 +33,9 @@ struct NomenclatureClipboardContext {
     std::function<void(int row)> copyRowToBuffer;
 };
 
+// The row of a selection of one whole row; 0 for any other selection.
+int WholeRowSelected(const sheet::Sheet& sheet);
+
 // The copy of the nomenclature: a whole row copies its minute line (a beep on a row
 // without one), one cell its text; any other selection is told.
 void CopyInNomenclature(NomenclatureClipboardContext& context);

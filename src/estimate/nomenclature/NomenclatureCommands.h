@@ -20,6 +20,8 @@ public:
     // Copy and paste of cells and lines in the nomenclature.
     virtual void CopyInNomenclature() {}
     virtual void PasteInNOM() {}
+    // The minute line of the one whole row selected written as a glossary entry the user picks.
+    virtual void WriteRowToGlossary() {}
     // The find dialog on the nomenclature; its settings serve the next F3.
     virtual void FindInNomenclature() {}
     // The catalogue page's query of the current row's line; nothing (after a warning) when

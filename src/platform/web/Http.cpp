@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace web {
@@ -37,10 +38,27 @@ Download Get(const QUrl& url, const GetOptions& options)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(options.stallTimeoutMs);
+    request.setTransferTimeout(options.keepWaiting ? 0 : options.stallTimeoutMs);
     QNetworkReply* reply = manager.get(request);
     Download result;
     QEventLoop loop;
+    QTimer waiting;
+    if (options.keepWaiting) {
+        QObject::connect(&waiting, &QTimer::timeout, &loop, [&] {
+            // The question may wait on the user: no second question meanwhile, and a
+            // fetch that ended while it was asked stays as it ended.
+            waiting.stop();
+            const bool goOn = reply->isFinished() || options.keepWaiting();
+            if (reply->isFinished())
+                return;
+            if (goOn)
+                return waiting.start();
+            result.error = QStringLiteral("%1 stopped").arg(url.toString());
+            result.stopped = true;
+            reply->abort();
+        });
+        waiting.start(options.waitTickMs);
+    }
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         result.body += reply->readAll();
         if (options.maxBytes >= 0 && result.body.size() > options.maxBytes) {

@@ -23,22 +23,27 @@ struct Proxy {
 
 struct GetOptions {
     qint64 maxBytes = -1;       // a longer body fails the fetch; -1: no limit
-    int stallTimeoutMs = 60000; // no data for this long fails the fetch
+    int stallTimeoutMs = 60000; // no data for this long fails the fetch; unused with keepWaiting
     Proxy proxy;
     // Receives the bytes received and the total announced (-1 when unknown).
     std::function<void(qint64 received, qint64 total)> progress;
+    // When set, the fetch has no time-out: at each waitTickMs while it runs this is asked
+    // whether to go on, and false stops it (`stopped`).
+    std::function<bool()> keepWaiting;
+    int waitTickMs = 60000;
 };
 
 struct Download {
     QByteArray body;
     QString error;         // null when the fetch succeeded
     bool tooLarge = false; // the body passed maxBytes
+    bool stopped = false;  // keepWaiting said to stop
     int httpStatus = 0;    // the server's status, 0 when none came
     bool ok() const { return error.isNull(); }
 };
 
 // GETs `url`, following redirects. Fails (error set, body empty) on a network
-// error, an HTTP status of 400 or more, a time-out or a body past maxBytes:
+// error, an HTTP status of 400 or more, a time-out, a stop or a body past maxBytes:
 // a body is never cut short silently.
 Download Get(const QUrl& url, const GetOptions& options = {});
 

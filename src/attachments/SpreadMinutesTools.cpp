@@ -1,0 +1,553 @@
+// The editing tools of the calculation workbook window: clipboard, styles,
+// alignment, rows, columns and sheets, print area, fonts and zoom, the Excel
+// import and export, and one level of undo.
+#include "attachments/SpreadMinutes.h"
+
+#include "attachments/SheetSteps.h"
+#include "platform/sheet/References.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/Clipboard.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/shell/Processes.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/OfficePaths.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace attachments {
+
+using startup::Text;
+
+namespace {
+
+constexpr int UndoTipText = 143;
+constexpr int NoUndoCall = -1; // the tool leaves the undo as it is
+constexpr int ClearsUndo = 0;  // the tool leaves nothing to undo
+constexpr int FirstZoom = 50, LastZoom = 150;
+constexpr int TwipsPerPoint = 20;
+constexpr int ClearContentsLabel = 2314, ClearFailedText = 3129;
+const QString ImportBackupFile = QStringLiteral("TRXPTXL.TMP");
+const QString ExportFile = QStringLiteral("XLTempArt.xlsx");
+const QStringList FontSizes{QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
+                            QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
+                            QStringLiteral("20"), QStringLiteral("24"), QStringLiteral("28"), QStringLiteral("36"),
+                            QStringLiteral("48"), QStringLiteral("72")};
+
+enum class ToolKind { Edit, Always, EditAndImport };
+
+// Where a tool stands: on the first bar, in one of its menus, or on the format bar.
+enum class ToolPlace { Bar, EditMenu, CellsMenu, SheetsMenu, PrintMenu, FormatBar };
+
+struct ToolSpec {
+    const char* id;
+    int tip;
+    int undoLabel; // a text number, ClearsUndo or NoUndoCall
+    ToolKind kind;
+    ToolPlace place = ToolPlace::Bar;
+    bool checkable = false;
+};
+
+// The menus of the first bar and their captions.
+constexpr std::pair<ToolPlace, int> ToolMenus[] = {{ToolPlace::EditMenu, 9153},
+                                                   {ToolPlace::CellsMenu, 9154},
+                                                   {ToolPlace::SheetsMenu, 9155},
+                                                   {ToolPlace::PrintMenu, 9156}};
+
+// In the order of the toolbar.
+constexpr ToolSpec EditingTools[] = {
+    {"ID_Cancel", 991, NoUndoCall, ToolKind::Always},
+    {"ID_New", 7207, ClearsUndo, ToolKind::Edit},
+    {"ID_ImportExcel", 7209, ClearsUndo, ToolKind::EditAndImport},
+    {"ID_ExportExcel", 7208, NoUndoCall, ToolKind::Always},
+    {"ID_Couper", 1831, 1831, ToolKind::Edit, ToolPlace::EditMenu},
+    {"ID_Copier", 1809, 1809, ToolKind::Edit, ToolPlace::EditMenu},
+    {"ID_Coller", 1622, 1622, ToolKind::Edit, ToolPlace::EditMenu},
+    {"ID_Erase", 2309, 2320, ToolKind::Edit, ToolPlace::EditMenu},
+    {"ID_InsertRows", 3593, 3615, ToolKind::Edit, ToolPlace::CellsMenu},
+    {"ID_InsertCols", 3591, 3607, ToolKind::Edit, ToolPlace::CellsMenu},
+    {"ID_RemoveRows", 2163, 2152, ToolKind::Edit, ToolPlace::CellsMenu},
+    {"ID_RemoveCols", 2162, 2128, ToolKind::Edit, ToolPlace::CellsMenu},
+    {"ID_InsertSheet", 7210, 7218, ToolKind::Edit, ToolPlace::SheetsMenu},
+    {"ID_KillSheet", 7211, 7219, ToolKind::Edit, ToolPlace::SheetsMenu},
+    {"ID_PrintArea", 2007, 6992, ToolKind::Always, ToolPlace::PrintMenu},
+    {"ID_RemPrintArea", 7401, 6992, ToolKind::Always, ToolPlace::PrintMenu},
+    {"ID_Bold", 5280, 3049, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_Italic", 3639, 3639, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_Underline", 6117, 6117, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_AlignLeft", 970, 970, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_Center", 1377, 1376, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_AlignRight", 969, 969, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_Fusionneretcentrer", 2967, 2967, ToolKind::Edit, ToolPlace::FormatBar, true},
+};
+
+const ToolSpec* SpecOf(const QString& id)
+{
+    for (const ToolSpec& spec : EditingTools)
+        if (id == QLatin1String(spec.id))
+            return &spec;
+    return nullptr;
+}
+
+struct AlignmentTool {
+    const char* id;
+    sheet::HAlign alignment;
+};
+constexpr AlignmentTool AlignmentTools[] = {{"ID_AlignLeft", sheet::HAlign::Left},
+                                            {"ID_Center", sheet::HAlign::Center},
+                                            {"ID_AlignRight", sheet::HAlign::Right},
+                                            {"ID_Fusionneretcentrer", sheet::HAlign::CenterAcross}};
+
+void Warn(int text)
+{
+    ui::MsgBox(Text(text), ui::vbExclamation);
+}
+
+QComboBox* AddCombo(QToolBar& bar, const char* id, int tip)
+{
+    auto* combo = new QComboBox(&bar);
+    combo->setObjectName(QLatin1String(id));
+    combo->setEditable(true);
+    combo->setToolTip(Text(tip));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    bar.addWidget(combo);
+    return combo;
+}
+
+// What the paste brings in, chosen in the paste-special dialog; nothing when cancelled.
+std::optional<sheet::PasteKind> AskPasteKind(QWidget* parent)
+{
+    if (!PasteSpecialDialog())
+        return sheet::PasteKind::All;
+    startup::Globals& g = startup::G();
+    g.DialogParam1.clear();
+    g.DialogParam2 = QStringLiteral("ALLOW");
+    PasteSpecialDialog()(parent);
+    const QString answer = g.DialogParam1;
+    g.DialogParam1.clear();
+    g.DialogParam2.clear();
+    if (answer == QLatin1String("PasteFormat"))
+        return sheet::PasteKind::Formats;
+    if (answer == QLatin1String("PasteFormulas"))
+        return sheet::PasteKind::Formulas;
+    if (answer == QLatin1String("PasteValues"))
+        return sheet::PasteKind::Values;
+    if (answer == QLatin1String("PasteAll") || answer == QLatin1String("PasteFromGeneralClip"))
+        return sheet::PasteKind::All;
+    return std::nullopt;
+}
+
+// The picture of a format tool: the style's letter (the first of the last word of its tip,
+// drawn in its style) or the alignment's lines.
+QIcon FormatToolIcon(const QString& id, const QString& tip)
+{
+    constexpr int Side = 16;
+    QPixmap picture(Side, Side);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    const auto alignment = std::find_if(std::begin(AlignmentTools), std::end(AlignmentTools),
+                                        [&](const AlignmentTool& tool) { return id == QLatin1String(tool.id); });
+    if (alignment == std::end(AlignmentTools)) {
+        QFont font = painter.font();
+        font.setPixelSize(Side - 2);
+        font.setBold(id == QLatin1String("ID_Bold"));
+        font.setItalic(id == QLatin1String("ID_Italic"));
+        font.setUnderline(id == QLatin1String("ID_Underline"));
+        painter.setFont(font);
+        painter.drawText(picture.rect(), Qt::AlignCenter, tip.split(QLatin1Char(' ')).last().left(1).toUpper());
+        return QIcon(picture);
+    }
+    for (int line = 0; line < 4; ++line) {
+        const int width = line % 2 == 0 ? Side - 2 : Side / 2;
+        int left = 1;
+        if (alignment->alignment == sheet::HAlign::Right)
+            left = Side - 1 - width;
+        else if (alignment->alignment != sheet::HAlign::Left)
+            left = (Side - width) / 2;
+        painter.drawLine(left, 2 + line * 4, left + width - 1, 2 + line * 4);
+    }
+    if (alignment->alignment == sheet::HAlign::CenterAcross)
+        painter.drawRect(0, 0, Side - 1, Side - 1);
+    return QIcon(picture);
+}
+
+} // namespace
+
+std::function<void(QWidget* parent)>& PasteSpecialDialog()
+{
+    static std::function<void(QWidget*)> dialog;
+    return dialog;
+}
+
+void SpreadMinutes::CreateEditingTools()
+{
+    Editing->addSeparator();
+    std::map<ToolPlace, QMenu*> menus;
+    for (const auto& [place, caption] : ToolMenus) {
+        auto* button = new QToolButton(Formatting);
+        button->setText(Text(caption));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        menus[place] = new QMenu(button);
+        button->setMenu(menus[place]);
+        Formatting->addWidget(button);
+    }
+    Formatting->addSeparator();
+    for (const ToolSpec& spec : EditingTools) {
+        auto* action = new QAction(Text(spec.tip), this);
+        action->setObjectName(QLatin1String(spec.id));
+        action->setToolTip(Text(spec.tip));
+        action->setCheckable(spec.checkable);
+        const QString id = QLatin1String(spec.id);
+        connect(action, &QAction::triggered, this, [this, id] { SSActiveToolBars1_ToolClick(id); });
+        tools_[id] = action;
+        if (spec.place == ToolPlace::Bar) {
+            Editing->addAction(action);
+        } else if (spec.place == ToolPlace::FormatBar) {
+            action->setIcon(FormatToolIcon(id, action->text()));
+            Formatting->addAction(action);
+        } else {
+            menus[spec.place]->addAction(action);
+        }
+    }
+    tools_[QStringLiteral("ID_Cancel")]->setText(Text(UndoTipText));
+    Formatting->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Formatting->addSeparator();
+    ID_Font = AddCombo(*Formatting, "ID_Font", 1538);
+    ID_Size = AddCombo(*Formatting, "ID_Size", 6229);
+    ID_Zoom = AddCombo(*Formatting, "ID_Zoom", 955);
+    ID_Font->addItems(QFontDatabase::families());
+    ID_Size->addItems(FontSizes);
+    for (int zoom = FirstZoom; zoom <= LastZoom; ++zoom)
+        ID_Zoom->addItem(QStringLiteral("%1 %").arg(zoom));
+    // A choice in a list, or a text typed and confirmed, applies.
+    const auto onChange = [this](QComboBox* combo, void (SpreadMinutes::*apply)()) {
+        connect(combo, &QComboBox::activated, this, [this, apply] {
+            if (!ToolEventsSuppressed)
+                (this->*apply)();
+        });
+    };
+    onChange(ID_Font, &SpreadMinutes::ApplyFontNameFromCombo);
+    onChange(ID_Size, &SpreadMinutes::ApplyFontSizeFromCombo);
+    onChange(ID_Zoom, &SpreadMinutes::ApplyZoomFromCombo);
+    connect(F1Book1, &sheet::SheetView::SelChange, this, &SpreadMinutes::RefreshFormatTools);
+    SetUndoPoint(QString());
+    EnableEditingTools();
+}
+
+QAction* SpreadMinutes::Tool(const QString& id) const
+{
+    const auto found = tools_.find(id);
+    return found == tools_.end() ? nullptr : found->second;
+}
+
+void SpreadMinutes::EnableEditingTools()
+{
+    const bool editing = !WorkbookIsLocked && !EditModeIsOff;
+    for (const ToolSpec& spec : EditingTools)
+        if (spec.kind != ToolKind::Always)
+            tools_[QLatin1String(spec.id)]->setEnabled(editing);
+    for (QComboBox* combo : {ID_Font, ID_Size, ID_Zoom})
+        combo->setEnabled(editing);
+    RefreshFormatTools();
+}
+
+sheet::Range SpreadMinutes::SelectedRange() const
+{
+    return Book->current().selection().areas.front().normalized();
+}
+
+void SpreadMinutes::GiveFocusToSheet()
+{
+    F1Book1->setFocus();
+}
+
+void SpreadMinutes::RefreshReturnCellsOnFirstSheet()
+{
+    if (Book->currentSheet() == 1)
+        RefreshReturnCells();
+}
+
+void SpreadMinutes::SetUndoPoint(const QString& label)
+{
+    undo_.reset();
+    QAction* cancel = tools_[QStringLiteral("ID_Cancel")];
+    cancel->setEnabled(false);
+    cancel->setToolTip(Text(UndoTipText));
+    if (WorkbookIsLocked || label.isEmpty())
+        return;
+    undo_ = std::make_unique<sheet::Workbook>();
+    undo_->copyFrom(*Book);
+    cancel->setEnabled(true);
+    cancel->setToolTip(Text(UndoTipText) + QLatin1Char(' ') + label);
+}
+
+void SpreadMinutes::ID_Cancel_Click()
+{
+    if (undo_) {
+        Book->copyFrom(*undo_);
+        RefreshReturnCells();
+    }
+    SetUndoPoint(QString());
+    GiveFocusToSheet();
+}
+
+void SpreadMinutes::SSActiveToolBars1_ToolClick(const QString& id)
+{
+    if (ToolEventsSuppressed)
+        return;
+    const ToolSpec* spec = SpecOf(id);
+    if (!spec)
+        return;
+    if (spec->undoLabel != NoUndoCall)
+        SetUndoPoint(spec->undoLabel == ClearsUndo ? QString() : Text(spec->undoLabel));
+    sheet::Sheet& sheet = Book->current();
+    const sheet::Range range = SelectedRange();
+    const auto refusedWhenLocked = [this] {
+        if (!WorkbookIsLocked)
+            return false;
+        ui::Beep();
+        return true;
+    };
+    const bool checked = Tool(id)->isChecked();
+    if (id == QLatin1String("ID_Cancel")) {
+        ID_Cancel_Click();
+    } else if (id == QLatin1String("ID_New")) {
+        if (ui::MsgBox(Text(7205), ui::vbYesNo | ui::vbQuestion, Text(7206)) == ui::vbYes) {
+            Book->clear();
+            DefineWorkbookNames();
+            RefreshReturnCells();
+        }
+    } else if (id == QLatin1String("ID_ImportExcel")) {
+        ImportExcelWorkbook();
+    } else if (id == QLatin1String("ID_ExportExcel")) {
+        ExportWorkbookToExcel();
+    } else if (id == QLatin1String("ID_Couper")) {
+        if (refusedWhenLocked())
+            return;
+        if (!Done([&] { sheet::EditCut(sheet, range); }))
+            Warn(6922);
+        RefreshReturnCellsOnFirstSheet();
+    } else if (id == QLatin1String("ID_Copier")) {
+        Done([&] { sheet::EditCopy(sheet, range); });
+    } else if (id == QLatin1String("ID_Coller")) {
+        if (refusedWhenLocked())
+            return;
+        const std::optional<sheet::PasteKind> kind = AskPasteKind(this);
+        if (!kind)
+            return GiveFocusToSheet();
+        if (!Done([&] { sheet::EditPaste(sheet, range.row1, range.col1, *kind); }))
+            Warn(6919);
+        Book->recalc();
+        RefreshReturnCellsOnFirstSheet();
+    } else if (id == QLatin1String("ID_Erase")) {
+        if (refusedWhenLocked())
+            return;
+        if (!Done([&] { sheet.clear(range, sheet::ClearKind::All); }))
+            Warn(6923);
+        RefreshReturnCellsOnFirstSheet();
+    } else if (id == QLatin1String("ID_Bold") || id == QLatin1String("ID_Italic") ||
+               id == QLatin1String("ID_Underline")) {
+        sheet.modifyFormat(range, [&](sheet::CellFormat& f) {
+            (id == QLatin1String("ID_Bold")     ? f.font.bold
+             : id == QLatin1String("ID_Italic") ? f.font.italic
+                                                : f.font.underline) = checked;
+        });
+    } else if (id == QLatin1String("ID_InsertRows") || id == QLatin1String("ID_InsertCols") ||
+               id == QLatin1String("ID_RemoveRows") || id == QLatin1String("ID_RemoveCols")) {
+        const bool rows = id.endsWith(QLatin1String("Rows"));
+        const sheet::Shift shift = rows ? sheet::Shift::Rows : sheet::Shift::Columns;
+        if (id.startsWith(QLatin1String("ID_Insert")))
+            Done([&] { sheet.insertCells(range, shift); });
+        else
+            Done([&] { sheet.deleteCells(range, shift); });
+        RefreshReturnCellsOnFirstSheet();
+    } else if (id == QLatin1String("ID_InsertSheet")) {
+        if (!Done([&] { Book->insertSheet(Book->currentSheet() + 1); }))
+            ui::MsgBox(Text(7212), ui::vbExclamation, Text(7213));
+    } else if (id == QLatin1String("ID_KillSheet")) {
+        if (ui::MsgBox(Text(7214), ui::vbYesNo | ui::vbQuestion, Text(7215)) == ui::vbYes) {
+            if (!Done([&] { Book->deleteSheets(Book->currentSheet()); }))
+                ui::MsgBox(Text(7216), ui::vbExclamation, Text(7217));
+            RefreshReturnCells();
+        }
+    } else if (id == QLatin1String("ID_PrintArea")) {
+        sheet.pageSetup().printArea = range;
+    } else if (id == QLatin1String("ID_RemPrintArea")) {
+        sheet.pageSetup().printArea = sheet::Range{};
+    } else {
+        for (const AlignmentTool& tool : AlignmentTools)
+            if (id == QLatin1String(tool.id))
+                sheet.modifyFormat(range, [&](sheet::CellFormat& f) { f.alignment.horizontal = tool.alignment; });
+        RefreshFormatTools();
+    }
+    GiveFocusToSheet();
+}
+
+void SpreadMinutes::C_Clear()
+{
+    if (WorkbookIsLocked) {
+        ui::Beep();
+        return;
+    }
+    SetUndoPoint(Text(ClearContentsLabel));
+    if (!Done([&] { Book->current().clear(SelectedRange(), sheet::ClearKind::Contents); }))
+        Warn(ClearFailedText);
+    RefreshReturnCellsOnFirstSheet();
+}
+
+void SpreadMinutes::RefreshFormatTools()
+{
+    if (WorkbookIsLocked || EditModeIsOff || ToolEventsSuppressed)
+        return;
+    ToolEventsSuppressed = true;
+    const sheet::Range range = SelectedRange();
+    const sheet::CellFormat& format = Book->current().format(range.row1, range.col1);
+    tools_[QStringLiteral("ID_Bold")]->setChecked(format.font.bold);
+    tools_[QStringLiteral("ID_Italic")]->setChecked(format.font.italic);
+    tools_[QStringLiteral("ID_Underline")]->setChecked(format.font.underline);
+    for (const AlignmentTool& tool : AlignmentTools)
+        tools_[QLatin1String(tool.id)]->setChecked(format.alignment.horizontal == tool.alignment);
+    const int font = ID_Font->findText(format.font.name, Qt::MatchFixedString);
+    ID_Font->setCurrentIndex(std::max(font, 0));
+    if (font >= 0)
+        ID_Size->setCurrentText(QString::number(format.font.size / TwipsPerPoint));
+    else
+        ID_Size->setCurrentIndex(0);
+    ID_Zoom->setCurrentIndex(std::clamp(F1Book1->ViewScale(), FirstZoom, LastZoom) - FirstZoom);
+    ToolEventsSuppressed = false;
+}
+
+void SpreadMinutes::ApplyZoomFromCombo()
+{
+    SetUndoPoint(QString());
+    const QString text = ID_Zoom->currentText();
+    bool number = false;
+    const int zoom = text.left(text.indexOf(QLatin1Char('%'))).trimmed().toInt(&number);
+    if (number && zoom > 0)
+        F1Book1->setViewScale(zoom);
+    GiveFocusToSheet();
+}
+
+void SpreadMinutes::ApplyFontNameFromCombo()
+{
+    const QString name = ID_Font->currentText().trimmed();
+    const sheet::Range range = SelectedRange();
+    const sheet::Font current = Book->current().format(range.row1, range.col1).font;
+    if (name.isEmpty() || name == current.name)
+        return GiveFocusToSheet();
+    SetUndoPoint(Text(1473));
+    const int size = int(std::lround(current.size / double(TwipsPerPoint))) * TwipsPerPoint;
+    Book->current().modifyFormat(range, [&](sheet::CellFormat& f) {
+        f.font.name = name;
+        f.font.size = size;
+    });
+    GiveFocusToSheet();
+}
+
+void SpreadMinutes::ApplyFontSizeFromCombo()
+{
+    const QString text = ID_Size->currentText().trimmed();
+    if (text.isEmpty())
+        return GiveFocusToSheet();
+    const double points = startup::ParseLocalNumber(text);
+    if (points < 1)
+        return GiveFocusToSheet();
+    SetUndoPoint(Text(1476));
+    const int size = int(std::lround(points)) * TwipsPerPoint;
+    Book->current().modifyFormat(SelectedRange(), [&](sheet::CellFormat& f) { f.font.size = size; });
+    GiveFocusToSheet();
+}
+
+void SpreadMinutes::ImportExcelWorkbook()
+{
+    if (WorkbookIsLocked) {
+        ui::Beep();
+        return;
+    }
+    ui::FileDialogRequest request;
+    request.title = Text(3256);
+    request.filter = Text(2871);
+    request.defaultSuffix = QStringLiteral("XLS");
+    const QStringList chosen = ui::GetOpenFileNames(request);
+    if (chosen.isEmpty() || chosen.first().trimmed().isEmpty())
+        return;
+    const QString file = chosen.first().trimmed();
+    const int current = Book->currentSheet();
+    const QString backup = startup::G().TempFolder + ImportBackupFile;
+    QFile::remove(backup);
+    bool read = Done([&] { Book->write(backup, sheet::FileFormat::Vts); });
+    if (read) {
+        read = Done([&] { Book->read(file); });
+        if (!read) {
+            ui::WaitSeconds(1);
+            read = Done([&] { Book->read(file); });
+        }
+    }
+    if (!read) {
+        ui::MsgBox(Text(3458) + QLatin1Char(' ') + file, ui::vbCritical);
+        // The workbook comes back as it was.
+        Done([&] { Book->read(backup); });
+        Done([&] { Book->setCurrentSheet(current); });
+        Book->setAutoRecalc(true);
+        Book->recalcAll();
+        return;
+    }
+    Book->setAutoRecalc(true);
+    RefreshReturnCells();
+    DefineWorkbookNames();
+}
+
+void SpreadMinutes::ExportWorkbookToExcel()
+{
+    const QString path = startup::G().TempFolder + ExportFile;
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        ui::MsgBox(Text(3434) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(1075), ui::vbCritical);
+        return;
+    }
+    QString program;
+    const bool withoutPrintNames = startup::LocateExcelInstallation(program) == QLatin1String("VS");
+    // The export writes a copy: the window's workbook never loses its print names.
+    sheet::Workbook copy;
+    copy.copyFrom(*Book);
+    if (withoutPrintNames)
+        for (const QString& name : {QStringLiteral("Print_Area"), QStringLiteral("Print_Titles")})
+            for (int scope = 0; scope <= copy.sheetCount(); ++scope)
+                copy.deleteName(name, scope);
+    QString failure;
+    try {
+        copy.write(path, sheet::FileFormat::Xlsx);
+    } catch (const sheet::Error& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure.isNull()) {
+        ui::MsgBox(Text(3307) + QLatin1Char(' ') + path + QStringLiteral("\r\n\r\n") + failure, ui::vbCritical);
+        return;
+    }
+    if (program.isEmpty()) {
+        bool cancelled = false;
+        program = startup::AskForExcelInstallation(&cancelled);
+        if (cancelled || !QFileInfo(program).isFile())
+            return;
+    }
+    shell::StartProgram(program, {path});
+}
+
+} // namespace attachments
