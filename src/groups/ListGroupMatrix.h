@@ -169,6 +169,13 @@ public:
     dao::Workspace& GroupWorkspace() override { return workspace_; }
     int WindowSlot() const override { return MyID; }
     void SetCompositionBusy(bool busy) override { EnableDisable(!busy); }
+    QString GroupBasePath() const override { return ZeFullBaseName; }
+    bool ShownGroupMarked() const override;
+    bool ShownGroupLocked() const override;
+    void UndoChanged() override;
+
+    // The list holds these groups only, in this order (a frame import), and shows the first.
+    void ListOnlyGroups(const std::vector<GroupRecord>& groups);
 
     // Saves the group shown when it changed in edit mode (see GroupComposition).
     bool RecordTheCurrentGroupShown(bool fromGroupRecording);

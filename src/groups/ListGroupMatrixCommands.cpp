@@ -73,6 +73,10 @@ const GroupTool GroupTools[] = {
     {"ID_Copier", toolbar::ToolKind::Button, 1809},
     {"ID_Coller", toolbar::ToolKind::Button, 1622},
     {"ID_Erase", toolbar::ToolKind::Button, 2320},
+    {"ID_Cancel", toolbar::ToolKind::Button, 143},
+    {"ID_FindReplace", toolbar::ToolKind::Button, 5685},
+    {"ID_PasteName", toolbar::ToolKind::Button, 1630},
+    {"ID_WriteVar", toolbar::ToolKind::Button, 3589},
     {"ID_WholeExport", toolbar::ToolKind::Button, 2726},
     {"ID_CreateCalcul", toolbar::ToolKind::Button, 9075},
     {"ID_KillCalcul", toolbar::ToolKind::Button, 9076},
@@ -169,6 +173,14 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         Composition->PasteInCompositionSheet();
     else if (is("ID_Erase"))
         Composition->EraseInCompositionSheet();
+    else if (is("ID_Cancel"))
+        Composition->UndoLastCommand();
+    else if (is("ID_FindReplace"))
+        Composition->FindAndReplaceInGroupCalc();
+    else if (is("ID_PasteName"))
+        Composition->PasteNameInGroupCalc();
+    else if (is("ID_WriteVar"))
+        Composition->WriteVariableInGroupCalc();
     else if (is("ID_WholeExport") && LeaveTreeFirst()) {
         RunWholeExport(*this);
         ApplyGroupFilterPattern(Text(6346));
@@ -295,6 +307,10 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_Optimize", !pick, edit);
     for (const char* sheetTool : {"ID_Couper", "ID_Copier", "ID_Coller", "ID_Erase"})
         set(sheetTool, edit, edit && hasGroup);
+    set("ID_Cancel", edit, edit && Composition->CanUndo());
+    set("ID_FindReplace", edit, edit && Composition->IntelliGroup);
+    set("ID_PasteName", !pick, !pick && Composition->IntelliGroup);
+    set("ID_WriteVar", edit, edit && Composition->IntelliGroup);
     set("ID_WholeExport", !pick, !EmptyDatabase);
     const bool calc = hasGroup && CurrentGroupHoldsCalc(*this);
     set("ID_CreateCalcul", !pick, edit && hasGroup && !calc);
@@ -320,7 +336,8 @@ void ListGroupMatrix::ArrangeGroupWindowMode()
     F1BookGROUP->setColumnHidden(ReferenceColumn, pick && key != ReferenceColumn);
     F1BookGROUP->setColumnHidden(UnitColumn, pick);
     F1BookGROUP->setColumnHidden(PriceColumn, !edit);
-    F1BookComposition->setVisible(!pick);
+    Composition->Panel->setVisible(!pick);
+    Composition->Frame7->setVisible(!edit && Composition->ShownGroupIndex() > 0);
     model_->editable = edit;
     F1BookGROUP->setEditTriggers(edit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                             QAbstractItemView::AnyKeyPressed

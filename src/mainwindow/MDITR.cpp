@@ -5,6 +5,7 @@
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/bordereau/AnomalySearch.h"
+#include "estimate/sheet/PasteName.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimatefile/DefaultFile.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -185,6 +186,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
     transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
     transfer::G().EditArticleFamilies = groups::EditArticleFamilies;
+    transfer::G().PasteNameInWorkbook = sheetcommands::PasteNameInOtherWorkbook;
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
     };
@@ -222,6 +224,7 @@ MDITR::~MDITR()
     transfer::G().CreateArticleWindow = nullptr;
     transfer::G().CreateGroupWindow = nullptr;
     transfer::G().EditArticleFamilies = nullptr;
+    transfer::G().PasteNameInWorkbook = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

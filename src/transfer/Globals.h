@@ -12,6 +12,10 @@
 
 class QWidget;
 
+namespace sheet {
+class Workbook;
+}
+
 namespace transfer {
 
 class GroupInsertTarget;
@@ -52,6 +56,10 @@ struct Globals {
     std::function<QWidget*(QWidget* owner)> CreateGroupWindow;
     // The families editor on an article base's families; unset while the program has none.
     std::function<ArticleFamiliesEdit(const database::ArticleFamilies& current, QWidget* owner)> EditArticleFamilies;
+    // The paste-name dialog over another window's workbook: "=" and a chosen
+    // name into its active cell, or (`binding`) a "WRITE_" variable name
+    // defined as that cell. Unset while the program has none.
+    std::function<void(sheet::Workbook& book, bool binding, QWidget* owner)> PasteNameInWorkbook;
     // The slot the next window takes by the hand-over; -1 once taken.
     int NextArticleWindowSlot = -1;
     int NextGroupWindowSlot = -1;

@@ -279,12 +279,15 @@ TEST_F(GroupImport, AFrameMarksTheGroupsItNamesWithTheirQuantitiesAndAsksAboutTh
     ASSERT_TRUE(Click(*w, "ID_ImportXLFrame"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     // R05 and GROUPE 03 found; R02 with GROUPE 05 names two different groups: not found either.
+    // The list holds the groups found and no other, in the frame's order.
     const GroupList& list = w->List();
+    ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.markedCount(), 2);
     const int r05 = list.find(QStringLiteral("GROUPE 01"), QStringLiteral("R05"));
     const int g03 = list.find(QStringLiteral("GROUPE 03"), QStringLiteral("R03"));
-    ASSERT_GE(r05, 0);
-    ASSERT_GE(g03, 0);
+    EXPECT_EQ(r05, 0);
+    EXPECT_EQ(g03, 1);
+    EXPECT_EQ(w->F1BookGROUP->model()->rowCount(), 2);
     EXPECT_EQ(QLocale::system().toDouble(list.row(r05).quantity), 2);
     EXPECT_EQ(QLocale::system().toDouble(list.row(g03).quantity), 1.5);
     const QString decimal = startup::G().DecimalSeparator;
