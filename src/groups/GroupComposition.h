@@ -132,6 +132,8 @@ public:
     // find-and-replace dialog; "ID_PasteName" a name into the active cell;
     // "ID_WriteVar" (edit mode) an estimate variable bound to the active cell.
     void FindAndReplaceInGroupCalc();
+    // "ID_FromBaseToGroup": the current row's article in an article window.
+    void GoToArticleOfGroupRow();
     void PasteNameInGroupCalc();
     void WriteVariableInGroupCalc();
 

@@ -174,6 +174,11 @@ public:
     bool ShownGroupLocked() const override;
     void UndoChanged() override;
 
+    // A Groups table of nine fields or fewer gets its newer fields (documents,
+    // locks) at the user's choice, and the window closes. True when the
+    // calling command stops: the user declined or the window closed.
+    bool UpgradeGroupsTable();
+
     // The list holds these groups only, in this order (a frame import), and shows the first.
     void ListOnlyGroups(const std::vector<GroupRecord>& groups);
 

@@ -76,6 +76,7 @@ const GroupTool GroupTools[] = {
     {"ID_Cancel", toolbar::ToolKind::Button, 143},
     {"ID_FindReplace", toolbar::ToolKind::Button, 5685},
     {"ID_PasteName", toolbar::ToolKind::Button, 1630},
+    {"ID_FromBaseToGroup", toolbar::ToolKind::Button, 9121},
     {"ID_WriteVar", toolbar::ToolKind::Button, 3589},
     {"ID_WholeExport", toolbar::ToolKind::Button, 2726},
     {"ID_CreateCalcul", toolbar::ToolKind::Button, 9075},
@@ -177,6 +178,8 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         Composition->UndoLastCommand();
     else if (is("ID_FindReplace"))
         Composition->FindAndReplaceInGroupCalc();
+    else if (is("ID_FromBaseToGroup"))
+        Composition->GoToArticleOfGroupRow();
     else if (is("ID_PasteName"))
         Composition->PasteNameInGroupCalc();
     else if (is("ID_WriteVar"))
@@ -190,6 +193,8 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         RunSheetImport(*this);
     else if (is("ID_ExportExcel"))
         RunShownGroupExport(*this);
+    else if ((is("ID_Word") || is("ID_KillWord")) && UpgradeGroupsTable())
+        ; // the window closed itself, or the user declined
     else if (is("ID_Word"))
         EditGroupWordDocument(*this);
     else if (is("ID_KillWord"))
@@ -310,6 +315,7 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_Cancel", edit, edit && Composition->CanUndo());
     set("ID_FindReplace", edit, edit && Composition->IntelliGroup);
     set("ID_PasteName", !pick, !pick && Composition->IntelliGroup);
+    set("ID_FromBaseToGroup", !pick, hasGroup && !pick);
     set("ID_WriteVar", edit, edit && Composition->IntelliGroup);
     set("ID_WholeExport", !pick, !EmptyDatabase);
     const bool calc = hasGroup && CurrentGroupHoldsCalc(*this);

@@ -1,3 +1,5 @@
+#include "../articles/ArticleTestSupport.h"
+#include "articles/ListArtMatrix.h"
 #include "groups/GroupComposition.h"
 #include "groups/GroupCompositionRows.h"
 #include "groups/GroupWorkbook.h"
@@ -10,12 +12,18 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
+#include "transfer/Globals.h"
+#include "transfer/OpenDatabaseWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +275,106 @@ TEST_F(CalcComposition, BrowseModeKeepsAMarkedGroupsWorkbookInItsCacheOnly)
     QString error;
     ASSERT_TRUE(LoadGroupCalcWorkbook(w->Base(), w->ZeFullBaseName, 1001, stored, error));
     EXPECT_EQ(stored.sheet(CalcSheet).text(2, 2), QString());
+}
+
+TEST_F(CalcComposition, FindAndReplaceWorksOnTheCalculationSheetInEditModeOnly)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    sheet::Workbook& book = w->F1BookComposition->workbook();
+    sheet::Sheet& calc = book.sheet(CalcSheet);
+    calc.setText(1, 1, QStringLiteral("mur porteur"));
+    calc.setFormula(2, 1, QStringLiteral("LEN(\"mur\")"));
+    // On the rows sheet the tool does nothing.
+    Select(*w, RowsSheet, 3, 1);
+    ASSERT_TRUE(Click(*w, "ID_FindReplace"));
+    Select(*w, CalcSheet, 1, 1);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("FindText"))->setText(QStringLiteral("mur"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("ReplaceText"))->setText(QStringLiteral("cloison"));
+        dialog->findChild<QPushButton*>(QStringLiteral("ReplaceAll"))->click();
+    });
+    testsupport::Ui().expectBox(Text(9118).arg(2));
+    ASSERT_TRUE(Click(*w, "ID_FindReplace"));
+    EXPECT_EQ(calc.text(1, 1), QStringLiteral("cloison porteur"));
+    EXPECT_DOUBLE_EQ(calc.number(2, 1), 7);
+    // One undo step puts both cells back.
+    ASSERT_TRUE(Click(*w, "ID_Cancel"));
+    EXPECT_EQ(book.sheet(CalcSheet).text(1, 1), QStringLiteral("mur porteur"));
+}
+
+TEST_F(CalcComposition, TheArticleToolShowsTheRowsArticleInAnArticleWindow)
+{
+    const QString articles =
+        articletest::MakeArticleBase(2, QStringLiteral("Outils.TRB"),
+                                     {{QStringLiteral("CLOU"), QStringLiteral("C1"), {}, {}, {}, 1, 0},
+                                      {QStringLiteral("MARTEAU"), QStringLiteral("M1"), {}, {}, {}, 5, 0}});
+    transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
+    const QString path = MakeGroupBase(3, QStringLiteral("Outils.grp"), NumberedGroups(1));
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    base.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, ArticleReference, "
+                                "ArticleQuantity, ArticlePath, ArticleDatabase, AuxGroupIndex) VALUES "
+                                "(1, 'MARTEAU', 'M1', 1, 2, 'Outils.TRB', 1001), "
+                                "(2, 'SCIE', 'S1', 1, 11, 'Outils.TRB', 1001), "
+                                "(3, 'PINCE', 'P1', 1, 2, 'Absent.TRB', 1001)"));
+    base.Close();
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    QTest::qWait(300);
+    // A directory outside 1 to 10, then a base that is not there.
+    Select(*w, 1, 2, DescriptionCol);
+    testsupport::Ui().expectBox(Text(3780));
+    ASSERT_TRUE(Click(*w, "ID_FromBaseToGroup"));
+    Select(*w, 1, 3, DescriptionCol);
+    testsupport::Ui().expectBox(Text(3779));
+    ASSERT_TRUE(Click(*w, "ID_FromBaseToGroup"));
+    Select(*w, 1, 1, DescriptionCol);
+    ASSERT_TRUE(Click(*w, "ID_FromBaseToGroup"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    QWidget* opened = transfer::ArticleWindowShowing(articles);
+    ASSERT_TRUE(opened);
+    auto* window = qobject_cast<articles::ListArtMatrix*>(opened);
+    ASSERT_TRUE(window);
+    // The window on the base shows the row's article (its list in description order).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->F1BookART->sheet().text(window->F1BookART->Row(), 2) == QStringLiteral("MARTEAU"); },
+        3000));
+    EXPECT_TRUE(startup::G().DialogParam9.isEmpty());
+    window->close();
+    transfer::G().CreateArticleWindow = nullptr;
+}
+
+class GroupTableUpgrade : public GroupWindowFixture {};
+
+TEST_F(GroupTableUpgrade, ANarrowGroupsTableGetsItsNewFieldsAtTheUsersChoiceAndTheWindowCloses)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Ancien.grp"), NumberedGroups(1));
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, true);
+        const dao::TableDef groups = base.TableDefs()[QStringLiteral("Groups")];
+        for (const char* field : {"WinWord", "LockTheGroup", "FreeOne", "FreeTwo"})
+            groups.Fields().Delete(QString::fromLatin1(field));
+        base.Close();
+    }
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    QPointer<ListGroupMatrix> guard(w);
+    w->SetCurrentRow(0);
+    testsupport::Ui().expectBox(Text(3788), ui::vbNo);
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool(QStringLiteral("ID_Word")));
+    ASSERT_TRUE(guard); // declined: the window stays
+    testsupport::Ui().expectBox(Text(3788), ui::vbYes);
+    testsupport::Ui().expectBox(Text(3971));
+    w->SSActiveToolBars1->clickTool(QStringLiteral("ID_Word"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
+    EXPECT_EQ(base.TableDefs()[QStringLiteral("Groups")].Fields().Count(), 10);
+    base.Close();
 }
 
 } // namespace

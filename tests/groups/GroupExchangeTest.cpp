@@ -118,6 +118,31 @@ TEST_F(GroupExport, TheArticleFormPricesRowsWithLiveFormulasAndMarksRowsItCannot
     EXPECT_EQ(book.sheet(3).text(4, 1), QStringLiteral("EUR"));
 }
 
+TEST_F(GroupExport, AnExtendedBasesArticleCarriesItsCoefficientsAndNumericFields)
+{
+    const QString extra = articletest::MakeArticleBase(
+        2, QStringLiteral("Extra.TRB"), {{QStringLiteral("ROW 1"), QStringLiteral("X1"), {}, {}, {}, 5, 0}}, true);
+    articletest::EditArticle(extra, QStringLiteral("X1"), [](dao::Recordset& a) {
+        a(QStringLiteral("CoeffMT")).setValue(1.25);
+        a(QStringLiteral("CoeffWF")).setValue(1.5);
+        a(28).setValue(7.5);
+        a(87).setValue(9);
+    });
+    AddRow(base, 1003, 1, QStringLiteral("X1"), 1, 2, QStringLiteral("Extra.TRB"), QVariant());
+    const QString target = startup::G().TempFolder + QStringLiteral("extended.xlsx");
+    GroupExportRun run{base, ExportForm::Articles, rates, {}, {}};
+    run.groups = {{QStringLiteral("EXTRA"), QStringLiteral("E1"), QStringLiteral("U"), 0, 1003, false}};
+    ASSERT_EQ(WriteGroupExport(run, target), QString());
+    sheet::Workbook book;
+    book.read(target);
+    const sheet::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.text(4, 20), QString());     // resolved
+    EXPECT_DOUBLE_EQ(s.number(4, 21), 1.25); // U
+    EXPECT_DOUBLE_EQ(s.number(4, 22), 1.5);  // V
+    EXPECT_DOUBLE_EQ(s.number(4, 24), 7.5);  // X: field 28
+    EXPECT_DOUBLE_EQ(s.number(4, 83), 9);    // CE: field 87
+}
+
 TEST_F(GroupExport, TheGroupsFormWritesStoredRowsAndTheirLabourAsStored)
 {
     sheet::Workbook book;
