@@ -374,7 +374,7 @@ private:
 
     void WriteTotalRow(lxw_worksheet* ws, int k, int first)
     {
-        for (lxw_col_t col = ColB; col < ColumnCount; ++col)
+        for (lxw_col_t col = ColB; col < ColX; ++col)
             if (col != ColH && col != ColK && col != ColN)
                 worksheet_write_blank(ws, lxw_row_t(k - 1), col, total_);
         String(ws, k, ColA, Text(6328) + QStringLiteral(" >"), totalLabel_);
