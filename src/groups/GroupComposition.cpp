@@ -42,6 +42,8 @@ constexpr int HeaderHeight = 512;
 constexpr int RowHeaderWidth = 500;
 // A drop this near the top of the sheet goes before the row pointed at.
 constexpr int TopDropZone = 600;
+// A calculation group's zone reaches below its two heading rows.
+constexpr int CalcDropZoneExtra = 950;
 constexpr int BarHeight = 30;
 constexpr int Combo2Width = 990;
 // Rows offered below the composition for typing new ones in edit mode.
@@ -740,7 +742,12 @@ int GroupComposition::DropRowAt(int x, int y) const
     F1BookGROUP1->TwipsToRC(x, y, row, col);
     if (row <= 0 || !OnRowsSheet())
         return -1;
-    return std::max(layout_.firstRow() - 1, y < TopDropZone ? row - 1 : row);
+    return std::max(layout_.firstRow() - 1, y < TopZone() ? row - 1 : row);
+}
+
+int GroupComposition::TopZone() const
+{
+    return TopDropZone + (IntelliGroup ? CalcDropZoneExtra : 0);
 }
 
 void GroupComposition::HideBar()
@@ -768,9 +775,9 @@ void GroupComposition::DragOver(int x, int y, int state)
     int top = 0;
     int width = 0;
     int height = 0;
-    const int pointed = y < TopDropZone ? dropAfterRow_ + 1 : dropAfterRow_;
+    const int pointed = y < TopZone() ? dropAfterRow_ + 1 : dropAfterRow_;
     F1BookGROUP1->RangeToTwips(pointed, 1, pointed, 1, left, top, width, height);
-    const int barTop = y < TopDropZone ? top + BarHeight : top + height;
+    const int barTop = y < TopZone() ? top + BarHeight : top + height;
     Frame2->setGeometry(0, ui::TwipsToPixelsY(barTop), F1BookGROUP1->width(), ui::TwipsToPixelsY(BarHeight));
     Frame2->show();
     Frame2->raise();

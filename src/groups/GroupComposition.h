@@ -174,6 +174,8 @@ private:
     // The sheet's rows: the composition, and room below it in edit mode.
     void SetRowCount(int lastRow);
     void HideBar();
+    // A drop this near the top of the sheet (twips) goes before the row pointed at.
+    int TopZone() const;
     bool IsVirtualRow(int row) const;
     bool OnRowsSheet() const;
 

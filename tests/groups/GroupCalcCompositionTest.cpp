@@ -161,6 +161,15 @@ TEST_F(CalcComposition, RowsShowOnSheetTwoAndGoBackWithTheirWorkbookWhenTheGroup
     EXPECT_EQ(rows.colCount(), VirtualLastCol);
     EXPECT_EQ(rows.colHeading(FirstFieldCol).trimmed(), Text(8108).trimmed());
     EXPECT_TRUE(rows.colHidden(OwnTimeCol));
+    // A drop pointing at the first row goes just below the heading rows.
+    const auto dropAfter = [&](int row) {
+        int x = 0, y = 0, width = 0, height = 0;
+        w->F1BookComposition->workbook().setCurrentSheet(RowsSheet);
+        w->F1BookComposition->RangeToTwips(row, 1, row, 1, x, y, width, height);
+        return c.DropRowAt(x + width / 2, y + height / 2);
+    };
+    EXPECT_EQ(dropAfter(3), 2);
+    EXPECT_EQ(dropAfter(5), 5);
     Select(*w, RowsSheet, 3, 1);
     w->resize(1400, 600);
     QCoreApplication::processEvents();
