@@ -130,6 +130,8 @@ protected:
         Click(*w, "ID_EditMode");
         w->SetCurrentRow(w->List().findIndex(1001));
         QTest::qWait(300);
+        if (!QTest::qWaitFor([&] { return w->Composition->ShownGroupIndex() == 1001; }, 5000))
+            return nullptr;
         Click(*w, "ID_CreateCalcul");
         QTest::qWait(300);
         return w;
@@ -332,7 +334,7 @@ TEST_F(CalcComposition, TheArticleToolShowsTheRowsArticleInAnArticleWindow)
     ListGroupMatrix* w = Open(path);
     ASSERT_TRUE(w);
     w->SetCurrentRow(0);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Composition->ShownGroupIndex() == 1001; }, 5000));
     // A directory outside 1 to 10, then a base that is not there.
     Select(*w, 1, 2, DescriptionCol);
     testsupport::Ui().expectBox(Text(3780));
