@@ -95,6 +95,10 @@ public:
     void ReinitTimer10() override {}
     int WindowSlot() const override { return 0; }
     void SetCompositionBusy(bool) override {}
+    QString GroupBasePath() const override { return BasePath(); }
+    bool ShownGroupMarked() const override { return false; }
+    bool ShownGroupLocked() const override { return false; }
+    void UndoChanged() override {}
 
 private:
     dao::Workspace workspace_;

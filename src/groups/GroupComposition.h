@@ -6,14 +6,20 @@
 #pragma once
 
 #include "database/GroupDatabase.h"
+#include "groups/GroupCompositionRows.h"
 
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <memory>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
+class QLabel;
+class QTimer;
 class QWidget;
 
 namespace dao {
@@ -24,6 +30,7 @@ class Workspace;
 namespace sheet {
 class Sheet;
 class SheetView;
+class Workbook;
 } // namespace sheet
 
 namespace transfer {
@@ -44,6 +51,13 @@ public:
     virtual int WindowSlot() const = 0;
     // Window and toolbar disabled while the rows are written.
     virtual void SetCompositionBusy(bool busy) = 0;
+    // The group base's full path (cache files of calculation workbooks).
+    virtual QString GroupBasePath() const = 0;
+    // The group shown is marked for insertion; it is locked.
+    virtual bool ShownGroupMarked() const = 0;
+    virtual bool ShownGroupLocked() const = 0;
+    // The composition's undo step changed: the window's undo tool follows.
+    virtual void UndoChanged() = 0;
 };
 
 // A group row made from a group of another window.
@@ -62,13 +76,29 @@ public:
     GroupComposition(CompositionHost& host, QWidget* parent);
     ~GroupComposition() override;
 
+    QWidget* Panel = nullptr;                 // caption, sheet and information
+    QLabel* Label4 = nullptr;                 // caption above the sheet
     sheet::SheetView* F1BookGROUP1 = nullptr; // the composition sheet
     QFrame* Frame2 = nullptr;                 // where dropped rows will go
     QComboBox* Combo2 = nullptr;              // the labour option of the current row
+    QComboBox* Combo3 = nullptr;              // a field name of a virtual row
+    QComboBox* Combo4 = nullptr;              // the kind of a virtual row
+    QTimer* Timer6 = nullptr;                 // formats a calculation-sheet column
+    // Information on the group shown: name, reference, unit, selling price.
+    QFrame* Frame7 = nullptr;
+    std::array<QLabel*, 4> Labels53To56{};
+    QLabel* Image2 = nullptr; // the lock
+    // The article keys of plain-base rows (with Label6), or Label10 without such rows.
+    std::array<QCheckBox*, 5> SSCheck1{};
+    QLabel* Label6 = nullptr;
+    QLabel* Label10 = nullptr;
 
-    // The rows sheet.
+    // The rows sheet: sheet 1, or sheet 2 of a calculation group.
     sheet::Sheet& Rows() const;
     bool PriceBookBase() const { return priceBook_; }
+    // The group shown is a calculation group: its workbook is the composition's.
+    bool IntelliGroup = false;
+    const RowsLayout& Layout() const { return layout_; }
 
     // Shows the rows of group `groupIndex` (MasterGroupIndex); 0 shows none.
     // The caller saves the group shown so far first.
@@ -86,7 +116,26 @@ public:
     // Writes the rows back in edit mode after a change. `fromGroupRecording`:
     // the window leaves the group. Returns CancelRecordProcess: true when the
     // group shown could not be found (the rows are then not written).
+    // A calculation group's workbook is stored then too (RecordTheSpreadsheet).
     bool RecordTheCurrentGroupShown(bool fromGroupRecording);
+    // A calculation group's workbook: into the base in edit mode; in browse
+    // mode into its cache file while the group is marked (else the file goes).
+    void RecordTheSpreadsheet();
+
+    // Undo of the last composition command ("ID_Cancel"). Each command opens
+    // its step with its text; an empty text leaves nothing to undo.
+    void CommitAndBeginSheetTrans(const QString& text);
+    bool CanUndo() const { return undo_ != nullptr; }
+    const QString& UndoText() const { return undoText_; }
+    void UndoLastCommand();
+    // Tools of a calculation group's sheet 1: "ID_FindReplace" (edit mode) a
+    // find-and-replace dialog; "ID_PasteName" a name into the active cell;
+    // "ID_WriteVar" (edit mode) an estimate variable bound to the active cell.
+    void FindAndReplaceInGroupCalc();
+    // "ID_FromBaseToGroup": the current row's article in an article window.
+    void GoToArticleOfGroupRow();
+    void PasteNameInGroupCalc();
+    void WriteVariableInGroupCalc();
 
     // Cell commands of the composition sheet.
     void C_Clear();
@@ -109,6 +158,14 @@ private:
     void KeyDown(int& keyCode, int& shift);
     void SelChange();
     void Combo2_Click(int position);
+    void ComboText_Click(QComboBox* combo, bool upper);
+    void PlaceCombo(QComboBox* combo, int row, int col, int width);
+    void Timer6_Timer();
+    void ShowInformation(int groupIndex, bool plainBaseRow);
+    void ApplySeparator();
+    // The workbook as it was before a command the user may undo.
+    void KeepUndoStep(std::unique_ptr<sheet::Workbook> before, const QString& text);
+    void RunNameDialog(bool binding, const QString& command);
     void DragOver(int x, int y, int state);
     void DragDrop(int x, int y);
     void InsertRows(int afterRow, const std::vector<database::NewGroupRow>& rows);
@@ -117,13 +174,24 @@ private:
     // The sheet's rows: the composition, and room below it in edit mode.
     void SetRowCount(int lastRow);
     void HideBar();
+    // A drop this near the top of the sheet (twips) goes before the row pointed at.
+    int TopZone() const;
+    bool IsVirtualRow(int row) const;
+    bool OnRowsSheet() const;
 
     CompositionHost& host_;
     int shownGroupIndex_ = 0;
     bool priceBook_ = false;
+    RowsLayout layout_;
     QString cellTextBeforeEdit_;
     int dropAfterRow_ = -1;
     bool combo2Filling_ = false;
+    bool comboFilling_ = false;
+    int ExtraColumnToFormat = 0;
+    // The workbook before the last command, and that command's text.
+    std::unique_ptr<sheet::Workbook> undo_;
+    std::unique_ptr<sheet::Workbook> editStart_;
+    QString undoText_;
 };
 
 } // namespace groups

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 namespace sheet {
 class Sheet;
 }
@@ -28,9 +30,36 @@ enum CompositionColumn : int {
     LabourCol,
     OwnTimeCol, // the price-book quantity in a price-book base
     OwnKindCol,
+    // A calculation group's rows: the calculation-sheet columns feeding a
+    // sub-group row, then the row's own time and labour kind.
+    LettersCol = 15,
+    SecondLettersCol,
+    CalcTimeCol,
+    CalcKindCol,
+    // Fields of a virtual row (edit mode): its kind, then pairs of a field
+    // name (even column) and its value.
+    VirtualKindCol = 29,
+    FirstFieldCol = 30,
+    LastFieldCol = 69,
 };
 inline constexpr int PlainLastCol = OwnKindCol;
 inline constexpr int PriceBookLastCol = OwnTimeCol;
+inline constexpr int CalcLastCol = CalcKindCol;
+inline constexpr int VirtualLastCol = LastFieldCol;
+// The base file of a row the calculation workbook makes up.
+inline constexpr char VirtualRowFile[] = "VIRTUALROW";
+
+// How the rows of the group shown are laid out: a plain or a calculation
+// group (its rows on its workbook's second sheet under two heading rows),
+// either of them in a price-book base (a price-book column, no own time).
+struct RowsLayout {
+    bool priceBook = false;
+    bool calc = false;
+    int firstRow() const { return calc ? 3 : 1; }
+    int lastCol() const { return priceBook ? PriceBookLastCol : calc ? CalcLastCol : PlainLastCol; }
+    int timeCol() const { return calc ? int(CalcTimeCol) : int(OwnTimeCol); }
+    int kindCol() const { return calc ? int(CalcKindCol) : int(OwnKindCol); }
+};
 
 // The labour option texts of column 9: the article's time (default), the
 // row's own time and kind, no labour.
@@ -38,6 +67,12 @@ enum LabourOption : int { ArticleTimeText = 8079, OwnTimeText = 8080, NoLabourTe
 
 // A base file name stands for a group base when it holds this.
 bool IsSubGroupFile(const QString& baseFile);
+// A row of a calculation group that its workbook makes up.
+bool IsVirtualRowFile(const QString& baseFile);
+// The column letters a sub-group row of a calculation group reads its
+// quantities from: two letters naming a column from AD to IV, upper-cased;
+// empty otherwise.
+QString SubGroupLetters(const QString& text);
 // A row whose base is an ordinary article base: neither a supplier base
 // (ending "].TRB") nor its dated or web form.
 bool IsPlainBaseFile(const QString& baseFile);
@@ -54,6 +89,9 @@ struct RowLabour {
     QVariant ownKind = 0;
 };
 RowLabour DecodeFutureUse(const QVariant& futureUse, bool subGroupRow);
+// The two column-letter pairs kept by a sub-group row of a calculation group
+// ("O|AD|IV"); empty where none is kept.
+std::pair<QString, QString> DecodeSubGroupLetters(const QVariant& futureUse);
 // The value stored for a row: option letter, own time with four decimals and a
 // point padded to 16 characters, "T", own kind in two digits; one letter in a
 // price-book base.
@@ -73,17 +111,27 @@ struct EntryCheck {
     QString text;
     int refusal = 0;
     bool warning = false; // the refusal's icon: warning rather than error
+    int detail = 0;       // a second text of the message, after two line breaks
+    bool emptied = false; // the refused cell is emptied rather than given back
+    int askColumn = 0;    // column letters accepted once the user confirms them
 };
 struct EntryRow {
     bool subGroup = false;
     bool priceBook = false;
+    bool calc = false;
+    bool virtualRow = false;
 };
 EntryCheck CheckCompositionEntry(int col, const QString& typed, const EntryRow& row);
 
 // Sets the column headers, widths and the sheet's look for a group.
-void LayOutComposition(sheet::Sheet& sheet, bool priceBook);
-// Colours, alignments, number formats and locks of rows 1 to `lastRow`.
-void FormatCompositionRows(sheet::Sheet& sheet, int lastRow, bool priceBook);
+// A calculation group's sheet keeps its values and formulas.
+void LayOutComposition(sheet::Sheet& sheet, const RowsLayout& layout);
+// Colours, alignments, number formats and locks of the rows to `lastRow`;
+// a calculation group's heading rows.
+void FormatCompositionRows(sheet::Sheet& sheet, int lastRow, const RowsLayout& layout);
+// Edit mode, calculation group: virtual rows to `lastRow` get their field
+// columns, the other rows lose whatever lies right of the composition.
+void LayOutVirtualRows(sheet::Sheet& sheet, int lastRow);
 
 // A stored row as the sheet shows it, written into row `row`.
 struct StoredRow {
@@ -94,13 +142,15 @@ struct StoredRow {
     QVariant futureUse; // null: never written
     double priceBookQuantity = 0;
 };
-void WriteCompositionRow(sheet::Sheet& sheet, int row, const StoredRow& stored, bool priceBook);
+// A calculation group's quantities and formulas are its workbook's own.
+void WriteCompositionRow(sheet::Sheet& sheet, int row, const StoredRow& stored, const RowsLayout& layout);
 
 // Checks and rewrites the cells of row `row` in place, then gives the record
 // to store.
-database::NewGroupRow ValidateCompositionRow(sheet::Sheet& sheet, int row, bool priceBook);
+database::NewGroupRow ValidateCompositionRow(sheet::Sheet& sheet, int row, const RowsLayout& layout);
 
-// The last row of the composition: the last row holding anything, at least 0.
-int LastCompositionRow(const sheet::Sheet& sheet, bool priceBook);
+// The last row of the composition: the last row holding anything, at least
+// the row above the first.
+int LastCompositionRow(const sheet::Sheet& sheet, const RowsLayout& layout);
 
 } // namespace groups

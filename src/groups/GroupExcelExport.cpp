@@ -7,6 +7,7 @@
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
+#include "transfer/ArticleTransfer.h"
 #include "transfer/GroupArticleLookup.h"
 #include "transfer/GroupComponents.h"
 #include "transfer/GroupRows.h"
@@ -59,7 +60,8 @@ enum Column : lxw_col_t {
     ColU,
     ColV,
     ColW,
-    ColumnCount
+    ColX, // the numeric fields of an extended base, to CE
+    ColumnCount = ColX + transfer::LastExtendedNumberField - transfer::FirstExtendedNumberField + 1
 };
 
 struct CompositionRow {
@@ -372,7 +374,7 @@ private:
 
     void WriteTotalRow(lxw_worksheet* ws, int k, int first)
     {
-        for (lxw_col_t col = ColB; col < ColumnCount; ++col)
+        for (lxw_col_t col = ColB; col < ColX; ++col)
             if (col != ColH && col != ColK && col != ColN)
                 worksheet_write_blank(ws, lxw_row_t(k - 1), col, total_);
         String(ws, k, ColA, Text(6328) + QStringLiteral(" >"), totalLabel_);
@@ -423,6 +425,8 @@ private:
                 if (finder.HasForcedPrice())
                     Number(ws, k, ColM, article.forcedPrice == -1 ? 0 : article.forcedPrice);
                 String(ws, k, ColW, article.comment);
+                if (const auto extended = finder.ExtendedArticleValues())
+                    WriteExtendedValues(ws, k, *extended);
             } else {
                 String(ws, k, ColT, LookupFailure(row, fileName));
             }
@@ -430,6 +434,19 @@ private:
         Number(ws, k, ColJ, time);
         Number(ws, k, ColL, kind);
         WriteAmountFormulas(ws, k, !currency.isEmpty());
+    }
+
+    // The coefficients and the numeric fields of an article of an extended base.
+    void WriteExtendedValues(lxw_worksheet* ws, int k, const transfer::GroupArticleFinder::ExtendedValues& values)
+    {
+        const auto number = [&](lxw_col_t col, const QVariant& value) {
+            if (value.isValid() && !value.isNull())
+                Number(ws, k, col, value.toDouble());
+        };
+        number(ColU, values.coeffMT);
+        number(ColV, values.coeffWF);
+        for (std::size_t i = 0; i < values.fields.size() && ColX + i < ColumnCount; ++i)
+            number(lxw_col_t(ColX + i), values.fields[i]);
     }
 
     QString LookupFailure(const transfer::GroupRow& row, const QString& fileName) const

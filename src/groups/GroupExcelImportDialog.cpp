@@ -26,6 +26,7 @@ namespace {
 
 constexpr int MappingRowHeight = 1500; // twips
 constexpr int MaxConvertedRows = 100;
+constexpr int MaxFrameGroups = 5000; // groups taken from one frame
 constexpr sheet::Color MappingFill = 0xC0C0C0;
 
 QString AskForWorkbook(int title, const QString& start = {})
@@ -199,7 +200,9 @@ bool ImportGroupsFromTransferFile(ListGroupMatrix& window)
     const std::vector<FrameBlock> blocks = ReadFrameFile(FrameTransferFile());
     GroupList& list = window.List();
     bool missing = false;
-    int found = 0;
+    // The groups found, in the frame's order, with their blocks.
+    std::vector<GroupRecord> groups;
+    std::vector<const FrameBlock*> found;
     for (const FrameBlock& block : blocks) {
         const int row = FindFrameGroup(list, block);
         if (row < 0) {
@@ -212,17 +215,23 @@ bool ImportGroupsFromTransferFile(ListGroupMatrix& window)
                 break;
             continue;
         }
-        if (list.row(row).quantity.isEmpty())
-            window.ToggleListRowMark(row);
-        list.markImported(row, QLocale::system().toString(block.quantity), block.parameters);
-        ++found;
+        if (int(groups.size()) == MaxFrameGroups)
+            break;
+        groups.push_back(list.row(row).group);
+        found.push_back(&block);
     }
-    window.F1BookGROUP->viewport()->update();
-    window.ShowInsertQuantityPanel();
-    if (found == 0) {
+    if (found.empty()) {
         ui::MsgBox(Text(1156), ui::vbExclamation, Text(5106));
         return false;
     }
+    // The list holds the groups found and nothing else, each marked.
+    window.ListOnlyGroups(groups);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        window.ToggleListRowMark(int(k));
+        list.markImported(int(k), QLocale::system().toString(found[k]->quantity), found[k]->parameters);
+    }
+    window.F1BookGROUP->viewport()->update();
+    window.ShowInsertQuantityPanel();
     ui::MsgBox(Text(missing ? 4375 : 4376), ui::vbInformation, Text(5106));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "groups/GroupWorkbook.h"
 
 #include "database/FieldFiles.h"
+#include "groups/GroupCompositionRows.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -74,8 +75,10 @@ void ApplyBrowseExtent(sheet::Workbook& book)
 void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book, bool withQuantities)
 {
     sheet::Sheet& rows = book.sheet(RowsSheet);
-    if (rows.lastRow() >= FirstCalcRow)
-        rows.clear(sheet::Range{FirstCalcRow, 2, rows.lastRow(), 8}, sheet::ClearKind::Contents);
+    // A virtual row's texts are the workbook's own.
+    for (int row = FirstCalcRow; row <= rows.lastRow(); ++row)
+        if (!IsVirtualRowFile(rows.text(row, BaseFileCol)))
+            rows.clear(sheet::Range{row, DescriptionCol, row, BaseFileCol}, sheet::ClearKind::Contents);
     dao::ErrorNumberOf([&] {
         dao::RowReader reader = base.ReadRows(
             QStringLiteral("SELECT ArticleDescription, ArticleReference, ArticleFamilly, ArticleSupplier, "
@@ -83,6 +86,10 @@ void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook&
                            "WHERE AuxGroupIndex = ? ORDER BY ArticleOrder"),
             {index});
         for (int row = FirstCalcRow; reader.Next(); ++row) {
+            if (IsVirtualRowFile(reader.Value(6).toString())) {
+                rows.setText(row, BaseFileCol, QLatin1String(VirtualRowFile));
+                continue;
+            }
             for (int col = 0; col < 5; ++col)
                 rows.setText(row, col + 2, reader.Value(col).toString());
             rows.setNumber(row, 7, reader.Value(5).toDouble());

@@ -1,5 +1,6 @@
 #include "groups/GroupWorkbookWindow.h"
 
+#include "groups/GroupComposition.h"
 #include "groups/GroupSettings.h"
 #include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
@@ -121,6 +122,8 @@ bool RunGroupCalcTool(ListGroupMatrix& window, const QString& id)
     if (row < 0)
         return true;
     const GroupRecord group = window.List().row(row).group;
+    // The composition shown goes first, and shows the result afterwards.
+    window.RecordTheCurrentGroupShown(false);
     QString failure;
     if (is("ID_CreateCalcul")) {
         if (window.SharedModeEdit != EditMode || HoldsGroupCalc(window.Base(), group.index))
@@ -136,10 +139,12 @@ bool RunGroupCalcTool(ListGroupMatrix& window, const QString& id)
         GroupWorkbookWindow editor(window, group.index, group.name, !window.List().row(row).quantity.isEmpty());
         if (editor.Loaded())
             editor.exec();
+        window.Composition->ReloadComposition();
         return true;
     }
     if (!failure.isEmpty())
         ui::MsgBox(failure, ui::vbCritical, Text(2379));
+    window.Composition->ReloadComposition();
     window.FillInTheGroupBook();
     return true;
 }

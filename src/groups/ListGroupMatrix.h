@@ -188,6 +188,18 @@ public:
     dao::Workspace& GroupWorkspace() override { return workspace_; }
     int WindowSlot() const override { return MyID; }
     void SetCompositionBusy(bool busy) override { EnableDisable(!busy); }
+    QString GroupBasePath() const override { return ZeFullBaseName; }
+    bool ShownGroupMarked() const override;
+    bool ShownGroupLocked() const override;
+    void UndoChanged() override;
+
+    // A Groups table of nine fields or fewer gets its newer fields (documents,
+    // locks) at the user's choice, and the window closes. True when the
+    // calling command stops: the user declined or the window closed.
+    bool UpgradeGroupsTable();
+
+    // The list holds these groups only, in this order (a frame import), and shows the first.
+    void ListOnlyGroups(const std::vector<GroupRecord>& groups);
 
     // Saves the group shown when it changed in edit mode (see GroupComposition).
     bool RecordTheCurrentGroupShown(bool fromGroupRecording);

@@ -84,6 +84,7 @@ const GroupTool GroupTools[] = {
     {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
     {GroupsBand, "ID_Optimize", toolbar::ToolKind::Button, 5131, 9078},
     {GroupsBand, "ID_CheckGroup", toolbar::ToolKind::Button, 6663, 9079},
+    {GroupsBand, "ID_FromBaseToGroup", toolbar::ToolKind::Button, 9121, 9122},
     {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
     {GroupsBand, "ID_ImportXLFrame", toolbar::ToolKind::Button, 3243, 9083},
     {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
@@ -97,6 +98,7 @@ const GroupTool GroupTools[] = {
     {ExchangeBand, "ID_KillCalcul", toolbar::ToolKind::Button, 9076, 9082},
     {ExchangeBand, "|", toolbar::ToolKind::Button, 0, 0},
     {ExchangeBand, "ID_CalcEditor", toolbar::ToolKind::Button, 2379, 2379},
+    {ExchangeBand, "ID_PasteName", toolbar::ToolKind::Button, 1630, 9123},
 };
 
 // Width of the view choice, pixels.
@@ -205,6 +207,16 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         OptimizeGroupDatabase();
     else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace"))
         InsertGroups(is("ID_InsertGroupAndReplace"));
+    else if (is("ID_Cancel"))
+        Composition->UndoLastCommand();
+    else if (is("ID_FindReplace"))
+        Composition->FindAndReplaceInGroupCalc();
+    else if (is("ID_FromBaseToGroup"))
+        Composition->GoToArticleOfGroupRow();
+    else if (is("ID_PasteName"))
+        Composition->PasteNameInGroupCalc();
+    else if (is("ID_WriteVar"))
+        Composition->WriteVariableInGroupCalc();
     else if (is("ID_WholeExport") && LeaveTreeFirst()) {
         RunWholeExport(*this);
         ApplyGroupFilterPattern(Text(6346));
@@ -214,6 +226,8 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         RunSheetImport(*this);
     else if (is("ID_ExportExcel"))
         RunShownGroupExport(*this);
+    else if ((is("ID_Word") || is("ID_KillWord")) && UpgradeGroupsTable())
+        ; // the window closed itself, or the user declined
     else if (is("ID_Word"))
         EditGroupWordDocument(*this);
     else if (is("ID_KillWord"))
@@ -335,6 +349,11 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_CheckGroup", !pick, hasGroup);
     set("ID_ViewWhat", !pick, !edit && !pick);
     SetEditingToolStates(hasGroup);
+    set("ID_Cancel", edit, edit && Composition->CanUndo());
+    set("ID_FindReplace", edit, edit && Composition->IntelliGroup);
+    set("ID_PasteName", !pick, !pick && Composition->IntelliGroup);
+    set("ID_FromBaseToGroup", !pick, hasGroup && !pick);
+    set("ID_WriteVar", edit, edit && Composition->IntelliGroup);
     set("ID_WholeExport", !pick, !EmptyDatabase);
     const bool calc = hasGroup && CurrentGroupHoldsCalc(*this);
     set("ID_CreateCalcul", !pick, edit && hasGroup && !calc);
@@ -360,7 +379,8 @@ void ListGroupMatrix::ArrangeGroupWindowMode()
     F1BookGROUP->setColumnHidden(ReferenceColumn, pick && key != ReferenceColumn);
     F1BookGROUP->setColumnHidden(UnitColumn, pick);
     F1BookGROUP->setColumnHidden(PriceColumn, !edit);
-    F1BookComposition->setVisible(!pick);
+    Composition->Panel->setVisible(!pick);
+    Composition->Frame7->setVisible(!edit && Composition->ShownGroupIndex() > 0);
     model_->editable = edit;
     F1BookGROUP->setEditTriggers(edit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                             QAbstractItemView::AnyKeyPressed

@@ -22,8 +22,10 @@ struct EditingTool {
 };
 
 const EditingTool EditingTools[] = {
-    {"ID_PrintArea", 2007}, {"ID_PrintPreview", 6717}, {"", 0}, {"ID_Couper", 1831}, {"ID_Copier", 1809},
-    {"ID_Coller", 1622},    {"ID_Erase", 2309},
+    {"ID_PrintArea", 2007},   {"ID_PrintPreview", 6717}, {"", 0},
+    {"ID_Couper", 1831},      {"ID_Copier", 1809},       {"ID_Coller", 1622},
+    {"ID_Erase", 2309},       {"ID_Cancel", 143},        {"", 0},
+    {"ID_FindReplace", 5685}, {"ID_WriteVar", 3589},
 };
 
 // Below the three rows of the window's tools.

@@ -7,6 +7,7 @@
 #include "database/Globals.h"
 #include "estimate/bordereau/AnomalySearch.h"
 #include "estimate/sheet/PasteSpecial.h"
+#include "estimate/sheet/PasteName.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimatefile/DefaultFile.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -193,6 +194,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
         sheetcommands::PasteSpecial dialog(parent);
         database::RunModal(dialog);
     };
+    transfer::G().PasteNameInWorkbook = sheetcommands::PasteNameInOtherWorkbook;
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
     };
@@ -233,6 +235,7 @@ MDITR::~MDITR()
     transfer::G().LoadGroupCalc = nullptr;
     transfer::G().FillGroupDocumentTags = nullptr;
     attachments::PasteSpecialDialog() = nullptr;
+    transfer::G().PasteNameInWorkbook = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

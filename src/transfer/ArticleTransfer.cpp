@@ -21,9 +21,6 @@ using startup::Text;
 
 namespace {
 
-constexpr int FirstExtendedNumberField = 28;
-constexpr int LastExtendedNumberField = 87;
-
 // A quantity text as the file takes it: "1" for a blank or a lone separator.
 double TransferQuantity(const QString& text)
 {

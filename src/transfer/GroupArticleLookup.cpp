@@ -295,4 +295,17 @@ QString GroupArticleFinder::ArticleExtras() const
         base_.source.coeffMT, base_.source.coeffWF);
 }
 
+std::optional<GroupArticleFinder::ExtendedValues> GroupArticleFinder::ExtendedArticleValues() const
+{
+    if (base_.source.kind != SourceKind::Extended)
+        return std::nullopt;
+    const dao::Recordset& article = base_.source.articles;
+    ExtendedValues values;
+    values.coeffMT = TransferField(article, QStringLiteral("CoeffMT"));
+    values.coeffWF = TransferField(article, QStringLiteral("CoeffWF"));
+    for (int field = FirstExtendedNumberField; field <= LastExtendedNumberField; ++field)
+        values.fields.push_back(TransferField(article, field));
+    return values;
+}
+
 } // namespace transfer

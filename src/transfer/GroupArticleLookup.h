@@ -9,7 +9,11 @@
 #include "transfer/GroupRunBases.h"
 #include "transfer/TransferFile.h"
 
+#include <QVariant>
+
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace transfer {
 
@@ -48,6 +52,13 @@ public:
     RowLookup Find(const GroupRowArticle& row, TransferArticle& record, QString& fileName);
     // The extras of the article found: extended fields, coefficients.
     QString ArticleExtras() const;
+    // The values of the article found in an extended base: its coefficients
+    // and its numeric fields 28 to 87; nothing for another kind.
+    struct ExtendedValues {
+        QVariant coeffMT, coeffWF;
+        std::vector<QVariant> fields;
+    };
+    std::optional<ExtendedValues> ExtendedArticleValues() const;
     bool BaseLocked() const { return base_.locked; }
     bool HasForcedPrice() const { return base_.source.hasForcedPrice(); }
     // A quantity a price sheet gave for the row, when it gave one.

@@ -122,13 +122,7 @@ protected:
     // What the window's base holds for group `group`.
     static QStringList Stored(ListGroupMatrix& w, int group, const QString& field)
     {
-        dao::RowReader rows = w.Base().ReadRows(
-            QStringLiteral("SELECT %1 FROM ArticlesInGroup WHERE AuxGroupIndex = ? ORDER BY ArticleOrder").arg(field),
-            {group});
-        QStringList values;
-        while (rows.Next())
-            values << rows.Value(0).toString();
-        return values;
+        return StoredRowField(w.Base(), group, field);
     }
     static void AddRow(const QString& path, int group, int order, const QString& description, const QString& file,
                        const QVariant& futureUse)

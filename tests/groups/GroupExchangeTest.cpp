@@ -118,6 +118,31 @@ TEST_F(GroupExport, TheArticleFormPricesRowsWithLiveFormulasAndMarksRowsItCannot
     EXPECT_EQ(book.sheet(3).text(4, 1), QStringLiteral("EUR"));
 }
 
+TEST_F(GroupExport, AnExtendedBasesArticleCarriesItsCoefficientsAndNumericFields)
+{
+    const QString extra = articletest::MakeArticleBase(
+        2, QStringLiteral("Extra.TRB"), {{QStringLiteral("ROW 1"), QStringLiteral("X1"), {}, {}, {}, 5, 0}}, true);
+    articletest::EditArticle(extra, QStringLiteral("X1"), [](dao::Recordset& a) {
+        a(QStringLiteral("CoeffMT")).setValue(1.25);
+        a(QStringLiteral("CoeffWF")).setValue(1.5);
+        a(28).setValue(7.5);
+        a(87).setValue(9);
+    });
+    AddRow(base, 1003, 1, QStringLiteral("X1"), 1, 2, QStringLiteral("Extra.TRB"), QVariant());
+    const QString target = startup::G().TempFolder + QStringLiteral("extended.xlsx");
+    GroupExportRun run{base, ExportForm::Articles, rates, {}, {}};
+    run.groups = {{QStringLiteral("EXTRA"), QStringLiteral("E1"), QStringLiteral("U"), 0, 1003, false}};
+    ASSERT_EQ(WriteGroupExport(run, target), QString());
+    sheet::Workbook book;
+    book.read(target);
+    const sheet::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.text(4, 20), QString());     // resolved
+    EXPECT_DOUBLE_EQ(s.number(4, 21), 1.25); // U
+    EXPECT_DOUBLE_EQ(s.number(4, 22), 1.5);  // V
+    EXPECT_DOUBLE_EQ(s.number(4, 24), 7.5);  // X: field 28
+    EXPECT_DOUBLE_EQ(s.number(4, 83), 9);    // CE: field 87
+}
+
 TEST_F(GroupExport, TheGroupsFormWritesStoredRowsAndTheirLabourAsStored)
 {
     sheet::Workbook book;
@@ -279,12 +304,15 @@ TEST_F(GroupImport, AFrameMarksTheGroupsItNamesWithTheirQuantitiesAndAsksAboutTh
     ASSERT_TRUE(Click(*w, "ID_ImportXLFrame"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     // R05 and GROUPE 03 found; R02 with GROUPE 05 names two different groups: not found either.
+    // The list holds the groups found and no other, in the frame's order.
     const GroupList& list = w->List();
+    ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.markedCount(), 2);
     const int r05 = list.find(QStringLiteral("GROUPE 01"), QStringLiteral("R05"));
     const int g03 = list.find(QStringLiteral("GROUPE 03"), QStringLiteral("R03"));
-    ASSERT_GE(r05, 0);
-    ASSERT_GE(g03, 0);
+    EXPECT_EQ(r05, 0);
+    EXPECT_EQ(g03, 1);
+    EXPECT_EQ(w->F1BookGROUP->model()->rowCount(), 2);
     EXPECT_EQ(QLocale::system().toDouble(list.row(r05).quantity), 2);
     EXPECT_EQ(QLocale::system().toDouble(list.row(g03).quantity), 1.5);
     const QString decimal = startup::G().DecimalSeparator;

@@ -59,6 +59,17 @@ std::vector<int> CompositionOrders(const QString& path, int index)
     return orders;
 }
 
+QStringList StoredRowField(const dao::Database& base, int index, const QString& field)
+{
+    dao::RowReader rows = base.ReadRows(
+        QStringLiteral("SELECT %1 FROM ArticlesInGroup WHERE AuxGroupIndex = ? ORDER BY ArticleOrder").arg(field),
+        {index});
+    QStringList values;
+    while (rows.Next())
+        values << rows.Value(0).toString();
+    return values;
+}
+
 std::vector<groups::GroupRecord> NumberedGroups(int count)
 {
     std::vector<groups::GroupRecord> list;

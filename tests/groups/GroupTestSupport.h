@@ -6,11 +6,15 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+namespace dao {
+class Database;
+}
 namespace groups {
 class ListGroupMatrix;
 }
@@ -24,6 +28,8 @@ QString MakeGroupBase(int directory, const QString& fileName, const std::vector<
 void AddCompositionRows(const QString& path, int index, int count, int gap = 0);
 // The composition rows of group `index` (their ArticleOrder), in order.
 std::vector<int> CompositionOrders(const QString& path, int index);
+// One field of the composition rows of group `index` held by `base`, as texts in order.
+QStringList StoredRowField(const dao::Database& base, int index, const QString& field);
 // Groups "GROUPE 01" ... with references R01 ...
 std::vector<groups::GroupRecord> NumberedGroups(int count);
 

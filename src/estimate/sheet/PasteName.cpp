@@ -162,4 +162,25 @@ void BindCellToVariable(const QString& destination, const sheet::Sheet& s, const
     g.DialogParam6.clear();
 }
 
+void PasteNameInOtherWorkbook(sheet::Workbook& book, bool binding, QWidget* owner)
+{
+    const sheet::Sheet& s = book.current();
+    const auto run = [owner](QDialog& dialog) {
+        dialog.setParent(owner, dialog.windowFlags());
+        dialog.exec();
+    };
+    if (binding) {
+        if (const std::optional<sheet::CellRef> at = SingleSelectedCell(s))
+            BindCellToVariable(
+                QStringLiteral("INGROUPS"), s, *at, book, book, [] {}, run);
+        return;
+    }
+    startup::Globals& g = startup::G();
+    g.DialogParam4 = QStringLiteral("INGROUPS");
+    g.DialogParam5.clear();
+    PasteName dialog(book, book, [] {});
+    run(dialog);
+    g.DialogParam4.clear();
+}
+
 } // namespace sheetcommands

@@ -59,6 +59,11 @@ private:
 // cell; otherwise warning 1415 and nothing.
 std::optional<sheet::CellRef> SingleSelectedCell(const sheet::Sheet& s);
 
+// The dialog over a workbook of another window (a group's calculation
+// workbook): a name into its current sheet's active cell, or (`binding`) a
+// "WRITE_" variable bound to that cell.
+void PasteNameInOtherWorkbook(sheet::Workbook& book, bool binding, QWidget* owner);
+
 // Shows PasteName in binding mode through `runModal` for cell `at` of `s`
 // (DialogParam4 `destination`, DialogParam6 the cell's absolute reference);
 // the three dialog parameters are cleared afterwards.

@@ -1,0 +1,391 @@
+#include "../articles/ArticleTestSupport.h"
+#include "articles/ListArtMatrix.h"
+#include "groups/GroupComposition.h"
+#include "groups/GroupCompositionRows.h"
+#include "groups/GroupWorkbook.h"
+#include "groups/ListGroupMatrix.h"
+#include "GroupTestSupport.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "startup/Globals.h"
+#include "TestSupport.h"
+#include "transfer/Globals.h"
+#include "transfer/OpenDatabaseWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace groups;
+using namespace grouptest;
+using startup::Text;
+
+TEST(CalcCompositionEntry, CalculationColumnsAndVirtualRowsAreCheckedByColumn)
+{
+    const EntryRow article{false, false, true, false};
+    const EntryRow subGroup{true, false, true, false};
+    const EntryRow virtualRow{false, false, true, true};
+    struct Case {
+        int col;
+        const char* typed;
+        EntryRow row;
+        const char* text;
+        int refusal;
+        int detail;
+        int askColumn;
+    };
+    const Case cases[] = {
+        {QuantityCol, "abc", article, "abc", 0, 0, 0}, // the workbook's own value
+        {LettersCol, "AD", article, "", 7541, 7542, 0},
+        {SecondLettersCol, "AD", article, "", 7543, 7542, 0},
+        {LettersCol, "a", subGroup, "", 7544, 0, 0},
+        {LettersCol, "AC", subGroup, "", 7549, 0, 0},
+        {LettersCol, " ad ", subGroup, "AD", 0, 0, 30},
+        {SecondLettersCol, "ZZ", subGroup, "", 7550, 0, 0},
+        {SecondLettersCol, "iv", subGroup, "IV", 0, 0, 0},
+        {OwnTimeCol, "4", subGroup, "4", 0, 0, 0},
+        {CalcTimeCol, "4", subGroup, "", 0, 0, 0},
+        {CalcTimeCol, "4", article, "4", 0, 0, 0},
+        {VirtualKindCol, "x", article, "", 0, 0, 0},
+        {DirectoryCol, "7", virtualRow, "0", 0, 0, 0},
+        {BaseFileCol, "Murs.trb", virtualRow, "VIRTUALROW", 0, 0, 0},
+        {LabourCol, "N", virtualRow, "", 0, 0, 0},
+        {VirtualKindCol, " mur ", virtualRow, "MUR", 0, 0, 0},
+        {FirstFieldCol, "hauteur", virtualRow, "HAUTEUR", 0, 0, 0},
+        {FirstFieldCol + 1, " 2,5 ", virtualRow, " 2,5 ", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const EntryCheck check = CheckCompositionEntry(c.col, QString::fromUtf8(c.typed), c.row);
+        EXPECT_EQ(check.refusal, c.refusal) << c.col << " " << c.typed;
+        EXPECT_EQ(check.detail, c.detail) << c.col << " " << c.typed;
+        EXPECT_EQ(check.askColumn, c.askColumn) << c.col << " " << c.typed;
+        if (c.refusal == 0)
+            EXPECT_EQ(check.text, QString::fromUtf8(c.text)) << c.col << " " << c.typed;
+        else
+            EXPECT_TRUE(check.emptied || c.col == QuantityCol) << c.col;
+    }
+}
+
+class CalcComposition : public GroupWindowFixture {
+protected:
+    static bool Click(ListGroupMatrix& w, const char* tool)
+    {
+        return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
+    }
+    static void Select(ListGroupMatrix& w, int sheetNumber, int row, int col)
+    {
+        sheet::SheetView* view = w.F1BookComposition;
+        view->workbook().setCurrentSheet(sheetNumber);
+        view->setRow(row);
+        view->setCol(col);
+    }
+    static void TypeCell(ListGroupMatrix& w, int sheetNumber, int row, int col, const QString& text)
+    {
+        Select(w, sheetNumber, row, col);
+        sheet::SheetView* view = w.F1BookComposition;
+        ASSERT_TRUE(view->beginEdit(true));
+        view->cellEditor()->setText(text);
+        view->finishEdit();
+    }
+    static QStringList Stored(ListGroupMatrix& w, int group, const QString& field)
+    {
+        return StoredRowField(w.Base(), group, field);
+    }
+    static void AddRow(const QString& path, int order, const QString& description, const QString& file,
+                       const QVariant& futureUse)
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        base.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, ArticleQuantity, "
+                                    "ArticlePath, ArticleDatabase, ArticleFutureUse, AuxGroupIndex) VALUES (?, ?, 2, "
+                                    "3, ?, ?, 1001)"),
+                     {order, description, file, futureUse});
+        base.Close();
+    }
+    // A calculation group 1001 holding an article row, a sub-group row and a
+    // virtual row, shown in edit mode.
+    ListGroupMatrix* OpenCalcGroup()
+    {
+        const QString path = MakeGroupBase(3, QStringLiteral("Murs.grp"), NumberedGroups(2));
+        AddRow(path, 1, QStringLiteral("PARPAING"), QStringLiteral("Maçon.trb"),
+               QStringLiteral("X00000000012.5000T03"));
+        AddRow(path, 2, QStringLiteral("CLOISON"), QStringLiteral("Cloisons.GRP"), QStringLiteral("O|AD|IV"));
+        AddRow(path, 3, QString(), QLatin1String(VirtualRowFile), QString());
+        ListGroupMatrix* w = Open(path);
+        if (!w)
+            return nullptr;
+        w->SetCurrentRow(w->List().findIndex(1001));
+        Click(*w, "ID_EditMode");
+        w->SetCurrentRow(w->List().findIndex(1001));
+        QTest::qWait(300);
+        if (!QTest::qWaitFor([&] { return w->Composition->ShownGroupIndex() == 1001; }, 5000))
+            return nullptr;
+        Click(*w, "ID_CreateCalcul");
+        QTest::qWait(300);
+        return w;
+    }
+};
+
+TEST_F(CalcComposition, RowsShowOnSheetTwoAndGoBackWithTheirWorkbookWhenTheGroupIsLeft)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    GroupComposition& c = *w->Composition;
+    ASSERT_TRUE(c.IntelliGroup);
+    sheet::Workbook& book = w->F1BookComposition->workbook();
+    EXPECT_EQ(book.currentSheet(), CalcSheet);
+    EXPECT_TRUE(book.showTabs());
+    EXPECT_EQ(c.Label4->text(), Text(2805));
+    const sheet::Sheet& rows = c.Rows();
+    EXPECT_EQ(rows.text(1, 1), Text(3053));
+    EXPECT_EQ(rows.text(2, 1), Text(4410));
+    EXPECT_EQ(rows.text(3, DescriptionCol), "PARPAING");
+    EXPECT_DOUBLE_EQ(rows.number(3, QuantityCol), 2); // moved under the headings by the create tool
+    EXPECT_DOUBLE_EQ(rows.number(3, CalcTimeCol), 12.5);
+    EXPECT_DOUBLE_EQ(rows.number(3, CalcKindCol), 3);
+    EXPECT_EQ(rows.text(4, LettersCol), "AD");
+    EXPECT_EQ(rows.text(4, SecondLettersCol), "IV");
+    EXPECT_TRUE(rows.text(4, LabourCol).isEmpty());
+    // Edit mode lays out the virtual row's fields.
+    EXPECT_EQ(rows.text(5, BaseFileCol), "VIRTUALROW");
+    EXPECT_EQ(rows.colCount(), VirtualLastCol);
+    EXPECT_EQ(rows.colHeading(FirstFieldCol).trimmed(), Text(8108).trimmed());
+    EXPECT_TRUE(rows.colHidden(OwnTimeCol));
+    // A drop pointing at the first row goes just below the heading rows.
+    const auto dropAfter = [&](int row) {
+        int x = 0, y = 0, width = 0, height = 0;
+        w->F1BookComposition->workbook().setCurrentSheet(RowsSheet);
+        w->F1BookComposition->RangeToTwips(row, 1, row, 1, x, y, width, height);
+        return c.DropRowAt(x + width / 2, y + height / 2);
+    };
+    EXPECT_EQ(dropAfter(3), 2);
+    EXPECT_EQ(dropAfter(5), 5);
+    Select(*w, RowsSheet, 3, 1);
+    w->resize(1400, 600);
+    QCoreApplication::processEvents();
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("calc-composition.png"));
+
+    // The calculation sheet's parameter feeds a quantity of the rows.
+    TypeCell(*w, CalcSheet, 2, 2, QStringLiteral("4"));
+    TypeCell(*w, RowsSheet, 3, QuantityCol, QStringLiteral("=%1!B2*3").arg(book.sheet(CalcSheet).name()));
+    EXPECT_DOUBLE_EQ(rows.number(3, QuantityCol), 12);
+    // Letters on an article row are refused and emptied.
+    testsupport::Ui().expectBox(Text(7541) + QStringLiteral("\n\n") + Text(7542));
+    TypeCell(*w, RowsSheet, 3, LettersCol, QStringLiteral("AE"));
+    EXPECT_TRUE(rows.text(3, LettersCol).isEmpty());
+    // Letters accepted on the sub-group row mark their column on the calculation sheet.
+    testsupport::Ui().expectBox(Text(7545), ui::vbYes);
+    TypeCell(*w, RowsSheet, 4, LettersCol, QStringLiteral("ae"));
+    EXPECT_EQ(rows.text(4, LettersCol), "AE");
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    QTest::qWait(200);
+    const sheet::Sheet& calc = book.sheet(CalcSheet);
+    EXPECT_EQ(calc.text(1, 31), Text(7551));
+    EXPECT_EQ(calc.colWidthSetting(31), 2500);
+    // The combo lists of a virtual row write their item.
+    Select(*w, RowsSheet, 5, VirtualKindCol);
+    w->F1BookComposition->setFocus();
+    QTest::keyClick(w->F1BookComposition, Qt::Key_Right);
+    QTest::keyClick(w->F1BookComposition, Qt::Key_Left);
+    ASSERT_TRUE(c.Combo4->isVisibleTo(w->F1BookComposition));
+    c.Combo4->setCurrentIndex(2);
+    Q_EMIT c.Combo4->activated(2);
+    EXPECT_EQ(rows.text(5, VirtualKindCol), Text(5149).trimmed().toUpper());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    // Leaving the group saves the rows with no quantity, and the workbook.
+    w->SetCurrentRow(w->List().findIndex(1002));
+    QTest::qWait(300);
+    EXPECT_FALSE(c.IntelliGroup);
+    EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticleQuantity")), QStringList({"0", "0", "0"}));
+    EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticleFutureUse")),
+              QStringList({"X00000000012.5000T03", "O|AE|IV", ""}));
+    EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticleDatabase")),
+              QStringList({QStringLiteral("Maçon.trb"), "Cloisons.GRP", "VIRTUALROW"}));
+    sheet::Workbook stored;
+    QString error;
+    ASSERT_TRUE(LoadGroupCalcWorkbook(w->Base(), w->ZeFullBaseName, 1001, stored, error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(stored.sheet(RowsSheet).number(3, QuantityCol), 12);
+    EXPECT_EQ(stored.sheet(RowsSheet).text(5, VirtualKindCol), Text(5149).trimmed().toUpper());
+
+    // Shown again, the formula of the quantity stays the workbook's own.
+    w->SetCurrentRow(w->List().findIndex(1001));
+    QTest::qWait(300);
+    ASSERT_TRUE(c.IntelliGroup);
+    EXPECT_FALSE(c.Rows().formula(3, QuantityCol).isEmpty());
+    EXPECT_EQ(c.Rows().text(4, LettersCol), "AE");
+}
+
+TEST_F(CalcComposition, CancelUndoesTheLastEntryOnly)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    toolbar::Tool* cancel = w->SSActiveToolBars1->tool(QStringLiteral("ID_Cancel"));
+    EXPECT_FALSE(cancel->enabled()); // nothing to undo after a show
+    TypeCell(*w, RowsSheet, 3, DescriptionCol, QStringLiteral("BLOC"));
+    TypeCell(*w, RowsSheet, 3, ReferenceCol, QStringLiteral("B20"));
+    EXPECT_TRUE(cancel->enabled());
+    EXPECT_EQ(cancel->toolTip(), Text(143) + QLatin1Char(' ') + Text(2414));
+    ASSERT_TRUE(Click(*w, "ID_Cancel"));
+    const sheet::Sheet& rows = w->Composition->Rows();
+    EXPECT_EQ(rows.text(3, DescriptionCol), "BLOC");
+    EXPECT_TRUE(rows.text(3, ReferenceCol).isEmpty());
+    EXPECT_FALSE(cancel->enabled());
+    // A cleared selection comes back too.
+    Select(*w, RowsSheet, 3, DescriptionCol);
+    w->Composition->C_Clear();
+    EXPECT_TRUE(rows.text(3, DescriptionCol).isEmpty());
+    ASSERT_TRUE(Click(*w, "ID_Cancel"));
+    EXPECT_EQ(w->Composition->Rows().text(3, DescriptionCol), "BLOC");
+}
+
+TEST_F(CalcComposition, BrowseModeKeepsAMarkedGroupsWorkbookInItsCacheOnly)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(*w, "ID_Large"));
+    w->SetCurrentRow(w->List().findIndex(1001));
+    QTest::qWait(300);
+    ASSERT_TRUE(w->Composition->IntelliGroup);
+    EXPECT_TRUE(w->Composition->Frame7->isVisibleTo(w));
+    EXPECT_EQ(w->Composition->Labels53To56[0]->text(), QStringLiteral("GROUPE 01"));
+    w->resize(1400, 600);
+    QCoreApplication::processEvents();
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("calc-browse.png"));
+    // Browse mode: the parameters of sheet 1 take entries, the rows do not.
+    Select(*w, RowsSheet, 3, DescriptionCol);
+    EXPECT_FALSE(w->F1BookComposition->beginEdit(true));
+    const QString cache = startup::G().TempFolder + QStringLiteral("Murs0001001.gts");
+    w->ToggleListRowMark(w->List().findIndex(1001));
+    TypeCell(*w, CalcSheet, 2, 2, QStringLiteral("7"));
+    w->SetCurrentRow(w->List().findIndex(1002));
+    QTest::qWait(300);
+    EXPECT_TRUE(QFile::exists(cache));
+    w->SetCurrentRow(w->List().findIndex(1001));
+    QTest::qWait(300);
+    EXPECT_DOUBLE_EQ(w->F1BookComposition->workbook().sheet(CalcSheet).number(2, 2), 7);
+    // Unmarked, leaving the group drops the cache; the base never had the change.
+    w->ToggleListRowMark(w->List().findIndex(1001));
+    TypeCell(*w, CalcSheet, 2, 2, QStringLiteral("8"));
+    w->SetCurrentRow(w->List().findIndex(1002));
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(cache));
+    sheet::Workbook stored;
+    QString error;
+    ASSERT_TRUE(LoadGroupCalcWorkbook(w->Base(), w->ZeFullBaseName, 1001, stored, error));
+    EXPECT_EQ(stored.sheet(CalcSheet).text(2, 2), QString());
+}
+
+TEST_F(CalcComposition, FindAndReplaceWorksOnTheCalculationSheetInEditModeOnly)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    sheet::Workbook& book = w->F1BookComposition->workbook();
+    sheet::Sheet& calc = book.sheet(CalcSheet);
+    calc.setText(1, 1, QStringLiteral("mur porteur"));
+    calc.setFormula(2, 1, QStringLiteral("LEN(\"mur\")"));
+    // On the rows sheet the tool does nothing.
+    Select(*w, RowsSheet, 3, 1);
+    ASSERT_TRUE(Click(*w, "ID_FindReplace"));
+    Select(*w, CalcSheet, 1, 1);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("FindText"))->setText(QStringLiteral("mur"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("ReplaceText"))->setText(QStringLiteral("cloison"));
+        dialog->findChild<QPushButton*>(QStringLiteral("ReplaceAll"))->click();
+    });
+    testsupport::Ui().expectBox(Text(9118).arg(2));
+    ASSERT_TRUE(Click(*w, "ID_FindReplace"));
+    EXPECT_EQ(calc.text(1, 1), QStringLiteral("cloison porteur"));
+    EXPECT_DOUBLE_EQ(calc.number(2, 1), 7);
+    // One undo step puts both cells back.
+    ASSERT_TRUE(Click(*w, "ID_Cancel"));
+    EXPECT_EQ(book.sheet(CalcSheet).text(1, 1), QStringLiteral("mur porteur"));
+}
+
+TEST_F(CalcComposition, TheArticleToolShowsTheRowsArticleInAnArticleWindow)
+{
+    const QString articles =
+        articletest::MakeArticleBase(2, QStringLiteral("Outils.TRB"),
+                                     {{QStringLiteral("CLOU"), QStringLiteral("C1"), {}, {}, {}, 1, 0},
+                                      {QStringLiteral("MARTEAU"), QStringLiteral("M1"), {}, {}, {}, 5, 0}});
+    transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
+    const QString path = MakeGroupBase(3, QStringLiteral("Outils.grp"), NumberedGroups(1));
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    base.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, ArticleReference, "
+                                "ArticleQuantity, ArticlePath, ArticleDatabase, AuxGroupIndex) VALUES "
+                                "(1, 'MARTEAU', 'M1', 1, 2, 'Outils.TRB', 1001), "
+                                "(2, 'SCIE', 'S1', 1, 11, 'Outils.TRB', 1001), "
+                                "(3, 'PINCE', 'P1', 1, 2, 'Absent.TRB', 1001)"));
+    base.Close();
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Composition->ShownGroupIndex() == 1001; }, 5000));
+    // A directory outside 1 to 10, then a base that is not there.
+    Select(*w, 1, 2, DescriptionCol);
+    testsupport::Ui().expectBox(Text(3780));
+    ASSERT_TRUE(Click(*w, "ID_FromBaseToGroup"));
+    Select(*w, 1, 3, DescriptionCol);
+    testsupport::Ui().expectBox(Text(3779));
+    ASSERT_TRUE(Click(*w, "ID_FromBaseToGroup"));
+    Select(*w, 1, 1, DescriptionCol);
+    ASSERT_TRUE(Click(*w, "ID_FromBaseToGroup"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    QWidget* opened = transfer::ArticleWindowShowing(articles);
+    ASSERT_TRUE(opened);
+    auto* window = qobject_cast<articles::ListArtMatrix*>(opened);
+    ASSERT_TRUE(window);
+    // The window on the base shows the row's article (its list in description order).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->F1BookART->sheet().text(window->F1BookART->Row(), 2) == QStringLiteral("MARTEAU"); },
+        3000));
+    EXPECT_TRUE(startup::G().DialogParam9.isEmpty());
+    window->close();
+    transfer::G().CreateArticleWindow = nullptr;
+}
+
+class GroupTableUpgrade : public GroupWindowFixture {};
+
+TEST_F(GroupTableUpgrade, ANarrowGroupsTableGetsItsNewFieldsAtTheUsersChoiceAndTheWindowCloses)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Ancien.grp"), NumberedGroups(1));
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, true);
+        const dao::TableDef groups = base.TableDefs()[QStringLiteral("Groups")];
+        for (const char* field : {"WinWord", "LockTheGroup", "FreeOne", "FreeTwo"})
+            groups.Fields().Delete(QString::fromLatin1(field));
+        base.Close();
+    }
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    QPointer<ListGroupMatrix> guard(w);
+    w->SetCurrentRow(0);
+    testsupport::Ui().expectBox(Text(3788), ui::vbNo);
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool(QStringLiteral("ID_Word")));
+    ASSERT_TRUE(guard); // declined: the window stays
+    testsupport::Ui().expectBox(Text(3788), ui::vbYes);
+    testsupport::Ui().expectBox(Text(3971));
+    w->SSActiveToolBars1->clickTool(QStringLiteral("ID_Word"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
+    EXPECT_EQ(base.TableDefs()[QStringLiteral("Groups")].Fields().Count(), 10);
+    base.Close();
+}
+
+} // namespace
