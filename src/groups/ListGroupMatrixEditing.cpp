@@ -19,13 +19,14 @@ namespace {
 struct EditingTool {
     const char* id;
     int tip; // 0: a separator
+    int caption;
 };
 
 const EditingTool EditingTools[] = {
-    {"ID_PrintArea", 2007},   {"ID_PrintPreview", 6717}, {"", 0},
-    {"ID_Couper", 1831},      {"ID_Copier", 1809},       {"ID_Coller", 1622},
-    {"ID_Erase", 2309},       {"ID_Cancel", 143},        {"", 0},
-    {"ID_FindReplace", 5685}, {"ID_WriteVar", 3589},
+    {"ID_PrintArea", 2007, 9124},   {"ID_PrintPreview", 6717, 6717}, {"", 0, 0},
+    {"ID_Couper", 1831, 1831},      {"ID_Copier", 1809, 9127},       {"ID_Coller", 1622, 9128},
+    {"ID_Erase", 2309, 2309},       {"ID_Cancel", 143, 143},         {"", 0, 0},
+    {"ID_FindReplace", 5685, 9125}, {"ID_WriteVar", 3589, 9126},
 };
 
 // Below the three rows of the window's tools.
@@ -43,7 +44,7 @@ void ListGroupMatrix::BuildEditingBand()
             continue;
         }
         toolbar::Tool* tool = SSActiveToolBars1->addTool(QString::fromLatin1(t.id), toolbar::ToolKind::Button);
-        tool->setCaption(Text(t.tip));
+        tool->setCaption(Text(t.caption));
         tool->setToolTip(Text(t.tip));
         band->appendTool(tool->id());
     }
