@@ -1,5 +1,6 @@
 #include "estimatewindow/ReorganisePart.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/tasks/PasteTree.h"
 #include "estimate/tasks/ReorganisedTree.h"

@@ -185,6 +185,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
     transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
     transfer::G().EditArticleFamilies = groups::EditArticleFamilies;
+    transfer::G().OpenSupplierCatalogue = OpenSupplierCatalogue;
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
     };
@@ -222,6 +223,7 @@ MDITR::~MDITR()
     transfer::G().CreateArticleWindow = nullptr;
     transfer::G().CreateGroupWindow = nullptr;
     transfer::G().EditArticleFamilies = nullptr;
+    transfer::G().OpenSupplierCatalogue = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});
