@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -152,13 +153,17 @@ TEST_F(NomenclatureReplace, ADropOnTheNomenclatureReplacesTheArticle)
     w->showMaximized();
     sheet::SheetView* view = w->F1Book1(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000));
-    Sheet().setActiveCell(1, Col(DescriptionField));
+    // The cursor on the article's title, in a column in sight; the drop moves it.
+    Sheet().setActiveCell(1, Col(PriceField));
+    view->ShowActiveCell();
+    QCoreApplication::processEvents();
     std::unique_ptr<QMimeData> data(
         startup::MakeWindowDragData({startup::DragSourceKind::ArticleSheet, articleWindow->MyID}));
     int x = 0, y = 0, width = 0, height = 0;
-    view->RangeToTwips(4, Col(DescriptionField), 4, Col(DescriptionField), x, y, width, height);
-    const QPoint at =
-        view->viewport()->mapFrom(view, QPoint(ui::TwipsToPixelsX(x + width / 2), ui::TwipsToPixelsY(y + height / 2)));
+    view->RangeToTwips(4, Col(PriceField), 4, Col(PriceField), x, y, width, height);
+    // Near the row's top: a row made high by its wrapped texts may reach past the view.
+    const QPoint at = view->viewport()->mapFrom(
+        view, QPoint(ui::TwipsToPixelsX(x + width / 2), ui::TwipsToPixelsY(y + std::min(height, 200) / 2)));
     QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
     QCoreApplication::sendEvent(view->viewport(), &enter);
     QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
