@@ -49,6 +49,7 @@ protected:
     void SetUp() override
     {
         NomenclatureFixture::SetUp();
+        transfer::G().NomenclatureReplaceFields = transfer::NomenclatureReplaceFieldsAtStart; // as at start-up
         startup::Globals& g = startup::G();
         g.MenusReady = true;
         g.DatabaseDirectories[1] = testsupport::Home() + "Bases1/";
@@ -113,7 +114,6 @@ protected:
 // and on to the other line of the article; time and labour kind stay.
 TEST_F(NomenclatureReplace, TheToolReplacesTheArticleInEveryLineOfTheRow)
 {
-    ASSERT_EQ(transfer::G().NomenclatureReplaceFields, transfer::NomenclatureReplaceFieldsAtStart);
     AnswerDialog(transfer::NomenclatureReplaceFieldsAtStart);
     ASSERT_TRUE(articleWindow->SSActiveToolBars1->tool("ID_InsertOneOnly")->enabled());
     ASSERT_TRUE(ClickReplaceTool());
