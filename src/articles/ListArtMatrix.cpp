@@ -85,6 +85,7 @@ const ArticleTool ArticleTools[] = {
     {"ID_Languages", 7794, toolbar::ToolKind::StateButton},
     {"ID_Lang", 7798, toolbar::ToolKind::ComboBox},
     {"ID_ByRef", 7797, toolbar::ToolKind::StateButton},
+    {"ID_Catalog", 7890, toolbar::ToolKind::Button},
     {"ID_NoQuestion", 8170, toolbar::ToolKind::StateButton},
     {"ID_Visibility", 8333, toolbar::ToolKind::Button},
 };
@@ -121,7 +122,8 @@ const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
                                         QStringLiteral("ID_Calcul"),
                                         QStringLiteral("ID_KillCalcul"),
                                         QStringLiteral("ID_Text"),
-                                        QStringLiteral("ID_KillText")};
+                                        QStringLiteral("ID_KillText"),
+                                        QStringLiteral("ID_Catalog")};
 
 // Column headings (text numbers) of columns 1 to 16.
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
@@ -930,6 +932,7 @@ void ListArtMatrix::SetSize()
     lock->setEnabled(SharedModeEdit == EditMode && !base_.kind.priceBook && !base_.kind.virtualBase);
     SSActiveToolBars1->tool(QStringLiteral("ID_Reduce"))->setVisible(!shrunk_);
     ShowEditTools();
+    ShowCatalogTool();
     setWindowTitle(SharedModeEdit == ReducedMode || shrunk_ ? startup::GetFileNamePart(ZeFullBaseName)
                                                             : WindowCaptionText);
     ShowChoicesForMode();

@@ -253,6 +253,13 @@ public:
     void InsertIntoMinute(bool insert);
     // startup::DragSourceWindow: the selection dropped onto the active estimate's minute or task.
     void InsertFromMinute() override;
+    // The current article in the place of the article of the active estimate's nomenclature
+    // row (not from a virtual base, whose records borrow their values).
+    bool ReplacesNomenclatureArticles() const override;
+    void ReplaceArticleInNoms() override;
+    // "ID_Catalog": the supplier's catalogue page of the current row's article.
+    void OpenArticleCatalogue();
+    void ShowCatalogTool();
 
     // transfer::ArticleWindowBase
     QString BasePath() const override { return ZeFullBaseName; }

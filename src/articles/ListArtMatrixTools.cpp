@@ -8,6 +8,7 @@
 #include "database/Globals.h"
 #include "database/RightsFile.h"
 #include "exchange/excel/ExportArticlesXL.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"
@@ -16,10 +17,12 @@
 #include "requests/ModifAuto.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MainSettings.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/ArticleTransfer.h"
 #include "transfer/Globals.h"
+#include "transfer/NomenclatureReplacement.h"
 #include "transfer/OpenDatabaseWindow.h"
 #include "transfer/VirtualTransfer.h"
 
@@ -69,6 +72,10 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     } else if (id == QLatin1String("ID_InsertSelection") || id == QLatin1String("ID_InsertOneOnly")) {
         if (view == QLatin1String("M"))
             InsertIntoMinute(id == QLatin1String("ID_InsertSelection"));
+        else if (view == QLatin1String("N") && id == QLatin1String("ID_InsertOneOnly"))
+            ReplaceArticleInNoms();
+    } else if (id == QLatin1String("ID_Catalog")) {
+        OpenArticleCatalogue();
     } else if (id == QLatin1String("ID_CancelSelection")) {
         DeselectAllBmks();
     } else if (id == QLatin1String("ID_Reduce")) {
@@ -156,6 +163,44 @@ void ListArtMatrix::InsertIntoMinute(bool insert)
 void ListArtMatrix::InsertFromMinute()
 {
     TransferToMinute(transfer::InsertAfterLine);
+}
+
+bool ListArtMatrix::ReplacesNomenclatureArticles() const
+{
+    return !base_.kind.virtualBase;
+}
+
+void ListArtMatrix::ReplaceArticleInNoms()
+{
+    ReinitTimer10();
+    transfer::NomenclatureReplaceTarget* target =
+        transfer::G().ActiveNomenclatureTarget ? transfer::G().ActiveNomenclatureTarget() : nullptr;
+    if (!target || !ReplacesNomenclatureArticles())
+        return ui::Beep();
+    transfer::ReplaceArticleInNoms(*this, *target);
+}
+
+// Browse mode of a discount-coded supplier base, while the first server is the maker's.
+void ListArtMatrix::ShowCatalogTool()
+{
+    const bool shown = SharedModeEdit == BrowseMode && base_.itsAWebDatabase && base_.codeRemiseIsExternal &&
+                       base_.discountCodeBase && startup::IsMakerServerHost(startup::G().Server1Address);
+    toolbar::Tool* tool = SSActiveToolBars1->tool(QStringLiteral("ID_Catalog"));
+    tool->setVisible(shown);
+    tool->setEnabled(shown);
+}
+
+// The maker's code is the user field cut or padded to three characters.
+void ListArtMatrix::OpenArticleCatalogue()
+{
+    const int row = F1BookART->Row();
+    const auto& open = transfer::G().OpenSupplierCatalogue;
+    if (!open || row < 1 || row > int(list_.rows().size()))
+        return ui::Beep();
+    const sheet::Sheet& sheet = F1BookART->sheet();
+    const QString maker =
+        sheet.text(row, FirstKeyColumn + KeyUserField).trimmed().toUpper().leftJustified(3, QLatin1Char(' '), true);
+    open(maker, sheet.text(row, FirstKeyColumn + KeyReference).trimmed().toUpper(), base_.discountCodeDate);
 }
 
 void ListArtMatrix::TransferToMinute(int mode)
@@ -331,9 +376,11 @@ void ListArtMatrix::SetInsertSelectionTool(const QString& id, bool shown)
 
 void ListArtMatrix::EnableInsertArticleTools()
 {
-    const bool minute = !shrunk_ && startup::GetWhereAmIString() == QLatin1String("M");
+    const QString view = startup::GetWhereAmIString();
+    const bool minute = !shrunk_ && view == QLatin1String("M");
+    const bool nomenclature = !shrunk_ && view == QLatin1String("N") && ReplacesNomenclatureArticles();
     SetInsertSelectionTool(QStringLiteral("ID_InsertSelection"), minute);
-    SetInsertSelectionTool(QStringLiteral("ID_InsertOneOnly"), minute);
+    SetInsertSelectionTool(QStringLiteral("ID_InsertOneOnly"), minute || nomenclature);
     toolbar::Tool* cancel = SSActiveToolBars1->tool(QStringLiteral("ID_CancelSelection"));
     cancel->setVisible(true);
     cancel->setEnabled(!selection_.empty());

@@ -146,6 +146,8 @@ QString StoreFileInField(dao::Field field, const QString& path)
         // Put back what the field held when a later piece fails.
         const QVariant before = field.Value();
         try {
+            // The file replaces the value, also one stored earlier in the same edit.
+            field.setValue(QVariant());
             if (type == dao::dbLongBinary) {
                 field.AppendChunk(bytes.isNull() ? QByteArray("") : bytes);
             } else if (startup::G().ChineseLanguage) {

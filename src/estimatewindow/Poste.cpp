@@ -1,6 +1,7 @@
 #include "estimatewindow/Poste.h"
 
 #include "estimatewindow/CoverPanel.h"
+#include "estimatewindow/NomenclatureReplacePart.h"
 #include "estimatewindow/PosteSupport.h"
 
 #include "database/Globals.h"
@@ -150,6 +151,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                    [this](bool moveDown) { return SetTheMinuteRecordset(moveDown); },
                                    [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); }});
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
+    new NomenclatureReplacePart(
+        *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
     pricing_ = std::make_unique<PricingPart>(
         *this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this}, this, label2_, panel5_);
 
@@ -192,6 +195,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     ConnectSheetKeys();
     minute_->ConnectMinuteSheet();
     MinuteToolsPart::RouteArticleInsertionsToActiveWindow();
+    NomenclatureReplacePart::RouteReplacementsToActiveWindow();
     SetUpViewControls();
     pricing_->SetUpPriceControls();
     ConnectCellEdits();

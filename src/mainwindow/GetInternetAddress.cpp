@@ -56,8 +56,7 @@ StoredServerValues StoredServer(int server)
 
 bool IsMakerHost(const QString& address)
 {
-    const QString host = address.trimmed().toLower();
-    return host == startup::MakerServerHost(1).toLower() || host == startup::MakerServerHost(2).toLower();
+    return startup::IsMakerServerHost(address);
 }
 
 bool HasUserDefinedPrefix(const QString& address)

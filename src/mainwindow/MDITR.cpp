@@ -195,6 +195,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
         database::RunModal(dialog);
     };
     transfer::G().PasteNameInWorkbook = sheetcommands::PasteNameInOtherWorkbook;
+    transfer::G().OpenSupplierCatalogue = OpenSupplierCatalogue;
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
     };
@@ -236,6 +237,7 @@ MDITR::~MDITR()
     transfer::G().FillGroupDocumentTags = nullptr;
     attachments::PasteSpecialDialog() = nullptr;
     transfer::G().PasteNameInWorkbook = nullptr;
+    transfer::G().OpenSupplierCatalogue = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

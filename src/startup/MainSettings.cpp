@@ -457,6 +457,13 @@ QString MakerServerHost(int n)
     return n == 2 ? QStringLiteral("ftp2.virazevu.fr") : QStringLiteral("ftp.virazevu.fr");
 }
 
+bool IsMakerServerHost(const QString& address)
+{
+    const QString host = address.trimmed();
+    return host.compare(MakerServerHost(1), Qt::CaseInsensitive) == 0 ||
+           host.compare(MakerServerHost(2), Qt::CaseInsensitive) == 0;
+}
+
 SystemFormatSamples FormatSamples(const QLocale& locale)
 {
     return {locale.toString(1000.0, 'f', 2), locale.toString(1.01, 'f', 2),

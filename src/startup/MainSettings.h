@@ -21,6 +21,8 @@ inline const QString DefaultWordMasterTemplate = QStringLiteral("TRMasterDocumen
 
 // Built-in host of the maker's first (n = 1) or second (n = 2) update server.
 QString MakerServerHost(int n);
+// Whether a server address names one of the maker's servers (blanks and case aside).
+bool IsMakerServerHost(const QString& address);
 
 // The texts the system's separators are taken from: 1000 and 1.01 written
 // with two decimals and digit grouping, today's date and the current time in

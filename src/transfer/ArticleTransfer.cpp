@@ -64,21 +64,10 @@ QString ExtendedExtras(const ArticleWindowBase& window, const dao::Recordset& re
 
 void ApplyDiscountOfBase(ArticleWindowBase& window, TransferArticle& article)
 {
-    article.discount = 0;
-    if (article.family.trimmed().isEmpty())
-        return;
-    dao::Recordset discounts = window.DiscountRecordset();
-    dao::ErrorNumberOf([&] {
-        discounts.Seek(u"=", {window.CodeFab(), article.family});
-        if (discounts.NoMatch())
-            return;
-        bool invalid = false, noValue = false, contextApplies = false;
-        double contextPrice = 0;
-        article.discount = discounts::FindArticleDiscount(window.ContextRebatesRecordset(), discounts, invalid, noValue,
-                                                          contextApplies, contextPrice);
-        if (contextApplies) // the no-price marker included
-            article.unitPrice = contextPrice;
-    });
+    const BaseDiscount found = DiscountOfBase(window, article.family);
+    article.discount = found.rate;
+    if (found.contextPrice) // the no-price marker included
+        article.unitPrice = *found.contextPrice;
 }
 
 // Lines 18 and 19 of the current article: its text document and its calculation
@@ -122,6 +111,27 @@ void HandOverFirstArticle(const QString& description, const QString& reference)
 }
 
 } // namespace
+
+BaseDiscount DiscountOfBase(ArticleWindowBase& window, const QString& family)
+{
+    BaseDiscount found;
+    if (family.trimmed().isEmpty())
+        return found;
+    dao::Recordset discounts = window.DiscountRecordset();
+    dao::ErrorNumberOf([&] {
+        discounts.Seek(u"=", {window.CodeFab(), family});
+        if (discounts.NoMatch())
+            return;
+        bool invalid = false, noValue = false, contextApplies = false;
+        double contextPrice = 0;
+        found.rate = discounts::FindArticleDiscount(window.ContextRebatesRecordset(), discounts, invalid, noValue,
+                                                    contextApplies, contextPrice);
+        found.found = !noValue;
+        if (contextApplies)
+            found.contextPrice = contextPrice;
+    });
+    return found;
+}
 
 QVariant TransferField(const dao::Recordset& records, int index)
 {

@@ -7,6 +7,7 @@
 #include "transfer/TransferFile.h"
 
 #include <functional>
+#include <optional>
 
 namespace transfer {
 
@@ -14,9 +15,22 @@ class ArticleWindowBase;
 
 enum TransferMode : int { InsertAfterLine = 0, ReplaceLine = 100 };
 
+// The numeric extended fields of an extended base, by field number.
+inline constexpr int FirstExtendedNumberField = 28;
+inline constexpr int LastExtendedNumberField = 87;
+
 // The record of the window's current article with `quantity` (the transfer
 // file's lines 1 to 16, 20 and 21).
 TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quantity);
+
+// The discount base's rate of a family of the window's maker (a base linked to the
+// discount base); `found` false when the base holds none for it or it could not be read.
+struct BaseDiscount {
+    bool found = false;
+    double rate = 0;
+    std::optional<double> contextPrice; // the discount context's public price, or the no-price marker
+};
+BaseDiscount DiscountOfBase(ArticleWindowBase& window, const QString& family);
 
 // A field of the current record; an invalid value when it is Null or missing.
 QVariant TransferField(const dao::Recordset& records, int index);

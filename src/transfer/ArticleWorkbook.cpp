@@ -77,10 +77,10 @@ bool IsPriceWorkbook(const sheet::Sheet& sheet)
 } // namespace
 
 DumpedArticleFile DumpArticleFile(const dao::Recordset& records, const QString& field, const QString& name,
-                                  int extractionMessage)
+                                  int extractionMessage, const QString& archiveName)
 {
     const QString temp = startup::G().TempFolder;
-    const QString archive = temp + QStringLiteral("zipmytemp.ztr");
+    const QString archive = temp + archiveName;
     const QString target = temp + name;
     startup::DeleteFileIfExists(archive, true);
     QString error;

@@ -17,7 +17,7 @@ class Workbook;
 namespace transfer {
 
 // A file kept in a field of the current article, written to `name` in the
-// temporary folder through zipmytemp.ztr: unzipped when it is an archive, else
+// temporary folder through `archiveName` there: unzipped when it is an archive, else
 // renamed as it is. The failures are shown (`extractionMessage` for the
 // extraction); `name` is empty then.
 struct DumpedArticleFile {
@@ -25,7 +25,7 @@ struct DumpedArticleFile {
     bool unzipped = false;
 };
 DumpedArticleFile DumpArticleFile(const dao::Recordset& records, const QString& field, const QString& name,
-                                  int extractionMessage);
+                                  int extractionMessage, const QString& archiveName = QStringLiteral("zipmytemp.ztr"));
 
 // The file at `file` zipped alone into `archive` (an older archive there is
 // deleted first): the form in which an article keeps its document and its

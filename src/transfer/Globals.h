@@ -23,6 +23,7 @@ class Workbook;
 namespace transfer {
 
 class GroupInsertTarget;
+class NomenclatureReplaceTarget;
 
 inline constexpr qint32 NomenclatureReplaceFieldsAtStart = 3903;
 
@@ -56,6 +57,12 @@ struct Globals {
     // The active estimate window's minute as the target of a group insertion;
     // nullptr when there is none.
     std::function<GroupInsertTarget*()> ActiveGroupTarget;
+    // The active estimate window showing view N, as the target of an article
+    // replacing a nomenclature article; nullptr when there is none.
+    std::function<NomenclatureReplaceTarget*()> ActiveNomenclatureTarget;
+    // The supplier's catalogue page of an article (maker code, article code, base date
+    // code); unset while the program has none.
+    std::function<void(const QString& maker, const QString& code, const QString& date)> OpenSupplierCatalogue;
     // Makes a new article window owned by `owner` (it loads from the
     // hand-over values when shown).
     std::function<QWidget*(QWidget* owner)> CreateArticleWindow;

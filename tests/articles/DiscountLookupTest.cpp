@@ -12,6 +12,8 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "startup/Globals.h"
+#include "startup/MainSettings.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
@@ -142,6 +144,41 @@ TEST_F(DiscountLookup, ANullCoefficientTakesNoneFromAnEarlierRow)
     const transfer::TransferArticle article = Send(*w, 1);
     EXPECT_DOUBLE_EQ(article.discount, 10);
     EXPECT_DOUBLE_EQ(article.unitPrice, 70);
+}
+
+// "ID_Catalog" of a discount-coded supplier base, while the first server is the maker's:
+// the current article's page, the maker code being the user field on three characters.
+TEST_F(DiscountLookup, TheCatalogueToolOpensTheCurrentArticlesPage)
+{
+    startup::G().Server1Address = QStringLiteral(" ") + startup::MakerServerHost(1).toUpper();
+    const QString path = MakeSupplierWithContexts();
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        base.Execute("UPDATE Articles SET UserDefinedField = 'sc' WHERE Reference = 'C1'");
+        base.Execute("UPDATE Articles SET UserDefinedField = 'legrx', Reference = ' c2 ' WHERE Reference = 'C2'");
+        base.Close();
+    }
+    std::vector<QStringList> opened;
+    transfer::G().OpenSupplierCatalogue = [&](const QString& maker, const QString& code, const QString& date) {
+        opened.push_back({maker, code, date});
+    };
+    ListArtMatrix* w = Open(path, 9);
+    ASSERT_TRUE(w);
+    toolbar::Tool* catalog = w->SSActiveToolBars1->tool("ID_Catalog");
+    ASSERT_TRUE(catalog->visible() && catalog->enabled());
+    for (const int row : {1, 2}) {
+        w->F1BookART->setRow(row);
+        EXPECT_TRUE(w->SSActiveToolBars1->clickTool("ID_Catalog"));
+    }
+    EXPECT_EQ(opened, (std::vector<QStringList>{{"SC ", "C1", "20050101"}, {"LEG", "C2", "20050101"}}));
+
+    // Reduced mode, or another first server, hides the tool.
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Reduced"));
+    EXPECT_FALSE(catalog->visible());
+    startup::G().Server1Address = QStringLiteral("ftp.example.org");
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Large"));
+    EXPECT_FALSE(catalog->visible() || catalog->enabled());
+    transfer::G().OpenSupplierCatalogue = nullptr;
 }
 
 } // namespace

@@ -121,6 +121,17 @@ TEST_F(FieldFiles, StoringReplacesWhatTheFieldHeld)
     ASSERT_EQ(database::ExtractFieldToFile(rs_("Sheet"), PathOf("out.bin")), "");
     EXPECT_TRUE(QFileInfo::exists(PathOf("out.bin")));
     EXPECT_EQ(QFileInfo(PathOf("out.bin")).size(), 0);
+
+    // Two files stored in one edit: the second replaces the first, as across updates.
+    startup::G().ChineseLanguage = false;
+    rs_.Edit();
+    for (const char* field : {"Sheet", "Bytes"}) {
+        ASSERT_EQ(database::StoreFileInField(rs_(field), PathOf("long.bin")), "");
+        ASSERT_EQ(database::StoreFileInField(rs_(field), PathOf("short.bin")), "");
+    }
+    rs_.Update();
+    EXPECT_EQ(rs_("Sheet").Value().toString(), QStringLiteral("abc€"));
+    EXPECT_EQ(rs_("Bytes").Value().toByteArray(), "abc\x80");
 }
 
 TEST_F(FieldFiles, ExtractingAnEmptyFieldLeavesThePathAlone)

@@ -353,6 +353,36 @@ TEST_F(LineUpdate, PricesFollowTheNetOptionTheRequestMarksAndTheSubstituteColumn
     }
 }
 
+// A line marked "U" in a locked group is a price request while the lock holds: found by its
+// reference, every key written, and a free article asks for its price; without the lock it is
+// an ordinary line matched on its description too.
+TEST_F(LineUpdate, ALockedGroupsUMarkMakesAPriceRequest)
+{
+    makeBase({{"Prise", "P1", 9, ""}, {"Gratuit", "Z0", 0, ""}});
+    const char* base = "01 - ELECTRICITE.TRB";
+    const struct {
+        bool locked;
+        const char* description1;
+        double price1, price2;
+        QChar mark2;
+    } cases[] = {
+        {false, "Prise (ancienne)", 1, 1, 'U'},
+        {true, "Prise", 9, 999999999.99, 'R'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locked);
+        makeEstimate({{1, "Prise (ancienne)", "P1", base, "   U"}, {2, "Offert", "Z0", base, "   U"}});
+        call.Estimate.GroupChangeIsLocked = c.locked;
+        transfer::UpdateLineFromDatabase(estimate, call, log);
+        EXPECT_EQ(line(1, "Description").toString(), QString::fromUtf8(c.description1));
+        EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), c.price1);
+        EXPECT_DOUBLE_EQ(line(2, "PricePerUnit").toDouble(), c.price2);
+        EXPECT_EQ(line(2, "FreeField").toString().leftJustified(4).at(3), c.mark2);
+        estimate.Close();
+        QFile::remove(testsupport::Home() + QStringLiteral("Update.DEV"));
+    }
+}
+
 // The command on the minute's lines asks instead of logging: a line whose article is missing
 // asks whether to go on, and No ends the run with the lines already written kept and the
 // header left; the chosen-base list of the dialog keeps the other bases' lines as they are.
