@@ -38,10 +38,6 @@ QVariant TransferField(const dao::Recordset& records, const QString& name);
 // A date field as the transfer file holds it (a day serial; 0 when Null).
 double TransferDate(const QVariant& value);
 
-// The numeric fields of an extended article base, by position in its table.
-inline constexpr int FirstExtendedNumberField = 28;
-inline constexpr int LastExtendedNumberField = 87;
-
 // The extras of an extended article: each named numeric field (28 to 87)
 // that holds a value, then the coefficients its base keeps.
 QString ExtendedArticleExtras(const dao::Recordset& records, const std::function<QString(int)>& fieldName, bool coeffMT,
