@@ -1,5 +1,6 @@
 #include "estimatewindow/NomenclatureReplacePart.h"
 
+#include "estimate/environment/GlobalCollection.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimatewindow/EstimateSession.h"
@@ -17,13 +18,6 @@
 #include <algorithm>
 
 namespace estimatewindow {
-
-namespace {
-
-constexpr int FirstUserColumn = 36;
-constexpr int LastUserColumn = 95;
-
-} // namespace
 
 NomenclatureReplacePart::NomenclatureReplacePart(EstimateSession& session, NomenclatureEditPart& edits,
                                                  NomenclatureEditHost& host,
@@ -95,7 +89,8 @@ transfer::NomenclatureEstimate NomenclatureReplacePart::Estimate() const
     for (int k = 0; k < startup::KindCount; ++k)
         estimate.CurrencyCodes << g.Estimates.CurrencyCodes[slot][std::size_t(k)].text();
     const auto& columns = g.Estimates.ViewColumnDefs[slot];
-    for (int field = FirstUserColumn; field <= LastUserColumn; ++field) {
+    for (int field = environment::FirstUserColumn; field < environment::FirstUserColumn + environment::UserColumnCount;
+         ++field) {
         const startup::ColumnDefinition& column = columns[std::size_t(field)];
         if (column.PositionOfField >= 1 && column.ColumnFormula.isEmpty() && !column.ShownFieldName.isEmpty())
             estimate.NamedUserColumns.emplace_back(field, column.ShownFieldName);

@@ -10,6 +10,7 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/EnvironmentServices.h"
+#include "estimate/environment/GlobalCollection.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimatefile/EstimateSave.h"
 #include "platform/sheet/Workbook.h"
@@ -34,7 +35,6 @@ constexpr int CalcTaskSheet = 1;
 constexpr int CalcEnvironSummarySheet = 2;
 constexpr int CalcEnvironPriceRow = 7, CalcEnvironSellingCol = 3, CalcEnvironCostCol = 8;
 constexpr int CalcSheetCostRow = 3, CalcSheetCostCol = 27;
-constexpr int FirstUserColumn = 36, LastUserColumn = 95;
 constexpr int FirstSummaryListSheet = 20, LastSummaryListSheet = 37;
 constexpr int SummaryBySellingPrice = 4;
 
@@ -176,7 +176,8 @@ bool PricingPart::FirstTaskIsForced() const
 bool PricingPart::HasShownSummaryListColumn() const
 {
     const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
-    for (int k = FirstUserColumn; k <= LastUserColumn && k < int(defs.size()); ++k) {
+    for (int k = environment::FirstUserColumn;
+         k < environment::FirstUserColumn + environment::UserColumnCount && k < int(defs.size()); ++k) {
         const startup::ColumnDefinition& def = defs[std::size_t(k)];
         if (def.PositionOfField > 0 && def.ListBox && def.SummarySheet >= FirstSummaryListSheet &&
             def.SummarySheet <= LastSummaryListSheet &&
@@ -209,8 +210,8 @@ void PricingPart::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplay
     if (session_.EnvironUpdateRunning)
         return;
     session_.EnvironUpdateRunning = true;
-    const bool collected = environment::GetAllDataForEnvironnement(windows_.Calc, windows_.Environment, letSheetHidden,
-                                                                   toDisplayPVOnly);
+    const bool collected =
+        environment::GetAllDataForEnvironnement(windows_.Calc, windows_.Environment, letSheetHidden, toDisplayPVOnly);
     session_.EnvironUpdateRunning = false;
     host_.NeedAnEnvironRefresh(false); // the notice goes once the collection has run
     if (collected)
@@ -243,9 +244,8 @@ void PricingPart::CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll)
 
 void PricingPart::RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities)
 {
-    WithRunFlags([&] {
-        bordereau::RecallInternalQuantities(*session_.Window, fromCalcAllAndUpdate, updateOptionsQuantities);
-    });
+    WithRunFlags(
+        [&] { bordereau::RecallInternalQuantities(*session_.Window, fromCalcAllAndUpdate, updateOptionsQuantities); });
 }
 
 void PricingPart::WriteCoeffInTree()
