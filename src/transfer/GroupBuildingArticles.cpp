@@ -10,7 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
-#include "startup/ZipService.h"
+#include "transfer/ArticleWorkbook.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,11 +55,7 @@ bool StoreLineFileInArticle(dao::Recordset& article, const QByteArray& memo, con
         !QFileInfo::exists(work))
         return true;
     const QString archive = temp + QStringLiteral("zipmytemp.ztr");
-    if (startup::DeleteFileIfExists(archive, false))
-        return true;
-    startup::G().ZipArchivePath = archive;
-    const QString zipped = startup::ZipFilesToArchive(work);
-    startup::G().ZipArchivePath.clear();
+    const QString zipped = ZipArticleFile(work, archive);
     QString failure = zipped.isEmpty() && !QFileInfo::exists(archive) ? archive : zipped;
     if (failure.isEmpty())
         failure = database::StoreFileInField(article.Fields(QLatin1String(field)), archive);
