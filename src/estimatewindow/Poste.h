@@ -306,7 +306,11 @@ private:
     void CloseDatabaseForQuit() override;
     bool IsTaskCollapsed(int position) const override;
     int TaskNodeCount() const override { return int(items_.size()); }
-    void ReindexAfterRepair() override { tasks_->ReindexCurrentFile(-1, -1, 0); }
+    void ReindexAfterRepair() override
+    {
+        reorganise_->RekeyFromStoredTree();
+        tasks_->ReindexCurrentFile(-1, -1, 0);
+    }
     // The text document the save stores and the close question checks.
     word::WordDocumentWindow* EstimateWordDocument() override { return word_.get(); }
 

@@ -453,4 +453,34 @@ int ReorganisePart::RetourNormal(bool& applied)
     return newPosition;
 }
 
+bool ReorganisePart::RekeyFromStoredTree()
+{
+    panel5_->setText(Text(5793));
+    panel5_->show();
+    panel5_->raise();
+    Pump();
+    const auto refuse = [this](const QString& why) {
+        panel5_->hide();
+        ui::MsgBox(why + CR + CR + Text(8189) + CR + CR + Text(8190), ui::vbCritical);
+        return false;
+    };
+    try {
+        const tasks::ReorganisePlan plan = tasks::PlanReorganisedTree(
+            session_.WPRObject, tasks::StoredTreeNodes(session_.WPRObject), Text(NewTaskUnitText));
+        if (plan.refusal != tasks::ReorganiseRefusal::None)
+            return refuse(Text(RefusalText(plan.refusal)));
+        const bool unchanged = std::all_of(plan.kept.begin(), plan.kept.end(), [](const auto& task) {
+            return task.newKey == task.oldKey && task.newPosition == task.oldPosition;
+        });
+        if (!unchanged) {
+            tasks::ApplyReorganisePlan(tasks_.EstimateStore(), plan);
+            session_.Window->SetNeedToSave();
+        }
+    } catch (const std::exception& error) {
+        return refuse(Text(3482) + CR + CR + DescribeFailure(error));
+    }
+    panel5_->hide();
+    return true;
+}
+
 } // namespace estimatewindow

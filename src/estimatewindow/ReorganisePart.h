@@ -28,6 +28,9 @@ public:
     // or marked; answers the position of the selected task afterwards. The records and
     // sheets are rebuilt when applied; otherwise the caller rebuilds the normal tree.
     int RetourNormal(bool& applied);
+    // The repair's forced apply: every task keyed again from its place in the stored
+    // tree (sibling numbers without gaps), without a question; false when refused.
+    bool RekeyFromStoredTree();
     // The new-task tool of the view: a node after the selected node, a task once applied.
     void NewTaskTreeView();
     // The delete tool of the view: marks or unmarks the selected node or its branch.

@@ -5,6 +5,7 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatefile/EstimateSave.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
@@ -219,6 +220,53 @@ TEST_F(PosteReorganiseTest, MarkingToggles)
     testsupport::Ui().expectBox(Text(4922));
     w.Catalog()->setCurrentItem(node(w, 0));
     deleteTool(w);
+}
+
+// The repair save keys every task again from its place: sibling numbers lose their gaps
+// and the minutes follow their tasks.
+TEST_F(PosteReorganiseTest, TheRepairSaveClosesTheGapsOfTheTaskKeys)
+{
+    const std::vector<tasks::test::TaskSpec> gapped = {
+        {tasks::RootKey, 0, QString()},
+        {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
+        {QStringLiteral("0101010000000000"), 2, QStringLiteral("A.1")},
+        {QStringLiteral("0101030000000000"), 3, QStringLiteral("A.2")},
+        {QStringLiteral("0103000000000000"), 4, QStringLiteral("B")},
+    };
+    path_ = tasks::test::MakeEstimate(QStringLiteral("Gaps"), gapped);
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path_);
+    db.Execute(QStringLiteral("DELETE FROM Minute"));
+    for (const tasks::test::TaskSpec& task : gapped)
+        if (task.position > 1)
+            for (int line = 0; line <= 1; ++line)
+                db.Execute(tasks::EmptyMinuteLineInsert(),
+                           {task.key, line, line == 0 ? task.label : QStringLiteral("line of ") + task.label});
+    db.Close();
+    Poste& w = open(path_);
+
+    estimatefile::SaveFlags& saving = estimatefile::Saving();
+    saving.SaveByCommand = true;
+    saving.ReindexOnSave = true;
+    qint16 save = 4;
+    static_cast<startup::EstimateWindowBase&>(w).MnuFileItem_Click(save);
+    saving.SaveByCommand = false;
+    saving.ReindexOnSave = false;
+
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QString(), tasks::RootKey},
+        {QStringLiteral("A"), QStringLiteral("0101000000000000")},
+        {QStringLiteral("A.1"), QStringLiteral("0101010000000000")},
+        {QStringLiteral("A.2"), QStringLiteral("0101020000000000")},
+        {QStringLiteral("B"), QStringLiteral("0102000000000000")},
+        {QStringLiteral("line of A.1"), QStringLiteral("0101010000000000")},
+        {QStringLiteral("line of A.2"), QStringLiteral("0101020000000000")},
+        {QStringLiteral("line of B"), QStringLiteral("0102000000000000")},
+    };
+    EXPECT_EQ(recordsOnDisk(), expected);
+    // The bordereau lists sub-tasks above their task's total row.
+    EXPECT_EQ(bordereauKeys(w),
+              QStringList({QStringLiteral("0101010000000000"), QStringLiteral("0101020000000000"),
+                           QStringLiteral("0101000000000000"), QStringLiteral("0102000000000000"), tasks::RootKey}));
 }
 
 } // namespace

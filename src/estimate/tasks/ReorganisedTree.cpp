@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace tasks {
 
 namespace {
@@ -121,6 +123,25 @@ ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vec
         if (!task.masterKey.isEmpty())
             task.masterKey = newKeyOf.value(task.masterKey); // a deleted master leaves the link as it was
     return plan;
+}
+
+std::vector<ReorganisedNode> StoredTreeNodes(const dao::Database& estimate)
+{
+    std::vector<ReorganisedNode> nodes;
+    std::vector<int> ancestors; // node index per depth - 1 along the current branch
+    dao::Recordset r =
+        estimate.OpenRecordset(QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRIsAnOption FROM WordProc "
+                                              "WHERE WPRPosOnScreen < ? ORDER BY WPRPosOnScreen"),
+                               {BufferPositionOffset}, dao::dbOpenSnapshot);
+    for (; !r.EOF_(); r.MoveNext()) {
+        const int depth = std::max(1, ReturnIndent(r(0).Value().toString()));
+        ancestors.resize(size_t(std::min<int>(depth - 1, int(ancestors.size()))));
+        const int parent = ancestors.empty() ? -1 : ancestors.back();
+        nodes.push_back({r(1).Value().toInt(), nodes.empty() ? -1 : std::max(parent, 0), r(2).Value().toInt() != 0});
+        ancestors.push_back(int(nodes.size()) - 1);
+    }
+    r.Close();
+    return nodes;
 }
 
 void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, minute::WriteSteps& writes)

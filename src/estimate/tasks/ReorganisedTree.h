@@ -58,6 +58,10 @@ struct ReorganisePlan {
 ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vector<ReorganisedNode>& nodes,
                                    const QString& newTaskUnit = {});
 
+// The stored tasks of `estimate` as the nodes of their tree, in screen order: a
+// plan of them gives every task its key from its place, sibling numbers without gaps.
+std::vector<ReorganisedNode> StoredTreeNodes(const dao::Database& estimate);
+
 // Writes a plan without refusal in one transaction of the estimate's workspace.
 void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan,
                          minute::WriteSteps& writes = minute::DirectWrites());
