@@ -159,25 +159,43 @@ struct OpenBase {
     }
 };
 
-enum class OpenOutcome { Open, Failed, OldLayout };
+enum class OpenOutcome { Open, Failed, Locked, NoArticles, OldLayout };
+
+constexpr int ExclusiveLockError = 3356, FileInUseError = 3045;
 
 OpenOutcome OpenArticles(OpenBase& base, const QString& path)
 {
-    bool oldLayout = false;
-    const int error = dao::ErrorNumberOf([&] {
-        base.workspace = startup::G().TheWorkspace;
-        base.database = base.workspace.OpenDatabase(path);
-        base.articles = base.database.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
-        oldLayout = base.articles.Fields(QStringLiteral("Description")).Size() < OldDescriptionSize ||
-                    base.articles.Fields(QStringLiteral("Reference")).Size() < OldReferenceSize;
-    });
+    base.workspace = startup::G().TheWorkspace;
+    const int error = dao::ErrorNumberOf([&] { base.database = base.workspace.OpenDatabase(path); });
+    if (error == ExclusiveLockError || error == FileInUseError)
+        return OpenOutcome::Locked;
     if (error != 0)
         return OpenOutcome::Failed;
+    bool oldLayout = false;
+    if (dao::ErrorNumberOf([&] {
+            base.articles = base.database.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
+            oldLayout = base.articles.Fields(QStringLiteral("Description")).Size() < OldDescriptionSize ||
+                        base.articles.Fields(QStringLiteral("Reference")).Size() < OldReferenceSize;
+        }) != 0)
+        return OpenOutcome::NoArticles;
     if (oldLayout) {
         ui::MsgBox(Text(3793) + QStringLiteral("\r\r") + Text(1795), ui::vbCritical);
         return OpenOutcome::OldLayout;
     }
     return OpenOutcome::Open;
+}
+
+// The question after a base that did not open: Yes goes on with the next line.
+bool SkipBaseThatDidNotOpen(OpenOutcome outcome, const QString& path)
+{
+    QString question;
+    if (outcome == OpenOutcome::Locked)
+        question = Text(4179) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(4863) + QStringLiteral("\r\r");
+    else if (outcome == OpenOutcome::NoArticles)
+        question = Text(3749) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(2584) + QLatin1Char('\r');
+    else
+        question = Text(6914) + QLatin1Char(' ') + path + QLatin1Char('\r') + Text(3905) + QLatin1Char('\r');
+    return ui::MsgBox(question + Text(6060), ui::vbYesNo | ui::vbQuestion) == ui::vbYes;
 }
 
 // Whether the base has a Header whose first record calls it discount-coded; `opened` tells whether it opened.
@@ -715,7 +733,11 @@ ArticleRecordingResult RecordLinesIntoArticleBase(const MinuteLinesForArticles& 
     std::vector<Line> lines = ReadLines(request);
     OpenBase base;
     switch (OpenArticles(base, basePath)) {
-    case OpenOutcome::Failed: ui::MsgBox(Text(6913) + QLatin1Char('\r') + Text(3905), ui::vbExclamation); return result;
+    case OpenOutcome::Failed:
+    case OpenOutcome::Locked:
+    case OpenOutcome::NoArticles:
+        ui::MsgBox(Text(6913) + QLatin1Char('\r') + Text(3905), ui::vbExclamation);
+        return result;
     case OpenOutcome::OldLayout: return result;
     case OpenOutcome::Open: break;
     }
@@ -849,10 +871,8 @@ ArticleRecordingResult WriteLinesBackToTheirBases(const MinuteLinesForArticles& 
         const OpenOutcome opened = OpenArticles(base, path);
         if (opened == OpenOutcome::OldLayout)
             break;
-        if (opened == OpenOutcome::Failed) {
-            if (ui::MsgBox(Text(6914) + QLatin1Char(' ') + path + QLatin1Char('\r') + Text(3905) + QLatin1Char('\r') +
-                               Text(6060),
-                           ui::vbYesNo | ui::vbQuestion) == ui::vbYes)
+        if (opened != OpenOutcome::Open) {
+            if (SkipBaseThatDidNotOpen(opened, path))
                 continue;
             break;
         }

@@ -345,6 +345,28 @@ TEST_F(MinuteDataCommands, WritingBackAnArticleThatIsGoneAddsNothing)
     EXPECT_EQ(articles(), (std::vector<Article>{{"Prise", "P1", 9}}));
 }
 
+// A base without articles asks its own question (Yes goes on); a base another user
+// holds exclusively asks another (No ends the run).
+TEST_F(MinuteDataCommands, WritingBackNamesWhyABaseDidNotOpen)
+{
+    const QString empty = startup::G().DatabaseDirectories[2] + "Vide.trb";
+    dao::DBEngine::DefaultWorkspace().CreateDatabase(empty, dao::dbLangGeneral).Close();
+    QString key;
+    estimatewindow::Poste& w =
+        openWithLines({{"Prise", "P1", "15", "02 - Vide.trb"}, {"Prise", "P1", "16", "01 - Maison.trb"}}, key);
+    selectLines(w, key, 1, 2);
+    dao::Workspace other = dao::DBEngine::CreateWorkspace("other");
+    dao::Database held = other.OpenDatabase(startup::G().DatabaseDirectories[1] + "Maison.trb", true);
+    testsupport::Ui()
+        .expectBox(Text(3749) + " " + empty + " " + Text(2584), ui::vbYes)
+        .expectBox(Text(4179) + " " + startup::G().DatabaseDirectories[1] + "Maison.trb " + Text(4863), ui::vbNo);
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Actualiserarticle(s)enbase");
+
+    held.Close();
+    EXPECT_EQ(articles(), (std::vector<Article>{{"Prise", "P1", 9}}));
+}
+
 // Three lines recorded as a group of the chosen group base: the group's rows point to
 // the lines' bases and the open window of that base lists the new group.
 TEST_F(MinuteDataCommands, LinesRecordedAsAGroupShowInTheOpenGroupWindow)
