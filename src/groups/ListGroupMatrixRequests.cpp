@@ -221,8 +221,22 @@ void ListGroupMatrix::CheckTheGroups()
                                   ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2, Text(1755));
     if (answer == ui::vbCancel)
         return;
+    // In edit mode the current group's rows may take their articles' texts.
+    bool correct = false;
+    if (answer == ui::vbNo && SharedModeEdit == EditMode) {
+        const int correction =
+            ui::MsgBox(Text(8102), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2, Text(8103));
+        if (correction == ui::vbCancel)
+            return;
+        correct = correction == ui::vbYes;
+    }
     RecordTheCurrentGroupShown(true);
     transfer::GroupCheckRequest request;
+    request.correctRows = correct;
+    if (SharedModeEdit == EditMode) {
+        request.openBase = &Base();
+        request.openWorkspace = &GroupWorkspace();
+    }
     request.basePath = ZeFullBaseName;
     request.directory = MyPathNum;
     if (answer == ui::vbYes) {
@@ -235,6 +249,8 @@ void ListGroupMatrix::CheckTheGroups()
     EnableDisable(false);
     transfer::CheckGroupsForErrors(request);
     EnableDisable(true);
+    if (correct)
+        Composition->ReloadComposition();
 }
 
 // The filter help; it may erase the base's filter history.

@@ -30,6 +30,8 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
     QTextStream log(&file);
     const bool several = request.groups.size() > 1;
     GroupRunBases bases;
+    if (request.openBase && request.openWorkspace)
+        bases.AdoptGroupBase(request.basePath, *request.openBase, *request.openWorkspace);
     for (const long key : request.groups) {
         if (several && request.stopRequested && request.stopRequested()) {
             report.stopped = true;

@@ -20,6 +20,9 @@ struct GroupCheckRequest {
     std::function<bool()> stopRequested; // read before each group; may be empty
     // In edit mode: rows found by reference take their articles' texts, saved in the base.
     bool correctRows = false;
+    // The group window's own open base and workspace, when it holds the base.
+    const dao::Database* openBase = nullptr;
+    dao::Workspace* openWorkspace = nullptr;
 };
 
 struct GroupCheckReport {

@@ -514,7 +514,7 @@ GroupExpansionResult Expansion::Run()
     if (!ok)
         return result_;
     if (!result_.corrections.empty())
-        SaveRowCorrections(run_.group.basePath, run_.group.groupKey, result_.corrections);
+        SaveRowCorrections(run_.group.basePath, run_.group.groupKey, result_.corrections, bases_);
     FinishCalculation();
     if (records.size() == groupRecords)
         records.clear(); // every row excluded: no group record either

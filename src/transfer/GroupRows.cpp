@@ -301,12 +301,14 @@ SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptio
     return {};
 }
 
-bool SaveRowCorrections(const QString& path, long key, const std::vector<GroupRowCorrection>& corrections)
+bool SaveRowCorrections(const QString& path, long key, const std::vector<GroupRowCorrection>& corrections,
+                        GroupRunBases* bases)
 {
-    dao::Workspace& workspace = startup::G().TheWorkspace;
+    dao::Workspace* adopted = bases ? bases->AdoptedWorkspace(path) : nullptr;
+    dao::Workspace& workspace = adopted ? *adopted : startup::G().TheWorkspace;
     bool begun = false;
     const int error = dao::ErrorNumberOf([&] {
-        dao::Database base = workspace.OpenDatabase(path);
+        dao::Database base = adopted ? bases->GroupBase(path) : workspace.OpenDatabase(path);
         workspace.BeginTrans();
         begun = true;
         for (const GroupRowCorrection& c : corrections)
@@ -316,7 +318,8 @@ bool SaveRowCorrections(const QString& path, long key, const std::vector<GroupRo
                          {c.description, c.family, c.supplier, c.userField, qlonglong(key), c.order});
         workspace.CommitTrans();
         begun = false;
-        base.Close();
+        if (!adopted)
+            base.Close();
     });
     if (error != 0 && begun)
         dao::ErrorNumberOf([&] { workspace.Rollback(); });

@@ -92,6 +92,7 @@ SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptio
 struct GroupRowCorrection;
 // The corrected texts written into the rows of group `key` of the base at
 // `path`, in one transaction; false, the base unchanged, on failure.
-bool SaveRowCorrections(const QString& path, long key, const std::vector<GroupRowCorrection>& corrections);
+bool SaveRowCorrections(const QString& path, long key, const std::vector<GroupRowCorrection>& corrections,
+                        GroupRunBases* bases = nullptr);
 
 } // namespace transfer

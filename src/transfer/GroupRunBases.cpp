@@ -8,7 +8,20 @@ GroupRunBases::~GroupRunBases()
 {
     articles_.source.closeAll();
     for (auto& [path, base] : groupBases_)
-        dao::ErrorNumberOf([&] { base.Close(); });
+        if (!adopted_.contains(path))
+            dao::ErrorNumberOf([&] { base.Close(); });
+}
+
+void GroupRunBases::AdoptGroupBase(const QString& path, const dao::Database& base, dao::Workspace& workspace)
+{
+    groupBases_.insert_or_assign(path, base);
+    adopted_[path] = &workspace;
+}
+
+dao::Workspace* GroupRunBases::AdoptedWorkspace(const QString& path) const
+{
+    const auto found = adopted_.find(path);
+    return found == adopted_.end() ? nullptr : found->second;
 }
 
 const dao::Database& GroupRunBases::GroupBase(const QString& path)

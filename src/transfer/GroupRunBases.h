@@ -34,10 +34,16 @@ public:
     // The group base at `path`, opened read-only at its first use; throws
     // dao::Error when it cannot be opened (and is then tried again next time).
     const dao::Database& GroupBase(const QString& path);
+    // A group base its window already holds open (in edit mode, exclusively):
+    // read and written through that window's base and workspace, never closed here.
+    void AdoptGroupBase(const QString& path, const dao::Database& base, dao::Workspace& workspace);
+    // The adopted workspace of the base at `path`; null when the base was not adopted.
+    dao::Workspace* AdoptedWorkspace(const QString& path) const;
     OpenArticleBase& Articles() { return articles_; }
 
 private:
     std::map<QString, dao::Database> groupBases_;
+    std::map<QString, dao::Workspace*> adopted_;
     OpenArticleBase articles_;
 };
 

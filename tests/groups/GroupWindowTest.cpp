@@ -658,11 +658,25 @@ TEST_F(GroupWindow, TheCheckToolChecksTheCurrentGroupOrEveryGroupShown)
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
         EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(log)).contains(QLatin1String(c.heading)));
     }
-    // Cancel checks nothing.
+    // Cancel checks nothing; so does a cancelled correcting question in edit mode.
     QFile::remove(log);
     testsupport::Ui().expectBox(Text(6940), ui::vbCancel);
     ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
     EXPECT_FALSE(QFile::exists(log));
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    ASSERT_EQ(w->SharedModeEdit, EditMode);
+    testsupport::Ui().expectBox(Text(6940), ui::vbNo).expectBox(Text(8102), ui::vbCancel);
+    ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_FALSE(QFile::exists(log));
+    testsupport::Ui()
+        .expectBox(Text(6940), ui::vbNo)
+        .expectBox(Text(8102), ui::vbYes)
+        .expectBox(QStringLiteral("GROUPE 02"))
+        .expectBox(Text(5241));
+    ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(QFile::exists(log));
 }
 
 // ID_Base: the chooser's base opens in the same window, which forgets the
