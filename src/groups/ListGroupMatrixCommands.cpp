@@ -102,7 +102,7 @@ const GroupTool GroupTools[] = {
 };
 
 // Width of the view choice, pixels.
-constexpr int ViewWhatWidth = 100;
+constexpr int ViewWhatWidth = 220;
 
 QString Joined(int first, int second)
 {
