@@ -11,6 +11,7 @@
 #include "startup/MinuteFieldDictionary.h"
 #include "startup/RegistryServices.h"
 #include "startup/WindowSlots.h"
+#include "transfer/ArticleTransfer.h"
 #include "transfer/ArticleWorkbook.h"
 #include "transfer/GroupRecording.h"
 #include "transfer/OverWriteArticles.h"
@@ -36,10 +37,6 @@ constexpr int OldDescriptionSize = 250;
 constexpr int OldReferenceSize = 50;
 constexpr int ScanLength = 101;
 constexpr int UserFieldColumn = 21;
-constexpr int FirstUserColumn = 36;
-constexpr int LastUserColumn = 95;
-constexpr int FirstExtendedField = 28;
-constexpr int LastExtendedField = 87;
 constexpr int LastUserNameSize = 25;
 constexpr int SourceFieldSize = 40;
 constexpr int DirectoryCount = 10;
@@ -119,7 +116,8 @@ std::vector<std::pair<QString, QString>> NamedUserColumns()
     const std::size_t slot = std::size_t(std::max(0, g.CurrentQuotationID));
     if (slot >= defs.size())
         return columns;
-    for (int c = FirstUserColumn; c <= LastUserColumn && std::size_t(c) < g.MinuteFieldDictionary.size(); ++c) {
+    for (int c = startup::FirstUserColumnSlot;
+         c < startup::MinuteFieldCount && std::size_t(c) < g.MinuteFieldDictionary.size(); ++c) {
         const QString name = defs[slot][std::size_t(c)].ShownFieldName.trimmed();
         if (!name.isEmpty() && !name.startsWith(Text(DefaultUserColumnNameText), Qt::CaseInsensitive))
             columns.emplace_back(g.MinuteFieldDictionary[std::size_t(c)].FieldName, name);
@@ -459,7 +457,7 @@ void WriteArticle(dao::Recordset& art, const Line& line, const BaseFacts& base, 
         const QVariant comment = line.value(QStringLiteral("FreeUSERTextField"));
         if (!comment.isNull())
             art.Fields(QStringLiteral("Comment")).setValue(comment.toString());
-        for (int p = FirstExtendedField; p <= LastExtendedField; ++p) {
+        for (int p = FirstExtendedNumberField; p <= LastExtendedNumberField; ++p) {
             const QString name = base.captions.fieldNames[std::size_t(p)].trimmed();
             for (const auto& [field, shown] : map.userColumns) {
                 const QVariant value = line.value(field);

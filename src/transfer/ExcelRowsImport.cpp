@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/WindowSlots.h"
 #include "transfer/CancelProcess.h"
 
@@ -23,8 +24,6 @@ namespace excelrows {
 constexpr int TaskLabelText = 8172;
 constexpr int UserColumnText = 7308;
 constexpr int MinuteLineLimit = 9999;
-constexpr int FirstUserSlot = 36;
-constexpr int LastUserSlot = 95;
 constexpr int LockedEntry = 2;
 constexpr int MappingRow = 1;
 constexpr int RowsBetweenEvents = 64;
@@ -86,7 +85,7 @@ std::vector<std::pair<int, QString>> ShownUserColumns(int windowSlot)
     const auto& defs = startup::G().Estimates.ViewColumnDefs;
     if (windowSlot < 0 || std::size_t(windowSlot) >= defs.size())
         return columns;
-    for (int slot = FirstUserSlot; slot <= LastUserSlot; ++slot) {
+    for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
         const startup::ColumnDefinition& def = defs[std::size_t(windowSlot)][std::size_t(slot)];
         if (def.PositionOfField > 0 && def.ColumnFormula.isEmpty())
             columns.emplace_back(slot, UserColumnLabel(def.ShownFieldName));
