@@ -39,8 +39,7 @@ protected:
         ArticleWindowFixture::SetUp();
         startup::G().ProgramFolder = testsupport::BinaryFolder();
         office = testsupport::Home() + QStringLiteral("office/soffice");
-        testsupport::WriteFile(office, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-        QFile(office).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testsupport::WriteArgumentRecorder(office);
         PointOfficeAt(office);
     }
     void TearDown() override

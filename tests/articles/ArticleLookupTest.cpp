@@ -346,8 +346,7 @@ TEST_F(ArticleLookup, AChosenConfigurationStartsItsConfiguratorFromTheMinute)
     testsupport::WriteFile(startup::G().WindowsFolder + QStringLiteral("outil.ini"), "[General]\nlangue=fr\n");
     testsupport::WriteFile(DirectoryPath(9) + QStringLiteral("Tarif.TRB"), "the supplier base");
     const QString tool = home + QStringLiteral("configurateur.sh");
-    testsupport::WriteFile(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testsupport::WriteArgumentRecorder(tool);
     const QString exchange = startup::KnownUserSettingsFolder() + QStringLiteral("Exchange/Echange");
     QDir().mkpath(exchange);
     const QString file = DirectoryPath(1) + QStringLiteral("TRV-OUTIL.ini");

@@ -33,7 +33,7 @@ protected:
     QString MakeProgram()
     {
         const QString program = startup::G().ProgramFolder + attachments::WebUpdateProgramName;
-        testsupport::WriteFile(program, "#!/bin/sh\necho \"[$*]\" > \"$0.args\"\n");
+        testsupport::WriteFile(program, "#!/bin/sh\necho \"[$*]\" > \"$0.args.part\" && mv \"$0.args.part\" \"$0.args\"\n");
         QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return program + ".args";
     }

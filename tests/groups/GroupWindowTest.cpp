@@ -599,8 +599,7 @@ TEST_F(GroupWindow, TheCalculationCacheFilesOfTheBaseGoWhenItsWindowCloses)
 TEST_F(GroupWindow, TheFamiliesEditorSendsItsTableToAWorkbookAndReadsOneBack)
 {
     const QString office = testsupport::Home() + QStringLiteral("office/soffice");
-    testsupport::WriteFile(office, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    QFile(office).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testsupport::WriteArgumentRecorder(office);
     testsupport::WriteFile(startup::G().UserSettingsFolder + QStringLiteral("TRAPPPaths.INI"),
                            (QStringLiteral("MS EXCEL\r\n") + office + QStringLiteral("\r\n")).toUtf8());
     EditTheTree editor({{"E", "ELECTRICITE"}, {"P", "PLOMBERIE"}}, nullptr);

@@ -157,6 +157,12 @@ void WriteFile(const QString& path, const QByteArray& content)
     ASSERT_EQ(file.write(content), content.size());
 }
 
+void WriteArgumentRecorder(const QString& program)
+{
+    WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.part\" && mv \"$0.args.part\" \"$0.args\"\n");
+    QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 QByteArray ReadFile(const QString& path)
 {
     QFile file(path);

@@ -67,6 +67,9 @@ private:
 // Writes `content` to `path` (folders created); fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& content);
 QByteArray ReadFile(const QString& path);
+// Makes `program` an executable script that writes its arguments, one per line, to `program`.args.
+// The file appears whole (written aside, then renamed), so a test may read it as soon as it exists.
+void WriteArgumentRecorder(const QString& program);
 // The names of the files in `folder`, sorted.
 QStringList Files(const QString& folder);
 
