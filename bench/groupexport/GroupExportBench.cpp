@@ -187,6 +187,7 @@ int main(int argc, char** argv)
     if (!app.argumentsKnown())
         return 1;
     startup::ReadLanguageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/TRResFR.dll"));
+    startup::G().ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/'); // the templates
     Bases bases(app.folder());
     TheBases = &bases;
     ExportReporter reporter;

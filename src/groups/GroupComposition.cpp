@@ -15,6 +15,7 @@
 #include "startup/SpreadsheetServices.h"
 #include "startup/WindowDrag.h"
 #include "transfer/ArticleWindowBase.h"
+#include "transfer/Globals.h"
 #include "transfer/GroupComponents.h"
 
 #include <QCheckBox>
@@ -24,11 +25,13 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <span>
 
 namespace groups {
@@ -57,6 +60,7 @@ constexpr int CalcCaption = 2805;
 constexpr std::array<int, 4> InfoCaptions = {9109, 9110, 9111, 9112};
 constexpr int KeysCaption = 9113;
 constexpr int NoKeysCaption = 9114;
+constexpr int LastKeyMessage = 3172;
 // Items of the field-name list and of the row-kind list of virtual rows.
 constexpr std::array<int, 11> FieldNameTexts = {6605, 5487, 4760, 6448, 5758, 1597, 6277, 6458, 1599, 5468, 1656};
 constexpr std::array<int, 6> RowKindTexts = {4630, 5149, 5886, 1270, 6708, 3651};
@@ -115,18 +119,26 @@ GroupComposition::GroupComposition(CompositionHost& host, QWidget* parent) : QOb
     auto* keys = new QHBoxLayout;
     Label6 = new QLabel(Text(KeysCaption), Frame7);
     keys->addWidget(Label6);
-    const std::array<int, 5> keyTexts = {4441, 5720, 2768, 2756, 1456};
+    const std::array<int, 5> keyTexts = {4439, 4440, 4438, 4437, 4436};
     for (std::size_t i = 0; i < SSCheck1.size(); ++i) {
         SSCheck1[i] = new QCheckBox(Text(keyTexts[i]).trimmed(), Frame7);
-        SSCheck1[i]->setChecked(i < 2);
         keys->addWidget(SSCheck1[i]);
+        connect(SSCheck1[i], &QCheckBox::clicked, this, [this, i] { SSCheck1_Click(i); });
     }
+    RestoreArticleKeys();
     Label10 = new QLabel(Text(NoKeysCaption), Frame7);
     keys->addWidget(Label10);
     keys->addStretch();
     info->addLayout(keys, 1, 0, 1, int(2 * Labels53To56.size() + 1));
-    layout->addWidget(Label4);
+    SetUpLegend(Panel);
+    auto* caption = new QHBoxLayout;
+    caption->addWidget(Label4);
+    caption->addStretch();
+    caption->addWidget(Legend);
+    layout->addLayout(caption);
     layout->addWidget(F1BookGROUP1, 1);
+    SetUpSheetTabs();
+    layout->addWidget(SheetTabs);
     layout->addWidget(Frame7);
     Frame2 = new QFrame(F1BookGROUP1);
     Frame2->setStyleSheet(QStringLiteral("background: black"));
@@ -259,6 +271,7 @@ void GroupComposition::ShowGroup(int groupIndex)
     }
     ShowInformation(groupIndex, plainBaseRow);
     book.setRepaint(repaint);
+    RefreshSheetTabs();
     CommitAndBeginSheetTrans(QString());
     BooklWasChanged = false;
 }
@@ -288,6 +301,37 @@ void GroupComposition::ShowInformation(int groupIndex, bool plainBaseRow)
         box->setVisible(plainBaseRow);
     Label6->setVisible(plainBaseRow);
     Label10->setVisible(!plainBaseRow);
+    ShowLegend();
+}
+
+std::array<bool, 5> GroupComposition::ArticleKeys() const
+{
+    std::array<bool, 5> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = SSCheck1[i]->isChecked();
+    return keys;
+}
+
+void GroupComposition::RestoreArticleKeys()
+{
+    std::array<bool, 5> keys = transfer::G().GroupArticleKeys;
+    if (std::none_of(keys.begin(), keys.end(), [](bool on) { return on; }))
+        keys.fill(true);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        SSCheck1[i]->setChecked(keys[i]);
+    transfer::G().GroupArticleKeys = keys;
+}
+
+void GroupComposition::SSCheck1_Click(std::size_t index)
+{
+    host_.ReinitTimer10();
+    std::array<bool, 5> keys = ArticleKeys();
+    if (std::none_of(keys.begin(), keys.end(), [](bool on) { return on; })) {
+        ui::MsgBox(Text(LastKeyMessage), ui::vbExclamation);
+        SSCheck1[index]->setChecked(true);
+        keys[index] = true;
+    }
+    transfer::G().GroupArticleKeys = keys;
 }
 
 void GroupComposition::FinishLayout(int lastRow)

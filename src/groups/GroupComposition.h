@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QTabBar;
 class QTimer;
 class QWidget;
 
@@ -38,6 +39,8 @@ struct GroupComponent;
 }
 
 namespace groups {
+
+inline constexpr std::size_t LegendCount = 6;
 
 // What the composition asks of its window.
 class CompositionHost {
@@ -79,6 +82,7 @@ public:
     QWidget* Panel = nullptr;                 // caption, sheet and information
     QLabel* Label4 = nullptr;                 // caption above the sheet
     sheet::SheetView* F1BookGROUP1 = nullptr; // the composition sheet
+    QTabBar* SheetTabs = nullptr;             // its sheets, shown for a calculation group
     QFrame* Frame2 = nullptr;                 // where dropped rows will go
     QComboBox* Combo2 = nullptr;              // the labour option of the current row
     QComboBox* Combo3 = nullptr;              // a field name of a virtual row
@@ -92,6 +96,15 @@ public:
     std::array<QCheckBox*, 5> SSCheck1{};
     QLabel* Label6 = nullptr;
     QLabel* Label10 = nullptr;
+    // The legend pictures above the sheet, one shown for the kind of group and the mode.
+    QWidget* Legend = nullptr;
+    std::array<QLabel*, LegendCount> Image1{};
+    int LegendShown() const;
+    void ShowLegend();
+    // The keys the insertion finds articles by; at least one stays ticked.
+    std::array<bool, 5> ArticleKeys() const;
+    // The keys kept by the last window; all five when none was kept.
+    void RestoreArticleKeys();
 
     // The rows sheet: sheet 1, or sheet 2 of a calculation group.
     sheet::Sheet& Rows() const;
@@ -157,6 +170,10 @@ private:
     void EndEdit(QString& text, int& cancel);
     void KeyDown(int& keyCode, int& shift);
     void SelChange();
+    void SSCheck1_Click(std::size_t index);
+    void SetUpSheetTabs();
+    void SetUpLegend(QWidget* parent);
+    void RefreshSheetTabs();
     void Combo2_Click(int position);
     void ComboText_Click(QComboBox* combo, bool upper);
     void PlaceCombo(QComboBox* combo, int row, int col, int width);

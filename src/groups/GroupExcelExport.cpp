@@ -1,7 +1,10 @@
 #include "groups/GroupExcelExport.h"
 
+#include "exchange/excel/ExportArticlesXL.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/files/CNumbers.h"
+#include "platform/sheet/files/XlsxSheetWriter.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -31,9 +34,17 @@ namespace {
 
 // Each group reads at most this many composition rows.
 constexpr int MaxExportedRows = 1000;
-constexpr int DirectoryHeaderText = 9072;
-constexpr int GroupHeaderText = 9073;
 constexpr int FooterBlanks = 30;
+// The groups form: the template's heading rows above the data, the families from row 6 of sheet 2.
+constexpr int GroupsFirstRow = 5;
+constexpr int FamiliesFirstRow = 6;
+constexpr int MaxFamilies = 995;
+// The article form: row 1 (50 twips) and the headings of row 2 come from the template.
+constexpr int ArticleHeadingRows = 2;
+constexpr int TitleRowTwips = 50;
+// The width the group price column takes, in 1/256 of a character.
+constexpr int LineTotalWidth = 4000;
+constexpr int MaxPagesTall = 5000;
 
 // Article form columns (from 0).
 enum Column : lxw_col_t {
@@ -85,6 +96,58 @@ QString Footer()
 QString SheetReference(const QString& name)
 {
     return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// Column `from` of the template's rows into column `to`, with its width.
+void CopyColumn(sheet::Sheet& form, int from, int to)
+{
+    for (int row = 1; row <= form.lastRow(); ++row) {
+        form.setValue(row, to, form.value(row, from));
+        form.setFormat(sheet::Range::cell(row, to), form.format(row, from));
+    }
+    form.setColWidth(to, to, form.colWidthSetting(from));
+}
+
+// Inserts a column at `at` holding a copy of column `from` (counted after the insertion).
+void InsertCopiedColumn(sheet::Sheet& form, int at, int from)
+{
+    form.insertCols(at, 1);
+    CopyColumn(form, from, at);
+}
+
+void WidenColumns(sheet::Sheet& form, int first, int last, int model)
+{
+    form.setColWidth(first, last, int(std::lround(form.colWidthSetting(model) * 1.2)));
+}
+
+// The template's first sheet laid out as the article form's columns: the group-loop
+// columns, then the three computed ones (H, K, N); row 1 is emptied, 50 twips high.
+void PrepareArticleForm(sheet::Sheet& form)
+{
+    CopyColumn(form, ColD + 1, ColJ + 1);
+    const sheet::CellFormat heading = form.format(4, 1);
+    form.deleteRows(2, 1);
+    form.deleteRows(3, 1);
+    InsertCopiedColumn(form, ColD + 1, ColI + 1);
+    form.insertCols(ColO + 1, 2);
+    CopyColumn(form, ColJ + 1, ColP + 1);
+    CopyColumn(form, ColM + 1, ColO + 1);
+    form.clear({1, 1, 1, sheet::MaxCols});
+    form.setRowHeight(1, 1, TitleRowTwips);
+    // the computed columns
+    InsertCopiedColumn(form, ColH + 1, ColE + 1);
+    InsertCopiedColumn(form, ColK + 1, ColJ + 1);
+    WidenColumns(form, ColJ + 1, ColK + 1, ColJ + 1);
+    InsertCopiedColumn(form, ColN + 1, ColM + 1);
+    WidenColumns(form, ColM + 1, ColN + 1, ColM + 1);
+    form.setColHidden(ColM + 1, ColM + 1, true);
+    form.setColWidthChars256(ColN + 1, ColN + 1, LineTotalWidth);
+    form.setFrozen(ArticleHeadingRows, 1);
+    form.setSelection(sheet::Range::cell(ArticleHeadingRows + 1, 1));
+    // headings the template leaves without a format of their own take its heading row's
+    for (int col = ColA + 1; col <= ColS + 1; ++col)
+        if (form.formatIndex(ArticleHeadingRows, col) == 0)
+            form.setFormat(sheet::Range::cell(ArticleHeadingRows, col), heading);
 }
 
 // A rate sheet's name: its text when a sheet may bear it.
@@ -141,7 +204,8 @@ std::vector<CompositionRow> ReadComposition(const dao::Database& base, int index
 // One export run over one libxlsxwriter workbook.
 class ExportWriter {
 public:
-    ExportWriter(const GroupExportRun& run, lxw_workbook* book) : run_(run), book_(book)
+    ExportWriter(const GroupExportRun& run, sheet::Workbook& form, lxw_workbook* book)
+        : run_(run), form_(form), book_(book), formWriter_(form, book)
     {
         bold_ = workbook_add_format(book);
         format_set_bold(bold_);
@@ -199,41 +263,29 @@ private:
         }
     }
 
-    void PageSetup(lxw_worksheet* ws)
+    // The template's sheet as a sheet of the file, under its own name.
+    lxw_worksheet* AddSheet(const sheet::Sheet& form)
     {
-        const QByteArray header = Utf8(QStringLiteral("&C") + QFileInfo(run_.basePath).fileName());
-        const QByteArray footer = Utf8(Footer());
-        worksheet_set_header(ws, header.constData());
-        worksheet_set_footer(ws, footer.constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book_, Utf8(form.name()).constData());
+        return ws ? ws : workbook_add_worksheet(book_, nullptr);
     }
 
-    // The groups form: sheet 1 the rows from row 5, sheet 2 the families tree from row 6.
+    void SetHeaderAndFooter(sheet::Sheet& form) const
+    {
+        form.pageSetup().header = QStringLiteral("&C") + QFileInfo(run_.basePath).fileName();
+        form.pageSetup().footer = Footer();
+    }
+
+    // The groups form: sheet 1 the rows from row 5 between the template's heading rows and the
+    // rows it holds below row 5; sheet 2 the families tree from row 6.
     void WriteGroupsForm(const dao::Database& base)
     {
-        lxw_worksheet* ws = workbook_add_worksheet(book_, nullptr);
-        lxw_worksheet* tree = workbook_add_worksheet(book_, nullptr);
-        String(ws, 1, ColB, Text(6396), bold_);
-        const int headings[] = {GroupHeaderText,
-                                5718,
-                                6605,
-                                5482,
-                                5718,
-                                5558,
-                                1230,
-                                DirectoryHeaderText,
-                                7357,
-                                6277,
-                                6466,
-                                0,
-                                2077,
-                                2768,
-                                2756,
-                                1456};
-        for (lxw_col_t col = 0; col < std::size(headings); ++col)
-            String(ws, 4, col, headings[col] ? Text(headings[col]) : QString(), heading_);
-        worksheet_set_column(ws, ColA, ColA, 30, nullptr);
-        worksheet_set_column(ws, ColM, ColM, 40, nullptr);
-        int row = 5;
+        sheet::Sheet& form = form_.sheet(1);
+        form.setText(1, ColB + 1, Text(6396));
+        lxw_worksheet* ws = AddSheet(form);
+        formWriter_.layout(form, ws);
+        formWriter_.rows(form, ws, 1, GroupsFirstRow - 1);
+        int row = GroupsFirstRow;
         for (std::size_t g = 0; g < run_.groups.size(); ++g) {
             const GroupRecord& group = run_.groups[g];
             const std::vector<CompositionRow> rows = ReadComposition(base, group.index);
@@ -243,18 +295,27 @@ private:
             row += std::max<int>(1, int(rows.size()));
             Advance(g + 1);
         }
-        PageSetup(ws);
-        String(tree, 5, ColA, Text(GroupHeaderText), heading_);
-        String(tree, 5, ColB, Text(5718), heading_);
+        const int written = row - GroupsFirstRow;
+        formWriter_.rows(form, ws, written > 0 ? GroupsFirstRow + 1 : GroupsFirstRow, form.lastRow(), written);
+        SetHeaderAndFooter(form);
+        formWriter_.settings(form, ws);
+        if (form_.sheetCount() >= 2)
+            WriteFamilies(base, form_.sheet(2));
+        worksheet_activate(ws);
+    }
+
+    void WriteFamilies(const dao::Database& base, sheet::Sheet& families)
+    {
         dao::ErrorNumberOf([&] {
-            dao::RowReader families =
-                base.ReadRows(QStringLiteral("SELECT GroupName, GroupReference FROM TreeGroupsTable LIMIT 995"), {});
-            for (int r = 6; families.Next(); ++r) {
-                String(tree, r, ColA, families.Value(0).toString());
-                String(tree, r, ColB, families.Value(1).toString());
+            dao::RowReader read = base.ReadRows(
+                QStringLiteral("SELECT GroupName, GroupReference FROM TreeGroupsTable LIMIT ?"), {MaxFamilies});
+            for (int r = FamiliesFirstRow; read.Next(); ++r) {
+                families.insertRows(r + 1, 1);
+                families.setText(r, ColA + 1, read.Value(0).toString());
+                families.setText(r, ColB + 1, read.Value(1).toString());
             }
         });
-        worksheet_activate(ws);
+        formWriter_.sheet(families, AddSheet(families));
     }
 
     void WriteGroupCells(lxw_worksheet* ws, int row, const GroupRecord& group, lxw_col_t priceColumn)
@@ -291,19 +352,12 @@ private:
         String(ws, row, ColP, r.row.userField);
     }
 
-    // The article form: the bill on sheet 1, the labour rates on sheet 2, the currencies on sheet 3.
+    // The article form: the bill on sheet 1 (the template's first sheet), the labour rates on
+    // sheet 2, the currencies on sheet 3.
     void WriteArticleForm(const dao::Database& base)
     {
-        lxw_worksheet* ws = workbook_add_worksheet(book_, nullptr);
-        const QString labourName = RateSheetName(6235, QStringLiteral("Labour"));
-        const QString currencyName = RateSheetName(4769, QStringLiteral("Currencies"));
-        lxw_worksheet* labour = workbook_add_worksheet(book_, Utf8(labourName).constData());
-        lxw_worksheet* currencies = workbook_add_worksheet(book_, Utf8(currencyName).constData());
-        WriteRateSheets(labour, currencies);
-        labourSheet_ = SheetReference(labourName);
-        currencySheet_ = SheetReference(currencyName);
-
-        worksheet_set_row(ws, 0, 2.5, nullptr);
+        sheet::Sheet& form = form_.sheet(1);
+        PrepareArticleForm(form);
         const QString headings[] = {Text(2077),
                                     Text(5718),
                                     Text(6605),
@@ -323,15 +377,19 @@ private:
                                     Text(1456),
                                     Text(1230),
                                     Text(1521)};
-        for (lxw_col_t col = 0; col < std::size(headings); ++col)
-            String(ws, 2, col, headings[col], heading_);
-        worksheet_set_column(ws, ColA, ColA, 40, nullptr);
-        worksheet_set_column(ws, ColH, ColH, 12, nullptr);
-        worksheet_set_column(ws, ColK, ColK, 12, nullptr);
-        lxw_row_col_options hidden{};
-        hidden.hidden = LXW_TRUE;
-        worksheet_set_column_opt(ws, ColM, ColM, LXW_DEF_COL_WIDTH, nullptr, &hidden);
-        worksheet_set_column(ws, ColN, ColN, 16, nullptr);
+        for (int col = 0; col < int(std::size(headings)); ++col)
+            if (!headings[col].isEmpty())
+                form.setText(ArticleHeadingRows, col + 1, headings[col]);
+        lxw_worksheet* ws = AddSheet(form);
+        const QString labourName = RateSheetName(6235, QStringLiteral("Labour"));
+        const QString currencyName = RateSheetName(4769, QStringLiteral("Currencies"));
+        lxw_worksheet* labour = workbook_add_worksheet(book_, Utf8(labourName).constData());
+        lxw_worksheet* currencies = workbook_add_worksheet(book_, Utf8(currencyName).constData());
+        WriteRateSheets(labour, currencies);
+        labourSheet_ = SheetReference(labourName);
+        currencySheet_ = SheetReference(currencyName);
+        formWriter_.layout(form, ws);
+        formWriter_.rows(form, ws, 1, ArticleHeadingRows);
 
         transfer::GroupRunBases bases; // the article bases stay open for the whole export
         transfer::GroupArticleFinder finder(
@@ -352,12 +410,20 @@ private:
             header += std::max<int>(1, int(rows.size())) + 2;
             Advance(g + 1);
         }
-        PageSetup(ws);
-        const int printLast = run_.groups.empty() ? header - 1 : lastTotal;
-        worksheet_print_area(ws, 1, ColA, lxw_row_t(std::max(printLast, 2) - 1), ColS);
-        worksheet_repeat_rows(ws, 0, 1);
-        worksheet_fit_to_pages(ws, 1, 0);
-        worksheet_set_margins(ws, 0.4, 0.4, 0.7, 0.7);
+        const int printLast = std::max(run_.groups.empty() ? header - 1 : lastTotal, ArticleHeadingRows);
+        sheet::PageSetup& page = form.pageSetup();
+        page.printArea = {ArticleHeadingRows, ColA + 1, printLast, ColS + 1};
+        page.titleRow1 = 1;
+        page.titleRow2 = ArticleHeadingRows;
+        page.titleCol1 = page.titleCol2 = 0;
+        page.fitToPages = true;
+        page.fitWidth = 1;
+        page.fitHeight = MaxPagesTall;
+        page.marginLeft = page.marginRight = 0.4;
+        page.marginTop = page.marginBottom = 0.7;
+        page.marginHeader = 0.5;
+        SetHeaderAndFooter(form);
+        formWriter_.settings(form, ws);
         worksheet_hide_zero(ws);
         worksheet_activate(ws);
     }
@@ -525,7 +591,9 @@ private:
     }
 
     const GroupExportRun& run_;
+    sheet::Workbook& form_;
     lxw_workbook* book_;
+    sheet::XlsxSheetWriter formWriter_;
     lxw_format* bold_ = nullptr;
     lxw_format* total_ = nullptr;
     lxw_format* totalLabel_ = nullptr;
@@ -568,6 +636,22 @@ ExportRates ActiveEstimateRates()
     return rates;
 }
 
+QString ExportTemplateName(ExportForm form)
+{
+    return form == ExportForm::Articles ? excel::ArticlesTemplateName : GroupsTemplateName;
+}
+
+std::unique_ptr<sheet::Workbook> ReadExportTemplate(ExportForm form)
+{
+    auto book = std::make_unique<sheet::Workbook>();
+    try {
+        book->read(startup::G().ProgramFolder + ExportTemplateName(form));
+    } catch (const sheet::Error&) {
+        return nullptr;
+    }
+    return book;
+}
+
 QString GroupExportFile()
 {
     return startup::G().TempFolder + QStringLiteral("XLHeadSh.xlsx");
@@ -575,6 +659,14 @@ QString GroupExportFile()
 
 QString WriteGroupExport(const GroupExportRun& run, const QString& target)
 {
+    std::unique_ptr<sheet::Workbook> read;
+    sheet::Workbook* form = run.formBook;
+    if (!form) {
+        read = ReadExportTemplate(run.form);
+        if (!read)
+            return ExportTemplateName(run.form);
+        form = read.get();
+    }
     dao::Database base;
     dao::Error failure(0, QString());
     if (dao::ErrorNumberOf([&] { base = startup::G().TheWorkspace.OpenDatabase(run.basePath, false, true); },
@@ -594,7 +686,7 @@ QString WriteGroupExport(const GroupExportRun& run, const QString& target)
     // One read transaction keeps the bases' locks for the whole run.
     dao::Workspace& workspace = startup::G().TheWorkspace;
     const bool reading = dao::ErrorNumberOf([&] { workspace.BeginTrans(); }) == 0;
-    ExportWriter(run, book).Write(base);
+    ExportWriter(run, *form, book).Write(base);
     if (reading)
         dao::ErrorNumberOf([&] { workspace.CommitTrans(); });
     dao::ErrorNumberOf([&] { base.Close(); });

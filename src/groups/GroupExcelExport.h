@@ -11,11 +11,22 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace sheet {
+class Workbook;
+}
 
 namespace groups {
 
 enum class ExportForm { Groups, Articles };
+
+// The workbook templates of the program folder the two forms start from.
+inline const QString GroupsTemplateName = QStringLiteral("TRGroups Form.xlsx");
+QString ExportTemplateName(ExportForm form);
+// The form's template read from the program folder; nullptr when it cannot be read.
+std::unique_ptr<sheet::Workbook> ReadExportTemplate(ExportForm form);
 
 inline constexpr int ExportKindCount = 100;
 
@@ -39,12 +50,15 @@ struct GroupExportRun {
     ExportRates rates;
     std::vector<GroupRecord> groups;
     std::function<void(int)> progress; // percent done, called once per hundredth
+    // The form's template; read from the program folder when not given. The run changes it.
+    sheet::Workbook* formBook = nullptr;
 };
 
 // The workbook's name in TempFolder.
 QString GroupExportFile();
 
-// Writes the workbook to `target`. Returns the empty text, else the failure's description.
+// Writes the workbook to `target`. Returns the empty text, else the failure's description
+// (the template's name when it cannot be read).
 QString WriteGroupExport(const GroupExportRun& run, const QString& target);
 
 // The database name a row shows: a bracketed stamp as "~WEB", no ".TRB" at the end.

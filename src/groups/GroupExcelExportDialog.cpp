@@ -105,6 +105,12 @@ void ExportGroupsXL::ExportGroupsToWorkbook()
     GroupExportRun run;
     run.basePath = window_.ZeFullBaseName;
     run.form = Check1->isChecked() ? ExportForm::Articles : ExportForm::Groups;
+    const std::unique_ptr<sheet::Workbook> form = ReadExportTemplate(run.form);
+    if (!form) {
+        ui::MsgBox(Text(3366) + QLatin1Char(' ') + ExportTemplateName(run.form), ui::vbCritical);
+        return;
+    }
+    run.formBook = form.get();
     run.rates = ActiveEstimateRates();
     const GroupList& list = window_.List();
     const bool markedOnly = MarkedGroups->isChecked();

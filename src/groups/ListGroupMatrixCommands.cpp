@@ -306,6 +306,7 @@ void ListGroupMatrix::InsertGroups(bool replaceLine)
     request.options.articleDocuments = SSCheck[1]->isChecked();
     request.options.articleWorkbooks = SSCheck[2]->isChecked();
     request.options.groupWorkbook = SSCheck[3]->isChecked();
+    request.options.keys = Composition->ArticleKeys();
     if (const int row = CurrentRow(); row >= 0 && row < list_.count())
         request.currentGroup = list_.row(row).group.index;
     std::vector<int> marked = list_.markedRowsLatestFirst();
@@ -381,6 +382,8 @@ void ListGroupMatrix::ArrangeGroupWindowMode()
     F1BookGROUP->setColumnHidden(PriceColumn, !edit);
     Composition->Panel->setVisible(!pick);
     Composition->Frame7->setVisible(!edit && Composition->ShownGroupIndex() > 0);
+    Composition->Legend->setVisible(!pick);
+    Composition->ShowLegend();
     model_->editable = edit;
     F1BookGROUP->setEditTriggers(edit ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                             QAbstractItemView::AnyKeyPressed

@@ -233,6 +233,7 @@ void ListGroupMatrix::CheckTheGroups()
     RecordTheCurrentGroupShown(true);
     transfer::GroupCheckRequest request;
     request.correctRows = correct;
+    request.options.keys = Composition->ArticleKeys();
     if (SharedModeEdit == EditMode) {
         request.openBase = &Base();
         request.openWorkspace = &GroupWorkspace();

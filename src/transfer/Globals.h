@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -84,6 +85,9 @@ struct Globals {
     // defined as that cell. Unset while the program has none.
     std::function<void(sheet::Workbook& book, bool binding, QWidget* owner)> PasteNameInWorkbook;
     // The slot the next window takes by the hand-over; -1 once taken.
+    // The article keys ticked in the last group window (description, reference,
+    // family, supplier, user field); a window opening with none ticks all five.
+    std::array<bool, 5> GroupArticleKeys{};
     int NextArticleWindowSlot = -1;
     int NextGroupWindowSlot = -1;
     QString BaseFileToOpen;

@@ -16,12 +16,14 @@
 #include "transfer/OpenDatabaseWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -226,6 +228,61 @@ TEST_F(CalcComposition, RowsShowOnSheetTwoAndGoBackWithTheirWorkbookWhenTheGroup
     ASSERT_TRUE(c.IntelliGroup);
     EXPECT_FALSE(c.Rows().formula(3, QuantityCol).isEmpty());
     EXPECT_EQ(c.Rows().text(4, LettersCol), "AE");
+}
+
+TEST_F(CalcComposition, TheSheetTabsAndTheLegendFollowTheKindOfGroupShown)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    w->show();
+    QTabBar* tabs = w->Composition->SheetTabs;
+    sheet::Workbook& book = w->F1BookComposition->workbook();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->isVisible(); }, 2000));
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), book.sheet(CalcSheet).name());
+    EXPECT_EQ(tabs->currentIndex(), CalcSheet - 1);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(RowsSheet - 1).center());
+    EXPECT_EQ(book.currentSheet(), RowsSheet);
+    book.setCurrentSheet(CalcSheet);
+    EXPECT_EQ(tabs->currentIndex(), CalcSheet - 1);
+    const auto legendShown = [&] {
+        int shown = -1;
+        for (std::size_t i = 0; i < LegendCount; ++i)
+            if (w->Composition->Image1[i]->isVisible())
+                shown = shown < 0 ? int(i) : -2;
+        return shown;
+    };
+    EXPECT_EQ(legendShown(), 4); // calculation group, edit mode
+    // A plain group shows no tabs.
+    w->SetCurrentRow(w->List().findIndex(1002));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Composition->ShownGroupIndex() == 1002; }, 5000));
+    EXPECT_FALSE(tabs->isVisible());
+    EXPECT_EQ(legendShown(), 3);
+    ASSERT_TRUE(Click(*w, "ID_Large")); // browse mode
+    EXPECT_EQ(legendShown(), 0);
+}
+
+TEST_F(CalcComposition, TheArticleKeysKeepAtLeastOneTickAndAreRememberedForTheNextWindow)
+{
+    transfer::G().GroupArticleKeys = {};
+    const QString path = MakeGroupBase(3, QStringLiteral("Keys.grp"), NumberedGroups(1));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    auto& keys = w->Composition->SSCheck1;
+    for (QCheckBox* box : keys)
+        EXPECT_TRUE(box->isChecked()); // none kept: all five
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i)
+        keys[i]->click();
+    testsupport::Ui().expectBox(Text(3172));
+    keys[4]->click();
+    EXPECT_TRUE(keys[4]->isChecked());
+    const std::array<bool, 5> kept = {false, false, false, false, true};
+    EXPECT_EQ(transfer::G().GroupArticleKeys, kept);
+    EXPECT_EQ(w->Composition->ArticleKeys(), kept);
+    w->close();
+    ListGroupMatrix* again = Open(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Composition->ArticleKeys(), kept);
 }
 
 TEST_F(CalcComposition, CancelUndoesTheLastEntryOnly)

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
@@ -48,6 +49,7 @@ protected:
     void SetUp() override
     {
         GroupWindowFixture::SetUp();
+        startup::G().ProgramFolder = testsupport::BinaryFolder();
         const QString articles = articletest::MakeArticleBase(
             1, QStringLiteral("Prices.TRB"), {{QStringLiteral("ROW 4"), QStringLiteral("P1"), {}, {}, {}, 10, 20}});
         articletest::EditArticle(articles, QStringLiteral("P1"), [](dao::Recordset& a) {
@@ -92,6 +94,17 @@ TEST_F(GroupExport, TheArticleFormPricesRowsWithLiveFormulasAndMarksRowsItCannot
     Export(ExportForm::Articles, book);
     ASSERT_EQ(book.sheetCount(), 3);
     const sheet::Sheet& s = book.sheet(1);
+    // The template's first sheet: row 1 emptied and 50 twips high, the headings on row 2 in its
+    // heading format, the group price column hidden.
+    EXPECT_EQ(s.name(), QStringLiteral("Articles"));
+    EXPECT_EQ(s.text(1, 1), QString());
+    EXPECT_EQ(s.rowHeight(1), 50);
+    EXPECT_EQ(s.text(2, 1), Text(2077));
+    EXPECT_EQ(s.text(2, 8), Text(6316));
+    EXPECT_EQ(s.text(2, 14), Text(6316) + QStringLiteral(" (EUR)"));
+    EXPECT_TRUE(s.format(2, 1).font.bold);
+    EXPECT_TRUE(s.colHidden(13));
+    EXPECT_EQ(s.pageSetup().titleRow2, 2);
     // Header row 3, rows 4 to 7, total row 8.
     EXPECT_EQ(s.text(3, 1), QStringLiteral("WALL"));
     EXPECT_DOUBLE_EQ(s.number(3, 13), 12.5);
@@ -148,6 +161,11 @@ TEST_F(GroupExport, TheGroupsFormWritesStoredRowsAndTheirLabourAsStored)
     sheet::Workbook book;
     Export(ExportForm::Groups, book);
     const sheet::Sheet& s = book.sheet(1);
+    // The template's headings above the rows, its families sheet below the title and headings.
+    EXPECT_EQ(s.text(1, 2), Text(6396));
+    EXPECT_EQ(s.text(4, 1), QStringLiteral("Groupe"));
+    ASSERT_EQ(book.sheetCount(), 2);
+    EXPECT_EQ(book.sheet(2).text(5, 1), QStringLiteral("Famille"));
     EXPECT_EQ(s.text(5, 1), QStringLiteral("WALL"));
     EXPECT_DOUBLE_EQ(s.number(5, 4), 12.5);
     struct Expected {
@@ -169,6 +187,37 @@ TEST_F(GroupExport, TheGroupsFormWritesStoredRowsAndTheirLabourAsStored)
     // The group without rows takes one line, its default name shown empty.
     EXPECT_EQ(s.text(9, 1), QString());
     EXPECT_EQ(s.text(9, 3), QStringLiteral("U"));
+}
+
+TEST_F(GroupExport, TheDialogStartsFromTheProgramFoldersTemplateAndStopsWithoutIt)
+{
+    shell::SetDesktopOpener(QStringLiteral("true"));
+    ListGroupMatrix* w = Open(base);
+    ASSERT_TRUE(w);
+    const QString folder = testsupport::Home() + QStringLiteral("program/");
+    QDir().mkpath(folder);
+    startup::G().ProgramFolder = folder;
+    {
+        ExportGroupsXL dialog(*w);
+        testsupport::Ui().expectBox(Text(3366) + QStringLiteral(" TRGroups Form.xlsx"));
+        dialog.Command2->click();
+        EXPECT_FALSE(QFile::exists(GroupExportFile()));
+    }
+    // The template's rows below the first data row end up below the exported rows.
+    sheet::Workbook form;
+    form.read(testsupport::BinaryFolder() + GroupsTemplateName);
+    form.sheet(1).setText(7, 1, QStringLiteral("NOTE"));
+    form.write(folder + GroupsTemplateName);
+    {
+        ExportGroupsXL dialog(*w);
+        dialog.Command2->click();
+    }
+    sheet::Workbook exported;
+    exported.read(GroupExportFile());
+    const sheet::Sheet& s = exported.sheet(1);
+    EXPECT_EQ(s.text(4, 1), QStringLiteral("Groupe"));
+    EXPECT_EQ(s.text(7 + 5, 1), QStringLiteral("NOTE")); // four rows of WALL, one of the empty group
+    shell::SetDesktopOpener(QString());
 }
 
 TEST(GroupExportNames, ADatedBaseShowsItsWebFormWithoutExtension)

@@ -2,6 +2,7 @@
 // formats, row heights and column widths, hidden lines, names, view and print settings.
 #include "platform/sheet/files/CNumbers.h"
 #include "platform/sheet/files/Files.h"
+#include "platform/sheet/files/XlsxSheetWriter.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QDir>
@@ -74,9 +75,11 @@ void ScalePictureToItsObject(const Sheet& sh, const DrawingObject& o, lxw_image_
     opt.y_scale = height / shownPixels(image.height(), image.dotsPerMeterY());
 }
 
-class Writer {
+} // namespace
+
+class XlsxSheetWriter::Parts {
 public:
-    Writer(const Workbook& wb, lxw_workbook* book) : wb_(wb), book_(book) {}
+    Parts(const Workbook& wb, lxw_workbook* book) : wb_(wb), book_(book) {}
 
     // Cells without a format of their own get ours too: the file's default font is not the model's.
     lxw_format* format(std::uint32_t index)
@@ -157,6 +160,13 @@ public:
 
     void sheet(const Sheet& sh, lxw_worksheet* ws)
     {
+        layout(sh, ws);
+        rows(sh, ws, 1, MaxRows, 0);
+        settings(sh, ws);
+    }
+
+    void layout(const Sheet& sh, lxw_worksheet* ws)
+    {
         worksheet_set_default_row(ws, sh.defaultRowHeight() / 20.0, LXW_FALSE);
         // columns: the default width first, then each column set apart
         const double defaultChars = std::max(0, sh.defaultColWidth() / 15 - 5) / 7.0;
@@ -168,41 +178,61 @@ public:
             worksheet_set_column_opt(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), sh.colWidthChars256(col) / 256.0,
                                      info.format >= 0 ? format(std::uint32_t(info.format)) : nullptr, &opt);
         }
-        for (const auto& [row, info] : sh.rowInfos()) {
-            lxw_row_col_options opt{};
-            opt.hidden = info.hidden;
-            worksheet_set_row_opt(ws, lxw_row_t(row - 1), sh.rowHeightSetting(row) / 20.0,
-                                  info.format >= 0 ? format(std::uint32_t(info.format)) : nullptr, &opt);
-        }
-        const FormatSettings& st = wb_.formatSettings();
-        Q_UNUSED(st);
-        sh.forEachCell(Range::wholeSheet(), [&](int row, const Cell& c) {
-            const lxw_row_t r = lxw_row_t(row - 1);
-            const lxw_col_t col = lxw_col_t(c.col - 1);
-            lxw_format* fmt = format(c.format);
-            const Value& v = c.value;
-            if (c.formula) {
-                const QByteArray f = (QLatin1Char('=') + c.formula->text()).toUtf8();
-                if (v.isText() || v.isError())
-                    worksheet_write_formula_str(
-                        ws, r, col, f.constData(), fmt,
-                        (v.isText() ? v.asText() : ErrorText(v.asError())).toUtf8().constData());
-                else
-                    worksheet_write_formula_num(ws, r, col, f.constData(), fmt, v.asNumber());
-                return;
+    }
+
+    void rows(const Sheet& sh, lxw_worksheet* ws, int first, int last, int shift)
+    {
+        if (last < first)
+            return;
+        // a row's settings come before its cells, rows in ascending order
+        auto info = sh.rowInfos().lower_bound(first);
+        const auto end = sh.rowInfos().upper_bound(last);
+        const auto settle = [&](int upTo) {
+            for (; info != end && info->first <= upTo; ++info) {
+                lxw_row_col_options opt{};
+                opt.hidden = info->second.hidden;
+                worksheet_set_row_opt(ws, lxw_row_t(info->first + shift - 1), sh.rowHeightSetting(info->first) / 20.0,
+                                      info->second.format >= 0 ? format(std::uint32_t(info->second.format)) : nullptr,
+                                      &opt);
             }
-            switch (v.type()) {
-            case Value::Type::Empty: worksheet_write_blank(ws, r, col, fmt); break;
-            case Value::Type::Number: worksheet_write_number(ws, r, col, v.asNumber(), fmt); break;
-            case Value::Type::Text: worksheet_write_string(ws, r, col, v.asText().toUtf8().constData(), fmt); break;
-            case Value::Type::Boolean: worksheet_write_boolean(ws, r, col, v.asBoolean(), fmt); break;
-            case Value::Type::Error: {
-                const QByteArray e = ErrorText(v.asError()).toUtf8();
-                worksheet_write_formula_str(ws, r, col, ("=" + e).constData(), fmt, e.constData());
-                break;
-            }
-            }
+        };
+        sh.forEachCell({first, 1, last, MaxCols}, [&](int row, const Cell& c) {
+            settle(row);
+            cell(ws, row + shift, c);
         });
+        settle(last);
+    }
+
+    void cell(lxw_worksheet* ws, int row, const Cell& c)
+    {
+        const lxw_row_t r = lxw_row_t(row - 1);
+        const lxw_col_t col = lxw_col_t(c.col - 1);
+        lxw_format* fmt = format(c.format);
+        const Value& v = c.value;
+        if (c.formula) {
+            const QByteArray f = (QLatin1Char('=') + c.formula->text()).toUtf8();
+            if (v.isText() || v.isError())
+                worksheet_write_formula_str(ws, r, col, f.constData(), fmt,
+                                            (v.isText() ? v.asText() : ErrorText(v.asError())).toUtf8().constData());
+            else
+                worksheet_write_formula_num(ws, r, col, f.constData(), fmt, v.asNumber());
+            return;
+        }
+        switch (v.type()) {
+        case Value::Type::Empty: worksheet_write_blank(ws, r, col, fmt); break;
+        case Value::Type::Number: worksheet_write_number(ws, r, col, v.asNumber(), fmt); break;
+        case Value::Type::Text: worksheet_write_string(ws, r, col, v.asText().toUtf8().constData(), fmt); break;
+        case Value::Type::Boolean: worksheet_write_boolean(ws, r, col, v.asBoolean(), fmt); break;
+        case Value::Type::Error: {
+            const QByteArray e = ErrorText(v.asError()).toUtf8();
+            worksheet_write_formula_str(ws, r, col, ("=" + e).constData(), fmt, e.constData());
+            break;
+        }
+        }
+    }
+
+    void settings(const Sheet& sh, lxw_worksheet* ws)
+    {
         // view
         if (sh.frozenRows() > 0 || sh.frozenCols() > 0)
             worksheet_freeze_panes(ws, lxw_row_t(sh.frozenRows()), lxw_col_t(sh.frozenCols()));
@@ -288,12 +318,46 @@ private:
     std::vector<QByteArray> pictures_;
 };
 
+namespace {
+
 [[noreturn]] void CannotWrite(const QString& path, const QString& why)
 {
     throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, why));
 }
 
 } // namespace
+
+XlsxSheetWriter::XlsxSheetWriter(const Workbook& workbook, lxw_workbook* book)
+    : parts_(std::make_unique<Parts>(workbook, book))
+{
+}
+
+XlsxSheetWriter::~XlsxSheetWriter() = default;
+
+lxw_format* XlsxSheetWriter::format(std::uint32_t index)
+{
+    return parts_->format(index);
+}
+
+void XlsxSheetWriter::sheet(const Sheet& sheet, lxw_worksheet* ws)
+{
+    parts_->sheet(sheet, ws);
+}
+
+void XlsxSheetWriter::layout(const Sheet& sheet, lxw_worksheet* ws)
+{
+    parts_->layout(sheet, ws);
+}
+
+void XlsxSheetWriter::rows(const Sheet& sheet, lxw_worksheet* ws, int first, int last, int shift)
+{
+    parts_->rows(sheet, ws, first, last, shift);
+}
+
+void XlsxSheetWriter::settings(const Sheet& sheet, lxw_worksheet* ws)
+{
+    parts_->settings(sheet, ws);
+}
 
 CNumbersOnThisThread::CNumbersOnThisThread()
 {
@@ -329,7 +393,7 @@ void WriteXlsx(const Workbook& wb, const QString& path)
     lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
     if (!book)
         CannotWrite(path, QStringLiteral("no workbook"));
-    Writer writer(wb, book);
+    XlsxSheetWriter writer(wb, book);
     std::vector<lxw_worksheet*> sheets;
     for (int n = 1; n <= wb.sheetCount(); ++n) {
         const Sheet& sh = wb.sheet(n);
