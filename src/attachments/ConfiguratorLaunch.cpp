@@ -282,6 +282,12 @@ std::function<void(const QString&, const QString&)>& PriceListCheckArming()
     return arm;
 }
 
+std::function<void(bool)>& PriceListCheckStopping()
+{
+    static std::function<void(bool)> stop;
+    return stop;
+}
+
 // The configuration's price-list page handed to the check, when it has one.
 void ArmPriceListCheckOf(const QString& file)
 {
@@ -296,6 +302,17 @@ void ArmPriceListCheckOf(const QString& file)
 void SetPriceListCheckArming(std::function<void(const QString& page, const QString& configFile)> arm)
 {
     PriceListCheckArming() = std::move(arm);
+}
+
+void SetPriceListCheckStopping(std::function<void(bool over)> stop)
+{
+    PriceListCheckStopping() = std::move(stop);
+}
+
+void StopPriceListCheck(bool over)
+{
+    if (PriceListCheckStopping())
+        PriceListCheckStopping()(over);
 }
 
 void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QString& configFile, bool prepareOnly)

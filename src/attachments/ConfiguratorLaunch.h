@@ -47,6 +47,10 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
 // configuration that allows remote upgrades ([UPGRADE] allowremoteupgrade and
 // remotehttpaddress): called with the page and the configuration file.
 void SetPriceListCheckArming(std::function<void(const QString& page, const QString& configFile)> arm);
+// Who stops that check: its timer off and, with `over`, its retries spent (a new
+// arming starts it again). The update windows stop it as they open; a failed update ends it.
+void SetPriceListCheckStopping(std::function<void(bool over)> stop);
+void StopPriceListCheck(bool over);
 
 // The program's exchange folder: every configurator exchanges in a folder of
 // its own inside it.

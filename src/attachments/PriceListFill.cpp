@@ -6,8 +6,10 @@
 #include "attachments/PriceListRun.h"
 #include "attachments/SupplierConfigurations.h"
 #include "database/ArticleDatabase.h"
+#include "platform/dao/Collation.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Error.h"
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -166,6 +168,8 @@ void PriceListRun::buildFromReferences()
     const QStringList lines = PriceFileLines(ReadWholeFile(filesFolder_ + referencesFile_));
     progress_.stage(14);
     skippedFile_ = referencesFile_;
+    // The day as the base stores it, worked out once rather than for every article.
+    const QVariant day = sheet::DateToSerial(referencesDate_);
     WithWorkBase(workBase(), [&](dao::Database& base) {
         dao::Recordset articles = base.OpenRecordset(ArticlesTable, dao::dbOpenTable);
         QList<QStringView> fields;
@@ -198,8 +202,8 @@ void PriceListRun::buildFromReferences()
                                 QStringLiteral(" : ") + values[k]);
                 articles.Fields(k).setValue(whole ? QVariant(qRound(*number)) : QVariant(*number));
             }
-            articles.Fields(ColBaseDate).setValue(referencesDate_);
-            articles.Fields(ColAlterDate).setValue(referencesDate_);
+            articles.Fields(ColBaseDate).setValue(day);
+            articles.Fields(ColAlterDate).setValue(day);
             articles.Update();
             progress_.step(int((i + 1) * 100 / lines.size()));
         }
@@ -243,6 +247,7 @@ void PriceListRun::applyPricesFile()
     progress_.stage(17);
     const QStringList lines = PriceFileLines(ReadWholeFile(filesFolder_ + pricesFile_));
     progress_.stage(18);
+    const QVariant day = sheet::DateToSerial(pricesDate_);
     WithWorkBase(workBase(), [&](dao::Database& base) {
         dao::Recordset articles = base.OpenRecordset(ArticlesTable, dao::dbOpenTable);
         articles.setIndex(ReferenceIndex);
@@ -262,8 +267,8 @@ void PriceListRun::applyPricesFile()
             if (!layout.currency.isEmpty())
                 articles.Fields(u"Currencies").setValue(layout.currency);
             articles.Fields(u"HardPrice").setValue(*price / layout.divisor);
-            articles.Fields(u"BaseDate").setValue(pricesDate_);
-            articles.Fields(u"AlterDate").setValue(pricesDate_);
+            articles.Fields(u"BaseDate").setValue(day);
+            articles.Fields(u"AlterDate").setValue(day);
             articles.Update();
             progress_.step(int((i + 1) * 100 / lines.size()));
         }
@@ -372,66 +377,116 @@ void PriceListRun::mergeWithPrevious()
     const bool keepPrevious = ConfigurationSwitch(UpgradeSection, QStringLiteral("keeppreviousrefs"),
                                                   ConfigurationFilePath(source_.configFile));
     progress_.caption(Text(5699));
-    WithWorkBase(workBase(), [&](dao::Database& base) {
-        dao::Database previousBase;
-        dao::Error failure(0, QString());
-        if (dao::ErrorNumberOf([&] { previousBase = dao::DBEngine::OpenDatabase(previousPath, true, true); }, &failure))
-            Fail(Text(3358) + QLatin1Char(' ') + baseFile_ + QStringLiteral("\r\n\r\n") + Text(1071) +
-                     QStringLiteral("\r\n\r\n") + failure.Description(),
-                 Text(1803), ui::vbCritical);
-        const auto closePrevious = qScopeGuard([&] { dao::ErrorNumberOf([&] { previousBase.Close(); }); });
-        progress_.stage(21);
-        dao::Recordset articles = base.OpenRecordset(ArticlesTable, dao::dbOpenTable);
-        articles.setIndex(ReferenceIndex);
-        dao::Recordset previous = previousBase.OpenRecordset(ArticlesTable, dao::dbOpenTable);
-        previous.setIndex(ReferenceIndex);
-        progress_.stage(22);
-        QSet<QByteArray> matched;
-        const qint64 count = std::max<qint64>(1, articles.RecordCount());
-        qint64 done = 0;
-        for (articles.MoveFirst(); !articles.EOF_(); articles.MoveNext()) {
-            progress_.step(int(++done * 100 / count));
-            if (!SeekReference(previous, articles.Fields(u"Reference").Value().toString()))
-                continue;
-            matched.insert(previous.Bookmark());
-            articles.Edit();
-            for (const char16_t* own : {u"SupplyKind", u"WorkTime", u"KindOfWork"})
-                articles.Fields(own).setValue(previous.Fields(own).Value());
-            const QVariant priceOff = articles.Fields(u"PriceOff").Value();
-            if (referencesWereImported_) {
-                if (IsEmptyOrZero(articles.Fields(u"HardPrice").Value()))
-                    articles.Fields(u"HardPrice").setValue(previous.Fields(u"HardPrice").Value());
-                if (IsEmptyOrZero(priceOff))
-                    articles.Fields(u"PriceOff").setValue(previous.Fields(u"PriceOff").Value());
-            } else {
-                const bool ownDiscount = discountGroupsMatched_ &&
-                                         articles.Fields(u"AlterDate").Value().toDate() == pricesDate_ &&
-                                         !articles.Fields(u"UserDefinedField").Value().toString().trimmed().isEmpty() &&
-                                         !priceOff.isNull() && priceOff.toDouble() != NoDiscountMark;
-                if (!ownDiscount)
-                    articles.Fields(u"PriceOff").setValue(previous.Fields(u"PriceOff").Value());
-            }
-            articles.Update();
-        }
-        if (keepPrevious) {
-            // The previous articles no new one matched stay, marked.
-            const dao::FieldCollection fields = articles.Fields();
-            for (previous.MoveFirst(); !previous.EOF_(); previous.MoveNext()) {
-                if (matched.contains(previous.Bookmark()))
-                    continue;
-                articles.AddNew();
-                // A field the previous layout lacks stays empty.
-                for (int k = 0; k < fields.Count(); ++k)
-                    dao::ErrorNumberOf([&] { articles.Fields(k).setValue(previous.Fields(fields[k].Name()).Value()); });
-                articles.Fields(u"PrintedWidth").setValue(KeepMark);
-                articles.Update();
-            }
-        }
-        progress_.step(95);
-        previous.Close();
-        articles.Close();
-    });
+    dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("PriceListUpdate"));
+    const auto close = qScopeGuard([&] { dao::ErrorNumberOf([&] { workspace.Close(); }); });
+    dao::Database base = workspace.OpenDatabase(workBase(), true);
+    dao::Database previousBase;
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { previousBase = dao::DBEngine::OpenDatabase(previousPath, true, true); }, &failure))
+        Fail(Text(3358) + QLatin1Char(' ') + baseFile_ + QStringLiteral("\r\n\r\n") + Text(1071) +
+                 QStringLiteral("\r\n\r\n") + failure.Description(),
+             Text(1803), ui::vbCritical);
+    const auto closePrevious = qScopeGuard([&] { dao::ErrorNumberOf([&] { previousBase.Close(); }); });
+    base.Execute(QStringLiteral("ATTACH DATABASE ? AS previous;"), {previousPath});
+    progress_.stage(21);
+    workspace.BeginTrans();
+    progress_.stage(22);
+    const PreviousMatches matches = matchPrevious(base);
+    // The new articles take their previous values in one statement.
+    base.Execute(QStringLiteral("WITH m(n, p, price, discount) AS (SELECT json_extract(value, '$[0]'), "
+                                "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') "
+                                "FROM json_each(?)) "
+                                "UPDATE Articles SET SupplyKind = o.SupplyKind, WorkTime = o.WorkTime, "
+                                "KindOfWork = o.KindOfWork, "
+                                "HardPrice = CASE WHEN m.price THEN o.HardPrice ELSE Articles.HardPrice END, "
+                                "PriceOff = CASE WHEN m.discount THEN o.PriceOff ELSE Articles.PriceOff END "
+                                "FROM m JOIN previous.Articles AS o ON o._rowid_ = m.p "
+                                "WHERE Articles._rowid_ = m.n;"),
+                 {QString::fromLatin1(matches.updates)});
+    if (keepPrevious)
+        keepUnmatched(base, previousBase, matches.matched);
+    progress_.step(95);
+    workspace.CommitTrans();
+    base.Execute(QStringLiteral("DETACH DATABASE previous;"));
+    base.Close();
     progress_.step(0);
+}
+
+PriceListRun::PreviousMatches PriceListRun::matchPrevious(const dao::Database& base) const
+{
+    // Both lists in the order of their reference index: the previous article a
+    // new one finds is the first whose reference sorts at or after its own, so
+    // the walk over the previous list only goes forward.
+    dao::RowReader articles =
+        base.ReadRows(QStringLiteral("SELECT _rowid_, Reference, HardPrice, PriceOff, AlterDate, UserDefinedField "
+                                     "FROM main.Articles ORDER BY Reference, _rowid_"));
+    dao::RowReader previous =
+        base.ReadRows(QStringLiteral("SELECT _rowid_, Reference FROM previous.Articles ORDER BY Reference, _rowid_"));
+    dao::RowReader counted = base.ReadRows(QStringLiteral("SELECT count(*) FROM main.Articles"));
+    const qint64 count = std::max<qint64>(1, counted.Next() ? counted.Value(0).toLongLong() : 0);
+    qint64 done = 0;
+    PreviousMatches matches;
+    matches.updates = "[";
+    bool previousLeft = previous.Next();
+    qint64 ordinal = 0;
+    QString previousReference = previousLeft ? previous.Value(1).toString() : QString();
+    while (articles.Next()) {
+        progress_.step(int(++done * 100 / count));
+        const QString reference = articles.Value(1).toString();
+        if (reference.trimmed().isEmpty())
+            continue;
+        // Empty previous references sort first and never match.
+        while (previousLeft && (previous.Value(1).isNull() || dao::CompareText(previousReference, reference) < 0)) {
+            previousLeft = previous.Next();
+            ++ordinal;
+            previousReference = previousLeft ? previous.Value(1).toString() : QString();
+        }
+        if (!previousLeft || previousReference.compare(reference, Qt::CaseInsensitive) != 0)
+            continue;
+        matches.matched.insert(ordinal);
+        const QVariant priceOff = articles.Value(3);
+        bool takePrice = false;
+        bool takeDiscount = true;
+        if (referencesWereImported_) {
+            takePrice = IsEmptyOrZero(articles.Value(2));
+            takeDiscount = IsEmptyOrZero(priceOff);
+        } else {
+            takeDiscount = !(discountGroupsMatched_ && articles.Value(4).toDate() == pricesDate_ &&
+                             !articles.Value(5).toString().trimmed().isEmpty() && !priceOff.isNull() &&
+                             priceOff.toDouble() != NoDiscountMark);
+        }
+        if (matches.updates.size() > 1)
+            matches.updates += ',';
+        matches.updates += '[' + QByteArray::number(articles.Value(0).toLongLong()) + ',' +
+                           QByteArray::number(previous.Value(0).toLongLong()) + ',' + (takePrice ? '1' : '0') + ',' +
+                           (takeDiscount ? '1' : '0') + ']';
+    }
+    matches.updates += ']';
+    return matches;
+}
+
+void PriceListRun::keepUnmatched(const dao::Database& base, const dao::Database& previousBase,
+                                 const QSet<qint64>& matched) const
+{
+    // The previous articles no new one matched stay, marked; the previous list is
+    // walked in the order the matching walked it.
+    dao::Recordset articles = base.OpenRecordset(ArticlesTable, dao::dbOpenTable);
+    dao::Recordset previous = previousBase.OpenRecordset(ArticlesTable, dao::dbOpenTable);
+    previous.setIndex(ReferenceIndex);
+    const dao::FieldCollection fields = articles.Fields();
+    qint64 ordinal = 0;
+    for (previous.MoveFirst(); !previous.EOF_(); previous.MoveNext(), ++ordinal) {
+        if (matched.contains(ordinal))
+            continue;
+        articles.AddNew();
+        // A field the previous layout lacks stays empty.
+        for (int k = 0; k < fields.Count(); ++k)
+            dao::ErrorNumberOf([&] { articles.Fields(k).setValue(previous.Fields(fields[k].Name()).Value()); });
+        articles.Fields(u"PrintedWidth").setValue(KeepMark);
+        articles.Update();
+    }
+    previous.Close();
+    articles.Close();
 }
 
 } // namespace attachments

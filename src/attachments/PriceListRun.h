@@ -6,14 +6,19 @@
 // replaced only once the new one is complete.
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
 #include <functional>
 #include <optional>
 
+namespace dao {
+class Database;
+}
 namespace sheet {
 class Workbook;
 }
@@ -106,6 +111,15 @@ private:
     void readPriceWorkbook(sheet::Workbook& workbook, const QString& path);
     void commit();
     void mergeWithPrevious();
+    // The new articles that find a previous one: [new row, previous row, take its
+    // price, take its discount] as a JSON array, and the places in the previous
+    // base's reference order of the previous articles found.
+    struct PreviousMatches {
+        QByteArray updates;
+        QSet<qint64> matched;
+    };
+    PreviousMatches matchPrevious(const dao::Database& base) const;
+    void keepUnmatched(const dao::Database& base, const dao::Database& previousBase, const QSet<qint64>& matched) const;
     void putInPlace();
     void writeLastUpdateFile();
     QString workBase() const;

@@ -61,16 +61,16 @@ std::optional<QString> PriceListDateText(const QStringList& links)
     return std::nullopt;
 }
 
-std::optional<QDate> PriceListDate(const QString& dateText)
+std::optional<QDate> PriceListDate(const QString& dateText, StampOrder order)
 {
-    bool monthRead = false;
-    bool dayRead = false;
+    bool firstRead = false;
+    bool secondRead = false;
     bool yearRead = false;
-    const int month = dateText.left(2).toInt(&monthRead);
-    const int day = dateText.mid(2, 2).toInt(&dayRead);
+    const int first = dateText.left(2).toInt(&firstRead);
+    const int second = dateText.mid(2, 2).toInt(&secondRead);
     const int year = dateText.mid(4, 4).toInt(&yearRead);
-    const QDate date(year, month, day);
-    if (dateText.size() != StampLength || !monthRead || !dayRead || !yearRead || !date.isValid())
+    const QDate date = order == StampOrder::DayFirst ? QDate(year, second, first) : QDate(year, first, second);
+    if (dateText.size() != StampLength || !firstRead || !secondRead || !yearRead || !date.isValid())
         return std::nullopt;
     return date;
 }

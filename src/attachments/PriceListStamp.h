@@ -24,8 +24,11 @@ web::Download ReadPriceListPage(const QString& address);
 // The date text of the first link holding "pricelist": the eight characters after
 // "trpricelist" (the link padded with ten "0"), trimmed; nothing without such a link.
 std::optional<QString> PriceListDateText(const QStringList& links);
-// The page's date written MMDDYYYY; nothing when it is no date.
-std::optional<QDate> PriceListDate(const QString& dateText);
+// The order of day and month in a page's date text (the year is its last four characters):
+// the update dialog reads it day first, the main window's periodic check month first.
+enum class StampOrder { DayFirst, MonthFirst };
+// The page's date written DDMMYYYY or MMDDYYYY; nothing when it is no date.
+std::optional<QDate> PriceListDate(const QString& dateText, StampOrder order);
 
 // A day as the update's messages and the .LUD file show it: dd/mm/yyyy with the
 // user's date separator.

@@ -70,6 +70,7 @@ UpgradeConfig::UpgradeConfig(QWidget* parent) : QDialog(parent)
 void UpgradeConfig::Form_Load()
 {
     Label2->clear();
+    StopPriceListCheck(false);
     setWindowTitle(Text(7200));
     SSPanel2->setText(Text(7198));
     SSPanel1->setText(Text(7199));
@@ -150,7 +151,7 @@ bool UpgradeConfig::WebListWanted(const QString& address, const QString& configF
         return false;
     }
     const std::optional<QString> stamp = PriceListDateText(web::PageLinks(page.body, QUrl(address)));
-    const std::optional<QDate> listed = stamp ? PriceListDate(*stamp) : std::nullopt;
+    const std::optional<QDate> listed = stamp ? PriceListDate(*stamp, StampOrder::DayFirst) : std::nullopt;
     if (!listed)
         return false;
     const RecordedUpdate last = LastRecordedUpdate(configFile, RecordedUpdateKind::Prices);
@@ -192,6 +193,7 @@ void ConfigUpgrade::Form_Load()
     Label1->setText(Text(4689));
     Label2->setText(Text(4689));
     WaitMinutes = 0;
+    StopPriceListCheck(false);
     database::CenterOnScreen(*this);
     Timer1->start();
 }
@@ -228,6 +230,8 @@ void ConfigUpgrade::Timer1_Timer()
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     const std::optional<PriceListMessage> failure = run.Run();
     ui::SetMousePointer(ui::MousePointer::Default);
+    if (failure)
+        StopPriceListCheck(true);
     if (failure && !failure->text.isEmpty())
         ui::MsgBox(failure->text, failure->icon, failure->title);
     if (const std::optional<PriceListMessage> warning = run.Warning(); warning && !failure)
@@ -244,6 +248,8 @@ bool ConfigUpgrade::WaitingQuestion()
     const int answer = ui::MsgBox(Text(1366) + CRCR + Text(6676) + CRCR + Text(6816),
                                   ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, Text(6267));
     GetAwayFromTimer = answer != ui::vbYes;
+    if (GetAwayFromTimer)
+        StopPriceListCheck(true);
     return !GetAwayFromTimer;
 }
 

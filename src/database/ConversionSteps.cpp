@@ -180,6 +180,19 @@ bool SameFields(const dao::Database& db, const QString& table, const QString& fr
     return true;
 }
 
+bool SameIndex(const dao::Index& index, const IndexSpec& spec)
+{
+    const dao::FieldCollection fields = index.Fields();
+    if (index.Name() != spec.name || index.Primary() != spec.primary || index.Unique() != spec.unique ||
+        fields.Count() != spec.fields.size())
+        return false;
+    for (int i = 0; i < fields.Count(); ++i) {
+        if (fields[i].Name() != spec.fields[i])
+            return false;
+    }
+    return true;
+}
+
 // What rebuilding `table` in the same layout without the fields `dropped`
 // gives, done in place: those fields back to their defaults, the indexes
 // made anew.
@@ -201,13 +214,17 @@ void ResetFieldsInPlace(const dao::Database& db, const QString& table, const QSt
         db.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3;")
                        .arg(Quoted(table), settings.join(QStringLiteral(", ")), differing.join(QStringLiteral(" OR "))),
                    defaults + defaults);
+    // Indexes already as wanted, in the wanted order, are kept rather than built again.
     const dao::IndexCollection existing = db.TableDefs()[table].Indexes();
+    std::size_t kept = 0;
+    while (kept < indexes.size() && int(kept) < existing.Count() && SameIndex(existing[int(kept)], indexes[kept]))
+        ++kept;
     QStringList names;
-    for (int i = 0; i < existing.Count(); ++i)
+    for (int i = int(kept); i < existing.Count(); ++i)
         names << existing[i].Name();
     for (const QString& name : names)
         db.TableDefs()[table].Indexes().Delete(name);
-    AppendIndexes(db, table, indexes);
+    AppendIndexes(db, table, std::vector<IndexSpec>(indexes.begin() + std::ptrdiff_t(kept), indexes.end()));
 }
 
 // Rebuilds `table` as `spec` (its fields under the name `fresh` first), copying

@@ -120,7 +120,7 @@ bool PriceListIsNewer(const QString& dateText, const QString& configFile)
         attachments::LastRecordedUpdate(configFile, attachments::RecordedUpdateKind::Prices);
     if (!last.baseExists)
         return true;
-    const std::optional<QDate> page = attachments::PriceListDate(dateText);
+    const std::optional<QDate> page = attachments::PriceListDate(dateText, attachments::StampOrder::MonthFirst);
     // A missing last-update file counts as no update at all.
     return page && (!last.day || *page >= *last.day);
 }
@@ -134,11 +134,13 @@ ReleaseChecks::ReleaseChecks(MDITR& frame) : QObject(&frame), frame_(frame)
     ZuzuvazizTimer = MakeTimer(this, PriceListDesignMs, &ReleaseChecks::ZuzuvazizTimer_Timer, this);
     attachments::SetPriceListCheckArming(
         [this](const QString& page, const QString& configFile) { ArmPriceListCheck(page, configFile); });
+    attachments::SetPriceListCheckStopping([this](bool over) { StopPriceListCheck(over); });
 }
 
 ReleaseChecks::~ReleaseChecks()
 {
     attachments::SetPriceListCheckArming({});
+    attachments::SetPriceListCheckStopping({});
     if (notice_)
         notice_->close();
 }
@@ -286,6 +288,13 @@ void ReleaseChecks::ArmPriceListCheck(const QString& page, const QString& config
     ConfigurationGlobalCountCheck = 0;
     ZuzuvazizTimer->setInterval(PriceListArmedMs);
     ZuzuvazizTimer->start();
+}
+
+void ReleaseChecks::StopPriceListCheck(bool over)
+{
+    ZuzuvazizTimer->stop();
+    if (over)
+        ConfigurationGlobalCountCheck = MostWebCheckRetries + 1;
 }
 
 void ReleaseChecks::ZuzuvazizTimer_Timer()

@@ -86,6 +86,8 @@ public:
     void ZuzuvazizTimer_Timer();
     // A supplier configuration hands over its price-list page: the check starts 50 s later.
     void ArmPriceListCheck(const QString& page, const QString& configFile);
+    // The price-list check's timer off; with `over` the check ends until armed again.
+    void StopPriceListCheck(bool over);
     // The browser stopped and its page forgotten.
     void QuitBrowser();
     // The release notice while it is shown.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,16 +66,16 @@ protected:
         ini::WritePrivateProfileString(section, key, value, config);
     }
 
-    // The supplier base of directory 9 with AB-12 (price 10, supply kind 2) and CD-34.
-    void MakeBase()
+    // The supplier base of directory 9, by default AB-12 (price 10, supply kind 2) and CD-34.
+    void MakeBase(const QList<std::pair<QString, int>>& references = {{"AB-12", 2}, {"CD-34", 3}})
     {
         database::ArticleDatabaseSwitches switches;
         ASSERT_FALSE(database::CreateArticleDatabase(bases, "ACME.TRB", switches));
         dao::Database base = dao::DBEngine::OpenDatabase(bases + "ACME.TRB");
         dao::Recordset articles = base.OpenRecordset("Articles", dao::dbOpenTable);
-        for (const auto& [reference, kind] : {std::pair{"AB-12", 2}, std::pair{"CD-34", 3}}) {
+        for (const auto& [reference, kind] : references) {
             articles.AddNew();
-            articles.Fields(u"Reference").setValue(QString(reference));
+            articles.Fields(u"Reference").setValue(reference);
             articles.Fields(u"HardPrice").setValue(10.0);
             articles.Fields(u"PriceOff").setValue(5.0);
             articles.Fields(u"Currencies").setValue(QString("EUR"));
@@ -264,6 +265,29 @@ TEST_F(PriceListRun, ReferencesFileRebuildsAndMergesTheBase)
     EXPECT_EQ(articles[2].currency, "EUR");
     EXPECT_EQ(testsupport::ReadFile(bases + "ACME.LUD"),
               "Articles last upgrade 15/03/2024\r\n45366\r\nPrices last upgrade\r\n0\r\n");
+}
+
+// A new article takes the values of the first previous one at or after it in the
+// reference order (blind to letter case and accents) when their references differ
+// only by letter case; the previous ones no new article took stay, marked.
+TEST_F(PriceListRun, NewArticlesFindTheirPreviousOneByReference)
+{
+    MakeBase({{"elan", 2}, {QString::fromUtf8("ÉLAN"), 3}, {"ab", 4}, {"ZZ", 5}});
+    Ini("UPGRADE", "keeppreviousrefs", "YES");
+    const QString name = "REFERENCES[15032024].TXT";
+    testsupport::WriteFile(testsupport::Home() + "prix/" + name, "ELAN;L;1;F;\r\nÉlan;L;1;F;\r\nAB;L;1;F;\r\n");
+    EXPECT_EQ(Update("UPGFROMLOCAL", name), int(QDialog::Accepted));
+    QMap<QString, std::pair<int, int>> found; // reference: supply kind, printed width
+    for (const Article& article : Articles(bases + "ACME.TRB"))
+        found.insert(article.reference, {article.supplyKind, article.printedWidth});
+    const QMap<QString, std::pair<int, int>> expected{
+        {"AB", {4, 0}},
+        {"ELAN", {2, 0}},                      // "elan" comes first among the equal keys
+        {QString::fromUtf8("Élan"), {1, 0}},   // "elan" differs by its accent: its own kind
+        {QString::fromUtf8("ÉLAN"), {3, 888}}, // taken by nobody
+        {"ZZ", {5, 888}},
+    };
+    EXPECT_EQ(found, expected);
 }
 
 // The web run reads the list page, joins the parts after the price-list link into

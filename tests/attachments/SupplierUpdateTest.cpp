@@ -108,8 +108,8 @@ TEST_F(SupplierUpdate, WebChoiceComparesThePageWithTheLastPriceUpdate)
     QDir().mkpath(bases);
     testsupport::LocalHttpServer server;
     ini::WritePrivateProfileString("UPGRADE", "remotehttpaddress", server.url("/list.html"), config);
-    // The stamp reads month, day, year: 15 March 2024.
-    server.setPage("/list.html", "<a href='/about'>a</a><a href='/trpricelist03152024.htm'>list</a>");
+    // The stamp reads day, month, year: 15 March 2024.
+    server.setPage("/list.html", "<a href='/about'>a</a><a href='/trpricelist15032024.htm'>list</a>");
     const auto choose = [&] {
         startup::G().DialogReply.clear();
         attachments::UpgradeConfig chooser;
@@ -146,7 +146,16 @@ TEST_F(SupplierUpdate, WebChoiceComparesThePageWithTheLastPriceUpdate)
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     }
 
+    // 03042025 is 3 April 2025, later than a last update of 5 March 2025: taken without asking.
+    server.setPage("/list.html", "<a href='/trpricelist03042025.htm'>list</a>");
+    testsupport::WriteFile(bases + "acme.LUD",
+                           "a\r\n0\r\nc\r\n" + QByteArray::number(qint64(sheet::DateToSerial({2025, 3, 5}))) + "\r\n");
+    EXPECT_TRUE(choose());
+
     const qsizetype boxes = testsupport::Ui().shownBoxes().size();
+    // A month-first stamp is no date here: nothing happens.
+    server.setPage("/list.html", "<a href='/trpricelist03152024.htm'>list</a>");
+    EXPECT_FALSE(choose());
     server.setPage("/list.html", "<a href='/other'>x</a>");
     EXPECT_FALSE(choose());
     EXPECT_EQ(testsupport::Ui().shownBoxes().size(), boxes);

@@ -245,6 +245,9 @@ TEST_F(Conversion, AMinuteTableAlreadyOfTheCurrentLayoutHasItsTenFieldsEmptiedIn
     {
         dao::Database db = dao::DBEngine::OpenDatabase(path_);
         db.Execute("UPDATE Minute SET " + settings.join(", ") + " WHERE TaskIndex = '0101000000000000'");
+        // An index of the wanted name but another key is built again.
+        db.TableDefs()[QStringLiteral("Minute")].Indexes().Delete(QStringLiteral("IndexOnTaskAndLine"));
+        database::AppendIndexes(db, QStringLiteral("Minute"), {{QStringLiteral("IndexOnTaskAndLine"), {"LineNumber"}}});
         db.Close();
     }
     testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
@@ -253,6 +256,9 @@ TEST_F(Conversion, AMinuteTableAlreadyOfTheCurrentLayoutHasItsTenFieldsEmptiedIn
     dao::Database db = dao::DBEngine::OpenDatabase(path_, false, true);
     EXPECT_EQ(Fields(db, "Minute").size(), database::MinuteFieldCount);
     EXPECT_EQ(Indexes(db, "Minute"), QStringList({"IndexOnTaskAndLine"}));
+    const dao::Index index = db.TableDefs()[QStringLiteral("Minute")].Indexes()[QStringLiteral("IndexOnTaskAndLine")];
+    EXPECT_TRUE(index.Unique());
+    EXPECT_EQ(index.Fields().Count(), 2);
     EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Minute").toInt(), 9);
     EXPECT_EQ(
         Scalar(db, "SELECT Quantity FROM Minute WHERE TaskIndex = '0101000000000000' AND LineNumber = 2").toDouble(),

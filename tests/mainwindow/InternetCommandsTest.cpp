@@ -452,7 +452,7 @@ TEST_F(ConfigurationUpgrade, WebChoiceOpensTheUpdateWindow)
     EXPECT_TRUE(CommandAvailable("ID_ConfigUpgrade00"));
     // The chooser reads the supplier's page for the list's date first.
     testsupport::LocalHttpServer server;
-    server.setPage("/prix", "<a href='/trpricelist03152024'>liste</a>");
+    server.setPage("/prix", "<a href='/trpricelist15032024'>liste</a>");
     ini::WritePrivateProfileString("UPGRADE", "remotehttpaddress", server.url("/prix"), config);
     EXPECT_EQ(Upgrade(""), "INTERNET|TRV-ACME.INI||");
     EXPECT_EQ(Log(), (QStringList{"attachments::UpgradeConfig", "attachments::ConfigUpgrade"}));

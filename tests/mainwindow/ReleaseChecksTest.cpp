@@ -4,6 +4,7 @@
 #include "LocalHttpServer.h"
 #include "MainWindowTestSupport.h"
 
+#include "attachments/SupplierUpdate.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/HTMLLibrary.h"
 #include "mainwindow/MDITR.h"
@@ -247,6 +248,7 @@ TEST_F(ReleaseCheck, ANewerPriceListOffersTheUpdateOfItsBase)
         {"/acme/trpricelist03152025.zip", true},  // the same day: announced again
         {"/acme/trpricelist03142025.zip", false}, // older
         {"/acme/trpricelist04012025.zip", true},  // newer, read month first whatever the locale
+        {"/acme/trpricelist03042025.zip", false}, // 4 March, not 3 April
         {"/acme/trpricelist03xx2025.zip", false}, // unreadable
         {"/pricelist/2026.zip", false},           // no date mark: characters 11 to 18, no date
     };
@@ -254,6 +256,37 @@ TEST_F(ReleaseCheck, ANewerPriceListOffersTheUpdateOfItsBase)
         serve(c.link);
         EXPECT_EQ(check() != nullptr, c.announced) << c.link;
     }
+}
+
+// The update windows stop the armed check as they open; a failed update ends it until
+// it is armed again.
+TEST_F(ReleaseCheck, TheUpdateWindowsStopThePriceListCheck)
+{
+    const QString config = Home() + "TRV-ACME.ini";
+    checks->ArmPriceListCheck(server.url("/acme/prix.htm"), config);
+    ASSERT_TRUE(checks->ZuzuvazizTimer->isActive());
+    startup::G().DialogReply = "TRV-ACME.INI";
+    {
+        attachments::UpgradeConfig chooser(frame.get());
+        EXPECT_FALSE(checks->ZuzuvazizTimer->isActive());
+        EXPECT_EQ(checks->ConfigurationGlobalCountCheck, 0);
+        Ui().expectBox(Text(7194) + startup::G().WindowsFolder);
+        chooser.Timer1_Timer();
+    }
+    checks->ArmPriceListCheck(server.url("/acme/prix.htm"), config);
+    startup::Globals& g = startup::G();
+    g.DialogReply = "UPGFROMLOCAL";
+    g.DialogParam1 = "TRV-ACME.INI";
+    g.DatabaseDirectories[9].clear();
+    attachments::ConfigUpgrade window(frame.get());
+    EXPECT_FALSE(checks->ZuzuvazizTimer->isActive());
+    // Directory 9 is not set: the run fails at once.
+    Ui().expectBox(Text(3461));
+    EXPECT_EQ(window.exec(), int(QDialog::Rejected));
+    EXPECT_EQ(checks->ConfigurationGlobalCountCheck, MostWebCheckRetries + 1);
+    checks->ZuzuvazizTimer_Timer();
+    EXPECT_FALSE(checks->ZuzuvazizTimer->isActive());
+    EXPECT_TRUE(Ui().pending().isEmpty());
 }
 
 TEST(HtmlLibrary, EachEscapeIsReadOnceAndOtherCharactersCarryNothing)
