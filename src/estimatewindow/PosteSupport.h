@@ -89,6 +89,8 @@ inline QString RepairFailureText(const std::exception& error)
 // The block mark (4th flag of FreeField) of line `line` of `key`; a blank when it has none.
 inline constexpr int EditLockFlagPosition = 4; // 1-based in FreeField
 QChar EditLockMarkOf(const dao::Database& estimate, const QString& key, int line);
+// The FreeField of line `line` of `key`; empty when it has none.
+QString FlagsOfLine(const dao::Database& estimate, const QString& key, int line);
 
 // Runs a step whose failure the caller ignores.
 template <typename Step> void Quietly(Step&& step)
