@@ -269,6 +269,11 @@ void MinuteToolsPart::ShowSourceOfLine(bool fromNomenclature)
     if (retrieve)
         g.DialogParam10 = QLatin1String(transfer::RetrieveTheGroupRequest);
     transfer::OpenDatabaseWindow(source, true, G().MainWindow);
+    // The new window takes the request when it opens; without one it lapses.
+    if (retrieve && !transfer::GroupWindowShowing(path)) {
+        g.DialogParam10.clear();
+        QFile::remove(transfer::RetrievedGroupWorkbookFile());
+    }
 }
 
 } // namespace estimatewindow

@@ -132,4 +132,13 @@ inline int SearchRowOfLine(const sheet::Sheet& sheet, const QString& task, int l
     return 0;
 }
 
+// The cell of line `line` of `task` in the active column selected; false when the sheet does not show it.
+inline bool SelectRowOfLine(sheet::Sheet& sheet, const QString& task, int line)
+{
+    const int row = SearchRowOfLine(sheet, task, line);
+    if (row > 0)
+        sheet.setSelection(sheet::Range::cell(row, sheet.activeCell().col));
+    return row > 0;
+}
+
 } // namespace estimatewindow::detail

@@ -353,7 +353,8 @@ TEST_F(PosteGroupInsertTest, FindSourceTakesACalculationGroupBackWithTheLinesWor
 }
 
 // Two minute lines name a group of a prefixed group base by its label: each
-// becomes the group, and the group window opened for the run closes at its end.
+// becomes the group, the last leaving an empty line after it, and the group
+// window opened for the run closes at its end.
 TEST_F(PosteGroupInsertTest, AGroupBasePrefixPutsTheNamedGroupInPlaceOfEachLine)
 {
     Poste& w = openMinute(QStringLiteral("GRP saignee"), QStringLiteral("GRP SAIGNEE"));
@@ -371,7 +372,8 @@ TEST_F(PosteGroupInsertTest, AGroupBasePrefixPutsTheNamedGroupInPlaceOfEachLine)
     QStringList descriptions;
     for (const Line& line : lines(w))
         descriptions << line.description;
-    EXPECT_EQ(descriptions, QStringList({"Saignee", "Cable", "Gaine", "Saignee", "Cable", "Gaine"}));
+    // The minute's last line gets an empty line after it first.
+    EXPECT_EQ(descriptions, QStringList({"Saignee", "Cable", "Gaine", "Saignee", "Cable", "Gaine", ""}));
     QCoreApplication::processEvents();
     for (const QPointer<QWidget>& slot : G().GroupWindows)
         EXPECT_FALSE(qobject_cast<groups::ListGroupMatrix*>(slot.data()));
