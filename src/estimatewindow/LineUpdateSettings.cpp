@@ -1,6 +1,7 @@
 #include "estimatewindow/LineUpdateSettings.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
@@ -46,6 +47,9 @@ transfer::PrefixLookupRequest PrefixLookupRequestOf(const EstimateSession& sessi
         request.DefaultBase = database::TwoDigits(directory) + QStringLiteral(" - ") + file;
     request.Settings = LineUpdateEstimateOf(session, substitutes);
     request.Owner = startup::G().MainWindow;
+    request.AddLineAfterLast = [estimate = session.WPRObject, key](int line) {
+        minute::AddEmptyMinuteLine(estimate, key, line + 1);
+    };
     return request;
 }
 

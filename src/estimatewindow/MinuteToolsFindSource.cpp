@@ -19,6 +19,7 @@
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 #include "transfer/DatedBases.h"
+#include "transfer/GroupWindowBase.h"
 #include "transfer/OpenDatabaseWindow.h"
 
 #include <QDir>
@@ -240,7 +241,20 @@ void MinuteToolsPart::ShowSourceOfLine(bool fromNomenclature)
         return;
     }
     const bool group = extension == QLatin1String("GRP");
+    bool retrieve = false;
+    if (group) {
+        const GroupLineSearch search = AskToRetrieveGroup();
+        if (search == GroupLineSearch::Stop) {
+            window_.GiveFocusTOActiveControl();
+            return;
+        }
+        retrieve = search == GroupLineSearch::Retrieve;
+        if (search != GroupLineSearch::FindAlone && !fromNomenclature)
+            SelectGroupOfCurrentRow();
+    }
     QWidget* open = group ? transfer::GroupWindowShowing(path) : transfer::ArticleWindowShowing(path);
+    if (group && FindGroupInOpenWindow(open, retrieve))
+        return;
     if (open) {
         if (auto* articles = qobject_cast<articles::ListArtMatrix*>(open)) {
             g.DialogParam9 = QStringLiteral("FORRETRIEVING");
@@ -252,7 +266,14 @@ void MinuteToolsPart::ShowSourceOfLine(bool fromNomenclature)
     }
     g.DialogParam9 = QStringLiteral("FORRETRIEVING");
     database::G().DataFileKindFilter = group ? QStringLiteral("GRP") : QStringLiteral("TRB");
+    if (retrieve)
+        g.DialogParam10 = QLatin1String(transfer::RetrieveTheGroupRequest);
     transfer::OpenDatabaseWindow(source, true, G().MainWindow);
+    // The new window takes the request when it opens; without one it lapses.
+    if (retrieve && !transfer::GroupWindowShowing(path)) {
+        g.DialogParam10.clear();
+        QFile::remove(transfer::RetrievedGroupWorkbookFile());
+    }
 }
 
 } // namespace estimatewindow

@@ -19,13 +19,6 @@ namespace estimatewindow {
 
 using detail::Quietly;
 
-namespace {
-
-constexpr int SubGroupHeadingsBit = 16384; // SecondEnvirWord: CutGroupsOfGroups
-constexpr int HighestStructureLevel = 8;
-
-} // namespace
-
 transfer::GroupInsertTarget& MinuteToolsPart::GroupTarget()
 {
     if (!groupTarget_)

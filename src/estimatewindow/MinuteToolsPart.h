@@ -57,6 +57,11 @@ namespace estimatewindow {
 
 struct EstimateSession;
 
+// SecondEnvirWord: a group heading may stand inside a group (CutGroupsOfGroups).
+inline constexpr int SubGroupHeadingsBit = 16384;
+// The deepest level of the minute's group structure column.
+inline constexpr int HighestStructureLevel = 8;
+
 // What the minute's tools call of the rest of the estimate window.
 class MinuteToolsHost {
 public:
@@ -267,6 +272,17 @@ private:
     bool PositionOnNomenclatureRow();
     // The article or group the positioned line came from, in its base's window.
     void ShowSourceOfLine(bool fromNomenclature);
+    // What a group line's source search does with the workbook the line keeps.
+    enum class GroupLineSearch { Stop, FindOnly, FindAlone, Retrieve };
+    // A line keeping a group's calculation workbook asks whether to take the
+    // group back with it (written to RetrievedGroupWorkbookFile()).
+    GroupLineSearch AskToRetrieveGroup();
+    // The rows of the group the current minute row begins, selected.
+    void SelectGroupOfCurrentRow();
+    // The FreeField of a minute sheet row's line; empty without a line.
+    QString FlagsOfRow(int row);
+    // The group window open on the base: the group found (and retrieved) there; false when none is open.
+    bool FindGroupInOpenWindow(QWidget* open, bool retrieve);
     // The configurator runs again for the selected block: its answer replaces the block.
     bool LastCallWasFromASelectedConfig = false;
 

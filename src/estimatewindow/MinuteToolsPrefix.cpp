@@ -51,10 +51,15 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
     request.ImportRun = importRun;
     request.ImportRunToUpdate = importRunToUpdate;
     request.SelectLine = [this, &sheet](int line) {
-        if (const int row = detail::SearchRowOfLine(sheet, session_.Minute.TaskCurrentlyOpen, line); row > 0) {
-            sheet.setSelection(sheet::Range::cell(row, sheet.activeCell().col));
+        if (detail::SelectRowOfLine(sheet, session_.Minute.TaskCurrentlyOpen, line))
             host_.SetTheMinuteRecordset(false);
-        }
+    };
+    // The empty line after the last one is shown before the group takes that line's place.
+    request.AddLineAfterLast = [this, add = request.AddLineAfterLast](int line) {
+        calc::MinutePosition position = host_.KeptMinutePosition();
+        add(line);
+        host_.SetLastLineInMinute();
+        calc::RebindMinuteRestoringPosition(sheetHost_, position, session_.Minute.TaskCurrentlyOpen);
     };
     session_.Timer1.stop();
     const transfer::PrefixLookupResult result = transfer::ReplaceSelectedLinesFromBases(request);

@@ -65,12 +65,17 @@ enum MinuteEditItem : qint16 {
 
 } // namespace
 
-QChar detail::EditLockMarkOf(const dao::Database& estimate, const QString& key, int line)
+QString detail::FlagsOfLine(const dao::Database& estimate, const QString& key, int line)
 {
     dao::Recordset row =
         estimate.OpenRecordset(QStringLiteral("SELECT FreeField FROM Minute WHERE TaskIndex = ? AND LineNumber = ?"),
                                {key, line}, dao::dbOpenSnapshot);
-    const QString flags = row.EOF_() ? QString() : row(0).Value().toString();
+    return row.EOF_() ? QString() : row(0).Value().toString();
+}
+
+QChar detail::EditLockMarkOf(const dao::Database& estimate, const QString& key, int line)
+{
+    const QString flags = FlagsOfLine(estimate, key, line);
     return flags.size() >= EditLockFlagPosition ? flags.at(EditLockFlagPosition - 1) : QLatin1Char(' ');
 }
 

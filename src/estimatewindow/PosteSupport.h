@@ -89,6 +89,8 @@ inline QString RepairFailureText(const std::exception& error)
 // The block mark (4th flag of FreeField) of line `line` of `key`; a blank when it has none.
 inline constexpr int EditLockFlagPosition = 4; // 1-based in FreeField
 QChar EditLockMarkOf(const dao::Database& estimate, const QString& key, int line);
+// The FreeField of line `line` of `key`; empty when it has none.
+QString FlagsOfLine(const dao::Database& estimate, const QString& key, int line);
 
 // Runs a step whose failure the caller ignores.
 template <typename Step> void Quietly(Step&& step)
@@ -128,6 +130,15 @@ inline int SearchRowOfLine(const sheet::Sheet& sheet, const QString& task, int l
             int(sheet.number(row, minute::LineNumberSheetColumn)) == line)
             return row;
     return 0;
+}
+
+// The cell of line `line` of `task` in the active column selected; false when the sheet does not show it.
+inline bool SelectRowOfLine(sheet::Sheet& sheet, const QString& task, int line)
+{
+    const int row = SearchRowOfLine(sheet, task, line);
+    if (row > 0)
+        sheet.setSelection(sheet::Range::cell(row, sheet.activeCell().col));
+    return row > 0;
 }
 
 } // namespace estimatewindow::detail

@@ -3,8 +3,11 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
+#include "estimatewindow/PosteSupport.h"
 #include "exchange/excel/ExcelArticlesImport.h"
+#include "platform/sheet/Workbook.h"
 #include "startup/WindowSlots.h"
+#include "transfer/PrefixLookup.h"
 
 namespace estimatewindow {
 
@@ -56,6 +59,13 @@ void RowsImportPart::RowsLookUpLines(const QString& key, int first, int last)
     transfer::PrefixLookupRequest request = PrefixLookupRequestOf(session_, host_.ShownSubstitutes(), key, first, last);
     request.ImportRun = true;
     request.ImportRunToUpdate = true;
+    request.GroupWindowsToClose = &groupWindowsToClose_;
+    // A group found takes the place of its line: the minute shows the lines written so far first.
+    request.SelectLine = [this, key](int line) {
+        host_.QuicklyRebindTheODBC();
+        if (detail::SelectRowOfLine(session_.Workbooks[2]->sheet(1), key, line))
+            host_.SetTheMinuteRecordset(false);
+    };
     if (transfer::ReplaceSelectedLinesFromBases(request).Changed)
         session_.Minute.MinuteInErrorCalc = true;
 }
@@ -76,6 +86,7 @@ std::vector<int> RowsImportPart::RowsSubstitutionSlots() const
 
 void RowsImportPart::RowsImportEnded(bool failed)
 {
+    transfer::CloseGroupWindows(groupWindowsToClose_);
     if (failed) {
         host_.RollBackTheTrans();
         return;

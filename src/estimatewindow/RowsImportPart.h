@@ -7,7 +7,11 @@
 #include "transfer/ExcelRowsImport.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+
+#include <vector>
 
 namespace estimatewindow {
 
@@ -23,6 +27,10 @@ public:
     // Undo: the pending transaction rolled back, the minute laid out where it stood.
     virtual void RollBackTheTrans() = 0;
     virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
+    // The open minute shown again from its records, keeping its place.
+    virtual void QuicklyRebindTheODBC() = 0;
+    // The minute recordset on the line of the active row; false on a row without one.
+    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
 };
 
 class RowsImportPart : public QObject, public transfer::ExcelRowsMinute {
@@ -50,6 +58,8 @@ public:
 private:
     EstimateSession& session_;
     RowsImportHost& host_;
+    // The group windows the look-ups opened, closed at the import's end.
+    std::vector<QPointer<QWidget>> groupWindowsToClose_;
 };
 
 } // namespace estimatewindow

@@ -118,6 +118,10 @@ public:
     void ShowGroup(int groupIndex);
     // The key of the group shown (0: none) and a new show of its stored rows.
     int ShownGroupIndex() const { return shownGroupIndex_; }
+    // The calculation workbook a minute line kept, read from `path`, shown in
+    // place of the group's own; false with the failure's text, the sheet then
+    // unchanged.
+    bool ShowRetrievedWorkbook(const QString& path, QString& error);
     void ReloadComposition();
 
     // Unsaved changes of the composition.

@@ -3,6 +3,7 @@
 #include "platform/dao/Collation.h"
 #include "platform/dao/Dao.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace groups {
@@ -56,6 +57,66 @@ NodeKeys SplitNodeText(const QString& text)
     if (!text.startsWith(QLatin1Char('[')) || close < 0)
         return {QString(), text.trimmed()};
     return {text.mid(1, close - 1).trimmed(), text.mid(close + 1).trimmed()};
+}
+
+namespace {
+
+NodeKeys RequestKeysOfNode(const QString& text)
+{
+    const QString upper = text.trimmed().toUpper();
+    if (!upper.startsWith(QLatin1Char('[')) || upper.indexOf(QLatin1Char(']'), 1) < 0)
+        return {upper, upper};
+    return SplitNodeText(upper);
+}
+
+} // namespace
+
+TreeRequestMatch MatchTreeRequest(const std::vector<articles::FamilyNode>& nodes, const QString& name,
+                                  const QString& reference)
+{
+    const QString wantedName = name.trimmed().toUpper();
+    const QString wantedReference = reference.trimmed().toUpper();
+    if (nodes.empty() || (wantedName.isEmpty() && wantedReference.isEmpty()))
+        return {};
+    std::vector<NodeKeys> keys;
+    keys.reserve(nodes.size());
+    for (const articles::FamilyNode& node : nodes)
+        keys.push_back(RequestKeysOfNode(node.text));
+    const int count = int(keys.size());
+    const auto sameName = [&](int i) {
+        return nodes[std::size_t(i)].leaf && dao::CompareText(keys[std::size_t(i)].name, wantedName) == 0;
+    };
+    // By reference: a group of that reference is found, the first node sorting after it taken.
+    const auto byReference = [&]() -> TreeRequestMatch {
+        for (int i = 0; i < count; ++i) {
+            const int c = dao::CompareText(keys[std::size_t(i)].reference, wantedReference);
+            if (c > 0 || (c == 0 && nodes[std::size_t(i)].leaf))
+                return {i, c == 0};
+        }
+        return {};
+    };
+    const auto firstKey = std::find_if(nodes.begin(), nodes.end(),
+                                       [](const articles::FamilyNode& n) { return n.key == QLatin1String("A00001"); });
+    TreeRequestMatch taken{firstKey == nodes.end() ? 0 : int(firstKey - nodes.begin()), false};
+    if (!wantedReference.isEmpty()) {
+        if (dao::CompareText(wantedReference, keys.front().reference) >= 0)
+            if (const TreeRequestMatch match = byReference(); match.node >= 0)
+                taken = match;
+    } else if (dao::CompareText(wantedName, keys.front().name) >= 0) {
+        for (int i = 0; i < count; ++i)
+            if (sameName(i))
+                return {i, true};
+    }
+    if (taken.found)
+        return taken;
+    if (!wantedName.isEmpty())
+        for (int i = 0; i < count; ++i)
+            if (sameName(i))
+                return {i, true};
+    if (!wantedReference.isEmpty())
+        if (const TreeRequestMatch match = byReference(); match.node >= 0)
+            return match;
+    return taken;
 }
 
 } // namespace groups

@@ -195,6 +195,20 @@ bool LoadGroupCalcWorkbook(const dao::Database& base, const QString& basePath, i
     return loaded;
 }
 
+bool ReadRetrievedGroupCalc(const QString& path, sheet::Workbook& book, QString& error)
+{
+    sheet::Workbook read;
+    if (!ReadBook(read, path, error))
+        return false;
+    book.takeOver(read);
+    LoadENVVarInGroupCalc(book);
+    book.defineName(QLatin1String(GroupQuantityName), QStringLiteral("1"));
+    book.recalcAll();
+    book.setAutoRecalc(true);
+    book.setCurrentSheet(CalcSheet);
+    return true;
+}
+
 void NameGroupCalcSheets(sheet::Workbook& book)
 {
     const auto name = [&](int number, int text) {

@@ -41,6 +41,12 @@ bool HoldsGroupCalc(const dao::Database& base, int index);
 bool LoadGroupCalcWorkbook(const dao::Database& base, const QString& basePath, int index, sheet::Workbook& book,
                            QString& error);
 
+// A minute line's copy of a calculation workbook read from `path` into
+// `book` with the active estimate's variables and GROUP_QUANTITY 1,
+// recalculated, sheet 1 current.
+// False with the failure's text, `book` then untouched.
+bool ReadRetrievedGroupCalc(const QString& path, sheet::Workbook& book, QString& error);
+
 // The rows of group `index` on sheet 2 from row 3: their own columns B to H
 // from the base and, `withQuantities`, their stored quantities in column A.
 void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book, bool withQuantities);

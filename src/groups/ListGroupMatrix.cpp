@@ -469,6 +469,8 @@ void ListGroupMatrix::ShowCurrentGroup()
     if (closing_)
         return;
     Timer1->stop();
+    if (!LeaveRetrievedWorkbook(true))
+        return;
     RecordTheCurrentGroupShown(true);
     const int row = CurrentRow();
     Composition->ShowGroup(row < 0 || Disconnected || !OpeningDone || EmptyDatabase ? 0 : list_.row(row).group.index);

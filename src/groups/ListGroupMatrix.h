@@ -107,6 +107,11 @@ public:
     // A "FILTER:" request of the opener, served once the base is open.
     QString PendingFindRequest;
     bool GroupMatchedByRequest = false;
+    // The composition shows a minute line's workbook with the group it came
+    // from (a retrieval request) until another group is selected; edit mode
+    // waits until then.
+    bool ShowingRetrievedWorkbook = false;
+    bool RetrievedWorkbookBlocksEdit = false;
 
     GroupList& List() { return list_; }
     const dao::Database& Base() const override { return base_; }
@@ -223,6 +228,15 @@ private:
     void CheckTheGroups();
     // The requests the opener left: a group to find (and insert), a filter.
     void ServeOpeningRequests();
+    // The row the request lands on in the families tree (-1: none), `exact` when found.
+    int MatchTreeNode(const QString& name, const QString& reference, bool& exact);
+    // The retrieved minute line's workbook into the composition, the file deleted.
+    void ShowRetrievedWorkbook();
+    // False while the retrieved workbook stays (its group is still the one selected).
+    // `keepSame`: false while the workbook's group is still the current row's.
+    bool LeaveRetrievedWorkbook(bool keepSame);
+    // Reference order: the last row whose reference sorts before `reference` becomes current.
+    void PlaceBeforeReference(const QString& reference);
     // A left press on list row `row` (-1: on a group of the tree) at `at` (global).
     void ArmLongPress(int row, QPoint at);
     // A move of the pointer (global) too far from the press point disarms it.

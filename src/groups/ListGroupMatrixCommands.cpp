@@ -340,7 +340,9 @@ void ListGroupMatrix::SetGroupToolStates()
     set("ID_Disconnected", Disconnected, Disconnected);
     set("ID_Large", true, SharedModeEdit != BrowseMode);
     set("ID_Reduced", true, !pick);
-    set("ID_EditMode", true, !edit && groupsAccessRight_.compare(QLatin1String("RO"), Qt::CaseInsensitive) != 0);
+    set("ID_EditMode", true,
+        !edit && !RetrievedWorkbookBlocksEdit &&
+            groupsAccessRight_.compare(QLatin1String("RO"), Qt::CaseInsensitive) != 0);
     set("ID_Tree", true, true);
     set("ID_EditTree", !pick, edit && ListOrder == TreeOrder);
     set("ID_NewGroup", !pick, edit);

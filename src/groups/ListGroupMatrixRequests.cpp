@@ -7,9 +7,11 @@
 #include "database/GetDataF.h"
 #include "database/Globals.h"
 #include "database/GroupDatabase.h"
+#include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
 #include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
+#include "platform/dao/Collation.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
@@ -18,6 +20,7 @@
 #include "startup/WindowSlots.h"
 #include "transfer/GroupCheck.h"
 #include "transfer/GroupInsertion.h"
+#include "transfer/GroupWindowBase.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -27,6 +30,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdlib>
@@ -82,6 +86,7 @@ void ListGroupMatrix::MatchTheGroup(const QString& theDescroToFind, const QStrin
                                     bool& importTheGroupIfMatch, bool keepMeOpen)
 {
     startup::Globals& g = startup::G();
+    const bool retrieve = Is(g.DialogParam10, transfer::RetrieveTheGroupRequest);
     g.DialogParam10.clear();
     if (SharedModeEdit == EditMode || closing_)
         return;
@@ -105,20 +110,42 @@ void ListGroupMatrix::MatchTheGroup(const QString& theDescroToFind, const QStrin
     }
     if (!ThePattern.isEmpty())
         ApplyGroupFilterPattern(Text(6346)); // every row again
-    const GroupList::RequestMatch match = list_.matchRequest(theDescroToFind, theReferenceToFind);
-    if (match.row < 0) {
+    bool exact = false;
+    int row = -1;
+    if (ListOrder == TreeOrder) {
+        row = MatchTreeNode(theDescroToFind, theReferenceToFind, exact);
+    } else {
+        const GroupList::RequestMatch match = list_.matchRequest(theDescroToFind, theReferenceToFind);
+        row = match.row;
+        exact = match.exact;
+    }
+    // The retrieved workbook is its group's only: a missed or near group drops it.
+    const auto dropRetrieved = [&] {
+        if (retrieve)
+            QFile::remove(transfer::RetrievedGroupWorkbookFile());
+    };
+    if (row < 0 || (ListOrder == TreeOrder && !exact)) {
+        if (row < 0 && ListOrder == ReferenceOrder)
+            PlaceBeforeReference(theReferenceToFind);
+        LeaveRetrievedWorkbook(false);
+        if (row >= 0)
+            ShowCurrentGroup(); // the group node the tree search stopped on
         ui::MsgBox(Text(3487), ui::vbCritical);
         importTheGroupIfMatch = false;
+        dropRetrieved();
         ReinitTimer10();
         return;
     }
-    importTheGroupIfMatch = importTheGroupIfMatch && match.exact;
-    SetCurrentRow(match.row);
-    if (ListOrder == TreeOrder)
-        SelectNodeOfRow(match.row);
+    importTheGroupIfMatch = importTheGroupIfMatch && exact;
+    SetCurrentRow(row);
+    LeaveRetrievedWorkbook(false);
     ShowCurrentGroup();
+    if (retrieve && exact)
+        ShowRetrievedWorkbook();
+    else
+        dropRetrieved();
     if (importTheGroupIfMatch) {
-        if (list_.row(match.row).group.index > 0 && HoldsGroupCalc(base_, list_.row(match.row).group.index)) {
+        if (list_.row(row).group.index > 0 && HoldsGroupCalc(base_, list_.row(row).group.index)) {
             // The user completes the workbook first, then inserts with the tools.
             importTheGroupIfMatch = false;
             if (SharedModeEdit == SinglePickMode) {
@@ -137,7 +164,7 @@ void ListGroupMatrix::MatchTheGroup(const QString& theDescroToFind, const QStrin
         request.basePath = ZeFullBaseName;
         request.directory = MyPathNum;
         request.replaceLine = true;
-        request.currentGroup = list_.row(match.row).group.index;
+        request.currentGroup = list_.row(row).group.index;
         const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, *target);
         if (!keepMeOpen && !outcome.failed && !outcome.refused) {
             CloseMe();
@@ -145,6 +172,46 @@ void ListGroupMatrix::MatchTheGroup(const QString& theDescroToFind, const QStrin
         }
     }
     ReinitTimer10();
+}
+
+int ListGroupMatrix::MatchTreeNode(const QString& name, const QString& reference, bool& exact)
+{
+    exact = false;
+    std::vector<articles::FamilyNode> nodes;
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+        items.push_back(*it);
+        nodes.push_back(
+            {(*it)->data(0, Qt::UserRole).toString(), (*it)->text(0), -1, (*it)->data(0, Qt::UserRole + 1).toBool()});
+    }
+    const TreeRequestMatch match = MatchTreeRequest(nodes, name, reference);
+    if (match.node < 0)
+        return -1;
+    QTreeWidgetItem* node = items[std::size_t(match.node)];
+    TreeView1->setCurrentItem(node);
+    if (!nodes[std::size_t(match.node)].leaf) {
+        // A family the search stopped on opens on its groups.
+        node->setExpanded(true);
+        return -1;
+    }
+    exact = match.found;
+    const NodeKeys keys = SplitNodeText(node->text(0));
+    return list_.find(keys.name, keys.reference);
+}
+
+void ListGroupMatrix::PlaceBeforeReference(const QString& reference)
+{
+    const QString wanted = reference.trimmed();
+    if (wanted.isEmpty())
+        return;
+    const QString noReference = Text(5041).trimmed();
+    for (int row = list_.count() - 1; row >= 0; --row) {
+        const QString key = list_.row(row).group.reference.trimmed();
+        if (!list_.row(row).hidden && !key.isEmpty() && key != noReference && dao::CompareText(key, wanted) < 0) {
+            SetCurrentRow(row);
+            return;
+        }
+    }
 }
 
 // Another base in this window.

@@ -157,11 +157,13 @@ private:
     // The group found by the value takes the line's place.
     void InsertGroupForLine(const PrefixedLine& line, const QString& entry, const PrefixBase& base,
                             const PrefixSearch& search);
-    // The group windows this run opened for several lines, closed at its end.
-    void CloseOpenedGroupWindows();
     int TaskLineCount() const;
+    int TaskLastLine() const;
+    // COUNT(*) or MAX(LineNumber) over the task's minute.
+    int TaskLinesValue(const QString& aggregate) const;
 
     const PrefixLookupRequest& request_;
+    // The group windows this interactive run opened for several lines, closed at its end.
     std::vector<QPointer<QWidget>> groupWindowsToClose_;
     // Lines the groups put in so far: the lines below moved down by as many.
     int linesAdded_ = 0;
@@ -315,8 +317,11 @@ void PrefixRun::InsertGroupForLine(const PrefixedLine& line, const QString& entr
     for (QString* param : {&g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
         param->clear();
     g.DialogValue11 = line.Quantity == 0 ? NoQuantityMarker : line.Quantity;
+    const int current = line.Line + linesAdded_;
     if (request_.SelectLine)
-        request_.SelectLine(line.Line + linesAdded_);
+        request_.SelectLine(current);
+    if (request_.AddLineAfterLast && current == TaskLastLine())
+        request_.AddLineAfterLast(current);
     const int before = TaskLineCount();
     const auto countAdded = qScopeGuard([&] { linesAdded_ += TaskLineCount() - before; });
     if (QWidget* open = GroupWindowShowing(base.Folder + base.File)) {
@@ -341,29 +346,36 @@ void PrefixRun::InsertGroupForLine(const PrefixedLine& line, const QString& entr
     QCoreApplication::processEvents();
     g.DialogParam9.clear();
     g.DialogParam12.clear();
-    if (several && !request_.ImportRun && opened)
-        groupWindowsToClose_.push_back(opened);
+    if (several && opened) {
+        if (!request_.ImportRun)
+            groupWindowsToClose_.push_back(opened);
+        else if (request_.GroupWindowsToClose)
+            request_.GroupWindowsToClose->push_back(opened);
+    }
     result_.Changed = true;
 }
 
 int PrefixRun::TaskLineCount() const
 {
-    int count = 0;
-    dao::ErrorNumberOf([&] {
-        dao::Recordset rows = request_.Estimate.OpenRecordset(
-            QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = ?"), {request_.TaskKey}, dao::dbOpenSnapshot);
-        count = rows.EOF_() ? 0 : rows(0).Value().toInt();
-        rows.Close();
-    });
-    return count;
+    return TaskLinesValue(QStringLiteral("COUNT(*)"));
 }
 
-void PrefixRun::CloseOpenedGroupWindows()
+int PrefixRun::TaskLastLine() const
 {
-    for (const QPointer<QWidget>& window : groupWindowsToClose_)
-        if (auto* groups = dynamic_cast<GroupWindowBase*>(window.data()))
-            groups->CloseGroupWindow();
-    groupWindowsToClose_.clear();
+    return TaskLinesValue(QStringLiteral("MAX(LineNumber)"));
+}
+
+int PrefixRun::TaskLinesValue(const QString& aggregate) const
+{
+    int value = 0;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset rows =
+            request_.Estimate.OpenRecordset(QStringLiteral("SELECT %1 FROM Minute WHERE TaskIndex = ?").arg(aggregate),
+                                            {request_.TaskKey}, dao::dbOpenSnapshot);
+        value = rows.EOF_() ? 0 : rows(0).Value().toInt();
+        rows.Close();
+    });
+    return value;
 }
 
 PrefixLookupResult PrefixRun::Run()
@@ -379,11 +391,19 @@ PrefixLookupResult PrefixRun::Run()
         if (LookUp(line) == Next::Stop || startup::G().DialogParam14 == Cancel)
             break;
     }
-    CloseOpenedGroupWindows();
+    CloseGroupWindows(groupWindowsToClose_);
     return result_;
 }
 
 } // namespace
+
+void CloseGroupWindows(std::vector<QPointer<QWidget>>& windows)
+{
+    for (const QPointer<QWidget>& window : windows)
+        if (auto* groups = dynamic_cast<GroupWindowBase*>(window.data()))
+            groups->CloseGroupWindow();
+    windows.clear();
+}
 
 PrefixSearch ReadPrefixSearch(const QString& text, const QString& defaultPrefix, bool importRun)
 {

@@ -6,12 +6,12 @@
 #include "platform/dao/Dao.h"
 #include "transfer/LineUpdate.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
-
-class QWidget;
 
 namespace transfer {
 
@@ -52,6 +52,11 @@ struct PrefixLookupRequest {
     QWidget* Owner = nullptr; // of the windows and dialogs opened
     // Makes line `line` of the task the minute's current line (a group found takes its place).
     std::function<void(int line)> SelectLine;
+    // Adds an empty line after line `line`, the task's last, before a group takes that line's place.
+    std::function<void(int line)> AddLineAfterLast;
+    // An import run's list of the group windows opened for a look-up over
+    // several lines: the import closes them at its end (CloseGroupWindows).
+    std::vector<QPointer<QWidget>>* GroupWindowsToClose = nullptr;
 };
 
 struct PrefixLookupResult {
@@ -63,5 +68,8 @@ struct PrefixLookupResult {
 // end, a stop of the cancel panel (DialogParam14 "CANCEL"), a missing base or
 // a window opened for the user to pick in.
 PrefixLookupResult ReplaceSelectedLinesFromBases(const PrefixLookupRequest& request);
+
+// Closes the group windows of the list still open, and empties it.
+void CloseGroupWindows(std::vector<QPointer<QWidget>>& windows);
 
 } // namespace transfer

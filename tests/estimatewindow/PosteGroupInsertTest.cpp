@@ -11,6 +11,7 @@
 #include "groups/ListGroupMatrix.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Ui.h"
 #include "platform/zip/Members.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"
@@ -19,11 +20,13 @@
 #include "transfer/BasePrefixes.h"
 #include "transfer/Globals.h"
 #include "transfer/GroupInsertion.h"
+#include "transfer/GroupWindowBase.h"
 #include "transfer/OpenDatabaseWindow.h"
 #include "transfer/TransferFile.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -270,8 +273,88 @@ TEST_F(PosteGroupInsertTest, ACalculationGroupComputesItsRowsWritesItsVariableAn
     transfer::G().FillGroupDocumentTags = nullptr;
 }
 
+// Find Source on the heading of an inserted calculation group asks whether to
+// take the group back: Cancel does nothing, Yes shows the group with the
+// line's workbook and selects the group's lines, No shows its own workbook; a
+// group window in edit mode refuses to take it back.
+TEST_F(PosteGroupInsertTest, FindSourceTakesACalculationGroupBackWithTheLinesWorkbook)
+{
+    Poste& w = openMinute();
+    MakeCalculationGroup();
+    groups::InstallGroupInsertionHooks();
+    QPointer<groups::ListGroupMatrix> groupWindow = openGroupWindow();
+    ASSERT_TRUE(groupWindow);
+    groupWindow->SSCheck[3]->setChecked(true); // the group's workbook
+    groupWindow->SetCurrentRow(0);
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
+    groupWindow->close();
+    QCoreApplication::processEvents();
+    // The group's own workbook changes afterwards.
+    const QString basePath = G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP");
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(basePath);
+        sheet::Workbook book;
+        QString error;
+        ASSERT_TRUE(groups::LoadGroupCalcWorkbook(base, basePath, 1, book, error));
+        book.sheet(groups::CalcSheet).setNumber(2, 2, 9);
+        ASSERT_EQ(groups::StoreGroupCalcInBase(base, 1, book), QString());
+        base.Close();
+    }
+    // Its lines marked as a free group: "F" on the heading, "G" on the others.
+    for (const auto& [description, mark] : {std::pair{"Saignee", "F"}, {"Cable", "G"}, {"Gaine", "G"}})
+        w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = substr(printf('%-10s', COALESCE(FreeField, "
+                                           "'')), 1, 2) || ? || substr(printf('%-10s', COALESCE(FreeField, '')), 4) "
+                                           "WHERE TaskIndex = ? AND Description = ?"),
+                            {QString::fromLatin1(mark), InsertedGroupTask, QString::fromLatin1(description)});
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+    const int column = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    int heading = 1;
+    while (heading <= s.rowCount() && s.text(heading, column) != "Saignee")
+        ++heading;
+    const auto findSource = [&](int answer) {
+        s.setSelection(sheet::Range::cell(heading, column));
+        testsupport::Ui().expectBox(startup::Text(7660), answer);
+        static_cast<minute::MinuteCommands&>(w).FindTheCurrentArticle();
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    };
+    const auto shownB2 = [&] {
+        return groupWindow->F1BookComposition->workbook().sheet(groups::CalcSheet).number(2, 2);
+    };
+
+    findSource(ui::vbCancel);
+    EXPECT_FALSE(transfer::GroupWindowShowing(basePath));
+    EXPECT_FALSE(QFile::exists(transfer::RetrievedGroupWorkbookFile()));
+
+    findSource(ui::vbYes);
+    groupWindow = qobject_cast<groups::ListGroupMatrix*>(transfer::GroupWindowShowing(basePath));
+    ASSERT_TRUE(groupWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return groupWindow->ShowingRetrievedWorkbook; }, 5000));
+    EXPECT_DOUBLE_EQ(shownB2(), 5);
+    EXPECT_FALSE(QFile::exists(transfer::RetrievedGroupWorkbookFile()));
+    const sheet::Range selected = s.selection().areas.front();
+    EXPECT_EQ(selected.row1, heading);
+    EXPECT_EQ(selected.row2, heading + 2); // the heading and its two lines
+
+    findSource(ui::vbNo);
+    EXPECT_FALSE(groupWindow->ShowingRetrievedWorkbook);
+    EXPECT_DOUBLE_EQ(shownB2(), 9);
+
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_EditMode")));
+    s.setSelection(sheet::Range::cell(heading, column));
+    testsupport::Ui().expectBox(startup::Text(7660), ui::vbYes).expectBox(startup::Text(7662));
+    static_cast<minute::MinuteCommands&>(w).FindTheCurrentArticle();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_FALSE(groupWindow->ShowingRetrievedWorkbook);
+    EXPECT_FALSE(QFile::exists(transfer::RetrievedGroupWorkbookFile()));
+    groupWindow->close();
+    transfer::G().CreateGroupWindow = nullptr;
+    transfer::G().LoadGroupCalc = nullptr;
+    transfer::G().FillGroupDocumentTags = nullptr;
+}
+
 // Two minute lines name a group of a prefixed group base by its label: each
-// becomes the group, and the group window opened for the run closes at its end.
+// becomes the group, the last leaving an empty line after it, and the group
+// window opened for the run closes at its end.
 TEST_F(PosteGroupInsertTest, AGroupBasePrefixPutsTheNamedGroupInPlaceOfEachLine)
 {
     Poste& w = openMinute(QStringLiteral("GRP saignee"), QStringLiteral("GRP SAIGNEE"));
@@ -289,7 +372,8 @@ TEST_F(PosteGroupInsertTest, AGroupBasePrefixPutsTheNamedGroupInPlaceOfEachLine)
     QStringList descriptions;
     for (const Line& line : lines(w))
         descriptions << line.description;
-    EXPECT_EQ(descriptions, QStringList({"Saignee", "Cable", "Gaine", "Saignee", "Cable", "Gaine"}));
+    // The minute's last line gets an empty line after it first.
+    EXPECT_EQ(descriptions, QStringList({"Saignee", "Cable", "Gaine", "Saignee", "Cable", "Gaine", ""}));
     QCoreApplication::processEvents();
     for (const QPointer<QWidget>& slot : G().GroupWindows)
         EXPECT_FALSE(qobject_cast<groups::ListGroupMatrix*>(slot.data()));

@@ -13,6 +13,7 @@
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
+#include "transfer/GroupWindowBase.h"
 #include "transfer/OpenDatabaseWindow.h"
 
 #include <QApplication>
@@ -343,6 +344,66 @@ TEST_F(CalcComposition, BrowseModeKeepsAMarkedGroupsWorkbookInItsCacheOnly)
     QString error;
     ASSERT_TRUE(LoadGroupCalcWorkbook(w->Base(), w->ZeFullBaseName, 1001, stored, error));
     EXPECT_EQ(stored.sheet(CalcSheet).text(2, 2), QString());
+}
+
+// A retrieval request shows the minute line's workbook with its group; edit
+// mode waits, and the same row selected again keeps it, until another group is
+// selected. An unreadable file is told and dropped, the sheet unchanged.
+TEST_F(CalcComposition, ARetrievedLineWorkbookStaysWithItsGroupUntilAnotherIsSelected)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(*w, "ID_Large"));
+    w->SetCurrentRow(w->List().findIndex(1002));
+    QTest::qWait(300);
+    const QString file = transfer::RetrievedGroupWorkbookFile();
+    sheet::Workbook kept;
+    EnsureTwoSheetsInGroupCalc(kept);
+    NameGroupCalcSheets(kept);
+    kept.sheet(CalcSheet).setNumber(2, 2, 42);
+    kept.sheet(CalcSheet).setFormula(3, 2, QStringLiteral("=B2*GROUP_QUANTITY"));
+    kept.defineName(QLatin1String(GroupQuantityName), QStringLiteral("3"));
+    kept.write(file);
+    const auto retrieve = [&] {
+        startup::G().DialogParam10 = QLatin1String(transfer::RetrieveTheGroupRequest);
+        bool import = false;
+        w->MatchTheGroup(QStringLiteral("groupe 01"), QStringLiteral("R02"), import, false);
+        EXPECT_TRUE(startup::G().DialogParam10.isEmpty());
+    };
+    const auto b2 = [&] { return w->F1BookComposition->workbook().sheet(CalcSheet).number(2, 2); };
+    const auto editEnabled = [&] { return w->SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->enabled(); };
+    retrieve();
+
+    EXPECT_EQ(w->List().row(w->CurrentRow()).group.index, 1001);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(w->ShowingRetrievedWorkbook);
+    EXPECT_TRUE(w->Composition->IntelliGroup);
+    EXPECT_EQ(w->F1BookComposition->workbook().currentSheet(), CalcSheet);
+    EXPECT_DOUBLE_EQ(b2(), 42);
+    EXPECT_DOUBLE_EQ(w->F1BookComposition->workbook().sheet(CalcSheet).number(3, 2), 42); // GROUP_QUANTITY 1
+    EXPECT_FALSE(editEnabled());
+    w->resize(1400, 600);
+    QCoreApplication::processEvents();
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("retrieved.png"));
+    w->SetCurrentRow(w->List().findIndex(1001));
+    QTest::qWait(300);
+    EXPECT_DOUBLE_EQ(b2(), 42);
+
+    w->SetCurrentRow(w->List().findIndex(1002));
+    QTest::qWait(300);
+    EXPECT_FALSE(w->ShowingRetrievedWorkbook);
+    EXPECT_TRUE(editEnabled());
+    w->SetCurrentRow(w->List().findIndex(1001));
+    QTest::qWait(300);
+    EXPECT_DOUBLE_EQ(b2(), 0); // the group's own workbook
+
+    testsupport::WriteFile(file, "no workbook");
+    testsupport::Ui().expectBox(Text(7532));
+    retrieve();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(w->ShowingRetrievedWorkbook);
+    EXPECT_TRUE(editEnabled());
 }
 
 TEST_F(CalcComposition, FindAndReplaceWorksOnTheCalculationSheetInEditModeOnly)

@@ -4,6 +4,7 @@
 #include "database/GroupDatabase.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
+#include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
 #include "groups/GroupSettings.h"
 #include "groups/GroupWorkbook.h"
@@ -504,6 +505,77 @@ TEST(GroupListRequest, AReferenceTakesItsNamedRowAndAKeyPassedStopsTheSearch)
         EXPECT_EQ(match.row, c.row);
         EXPECT_EQ(match.exact, c.exact);
     }
+}
+
+TEST(GroupTreeRequest, AReferenceFindsItsGroupOrStopsOnTheNodePastItThenTheNamesAreScanned)
+{
+    const std::vector<articles::FamilyNode> nodes = {
+        {QStringLiteral("A00001"), QStringLiteral("[E] Electricite"), -1, false},
+        {QStringLiteral("A00002"), QStringLiteral("[E1] Prise"), 0, true},
+        {QStringLiteral("A00003"), QStringLiteral("[EL] Eclairage"), 0, false},
+        {QStringLiteral("A00004"), QStringLiteral("[EL] Applique"), 2, true},
+        {QStringLiteral("A00005"), QStringLiteral("[EL1] Point lumineux"), 2, true},
+        {QStringLiteral("A00006"), QStringLiteral("[EL10] Double allumage"), 2, true},
+        {QStringLiteral("A00007"), QStringLiteral("[P] Plomberie"), -1, false},
+        {QStringLiteral("A00008"), QStringLiteral("Sans code"), -1, true},
+    };
+    struct Case {
+        const char* name;
+        const char* reference;
+        int node;
+        bool found;
+    };
+    const Case cases[] = {
+        {"", " el1 ", 4, true},
+        {"", "EL", 3, true},        // the group, not its family of the same code
+        {"", "EL2", 6, false},      // the node past it
+        {"", "A1", 0, false},       // before the first node: A00001
+        {"prise", "X9", 1, true},   // no reference: the names are scanned
+        {"", "SANS CODE", 7, true}, // a text without code is its own reference
+        {"point lumineux", "", 4, true},
+        {"plomberie", "", 0, false}, // a family is never found by name
+        {"", "", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.reference);
+        const TreeRequestMatch match =
+            MatchTreeRequest(nodes, QString::fromLatin1(c.name), QString::fromLatin1(c.reference));
+        EXPECT_EQ(match.node, c.node);
+        EXPECT_EQ(match.found, c.found);
+    }
+}
+
+// In tree mode a request selects the group's node and shows it.
+TEST_F(GroupWindow, ARequestInTreeModeSelectsTheGroupsNode)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Arbre.grp"),
+                                       {{"PRISE", "E1", "U", 0, 1001, false},
+                                        {"POINT LUMINEUX", "EL1", "U", 0, 1002, false},
+                                        {"DOUBLE ALLUMAGE", "EL10", "U", 0, 1003, false}},
+                                       {{"E", "ELECTRICITE"}, {"EL", "ECLAIRAGE"}, {"P", "PLOMBERIE"}});
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(*w, "ID_Tree"));
+    ASSERT_EQ(w->ListOrder, TreeOrder);
+    bool import = false;
+    w->MatchTheGroup(QString(), QStringLiteral("el10"), import, false);
+    ASSERT_TRUE(w->TreeView1->currentItem());
+    EXPECT_EQ(w->TreeView1->currentItem()->text(0), "[EL10] Double Allumage");
+    EXPECT_EQ(CurrentName(*w), "DOUBLE ALLUMAGE");
+    EXPECT_EQ(w->Composition->ShownGroupIndex(), 1003);
+
+    // A reference missed: told; the group or the family the search stopped on is shown, the family opened.
+    testsupport::Ui().expectBox(Text(3487));
+    w->MatchTheGroup(QString(), QStringLiteral("E0"), import, false);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(CurrentName(*w), "PRISE");
+    EXPECT_EQ(w->Composition->ShownGroupIndex(), 1001);
+    w->TreeView1->collapseAll();
+    testsupport::Ui().expectBox(Text(3487));
+    w->MatchTheGroup(QString(), QStringLiteral("EK"), import, false);
+    ASSERT_TRUE(w->TreeView1->currentItem());
+    EXPECT_EQ(w->TreeView1->currentItem()->text(0), "[EL] Eclairage");
+    EXPECT_TRUE(w->TreeView1->currentItem()->isExpanded());
 }
 
 TEST_F(GroupWindow, ALongPressMarksItsRowAndAMoveAwayCancelsIt)

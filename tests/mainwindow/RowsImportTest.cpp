@@ -2,16 +2,22 @@
 // window maps its columns to minute fields, the chosen rows become lines.
 #include "EstimateFilesFixture.h"
 
+#include "database/ArticleDatabase.h"
 #include "database/Globals.h"
+#include "database/GroupDatabase.h"
 #include "exchange/excel/RowsImportWindow.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/MinuteFieldDictionary.h"
+#include "transfer/BasePrefixes.h"
+#include "transfer/Globals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -261,6 +267,54 @@ TEST_F(RowsImport, ATaskColumnSpreadsTheRowsOverTheTasksItNames)
     expectedB.insert(expectedB.end() - 1, "b1");
     EXPECT_EQ(TaskDescriptions(window.WPRObject, a), expectedA);
     EXPECT_EQ(TaskDescriptions(window.WPRObject, b), expectedB);
+}
+
+// Two imported rows naming a group by a group base's prefix and the look-up
+// marker become that group each; the group window the look-up opened closes
+// when the import ends.
+TEST_F(RowsImport, RowsNamingAGroupBecomeItAndTheGroupWindowClosesAtTheEnd)
+{
+    estimatewindow::Poste& window = openMinute();
+    // Directory 1 an article base, directory 2 a group base whose group S1 holds one of its articles.
+    for (int d = 1; d <= 2; ++d) {
+        startup::G().DatabaseDirectories[std::size_t(d)] = testsupport::Home() + QString("Bases/%1/").arg(d);
+        QDir().mkpath(startup::G().DatabaseDirectories[std::size_t(d)]);
+    }
+    const QString articles = startup::G().DatabaseDirectories[1];
+    ASSERT_FALSE(database::CreateArticleDatabase(articles, "Base.TRB", {}));
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(articles + "Base.TRB");
+    base.Execute("INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES ('Cable', 'C1', 2.5, 'M')");
+    base.Close();
+    const QString bases = startup::G().DatabaseDirectories[2];
+    ASSERT_FALSE(database::CreateGroupDatabase(bases, "Groupes.GRP", false, false));
+    base = dao::DBEngine::DefaultWorkspace().OpenDatabase(bases + "Groupes.GRP");
+    base.Execute("INSERT INTO Groups (GroupName, MasterGroupIndex, GroupReference, GroupUnit) "
+                 "VALUES ('Saignee', 1, 'S1', 'ML')");
+    base.Execute("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, ArticleReference, ArticleQuantity, "
+                 "ArticlePath, ArticleDatabase, AuxGroupIndex) VALUES (1, 'Cable', 'C1', 2, 1, 'Base.TRB', 1)");
+    base.Close();
+    transfer::G().BasePrefixTable = {{"GRP", "02 - Groupes.GRP"}, {}};
+    const QString marker = startup::Text(8175);
+    const QString file = workbook("groups.xlsx", {{startup::Text(654)}, {"GRPS1 " + marker}, {"GRPS1 " + marker}});
+    testsupport::Ui().expectOpenFiles({file});
+    // The windows the look-ups open.
+    std::vector<QPointer<QWidget>> opened;
+    const auto create = transfer::G().CreateGroupWindow;
+    ASSERT_TRUE(create);
+    transfer::G().CreateGroupWindow = [&](QWidget* owner) { return opened.emplace_back(create(owner)).data(); };
+
+    ASSERT_TRUE(click());
+    transfer::G().CreateGroupWindow = create;
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join("; ").toStdString();
+    std::vector<QString> descriptions;
+    for (const ImportedLine& line : lines(window.WPRObject))
+        descriptions.push_back(line.description);
+    EXPECT_EQ(descriptions, (std::vector<QString>{"L1", "Saignee", "Cable", "Saignee", "Cable", "L2"}));
+    ASSERT_EQ(opened.size(), 1U);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened.front() && opened.front()->isVisible());
+    transfer::G().BasePrefixTable = {transfer::BasePrefixRow{}};
 }
 
 // A task whose minute cannot take its block stops the run before writing it, and what
