@@ -32,8 +32,10 @@ constexpr int LookingUpText = 6658;
 constexpr int ArticleFoundText = 5107;
 constexpr int ArticleMissingText = 1049;
 constexpr int WorkRowLimitText = 5000;
+constexpr int CheckPanelWidth = 360;
+constexpr int FolderText = 9129;
 // Captions of the sought and found values.
-constexpr std::array<int, 7> SoughtCaptions{1230, 1521, 4441, 5720, 2768, 2756, 1454};
+constexpr std::array<int, 7> SoughtCaptions{1230, FolderText, 4441, 5720, 2768, 2756, 1454};
 constexpr std::array<int, 9> FoundCaptions{4441, 5720, 2768, 2756, 1454, 5481, 2950, 4761, 6466};
 
 QLabel* ValueLabel(QWidget* parent)
@@ -139,7 +141,7 @@ void GroupRunPanel::ShowCheckedGroup(const QString& name, const QString& referen
 {
     GroupCaption->setText(Text(GroupText) + QLatin1Char(' ') + name + QStringLiteral("\n") + Text(ReferenceText) +
                           QLatin1Char(' ') + reference);
-    Paint();
+    Bring();
 }
 
 void GroupRunPanel::End()
@@ -241,8 +243,7 @@ void GroupRunPanel::ShowFrames(bool frames)
 void GroupRunPanel::Bring()
 {
     if (checking_) {
-        adjustSize();
-        const QSize size = sizeHint().expandedTo(QSize(360, 0));
+        const QSize size = sizeHint().expandedTo(QSize(CheckPanelWidth, 0));
         setGeometry((window_->width() - size.width()) / 2, (window_->height() - size.height()) / 2, size.width(),
                     size.height());
     } else {
