@@ -314,10 +314,15 @@ void ListGroupMatrix::InsertGroups(bool replaceLine)
     for (const int row : marked)
         request.marked.push_back({list_.row(row).group.index, list_.row(row).quantity, list_.row(row).group.name,
                                   SharedModeEdit == EditMode ? QStringList() : list_.row(row).parameters});
+    // Events run while the groups go in: the window stays open and awake.
+    const bool busy = std::exchange(WindowBusy, true);
+    Timer10->stop();
     RunPanel->BeginInsertion();
     request.progress = RunPanel;
     const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, *target);
     RunPanel->End();
+    WindowBusy = busy;
+    ReinitTimer10();
     if (outcome.badQuantity >= 0 && outcome.badQuantity < int(marked.size()))
         SetCurrentRow(marked[std::size_t(outcome.badQuantity)]);
     else if (!outcome.failed && !outcome.refused && !marked.empty())

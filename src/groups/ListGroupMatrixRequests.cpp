@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace groups {
 
@@ -258,11 +259,16 @@ void ListGroupMatrix::CheckTheGroups()
         const GroupRecord& group = list_.row(rows.at(index)).group;
         RunPanel->ShowCheckedGroup(group.name, group.reference);
     };
+    // Events run while the check goes on: the window stays open and awake.
+    const bool busy = std::exchange(WindowBusy, true);
+    Timer10->stop();
     EnableDisable(false);
     RunPanel->BeginCheck(answer == ui::vbYes);
     transfer::CheckGroupsForErrors(request);
     RunPanel->End();
     EnableDisable(true);
+    WindowBusy = busy;
+    ReinitTimer10();
     if (correct)
         Composition->ReloadComposition();
 }
