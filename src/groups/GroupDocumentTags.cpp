@@ -23,6 +23,9 @@ namespace {
 constexpr int TagReach = 19;    // characters looked at after "{"
 constexpr int LeastTagSize = 5; // code and at least one character
 constexpr int ArgumentSize = 20;
+constexpr int SearchingTagsText = 6661;
+constexpr int FillingTagsText = 5769;
+constexpr int SavingDocumentText = 2381;
 
 struct TagReplacement {
     qsizetype start = 0;
@@ -172,8 +175,10 @@ QString FillGroupTags(const QString& text, const transfer::GroupTagValues& value
     return filled;
 }
 
-void FillGroupWordDocumentTags(const QString& path, const transfer::GroupTagValues& values)
+void FillGroupWordDocumentTags(const QString& path, const transfer::GroupTagValues& values,
+                               const transfer::GroupStepShown& step)
 {
+    step(SearchingTagsText);
     if (!word::ConvertOldDocumentInPlace(path))
         return;
     QList<zip::Member> members;
@@ -183,6 +188,7 @@ void FillGroupWordDocumentTags(const QString& path, const transfer::GroupTagValu
     for (zip::Member& member : members) {
         if (!IsTextPart(member.name) || !member.data.contains('{'))
             continue;
+        step(FillingTagsText);
         std::optional<word::XmlPart> part = word::ParseXmlPart(member.data);
         if (!part)
             continue;
@@ -197,8 +203,10 @@ void FillGroupWordDocumentTags(const QString& path, const transfer::GroupTagValu
             changed = true;
         }
     }
-    if (changed)
+    if (changed) {
+        step(SavingDocumentText);
         zip::WriteMembers(path, members);
+    }
 }
 
 void InstallGroupInsertionHooks()

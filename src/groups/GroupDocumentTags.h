@@ -18,7 +18,9 @@ QString FillGroupTags(const QString& text, const transfer::GroupTagValues& value
 // FillGroupWordDocumentTags: the tags of the document at `path` filled in
 // place, a tag split over several runs of a paragraph included; an old .doc
 // is converted first (left as stored, with a message, when it cannot be).
-void FillGroupWordDocumentTags(const QString& path, const transfer::GroupTagValues& values);
+// `step` shows the search, the filling and the saving.
+void FillGroupWordDocumentTags(const QString& path, const transfer::GroupTagValues& values,
+                               const transfer::GroupStepShown& step);
 
 // Sets the transfer hooks through which the group expansion reaches the
 // calculation workbooks and documents of groups.

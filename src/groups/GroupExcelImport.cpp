@@ -27,6 +27,8 @@ constexpr int RowsSheetNumber = 2;
 constexpr int FirstSheetRow = 3;
 constexpr int FirstCodeColumn = 30; // AD
 constexpr char EndOfBlock[] = "---END GROUP---";
+constexpr int KeptParameters = 32;       // list columns 116 to 147
+constexpr int KeptParameterText = 30001; // the joined lines
 
 QString Number(double value, int decimals)
 {
@@ -179,6 +181,19 @@ std::vector<FrameBlock> ReadFrameFile(const QString& path)
             blocks.push_back(block);
     }
     return blocks;
+}
+
+QStringList ImportedGroupParameters(const QStringList& lines)
+{
+    QStringList kept;
+    qsizetype joined = 0;
+    for (const QString& line : lines) {
+        if (joined >= KeptParameterText || kept.size() == KeptParameters)
+            break;
+        kept << line;
+        joined += line.size() + 1;
+    }
+    return kept;
 }
 
 int FindFrameGroup(const GroupList& list, const FrameBlock& block)

@@ -44,6 +44,10 @@ struct FrameBlock {
 };
 std::vector<FrameBlock> ReadFrameFile(const QString& path);
 
+// The parameter lines a list row keeps of its block: in order, no more once
+// their joined text reached 30001 characters, at most 32.
+QStringList ImportedGroupParameters(const QStringList& lines);
+
 // The list row a block names (both keys on the same row when both are given), -1 when none.
 int FindFrameGroup(const GroupList& list, const FrameBlock& block);
 

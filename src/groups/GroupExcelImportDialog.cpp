@@ -228,7 +228,8 @@ bool ImportGroupsFromTransferFile(ListGroupMatrix& window)
     window.ListOnlyGroups(groups);
     for (std::size_t k = 0; k < found.size(); ++k) {
         window.ToggleListRowMark(int(k));
-        list.markImported(int(k), QLocale::system().toString(found[k]->quantity), found[k]->parameters);
+        list.markImported(int(k), QLocale::system().toString(found[k]->quantity),
+                          ImportedGroupParameters(found[k]->parameters));
     }
     window.F1BookGROUP->viewport()->update();
     window.ShowInsertQuantityPanel();

@@ -5,6 +5,7 @@
 #include "groups/GroupDocument.h"
 #include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupRunPanel.h"
 #include "groups/GroupWorkbook.h"
 #include "platform/dao/Collation.h"
 #include "platform/sheet/view/SheetView.h"
@@ -156,6 +157,7 @@ void ListGroupMatrix::BuildControls()
     SSPanel3->setStyleSheet(QStringLiteral("background: black; color: white; font-weight: bold; padding: 2px"));
     SSPanel3->move(2, 2);
     SSPanel3->hide();
+    RunPanel = new GroupRunPanel(this);
 
     Timer4 = new QTimer(this);
     Timer4->setSingleShot(true);

@@ -50,6 +50,7 @@ class GroupInsertTarget;
 namespace groups {
 
 class GroupListModel;
+class GroupRunPanel;
 
 // The caption before the base's path in the window title.
 inline constexpr int WindowTitleText = 9043;
@@ -79,6 +80,7 @@ public:
     QLabel* SSPanel3 = nullptr;                    // quantity of the current row
     std::array<QCheckBox*, 4> SSCheck{};           // insertion options (SSCheck2 to SSCheck5)
     QWidget* Frame7 = nullptr;                     // the panel of those options
+    GroupRunPanel* RunPanel = nullptr;             // the insertion's progress, the check's Stop
     QSplitter* Splitter = nullptr;
     QTimer* Timer4 = nullptr;  // opening
     QTimer* Timer10 = nullptr; // idle

@@ -7,6 +7,7 @@
 #include "groups/GroupExcelExportDialog.h"
 #include "groups/GroupExcelImportDialog.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupRunPanel.h"
 #include "groups/GroupWorkbookWindow.h"
 #include "groups/ListGroupMatrix.h"
 #include "platform/dao/Collation.h"
@@ -312,8 +313,17 @@ void ListGroupMatrix::InsertGroups(bool replaceLine)
     std::vector<int> marked = list_.markedRowsLatestFirst();
     std::reverse(marked.begin(), marked.end());
     for (const int row : marked)
-        request.marked.push_back({list_.row(row).group.index, list_.row(row).quantity, list_.row(row).group.name});
+        request.marked.push_back({list_.row(row).group.index, list_.row(row).quantity, list_.row(row).group.name,
+                                  SharedModeEdit == EditMode ? QStringList() : list_.row(row).parameters});
+    // Events run while the groups go in: the window stays open and awake.
+    const bool busy = std::exchange(WindowBusy, true);
+    Timer10->stop();
+    RunPanel->BeginInsertion();
+    request.progress = RunPanel;
     const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, *target);
+    RunPanel->End();
+    WindowBusy = busy;
+    ReinitTimer10();
     if (outcome.badQuantity >= 0 && outcome.badQuantity < int(marked.size()))
         SetCurrentRow(marked[std::size_t(outcome.badQuantity)]);
     else if (!outcome.failed && !outcome.refused && !marked.empty())

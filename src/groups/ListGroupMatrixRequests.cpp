@@ -9,6 +9,7 @@
 #include "database/GroupDatabase.h"
 #include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupRunPanel.h"
 #include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
 #include "platform/dao/Collation.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace groups {
 
@@ -165,7 +167,10 @@ void ListGroupMatrix::MatchTheGroup(const QString& theDescroToFind, const QStrin
         request.directory = MyPathNum;
         request.replaceLine = true;
         request.currentGroup = list_.row(row).group.index;
+        RunPanel->BeginInsertion();
+        request.progress = RunPanel;
         const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, *target);
+        RunPanel->End();
         if (!keepMeOpen && !outcome.failed && !outcome.refused) {
             CloseMe();
             return;
@@ -307,16 +312,31 @@ void ListGroupMatrix::CheckTheGroups()
     }
     request.basePath = ZeFullBaseName;
     request.directory = MyPathNum;
+    std::vector<int> rows;
     if (answer == ui::vbYes) {
         for (int row = 0; row < list_.count(); ++row)
             if (!list_.row(row).hidden)
-                request.groups.push_back(list_.row(row).group.index);
+                rows.push_back(row);
     } else {
-        request.groups.push_back(list_.row(CurrentRow()).group.index);
+        rows.push_back(CurrentRow());
     }
+    for (const int row : rows)
+        request.groups.push_back(list_.row(row).group.index);
+    request.stopRequested = [this] { return RunPanel->StopRequested(); };
+    request.starting = [this, &rows](std::size_t index) {
+        const GroupRecord& group = list_.row(rows.at(index)).group;
+        RunPanel->ShowCheckedGroup(group.name, group.reference);
+    };
+    // Events run while the check goes on: the window stays open and awake.
+    const bool busy = std::exchange(WindowBusy, true);
+    Timer10->stop();
     EnableDisable(false);
+    RunPanel->BeginCheck(answer == ui::vbYes);
     transfer::CheckGroupsForErrors(request);
+    RunPanel->End();
     EnableDisable(true);
+    WindowBusy = busy;
+    ReinitTimer10();
     if (correct)
         Composition->ReloadComposition();
 }

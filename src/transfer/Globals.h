@@ -4,6 +4,7 @@
 
 #include "database/ArticleSideTables.h"
 #include "transfer/BasePrefixes.h"
+#include "transfer/GroupProgress.h"
 
 #include <QString>
 
@@ -79,7 +80,8 @@ struct Globals {
         LoadGroupCalc;
     // FillGroupWordDocumentTags: the tags of the group document at `path`
     // filled with what `values` answers, the document saved.
-    std::function<void(const QString& path, const GroupTagValues& values)> FillGroupDocumentTags;
+    std::function<void(const QString& path, const GroupTagValues& values, const GroupStepShown& step)>
+        FillGroupDocumentTags;
     // The paste-name dialog over another window's workbook: "=" and a chosen
     // name into its active cell, or (`binding`) a "WRITE_" variable name
     // defined as that cell. Unset while the program has none.

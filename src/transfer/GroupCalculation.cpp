@@ -2,6 +2,7 @@
 
 #include "database/FieldFiles.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/References.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -41,6 +42,9 @@ constexpr int HandOverToColumn = 16;
 constexpr int FirstHandOverColumn = 30; // AD
 constexpr int HandOverRows = 500;
 constexpr char GroupQuantityName[] = "GROUP_QUANTITY";
+constexpr int MaxParameterSize = 255;
+constexpr int WorkbookCopyText = 4655;
+constexpr int DocumentCopyText = 4317;
 
 // A label value: cut to `size` with its double quotes made blanks; "0" counts as none.
 QString LabelValue(const sheet::Sheet& calc, int row, int size)
@@ -79,7 +83,7 @@ void WriteWorkbookCopy(sheet::Workbook& book)
     book.setCurrentSheet(current);
 }
 
-void WriteDocumentCopy(const dao::Database& base, long key, const GroupTagValues& values)
+void WriteDocumentCopy(const dao::Database& base, long key, const GroupTagValues& values, const GroupStepShown& step)
 {
     const QString path = Temp(GroupDocumentCopy);
     QString failure;
@@ -104,7 +108,7 @@ void WriteDocumentCopy(const dao::Database& base, long key, const GroupTagValues
         return;
     }
     if (held && G().FillGroupDocumentTags)
-        G().FillGroupDocumentTags(path, values);
+        G().FillGroupDocumentTags(path, values, step);
 }
 
 // A cell as a document shows it: a number with the program's decimal separator.
@@ -165,6 +169,7 @@ void ReadHandOver(const sheet::Workbook& book, const sheet::Sheet& rows, int r, 
         return;
     const sheet::Sheet& calc = book.sheet(CalcSheetNumber);
     row.handOverColumn = target;
+    row.handOverCode = from.toUpper();
     for (int i = 1; i <= HandOverRows; ++i)
         row.handOver.push_back(calc.value(i, source));
 }
@@ -192,15 +197,66 @@ void SetGroupQuantity(sheet::Workbook& book, double quantity)
     book.recalcAll();
 }
 
+bool ApplyImportedParameter(sheet::Workbook& book, const QString& assignment, bool asNumber)
+{
+    const qsizetype equal = assignment.indexOf(QLatin1Char('='));
+    if (equal < 1)
+        return false;
+    const QString reference = assignment.left(equal).trimmed().toUpper();
+    qsizetype letters = 0;
+    while (letters < reference.size() && reference[letters] >= u'A' && reference[letters] <= u'Z')
+        ++letters;
+    bool ok = false;
+    const int row = reference.mid(letters).trimmed().toInt(&ok);
+    const int col = letters > 0 ? startup::ColumnLettersToNumber(reference.left(letters)) : 0;
+    if (!ok || row < 1 || row > sheet::MaxRows || col < 1 || col > sheet::MaxCols)
+        return false;
+    const QString value = assignment.mid(equal + 1).trimmed();
+    sheet::Sheet& calc = book.sheet(CalcSheetNumber);
+    if (!asNumber) {
+        calc.setText(row, col, value);
+        return true;
+    }
+    double number = 0;
+    if (value.isEmpty() || !ParseGroupQuantity(value, number))
+        return false;
+    calc.setNumber(row, col, number);
+    return true;
+}
+
+void ApplyImportedParameters(sheet::Workbook& book, const QStringList& lines)
+{
+    const QString number = Text(640) + QStringLiteral("NUMBER:");
+    const QString text = Text(640) + QStringLiteral("TEXT:");
+    bool written = false;
+    for (const QString& line : lines) {
+        const QString cell = line.trimmed();
+        if (cell.startsWith(number, Qt::CaseInsensitive))
+            written |= ApplyImportedParameter(book, cell.mid(number.size()).left(MaxParameterSize), true);
+        else if (cell.startsWith(text, Qt::CaseInsensitive))
+            written |= ApplyImportedParameter(book, cell.mid(text.size()), false);
+    }
+    if (written)
+        book.recalcAll();
+}
+
 bool EvaluateCalcSubGroup(sheet::Workbook& book, const GroupRow& row)
 {
-    if (row.handOverColumn < FirstHandOverColumn || row.handOverColumn > 256)
+    if (row.handOverColumn < FirstHandOverColumn || row.handOverColumn > sheet::MaxCols)
         return false;
-    SetGroupQuantity(book, row.quantity);
     sheet::Sheet& calc = book.sheet(CalcSheetNumber);
-    for (std::size_t i = 0; i < row.handOver.size(); ++i)
-        calc.setValue(int(i) + 1, row.handOverColumn, row.handOver[i]);
-    book.recalcAll();
+    // A protected sheet refuses the paste over its locked cells.
+    for (int i = 1; i <= int(row.handOver.size()); ++i)
+        if (!calc.canEdit(i, row.handOverColumn))
+            return false;
+    try {
+        SetGroupQuantity(book, row.quantity);
+        for (std::size_t i = 0; i < row.handOver.size(); ++i)
+            calc.setValue(int(i) + 1, row.handOverColumn, row.handOver[i]);
+        book.recalcAll();
+    } catch (const sheet::Error&) {
+        return false;
+    }
     return true;
 }
 
@@ -361,14 +417,18 @@ std::optional<QString> GroupTagValue(const QString& code, const QString& argumen
 }
 
 void PrepareGroupAttachments(const GroupAttachmentRequest& request, const dao::Database& base, long key,
-                             sheet::Workbook* book, const GroupTagValues& values)
+                             sheet::Workbook* book, const GroupTagValues& values, const GroupStepShown& step)
 {
     QFile::remove(Temp(GroupDocumentCopy));
     QFile::remove(Temp(GroupWorkbookCopy));
-    if (request.workbook && book)
+    if (request.workbook && book) {
+        step(WorkbookCopyText);
         WriteWorkbookCopy(*book);
-    if (request.document)
-        WriteDocumentCopy(base, key, values);
+    }
+    if (request.document) {
+        step(DocumentCopyText);
+        WriteDocumentCopy(base, key, values, step);
+    }
 }
 
 void DeleteUnwantedAttachmentCopies(const GroupAttachmentRequest& request)

@@ -35,6 +35,16 @@ GroupCalcLabels ReadGroupCalcLabels(const sheet::Workbook& book);
 // GROUP_QUANTITY defined as `quantity` (written with "."), the book recalculated.
 void SetGroupQuantity(sheet::Workbook& book, double quantity);
 
+// ApplyImportedParameter: an assignment "B12=3,5" of a frame import written
+// into that cell of the calculation sheet, as a number ("." or "," as the
+// decimal separator) or as the text after "="; false, nothing written, when
+// the reference names no cell or the number is none.
+bool ApplyImportedParameter(sheet::Workbook& book, const QString& assignment, bool asNumber);
+// The parameter lines of a frame import ("PARAM-NUMBER:B12=3,5",
+// "PARAM-TEXT:AA3=oak") applied in order; other lines are ignored. The book
+// is recalculated when any cell was written.
+void ApplyImportedParameters(sheet::Workbook& book, const QStringList& lines);
+
 // The rows of the evaluated rows sheet (sheet 2 from row 3): texts and
 // quantity from the sheet, labour from the stored row at the same place.
 // "-" or "I" in the quantity makes a text row; a virtual row whose column 25
@@ -51,8 +61,9 @@ CalcRowsRead ReadCalcRows(const sheet::Workbook& book, const std::vector<GroupRo
 QStringList WriteVirtualRowLines(const GroupRow& row, TransferArticle& record);
 
 // A calculation sub-group evaluated for its row: GROUP_QUANTITY the row's
-// quantity, the hand-over column pasted into its calculation sheet; false,
-// nothing done, when the row hands over no column.
+// quantity, the hand-over column pasted into its calculation sheet; false
+// when the paste cannot be made (no column, locked cells of a protected
+// sheet, a refusal of the sheet).
 bool EvaluateCalcSubGroup(sheet::Workbook& book, const GroupRow& row);
 
 // A document tag's code ("RQV-", "RQW-", "CET-", "CEW-") and argument answered
@@ -74,8 +85,9 @@ struct GroupAttachmentRequest {
 // Deletes the copies of an earlier run, then writes those asked for: the
 // workbook (when `book` is given) and the document of group `key` of `base`
 // (when it keeps one), its tags filled through `values`.
+// `step` shows each step's text.
 void PrepareGroupAttachments(const GroupAttachmentRequest& request, const dao::Database& base, long key,
-                             sheet::Workbook* book, const GroupTagValues& values);
+                             sheet::Workbook* book, const GroupTagValues& values, const GroupStepShown& step);
 // DeleteUnwantedAttachmentCopies: the copies not asked for are removed.
 void DeleteUnwantedAttachmentCopies(const GroupAttachmentRequest& request);
 

@@ -37,6 +37,8 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
             report.stopped = true;
             break;
         }
+        if (request.starting)
+            request.starting(std::size_t(report.checked));
         // Window events run between groups (the panel, its Stop button).
         QCoreApplication::processEvents();
         DeleteWordTemplateCopies();

@@ -17,7 +17,8 @@ struct GroupCheckRequest {
     int directory = 1;
     std::vector<long> groups; // the groups to check, in list order
     GroupExpansionOptions options;
-    std::function<bool()> stopRequested; // read before each group; may be empty
+    std::function<bool()> stopRequested;             // read before each group; may be empty
+    std::function<void(std::size_t index)> starting; // told before group `index` of `groups`; may be empty
     // In edit mode: rows found by reference take their articles' texts, saved in the base.
     bool correctRows = false;
     // The group window's own open base and workspace, when it holds the base.

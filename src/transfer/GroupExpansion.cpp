@@ -164,8 +164,10 @@ bool Expansion::LoadCalculation(std::vector<GroupRow>& rows)
         result_.failed = true;
         return false;
     }
-    if (!run_.testOnly)
+    if (!run_.testOnly) {
         SetGroupQuantity(*book_, quantity_);
+        ApplyImportedParameters(*book_, run_.parameters);
+    }
     CalcRowsRead read = ReadCalcRows(*book_, group_.rows);
     if (read.badRow != 0) {
         Report(Text(3932) + QLatin1Char(' ') + QString::number(read.badRow) + QLatin1Char(' ') + Text(4869));
@@ -236,7 +238,10 @@ void Expansion::FinishCalculation()
         };
         dao::ErrorNumberOf([&] {
             PrepareGroupAttachments(request, bases_->GroupBase(run_.group.basePath), run_.group.groupKey, book_.get(),
-                                    values);
+                                    values, [this](int text) {
+                                        if (run_.progress)
+                                            run_.progress->Step(text);
+                                    });
         });
     }
     DeleteUnwantedAttachmentCopies(request);
@@ -305,6 +310,8 @@ TransferArticle Expansion::RowRecord(const GroupRow& row, const QString& quantit
     }
     if (lookup == RowLookup::Found)
         found_ = a;
+    if (run_.progress && !subGroup && !virtualRow)
+        run_.progress->Found(found_ ? &*found_ : nullptr);
     const QString description = startup::RemoveCarriageReturns(row.description);
     a.baseDate = a.articleDate = now_;
     if (lookup != RowLookup::Found) {
@@ -453,7 +460,7 @@ GroupExpansionResult Expansion::Run()
         row.perUnit = row.quantity;
         row.path = {group_.identity};
     }
-    SubGroupOptions nesting{context_.subGroupHeadings, context_.structureShown, run_.testOnly};
+    SubGroupOptions nesting{context_.subGroupHeadings, context_.structureShown, run_.testOnly, run_.progress};
     const SubGroupFailure failure = ExpandSubGroups(rows, nesting, *bases_);
     if (failure.kind != SubGroupFailure::None) {
         if (failure.kind == SubGroupFailure::InsideItself)
@@ -505,6 +512,8 @@ GroupExpansionResult Expansion::Run()
     bool ok = true;
     for (const GroupRow& row : rows) {
         current = &row;
+        if (run_.progress)
+            run_.progress->Row(row, int(records.size() - groupRecords), int(rows.size()));
         if (!WriteRow(records, row, contract)) {
             ok = false;
             break;

@@ -8,6 +8,7 @@
 #include "transfer/Globals.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <utility>
@@ -119,6 +120,10 @@ struct GroupExpansionRun {
     // Test mode: a composition row whose article is found by reference in a
     // base of references or discount codes takes the article's texts.
     bool correctRows = false;
+    // The parameter lines a frame import gave the group's list row, applied
+    // to a calculation group's workbook before its rows are read.
+    QStringList parameters;
+    GroupProgress* progress = nullptr; // shows the run; none in a check
 };
 
 // A composition row corrected from its article (CorrectRowFromArticle).

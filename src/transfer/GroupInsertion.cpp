@@ -91,6 +91,7 @@ GroupInsertOutcome InsertGroupsIntoMinute(const GroupInsertRequest& request, Gro
     run.bases = &bases;
     run.group = {request.basePath, request.directory, request.currentGroup};
     run.options = request.options;
+    run.progress = request.progress;
     run.replaceCurrent = request.replaceLine;
     run.keepLabels = keepLabels ? &labels : nullptr;
     if (request.marked.empty()) {
@@ -106,6 +107,7 @@ GroupInsertOutcome InsertGroupsIntoMinute(const GroupInsertRequest& request, Gro
         const std::size_t i = request.marked.size() - 1 - pass;
         run.group.groupKey = request.marked[i].groupKey;
         run.quantity = quantities[i];
+        run.parameters = request.marked[i].parameters;
         run.blankLineBefore = pass == 0 && !request.replaceLine && (context.fourthEnvirWord & FirstBlankLineBit);
         const GroupExpansionResult result = ExpandTheGroup(run, &target);
         run.replaceCurrent = false;

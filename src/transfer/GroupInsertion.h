@@ -16,7 +16,8 @@ namespace transfer {
 struct MarkedGroup {
     long groupKey = 0;
     QString quantity;
-    QString name; // shown when its quantity is no number
+    QString name;           // shown when its quantity is no number
+    QStringList parameters; // the lines of a frame import for a calculation group
 };
 
 struct GroupInsertRequest {
@@ -26,6 +27,7 @@ struct GroupInsertRequest {
     std::vector<MarkedGroup> marked; // in marking order
     bool replaceLine = false;        // the first group expanded takes the current minute line's place
     GroupExpansionOptions options;
+    GroupProgress* progress = nullptr;
 };
 
 struct GroupInsertOutcome {

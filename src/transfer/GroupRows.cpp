@@ -131,10 +131,12 @@ private:
     const SubGroupOptions& options_;
     GroupRunBases& bases_;
     bool noHandOverSaid_ = false;
+    bool copyFailureSaid_ = false;
 };
 
 // A calculation sub-group's rows come from its workbook evaluated for the row;
-// without a hand-over column its stored rows stand (said once per run).
+// without a hand-over column, or when it cannot be pasted, its stored rows
+// stand (each said once per run).
 void SubGroupExpander::Evaluate(const GroupRow& row, const QString& path, long key, const StoredGroup& group,
                                 std::vector<GroupRow>& rows)
 {
@@ -155,7 +157,13 @@ void SubGroupExpander::Evaluate(const GroupRow& row, const QString& path, long k
         ui::MsgBox(Text(4134), ui::vbCritical, Text(2475));
         return;
     }
-    EvaluateCalcSubGroup(book, row);
+    if (!EvaluateCalcSubGroup(book, row)) {
+        if (!copyFailureSaid_)
+            ui::MsgBox(Text(7552) + QLatin1Char(' ') + row.handOverCode + QStringLiteral("\n\n") + Text(7553),
+                       ui::vbCritical, Text(2445) + QLatin1Char(' ') + group.name);
+        copyFailureSaid_ = true;
+        return;
+    }
     std::vector<GroupRow> counted;
     for (GroupRow& evaluated : ReadCalcRows(book, rows).rows)
         if (evaluated.textRow || evaluated.quantity != 0)
@@ -289,6 +297,8 @@ SubGroupFailure ExpandSubGroups(std::vector<GroupRow>& rows, const SubGroupOptio
             ++i;
             continue;
         }
+        if (options.progress)
+            options.progress->SubGroup(row, int(i) + 1);
         SubGroupFailure failure;
         std::optional<std::vector<GroupRow>> components = expander.Expand(row, failure);
         if (!components)

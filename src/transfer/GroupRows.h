@@ -40,6 +40,7 @@ struct GroupRow {
     // sub-group's calculation sheet that receives rows 1 to 500 of a column of
     // the enclosing group's calculation sheet (none: 0).
     int handOverColumn = 0;
+    QString handOverCode; // the letters of the column handed over
     std::vector<sheet::Value> handOver;
 };
 
@@ -68,6 +69,7 @@ struct SubGroupOptions {
     bool headings = true; // a sub-group keeps a heading line
     bool structureShown = false;
     bool testOnly = false;
+    GroupProgress* progress = nullptr; // told of each sub-group expanded
 };
 
 struct SubGroupFailure {

@@ -7,6 +7,9 @@
 #include "estimate/minute/MinuteCommands.h"
 #include "exchange/word/AmountInWords.h"
 #include "groups/GroupDocumentTags.h"
+#include "groups/GroupExcelImportDialog.h"
+#include "groups/GroupList.h"
+#include "groups/GroupRunPanel.h"
 #include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
 #include "platform/sheet/Workbook.h"
@@ -24,13 +27,16 @@
 #include "transfer/OpenDatabaseWindow.h"
 #include "transfer/TransferFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +140,7 @@ TEST_F(PosteGroupInsertTest, AGroupGoesInAsAHeadingAndPricedLinesAtTheCursor)
     transfer::GroupInsertRequest request;
     request.basePath = G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP");
     request.directory = 2;
-    request.marked = {{1, QStringLiteral("10"), QStringLiteral("Saignee")}};
+    request.marked = {{1, QStringLiteral("10"), QStringLiteral("Saignee"), {}}};
 
     const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, *target);
 
@@ -240,12 +246,29 @@ TEST_F(PosteGroupInsertTest, ACalculationGroupComputesItsRowsWritesItsVariableAn
     groupWindow->SetCurrentRow(0);
     groupWindow->Text1->setFocus();
     QTest::keyClick(groupWindow->Text1, Qt::Key_3, Qt::ControlModifier);
+    // The steps the window's panel shows, in order.
+    QStringList steps;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QLabel* step = groupWindow->RunPanel->Label1;
+        if (groupWindow->RunPanel->isVisible() && step->isVisible() &&
+            (steps.isEmpty() || steps.back() != step->text()))
+            steps << step->text();
+    });
+    poll.start();
 
     ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
 
+    poll.stop();
     const std::vector<Line> expected = {
         {"Saignee", 3, 0}, {"Cable", 24, 2.5}, {"Gaine", 7.5, 4}, {"L1", 0, 0}, {"L2", 0, 0}};
     EXPECT_EQ(lines(w), expected);
+    QStringList wanted;
+    for (const int text : {4655, 4317, 6661, 5769, 2381})
+        wanted << startup::Text(text);
+    EXPECT_EQ(steps, wanted);
+    EXPECT_FALSE(groupWindow->RunPanel->isVisible());
     EXPECT_EQ(e.EstimateVariableValues[slot][0], "5");
     EXPECT_TRUE(w.NeedToSave);
     dao::Recordset heading = w.WPRObject.OpenRecordset(
@@ -346,6 +369,60 @@ TEST_F(PosteGroupInsertTest, FindSourceTakesACalculationGroupBackWithTheLinesWor
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_FALSE(groupWindow->ShowingRetrievedWorkbook);
     EXPECT_FALSE(QFile::exists(transfer::RetrievedGroupWorkbookFile()));
+// A frame names group S1 with 3 and the parameter B5=4 of its calculation
+// sheet; the cable's quantity is twice B5: the marked group goes in computed
+// with B5 = 4, and the stored workbook keeps its own B5.
+TEST_F(PosteGroupInsertTest, AFramesParametersReachTheCalculationGroupItMarks)
+{
+    Poste& w = openMinute();
+    const QString groupBase = G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP");
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(groupBase);
+        sheet::Workbook book;
+        groups::EnsureTwoSheetsInGroupCalc(book);
+        groups::NameGroupCalcSheets(book);
+        sheet::Sheet& calc = book.sheet(groups::CalcSheet);
+        calc.setNumber(5, 2, 1);
+        sheet::Sheet& rows = book.sheet(groups::RowsSheet);
+        rows.setFormula(3, 1, QLatin1Char('\'') + calc.name() + QStringLiteral("'!B5*2"));
+        rows.setNumber(4, 1, 1);
+        ASSERT_EQ(groups::StoreGroupCalcInBase(base, 1, book), QString());
+        base.Close();
+    }
+    sheet::Workbook frame;
+    frame.sheet(1).setText(1, 1, QStringLiteral("S1"));
+    frame.sheet(1).setNumber(1, 2, 3);
+    frame.sheet(1).setText(1, 3, QStringLiteral("B5=4"));
+    const QString framePath = testsupport::Home() + QStringLiteral("frame.xlsx");
+    frame.write(framePath, sheet::FileFormat::Xlsx);
+    groups::InstallGroupInsertionHooks();
+    QPointer<groups::ListGroupMatrix> groupWindow = openGroupWindow();
+    ASSERT_TRUE(groupWindow);
+    testsupport::Ui().expectOpenFiles({framePath});
+    testsupport::Ui().expectBox(startup::Text(4376));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<groups::GetXLGroups*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        sheet::Sheet& s = dialog->Book->current();
+        // Reference, quantity, parameter 1.
+        s.setText(1, 2, startup::Text(700));
+        s.setText(1, 3, startup::Text(614));
+        s.setSelection(sheet::Range{2, 1, 2, sheet::MaxCols});
+        dialog->Convert();
+    });
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_ImportXLFrame")));
+    ASSERT_EQ(groupWindow->List().markedCount(), 1);
+
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    const std::vector<Line> expected = {
+        {"Saignee", 3, 0}, {"Cable", 24, 2.5}, {"Gaine", 3, 4}, {"L1", 0, 0}, {"L2", 0, 0}};
+    EXPECT_EQ(lines(w), expected);
+    sheet::Workbook stored;
+    QString error;
+    ASSERT_TRUE(groups::LoadGroupCalcWorkbook(groupWindow->Base(), groupBase, 1, stored, error));
+    EXPECT_EQ(stored.sheet(groups::CalcSheet).number(5, 2), 1);
     groupWindow->close();
     transfer::G().CreateGroupWindow = nullptr;
     transfer::G().LoadGroupCalc = nullptr;

@@ -6,6 +6,7 @@
 #include "groups/EditTheTree.h"
 #include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
+#include "groups/GroupRunPanel.h"
 #include "groups/GroupSettings.h"
 #include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
@@ -748,6 +749,55 @@ TEST_F(GroupWindow, TheCheckToolChecksTheCurrentGroupOrEveryGroupShown)
     ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_TRUE(QFile::exists(log));
+}
+
+// A check of every group shows its panel with the group at hand; Stop,
+// pressed while the second group is checked, ends the check after it.
+TEST_F(GroupWindow, TheCheckPanelsStopEndsACheckOfEveryGroupAfterTheGroupAtHand)
+{
+    articletest::MakeArticleBase(1, QStringLiteral("Prix.TRB"),
+                                 {{QStringLiteral("CABLE"), QStringLiteral("C1"), {}, {}, {}, 2}});
+    const QString path = MakeGroupBase(3, QStringLiteral("Arret.grp"), NumberedGroups(4));
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        for (int group = 1001; group <= 1004; ++group)
+            base.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, "
+                                        "ArticleReference, ArticleQuantity, ArticlePath, ArticleDatabase, "
+                                        "AuxGroupIndex) VALUES (1, 'CABLE', 'C1', 1, 1, 'Prix.TRB', ?)"),
+                         {group});
+        base.Close();
+    }
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    QStringList captions;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString caption = w->RunPanel->GroupCaption->text();
+        if (!caption.isEmpty() && (captions.isEmpty() || captions.back() != caption))
+            captions << caption;
+        if (caption.contains(QLatin1String("GROUPE 02")) && w->RunPanel->Command1->isEnabled()) {
+            EXPECT_TRUE(w->RunPanel->Command1->isVisible());
+            w->RunPanel->Command1->click();
+            EXPECT_EQ(w->RunPanel->Command1->text(), Text(148));
+        }
+    });
+    poll.start();
+    testsupport::Ui().expectBox(Text(6940), ui::vbYes).expectBox(Text(5496));
+
+    ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+
+    poll.stop();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_FALSE(w->RunPanel->isVisible());
+    ASSERT_GE(captions.size(), 2);
+    EXPECT_EQ(captions[0], Text(4443) + QStringLiteral(" GROUPE 01\n") + Text(5722) + QStringLiteral(" R04"));
+    const QString log = QString::fromUtf8(testsupport::ReadFile(startup::G().TempFolder + "UDTERROR.TMP"));
+    EXPECT_EQ(log.count(Text(3058)), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("R03 / GROUPE 02")));
+    EXPECT_FALSE(log.contains(QStringLiteral("GROUPE 03")));
+    EXPECT_TRUE(log.trimmed().endsWith(Text(5497)));
 }
 
 // ID_Base: the chooser's base opens in the same window, which forgets the

@@ -1,4 +1,5 @@
 #include "transfer/GroupCalculation.h"
+#include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,34 @@ TEST(VirtualRowLines, NamedFieldsFillTheirLinesWithinTheirLimitsAndTheRestGoToTh
         EXPECT_EQ(record.quantity, c.forced) << "line 15, the forced selling price";
         EXPECT_EQ(extras.join(QLatin1Char(';')), c.extras);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Parameter lines of a frame import on the calculation sheet: B3 doubles B12.
+TEST(ImportedParameters, EachLineWritesItsCellAndLinesThatNameNoCellWriteNothing)
+{
+    sheet::Workbook book;
+    sheet::Sheet& calc = book.sheet(1);
+    calc.setFormula(3, 2, QStringLiteral("=B12*2"));
+    const QString number = Text(640) + QStringLiteral("NUMBER:");
+    const QString text = Text(640) + QStringLiteral("TEXT:");
+    transfer::ApplyImportedParameters(book, {number + QStringLiteral("b12 = 3,5"), text + QStringLiteral("AA3= Oak "),
+                                             number + QStringLiteral("12=7"), number + QStringLiteral("width=2"),
+                                             number + QStringLiteral("C1=abc"), text + QStringLiteral("IW1=x"),
+                                             QStringLiteral("C2=9"), number + QStringLiteral("D0=1")});
+    EXPECT_EQ(calc.number(12, 2), 3.5);
+    EXPECT_EQ(calc.number(3, 2), 7); // recalculated
+    EXPECT_EQ(calc.text(3, 27), QStringLiteral("Oak"));
+    EXPECT_EQ(calc.lastRow(), 12);
+    EXPECT_EQ(calc.text(1, 3), QString());
+    EXPECT_EQ(calc.text(2, 3), QString());
+    EXPECT_EQ(calc.lastCol(), 27);
+    EXPECT_TRUE(transfer::ApplyImportedParameter(book, QStringLiteral("AB7=1.25"), true));
+    EXPECT_EQ(calc.number(7, 28), 1.25);
+    EXPECT_FALSE(transfer::ApplyImportedParameter(book, QStringLiteral("=1"), true));
 }
 
 } // namespace

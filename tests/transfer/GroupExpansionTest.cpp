@@ -172,9 +172,9 @@ TEST_F(GroupExpansion, MarkedGroupsGoInLastMarkedFirstWithOneRecalculation)
     transfer::GroupInsertRequest request;
     request.basePath = folder(2) + Groups;
     request.directory = 2;
-    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA")},
-                      {2, QStringLiteral("2") + startup::G().DecimalSeparator, QStringLiteral("GB")},
-                      {3, QStringLiteral(" 3 "), QStringLiteral("GC")}};
+    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA"), {}},
+                      {2, QStringLiteral("2") + startup::G().DecimalSeparator, QStringLiteral("GB"), {}},
+                      {3, QStringLiteral(" 3 "), QStringLiteral("GC"), {}}};
 
     const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, target);
 
@@ -193,7 +193,8 @@ TEST_F(GroupExpansion, AQuantityThatIsNoNumberStopsBeforeAnyInsertion)
     transfer::GroupInsertRequest request;
     request.basePath = folder(2) + Groups;
     request.directory = 2;
-    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA")}, {1, QStringLiteral("x"), QStringLiteral("GX")}};
+    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA"), {}},
+                      {1, QStringLiteral("x"), QStringLiteral("GX"), {}}};
     testsupport::Ui().expectBox(Text(6844));
 
     const transfer::GroupInsertOutcome outcome = transfer::InsertGroupsIntoMinute(request, target);
@@ -213,7 +214,8 @@ TEST_F(GroupExpansion, TheReplacedLineKeepsItsLabelsOnTheGroupThatTakesItsPlace)
     request.basePath = folder(2) + Groups;
     request.directory = 2;
     request.replaceLine = true;
-    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA")}, {2, QStringLiteral("1"), QStringLiteral("GB")}};
+    request.marked = {{1, QStringLiteral("1"), QStringLiteral("GA"), {}},
+                      {2, QStringLiteral("1"), QStringLiteral("GB"), {}}};
     testsupport::Ui().expectBox(Text(8056), ui::vbYes);
 
     transfer::InsertGroupsIntoMinute(request, target);
@@ -291,13 +293,16 @@ void FillCalculation(sheet::Workbook& book, const std::vector<CalcRow>& rows)
 // P (calculation) holds its sub-group C 2 times, handing its column AD over to C's
 // column AE; C (calculation) holds A = AE1 x GROUP_QUANTITY and B 0. Inserted 10
 // times: C is evaluated for 2 with AE1 = 4, A is 8 per C, so 16 per P and 160 in
-// all, B is left out. Without the hand-over C says so once and keeps its stored
-// rows (A 3, B 0, which the calculation group leaves out).
+// all, B is left out. Without the hand-over, or when C's protected sheet locks
+// AE, C says so once and keeps its stored rows (A 3, B 0, which the
+// calculation group leaves out).
 TEST_F(GroupExpansion, ACalculationSubGroupIsEvaluatedWithWhatItsGroupHandsOver)
 {
     transfer::G().LoadGroupCalc = ReadCalculation;
-    for (const bool handOver : {true, false}) {
-        SCOPED_TRACE(handOver ? "handed over" : "no hand-over");
+    enum class HandOver { Made, None, Locked };
+    for (const HandOver handOver : {HandOver::Made, HandOver::None, HandOver::Locked}) {
+        SCOPED_TRACE(int(handOver));
+        const bool given = handOver != HandOver::None;
         QFile::remove(folder(2) + Groups);
         makeGroupBase(2, Groups);
         addGroup(2, Groups, 1, "P", "P1", {{0, "C", "C1", 2, "Groupes.GRP"}});
@@ -305,7 +310,7 @@ TEST_F(GroupExpansion, ACalculationSubGroupIsEvaluatedWithWhatItsGroupHandsOver)
         sheet::Workbook parent;
         parent.insertSheet(2);
         parent.sheet(1).setNumber(1, 30, 4); // AD1
-        FillCalculation(parent, {{"2", "C", "C1", 2, "Groupes.GRP", handOver ? "AD" : "", handOver ? "AE" : ""}});
+        FillCalculation(parent, {{"2", "C", "C1", 2, "Groupes.GRP", given ? "ad" : "", given ? "AE" : ""}});
         StoreCalculation(folder(2) + Groups, 1, parent);
         sheet::Workbook child;
         child.insertSheet(2);
@@ -313,16 +318,20 @@ TEST_F(GroupExpansion, ACalculationSubGroupIsEvaluatedWithWhatItsGroupHandsOver)
         FillCalculation(
             child, {{"=AE1*GROUP_QUANTITY", "A", "A1", 1, "Electricite.TRB"}, {"0", "B", "B1", 1, "Electricite.TRB"}});
         child.sheet(2).setFormula(3, 1, QStringLiteral("='%1'!AE1*GROUP_QUANTITY").arg(child.sheet(1).name()));
+        child.sheet(1).setProtected(handOver == HandOver::Locked);
         StoreCalculation(folder(2) + Groups, 2, child);
         target = RecordingTarget();
         target.context.viewLetter = QStringLiteral("M");
         target.context.subGroupHeadings = false;
-        if (!handOver)
+        if (handOver == HandOver::None)
             testsupport::Ui().expectBox(Text(7556));
+        if (handOver == HandOver::Locked)
+            testsupport::Ui().expectBox(Text(7552) + QStringLiteral(" AD\n\n") + Text(7553));
 
         EXPECT_FALSE(insert(1, 10).failed);
 
-        EXPECT_EQ(target.quantities(), handOver
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(target.quantities(), handOver == HandOver::Made
                                            ? (std::vector<std::pair<QString, double>>{{"P", 10}, {"A", 160}})
                                            : (std::vector<std::pair<QString, double>>{{"P", 10}, {"A", 3 * 2 * 10}}));
     }
