@@ -79,10 +79,6 @@ struct Globals {
     // FillGroupWordDocumentTags: the tags of the group document at `path`
     // filled with what `values` answers, the document saved.
     std::function<void(const QString& path, const GroupTagValues& values)> FillGroupDocumentTags;
-    // The paste-name dialog over another window's workbook: "=" and a chosen
-    // name into its active cell, or (`binding`) a "WRITE_" variable name
-    // defined as that cell. Unset while the program has none.
-    std::function<void(sheet::Workbook& book, bool binding, QWidget* owner)> PasteNameInWorkbook;
     // The slot the next window takes by the hand-over; -1 once taken.
     int NextArticleWindowSlot = -1;
     int NextGroupWindowSlot = -1;
