@@ -105,8 +105,9 @@ TEST_F(WorkbookTools, EditToolsFollowTheEditModeAndTheLockedState)
         for (const QToolBar* bar : w->findChildren<QToolBar*>())
             for (QAction* action : bar->actions()) {
                 const QWidget* button = bar->widgetForAction(action);
-                if (action->isVisible() && !action->isSeparator() && button)
+                if (action->isVisible() && !action->isSeparator() && button) {
                     EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+                }
             }
         if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
             w->grab().save(QStringLiteral("/tmp/WorkbookWindow.png"));
