@@ -6,12 +6,12 @@
 //   baseline of the commands that insert rows;
 // - the bordereau's Insert and Delete commands on the second task (a row above its blank row,
 //   then that row deleted), each against a bar and as a ratio to the raw insert.
-#include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimatewindow/Poste.h"
 #include "mainwindow/SampleEstimates.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
+#include "sheetdialogs/FindDlg.h"
 #include "startup/Globals.h"
 
 #include <QComboBox>

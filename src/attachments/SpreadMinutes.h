@@ -10,11 +10,12 @@
 // "ANDQUANTITY" or both, DialogValue2..5 the returned numbers.
 #pragma once
 
+#include "sheetdialogs/SheetTools.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -49,12 +50,7 @@ bool HasQuantityReturnCell(const sheet::Workbook& book);
 // The work file's name in TempFolder.
 QString WorkbookWorkFile();
 
-// The paste-special dialog of the sheets, set by the main window: shown modally over
-// `parent`, it leaves its answer in DialogParam1 (empty when cancelled). Without it the
-// window's paste is an ordinary one.
-std::function<void(QWidget* parent)>& PasteSpecialDialog();
-
-class SpreadMinutes : public QDialog {
+class SpreadMinutes : public QDialog, private sheetcommands::SheetToolHost {
     Q_OBJECT
 
 public:
@@ -81,7 +77,8 @@ public:
 
     // The editing tools by id ("ID_Bold", "ID_Cancel"...); null for an id the window has not.
     QAction* Tool(const QString& id) const;
-    // A click on an editing tool; nothing while tool events are suppressed.
+    // A click on an editing tool; nothing while tool events are suppressed. The format,
+    // dialog and print tools are the sheet tools shared with the other workbook windows.
     void SSActiveToolBars1_ToolClick(const QString& id);
     // The Delete key: the contents of the selection cleared, formats kept.
     void C_Clear();
@@ -95,6 +92,13 @@ public:
     void ID_Save_Click();
 
 private:
+    // What the sheet tools ask of the window.
+    sheet::SheetView& ToolView() override;
+    QWidget* ToolOwner() override;
+    void SheetUndoPoint(const QString& label) override;
+    void SheetToolDone(bool changed) override;
+    QString NameDestination() const override;
+    QPoint ColorPalettePlace() const override;
     // The editing tools, their tips and their combos (SpreadMinutesTools.cpp).
     void CreateEditingTools();
     // The edit tools work in edit mode only; the export works in every state.
@@ -108,6 +112,8 @@ private:
     void ApplyZoomFromCombo();
     void ApplyFontNameFromCombo();
     void ApplyFontSizeFromCombo();
+    // The workbook designer over a copy of the workbook, kept when accepted.
+    void ShowWorkbookDesigner();
     void ImportExcelWorkbook();
     void ExportWorkbookToExcel();
     // The selection of the current sheet (its first area).

@@ -1,6 +1,6 @@
-// The editing tools of the calculation workbook window: clipboard, styles,
-// alignment, rows, columns and sheets, print area, fonts and zoom, the Excel
-// import and export, and one level of undo.
+// The editing tools of the calculation workbook window: clipboard, rows, columns
+// and sheets, the Excel import and export, and one level of undo; the format,
+// dialog and print tools are the shared sheet tools.
 #include "attachments/SpreadMinutes.h"
 
 #include "attachments/SheetSteps.h"
@@ -10,7 +10,10 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/shell/Processes.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/PasteSpecial.h"
+#include "sheetdialogs/WorkbookDesigner.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/OfficePaths.h"
@@ -21,8 +24,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -40,8 +41,8 @@ namespace {
 constexpr int UndoTipText = 143;
 constexpr int NoUndoCall = -1; // the tool leaves the undo as it is
 constexpr int ClearsUndo = 0;  // the tool leaves nothing to undo
-constexpr int FirstZoom = 50, LastZoom = 150;
 constexpr int TwipsPerPoint = 20;
+constexpr int PaletteBelowTool = 320, PaletteRightOfTool = 20; // twips
 constexpr int ClearContentsLabel = 2314, ClearFailedText = 3129;
 const QString ImportBackupFile = QStringLiteral("TRXPTXL.TMP");
 const QString ExportFile = QStringLiteral("XLTempArt.xlsx");
@@ -53,7 +54,7 @@ const QStringList FontSizes{QStringLiteral("8"),  QStringLiteral("9"),  QStringL
 enum class ToolKind { Edit, Always, EditAndImport };
 
 // Where a tool stands: on the first bar, in one of its menus, or on the format bar.
-enum class ToolPlace { Bar, EditMenu, CellsMenu, SheetsMenu, PrintMenu, FormatBar };
+enum class ToolPlace { Bar, EditMenu, CellsMenu, SheetsMenu, PrintMenu, FormatMenu, FormatBar };
 
 struct ToolSpec {
     const char* id;
@@ -68,7 +69,8 @@ struct ToolSpec {
 constexpr std::pair<ToolPlace, int> ToolMenus[] = {{ToolPlace::EditMenu, 9153},
                                                    {ToolPlace::CellsMenu, 9154},
                                                    {ToolPlace::SheetsMenu, 9155},
-                                                   {ToolPlace::PrintMenu, 9156}};
+                                                   {ToolPlace::PrintMenu, 9156},
+                                                   {ToolPlace::FormatMenu, 9046}};
 
 // In the order of the toolbar.
 constexpr ToolSpec EditingTools[] = {
@@ -80,21 +82,39 @@ constexpr ToolSpec EditingTools[] = {
     {"ID_Copier", 1809, 1809, ToolKind::Edit, ToolPlace::EditMenu},
     {"ID_Coller", 1622, 1622, ToolKind::Edit, ToolPlace::EditMenu},
     {"ID_Erase", 2309, 2320, ToolKind::Edit, ToolPlace::EditMenu},
+    {"ID_FindReplace", 5681, NoUndoCall, ToolKind::Edit, ToolPlace::EditMenu},
+    {"ID_PasteName", 1620, NoUndoCall, ToolKind::Edit, ToolPlace::EditMenu},
     {"ID_InsertRows", 3593, 3615, ToolKind::Edit, ToolPlace::CellsMenu},
     {"ID_InsertCols", 3591, 3607, ToolKind::Edit, ToolPlace::CellsMenu},
     {"ID_RemoveRows", 2163, 2152, ToolKind::Edit, ToolPlace::CellsMenu},
     {"ID_RemoveCols", 2162, 2128, ToolKind::Edit, ToolPlace::CellsMenu},
+    {"ID_Hauteurdeligne...", 2000, NoUndoCall, ToolKind::Edit, ToolPlace::CellsMenu},
+    {"ID_Largeurdescolonnes...", 2001, NoUndoCall, ToolKind::Edit, ToolPlace::CellsMenu},
     {"ID_InsertSheet", 7210, 7218, ToolKind::Edit, ToolPlace::SheetsMenu},
     {"ID_KillSheet", 7211, 7219, ToolKind::Edit, ToolPlace::SheetsMenu},
-    {"ID_PrintArea", 2007, 6992, ToolKind::Always, ToolPlace::PrintMenu},
+    {"ID_CalcEditor", 2287, NoUndoCall, ToolKind::Edit, ToolPlace::SheetsMenu},
+    {"ID_GridSettings", 2006, NoUndoCall, ToolKind::Edit, ToolPlace::SheetsMenu},
+    {"ID_CellsProtection", 2010, NoUndoCall, ToolKind::Edit, ToolPlace::SheetsMenu},
+    {"ID_InsertCheckBox", 3599, NoUndoCall, ToolKind::Edit, ToolPlace::SheetsMenu},
+    {"ID_InsertListBox", 3602, NoUndoCall, ToolKind::Edit, ToolPlace::SheetsMenu},
+    {"ID_PrintArea", 2007, NoUndoCall, ToolKind::Always, ToolPlace::PrintMenu},
     {"ID_RemPrintArea", 7401, 6992, ToolKind::Always, ToolPlace::PrintMenu},
-    {"ID_Bold", 5280, 3049, ToolKind::Edit, ToolPlace::FormatBar, true},
-    {"ID_Italic", 3639, 3639, ToolKind::Edit, ToolPlace::FormatBar, true},
-    {"ID_Underline", 6117, 6117, ToolKind::Edit, ToolPlace::FormatBar, true},
-    {"ID_AlignLeft", 970, 970, ToolKind::Edit, ToolPlace::FormatBar, true},
-    {"ID_Center", 1377, 1376, ToolKind::Edit, ToolPlace::FormatBar, true},
-    {"ID_AlignRight", 969, 969, ToolKind::Edit, ToolPlace::FormatBar, true},
-    {"ID_Fusionneretcentrer", 2967, 2967, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_PrintPreview", 6717, NoUndoCall, ToolKind::Always, ToolPlace::PrintMenu},
+    {"ID_Print", 3541, NoUndoCall, ToolKind::Always, ToolPlace::PrintMenu},
+    {"ID_PageSetup", 2003, NoUndoCall, ToolKind::Always, ToolPlace::PrintMenu},
+    {"ID_FormatCells", 2930, NoUndoCall, ToolKind::Edit, ToolPlace::FormatMenu},
+    {"ID_NumberFormat", 1999, NoUndoCall, ToolKind::Edit, ToolPlace::FormatMenu},
+    {"ID_Alignment", 2004, NoUndoCall, ToolKind::Edit, ToolPlace::FormatMenu},
+    {"ID_Border", 1285, NoUndoCall, ToolKind::Edit, ToolPlace::FormatMenu},
+    {"ID_Filling", 1824, NoUndoCall, ToolKind::Edit, ToolPlace::FormatMenu},
+    {"ID_CharColor", 1821, NoUndoCall, ToolKind::Edit, ToolPlace::FormatMenu},
+    {"ID_Bold", 5280, NoUndoCall, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_Italic", 3639, NoUndoCall, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_Underline", 6117, NoUndoCall, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_AlignLeft", 970, NoUndoCall, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_Center", 1377, NoUndoCall, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_AlignRight", 969, NoUndoCall, ToolKind::Edit, ToolPlace::FormatBar, true},
+    {"ID_Fusionneretcentrer", 2967, NoUndoCall, ToolKind::Edit, ToolPlace::FormatBar, true},
 };
 
 const ToolSpec* SpecOf(const QString& id)
@@ -104,15 +124,6 @@ const ToolSpec* SpecOf(const QString& id)
             return &spec;
     return nullptr;
 }
-
-struct AlignmentTool {
-    const char* id;
-    sheet::HAlign alignment;
-};
-constexpr AlignmentTool AlignmentTools[] = {{"ID_AlignLeft", sheet::HAlign::Left},
-                                            {"ID_Center", sheet::HAlign::Center},
-                                            {"ID_AlignRight", sheet::HAlign::Right},
-                                            {"ID_Fusionneretcentrer", sheet::HAlign::CenterAcross}};
 
 void Warn(int text)
 {
@@ -130,71 +141,7 @@ QComboBox* AddCombo(QToolBar& bar, const char* id, int tip)
     return combo;
 }
 
-// What the paste brings in, chosen in the paste-special dialog; nothing when cancelled.
-std::optional<sheet::PasteKind> AskPasteKind(QWidget* parent)
-{
-    if (!PasteSpecialDialog())
-        return sheet::PasteKind::All;
-    startup::Globals& g = startup::G();
-    g.DialogParam1.clear();
-    g.DialogParam2 = QStringLiteral("ALLOW");
-    PasteSpecialDialog()(parent);
-    const QString answer = g.DialogParam1;
-    g.DialogParam1.clear();
-    g.DialogParam2.clear();
-    if (answer == QLatin1String("PasteFormat"))
-        return sheet::PasteKind::Formats;
-    if (answer == QLatin1String("PasteFormulas"))
-        return sheet::PasteKind::Formulas;
-    if (answer == QLatin1String("PasteValues"))
-        return sheet::PasteKind::Values;
-    if (answer == QLatin1String("PasteAll") || answer == QLatin1String("PasteFromGeneralClip"))
-        return sheet::PasteKind::All;
-    return std::nullopt;
-}
-
-// The picture of a format tool: the style's letter (the first of the last word of its tip,
-// drawn in its style) or the alignment's lines.
-QIcon FormatToolIcon(const QString& id, const QString& tip)
-{
-    constexpr int Side = 16;
-    QPixmap picture(Side, Side);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    const auto alignment = std::find_if(std::begin(AlignmentTools), std::end(AlignmentTools),
-                                        [&](const AlignmentTool& tool) { return id == QLatin1String(tool.id); });
-    if (alignment == std::end(AlignmentTools)) {
-        QFont font = painter.font();
-        font.setPixelSize(Side - 2);
-        font.setBold(id == QLatin1String("ID_Bold"));
-        font.setItalic(id == QLatin1String("ID_Italic"));
-        font.setUnderline(id == QLatin1String("ID_Underline"));
-        painter.setFont(font);
-        painter.drawText(picture.rect(), Qt::AlignCenter, tip.split(QLatin1Char(' ')).last().left(1).toUpper());
-        return QIcon(picture);
-    }
-    for (int line = 0; line < 4; ++line) {
-        const int width = line % 2 == 0 ? Side - 2 : Side / 2;
-        int left = 1;
-        if (alignment->alignment == sheet::HAlign::Right)
-            left = Side - 1 - width;
-        else if (alignment->alignment != sheet::HAlign::Left)
-            left = (Side - width) / 2;
-        painter.drawLine(left, 2 + line * 4, left + width - 1, 2 + line * 4);
-    }
-    if (alignment->alignment == sheet::HAlign::CenterAcross)
-        painter.drawRect(0, 0, Side - 1, Side - 1);
-    return QIcon(picture);
-}
-
 } // namespace
-
-std::function<void(QWidget* parent)>& PasteSpecialDialog()
-{
-    static std::function<void(QWidget*)> dialog;
-    return dialog;
-}
 
 void SpreadMinutes::CreateEditingTools()
 {
@@ -221,7 +168,7 @@ void SpreadMinutes::CreateEditingTools()
         if (spec.place == ToolPlace::Bar) {
             Editing->addAction(action);
         } else if (spec.place == ToolPlace::FormatBar) {
-            action->setIcon(FormatToolIcon(id, action->text()));
+            action->setIcon(sheetcommands::FormatToolIcon(id, action->text()));
             Formatting->addAction(action);
         } else {
             menus[spec.place]->addAction(action);
@@ -235,7 +182,7 @@ void SpreadMinutes::CreateEditingTools()
     ID_Zoom = AddCombo(*Formatting, "ID_Zoom", 955);
     ID_Font->addItems(QFontDatabase::families());
     ID_Size->addItems(FontSizes);
-    for (int zoom = FirstZoom; zoom <= LastZoom; ++zoom)
+    for (int zoom = sheetcommands::FirstZoomEntry; zoom <= sheetcommands::LastZoomEntry; ++zoom)
         ID_Zoom->addItem(QStringLiteral("%1 %").arg(zoom));
     // A choice in a list, or a text typed and confirmed, applies.
     const auto onChange = [this](QComboBox* combo, void (SpreadMinutes::*apply)()) {
@@ -316,6 +263,12 @@ void SpreadMinutes::SSActiveToolBars1_ToolClick(const QString& id)
     const ToolSpec* spec = SpecOf(id);
     if (!spec)
         return;
+    if (sheetcommands::IsSheetTool(id)) {
+        if (WorkbookIsLocked && (id == QLatin1String("ID_FindReplace")))
+            return ui::Beep();
+        sheetcommands::RunSheetTool(*this, id, Tool(id)->isChecked());
+        return;
+    }
     if (spec->undoLabel != NoUndoCall)
         SetUndoPoint(spec->undoLabel == ClearsUndo ? QString() : Text(spec->undoLabel));
     sheet::Sheet& sheet = Book->current();
@@ -326,7 +279,6 @@ void SpreadMinutes::SSActiveToolBars1_ToolClick(const QString& id)
         ui::Beep();
         return true;
     };
-    const bool checked = Tool(id)->isChecked();
     if (id == QLatin1String("ID_Cancel")) {
         ID_Cancel_Click();
     } else if (id == QLatin1String("ID_New")) {
@@ -350,7 +302,7 @@ void SpreadMinutes::SSActiveToolBars1_ToolClick(const QString& id)
     } else if (id == QLatin1String("ID_Coller")) {
         if (refusedWhenLocked())
             return;
-        const std::optional<sheet::PasteKind> kind = AskPasteKind(this);
+        const std::optional<sheet::PasteKind> kind = sheetcommands::AskPasteKind(this, true);
         if (!kind)
             return GiveFocusToSheet();
         if (!Done([&] { sheet::EditPaste(sheet, range.row1, range.col1, *kind); }))
@@ -363,13 +315,6 @@ void SpreadMinutes::SSActiveToolBars1_ToolClick(const QString& id)
         if (!Done([&] { sheet.clear(range, sheet::ClearKind::All); }))
             Warn(6923);
         RefreshReturnCellsOnFirstSheet();
-    } else if (id == QLatin1String("ID_Bold") || id == QLatin1String("ID_Italic") ||
-               id == QLatin1String("ID_Underline")) {
-        sheet.modifyFormat(range, [&](sheet::CellFormat& f) {
-            (id == QLatin1String("ID_Bold")     ? f.font.bold
-             : id == QLatin1String("ID_Italic") ? f.font.italic
-                                                : f.font.underline) = checked;
-        });
     } else if (id == QLatin1String("ID_InsertRows") || id == QLatin1String("ID_InsertCols") ||
                id == QLatin1String("ID_RemoveRows") || id == QLatin1String("ID_RemoveCols")) {
         const bool rows = id.endsWith(QLatin1String("Rows"));
@@ -388,17 +333,62 @@ void SpreadMinutes::SSActiveToolBars1_ToolClick(const QString& id)
                 ui::MsgBox(Text(7216), ui::vbExclamation, Text(7217));
             RefreshReturnCells();
         }
-    } else if (id == QLatin1String("ID_PrintArea")) {
-        sheet.pageSetup().printArea = range;
     } else if (id == QLatin1String("ID_RemPrintArea")) {
         sheet.pageSetup().printArea = sheet::Range{};
-    } else {
-        for (const AlignmentTool& tool : AlignmentTools)
-            if (id == QLatin1String(tool.id))
-                sheet.modifyFormat(range, [&](sheet::CellFormat& f) { f.alignment.horizontal = tool.alignment; });
-        RefreshFormatTools();
+    } else if (id == QLatin1String("ID_CalcEditor")) {
+        ShowWorkbookDesigner();
     }
     GiveFocusToSheet();
+}
+
+sheet::SheetView& SpreadMinutes::ToolView()
+{
+    return *F1Book1;
+}
+
+QWidget* SpreadMinutes::ToolOwner()
+{
+    return this;
+}
+
+void SpreadMinutes::SheetUndoPoint(const QString& label)
+{
+    SetUndoPoint(label);
+}
+
+void SpreadMinutes::SheetToolDone(bool changed)
+{
+    if (changed)
+        RefreshReturnCellsOnFirstSheet();
+    // The print tools lift the protection in every state.
+    Book->current().setProtected(WorkbookIsLocked || EditModeIsOff);
+    RefreshFormatTools();
+    GiveFocusToSheet();
+}
+
+QString SpreadMinutes::NameDestination() const
+{
+    return QStringLiteral("INMINUTESHEET");
+}
+
+QPoint SpreadMinutes::ColorPalettePlace() const
+{
+    const QAction* tool = Tool(QStringLiteral("ID_CharColor"));
+    QWidget* shown =
+        tool->associatedObjects().isEmpty() ? nullptr : qobject_cast<QWidget*>(tool->associatedObjects().last());
+    const QPoint at =
+        shown && shown->isVisible() ? shown->mapToGlobal(QPoint(0, shown->height())) : mapToGlobal(QPoint(0, 0));
+    return at + QPoint(ui::TwipsToPixelsX(PaletteRightOfTool), ui::TwipsToPixelsY(PaletteBelowTool));
+}
+
+void SpreadMinutes::ShowWorkbookDesigner()
+{
+    if (sheetcommands::DesignWorkbook(*Book, this)) {
+        SetUndoPoint(QString());
+        DefineWorkbookNames();
+        RefreshReturnCells();
+    }
+    Book->current().setProtected(false);
 }
 
 void SpreadMinutes::C_Clear()
@@ -423,56 +413,37 @@ void SpreadMinutes::RefreshFormatTools()
     tools_[QStringLiteral("ID_Bold")]->setChecked(format.font.bold);
     tools_[QStringLiteral("ID_Italic")]->setChecked(format.font.italic);
     tools_[QStringLiteral("ID_Underline")]->setChecked(format.font.underline);
-    for (const AlignmentTool& tool : AlignmentTools)
-        tools_[QLatin1String(tool.id)]->setChecked(format.alignment.horizontal == tool.alignment);
+    for (const sheet::HAlign alignment :
+         {sheet::HAlign::Left, sheet::HAlign::Center, sheet::HAlign::Right, sheet::HAlign::CenterAcross})
+        tools_[sheetcommands::AlignmentToolId(alignment)]->setChecked(format.alignment.horizontal == alignment);
     const int font = ID_Font->findText(format.font.name, Qt::MatchFixedString);
     ID_Font->setCurrentIndex(std::max(font, 0));
     if (font >= 0)
         ID_Size->setCurrentText(QString::number(format.font.size / TwipsPerPoint));
     else
         ID_Size->setCurrentIndex(0);
-    ID_Zoom->setCurrentIndex(std::clamp(F1Book1->ViewScale(), FirstZoom, LastZoom) - FirstZoom);
+    ID_Zoom->setCurrentIndex(
+        std::clamp(F1Book1->ViewScale(), sheetcommands::FirstZoomEntry, sheetcommands::LastZoomEntry) -
+        sheetcommands::FirstZoomEntry);
     ToolEventsSuppressed = false;
 }
 
 void SpreadMinutes::ApplyZoomFromCombo()
 {
     SetUndoPoint(QString());
-    const QString text = ID_Zoom->currentText();
-    bool number = false;
-    const int zoom = text.left(text.indexOf(QLatin1Char('%'))).trimmed().toInt(&number);
-    if (number && zoom > 0)
-        F1Book1->setViewScale(zoom);
+    sheetcommands::ApplyZoomText(*F1Book1, ID_Zoom->currentText());
     GiveFocusToSheet();
 }
 
 void SpreadMinutes::ApplyFontNameFromCombo()
 {
-    const QString name = ID_Font->currentText().trimmed();
-    const sheet::Range range = SelectedRange();
-    const sheet::Font current = Book->current().format(range.row1, range.col1).font;
-    if (name.isEmpty() || name == current.name)
-        return GiveFocusToSheet();
-    SetUndoPoint(Text(1473));
-    const int size = int(std::lround(current.size / double(TwipsPerPoint))) * TwipsPerPoint;
-    Book->current().modifyFormat(range, [&](sheet::CellFormat& f) {
-        f.font.name = name;
-        f.font.size = size;
-    });
+    sheetcommands::ApplyFontName(*this, ID_Font->currentText());
     GiveFocusToSheet();
 }
 
 void SpreadMinutes::ApplyFontSizeFromCombo()
 {
-    const QString text = ID_Size->currentText().trimmed();
-    if (text.isEmpty())
-        return GiveFocusToSheet();
-    const double points = startup::ParseLocalNumber(text);
-    if (points < 1)
-        return GiveFocusToSheet();
-    SetUndoPoint(Text(1476));
-    const int size = int(std::lround(points)) * TwipsPerPoint;
-    Book->current().modifyFormat(SelectedRange(), [&](sheet::CellFormat& f) { f.font.size = size; });
+    sheetcommands::ApplyFontSize(*this, ID_Size->currentText());
     GiveFocusToSheet();
 }
 

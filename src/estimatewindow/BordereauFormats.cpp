@@ -3,16 +3,16 @@
 #include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
-#include "estimate/sheet/CellAlignment.h"
-#include "estimate/sheet/CellBorder.h"
-#include "estimate/sheet/CellFill.h"
-#include "estimate/sheet/CellProtection.h"
-#include "estimate/sheet/CharColor.h"
-#include "estimate/sheet/SheetDialogParts.h"
 #include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/CellAlignment.h"
+#include "sheetdialogs/CellBorder.h"
+#include "sheetdialogs/CellFill.h"
+#include "sheetdialogs/CellProtection.h"
+#include "sheetdialogs/CharColor.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 
@@ -69,8 +69,8 @@ bool SheetLayoutPart::RefusedOutsideLabelsAndFreeArea()
 bool SheetLayoutPart::RefusedInFixedColumns(bool partlyFreeAccepted)
 {
     const sheetcommands::FreeAreaAnswer place = InFreeArea();
-    const bool free = place == sheetcommands::InsideFreeArea ||
-                      (partlyFreeAccepted && place == sheetcommands::AcrossFreeArea);
+    const bool free =
+        place == sheetcommands::InsideFreeArea || (partlyFreeAccepted && place == sheetcommands::AcrossFreeArea);
     if (free || host_.EstimateBook().current().activeCell().col > LastBillColumn)
         return false;
     RefuseFormat();
@@ -250,8 +250,8 @@ void SheetLayoutPart::ProtectMnu_Click()
 {
     if (host_.EstimateBook().current().activeCell().col <= LastBillColumn &&
         InFreeArea() != sheetcommands::InsideFreeArea) {
-        ui::MsgBox(Text(ProtectRefusedText) + QStringLiteral("\n\n") + Text(ProtectRefusedHintText),
-                   ui::vbExclamation, Text(ProtectRefusedTitle));
+        ui::MsgBox(Text(ProtectRefusedText) + QStringLiteral("\n\n") + Text(ProtectRefusedHintText), ui::vbExclamation,
+                   Text(ProtectRefusedTitle));
         return;
     }
     EstimateFormatDialog([this](sheet::Sheet& s) { FormatCellsFromDialog<sheetcommands::CellProtection>(s, frame_); });

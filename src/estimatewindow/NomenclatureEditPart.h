@@ -4,11 +4,11 @@
 // commands call around view N.
 #pragma once
 
-#include "estimate/nomenclature/CarryBack.h"
 #include "estimate/minute/NomenclatureClipboard.h"
+#include "estimate/nomenclature/CarryBack.h"
 #include "estimate/nomenclature/CatalogueEntry.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
-#include "estimate/sheet/FindDlg.h"
+#include "sheetdialogs/FindDlg.h"
 
 #include <QString>
 #include <QVariant>

@@ -5,12 +5,12 @@
 #include "database/DirectoryFiles.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/sheet/BordereauClipboard.h"
-#include "estimate/sheet/PasteName.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/PasteName.h"
 #include "startup/Globals.h"
 
 #include <QLineEdit>
@@ -18,8 +18,8 @@
 
 namespace estimatewindow {
 
-using startup::Text;
 using detail::Quietly;
+using startup::Text;
 
 namespace {
 

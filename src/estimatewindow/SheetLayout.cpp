@@ -5,13 +5,11 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/sheet/BlankRows.h"
-#include "estimate/sheet/CellAlignment.h"
 #include "estimate/sheet/FreezeArea.h"
 #include "estimate/sheet/Interligne.h"
 #include "estimate/sheet/NumberFormatButtons.h"
 #include "estimate/sheet/Police.h"
 #include "estimate/sheet/RowHeights.h"
-#include "estimate/sheet/SheetGrid.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -19,6 +17,8 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/CellAlignment.h"
+#include "sheetdialogs/SheetGrid.h"
 #include "startup/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
 

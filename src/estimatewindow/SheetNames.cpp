@@ -3,12 +3,12 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/sheet/DefineName.h"
-#include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/GotoCell.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "sheetdialogs/FindDlg.h"
 #include "startup/Globals.h"
 
 namespace estimatewindow {

@@ -1,4 +1,5 @@
 #include "groups/GroupComposition.h"
+#include "sheetdialogs/PasteSpecial.h"
 
 #include "groups/GroupCompositionRows.h"
 #include "groups/GroupWorkbook.h"
@@ -751,12 +752,21 @@ void GroupComposition::EraseInCompositionSheet()
 
 void GroupComposition::PasteInCompositionSheet()
 {
-    if (F1BookGROUP1->isEditing()) {
+    sheet::Workbook& book = F1BookGROUP1->workbook();
+    // The calculation sheet pastes what the paste-special dialog chose; the rows sheet formulas.
+    std::optional<sheet::PasteKind> kind = sheet::PasteKind::Formulas;
+    if (IntelliGroup && book.currentSheet() == CalcSheet) {
+        F1BookGROUP1->abandonEdit();
+        kind = sheetcommands::AskPasteKind(F1BookGROUP1, false);
+        book.setAutoRecalc(true);
+        if (!kind)
+            return;
+    } else if (F1BookGROUP1->isEditing()) {
         F1BookGROUP1->cellEditor()->insert(QGuiApplication::clipboard()->text());
         return;
     }
     CommitAndBeginSheetTrans(Text(1622));
-    sheet::Sheet& rows = F1BookGROUP1->workbook().current();
+    sheet::Sheet& rows = book.current();
     const sheet::Range target = rows.selection().areas.front();
     // Formulas copied from another workbook name it: the prefix goes before the
     // engine reads them, so that they point into this group.
@@ -767,11 +777,12 @@ void GroupComposition::PasteInCompositionSheet()
             cell.formula.remove(OtherBookPrefix, Qt::CaseInsensitive);
             prefixed = true;
         }
+    const bool keepsFormulas = *kind == sheet::PasteKind::All || *kind == sheet::PasteKind::Formulas;
     const bool done = SheetStep([&] {
-        if (prefixed && !clip.cut)
-            sheet::PasteRange(rows, clip, target.row1, target.col1, sheet::PasteKind::Formulas);
+        if (prefixed && keepsFormulas && !clip.cut)
+            sheet::PasteRange(rows, clip, target.row1, target.col1, *kind);
         else
-            sheet::EditPaste(rows, target.row1, target.col1, sheet::PasteKind::Formulas);
+            sheet::EditPaste(rows, target.row1, target.col1, *kind);
     });
     if (!done)
         ui::MsgBox(Text(6919), ui::vbExclamation);

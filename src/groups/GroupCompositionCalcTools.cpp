@@ -2,19 +2,12 @@
 // pasted into a cell and estimate variables bound to a cell.
 #include "groups/GroupComposition.h"
 #include "groups/GroupWorkbook.h"
-#include "platform/sheet/Find.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/PasteName.h"
+#include "sheetdialogs/SheetReplace.h"
 #include "startup/Globals.h"
-#include "transfer/Globals.h"
-
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <optional>
 
@@ -22,48 +15,7 @@ namespace groups {
 
 using startup::Text;
 
-namespace {
-
-constexpr int FindCaption = 9115;
-constexpr int ReplaceCaption = 9116;
-constexpr int ReplaceAllCaption = 9117;
 constexpr int ReplacedCount = 9118;
-constexpr int MatchCaseCaption = 9119;
-constexpr int WholeCellCaption = 9120;
-
-// Replaces a text in every cell of the sheet: the number of cells changed, or
-// nothing when the user gave up.
-std::optional<int> AskAndReplace(sheet::Sheet& sheet, QWidget* owner)
-{
-    QDialog dialog(owner);
-    dialog.setWindowTitle(Text(5685));
-    auto* form = new QFormLayout(&dialog);
-    auto* what = new QLineEdit(&dialog);
-    what->setObjectName(QStringLiteral("FindText"));
-    auto* with = new QLineEdit(&dialog);
-    with->setObjectName(QStringLiteral("ReplaceText"));
-    auto* matchCase = new QCheckBox(Text(MatchCaseCaption), &dialog);
-    auto* wholeCell = new QCheckBox(Text(WholeCellCaption), &dialog);
-    form->addRow(Text(FindCaption), what);
-    form->addRow(Text(ReplaceCaption), with);
-    form->addRow(matchCase);
-    form->addRow(wholeCell);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* replace = buttons->addButton(Text(ReplaceAllCaption), QDialogButtonBox::AcceptRole);
-    replace->setObjectName(QStringLiteral("ReplaceAll"));
-    buttons->addButton(Text(143), QDialogButtonBox::RejectRole);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted || what->text().isEmpty())
-        return std::nullopt;
-    sheet::FindOptions options;
-    options.matchCase = matchCase->isChecked();
-    options.wholeCell = wholeCell->isChecked();
-    return sheet::ReplaceAll(sheet, what->text(), with->text(), options);
-}
-
-} // namespace
 
 void GroupComposition::FindAndReplaceInGroupCalc()
 {
@@ -76,7 +28,7 @@ void GroupComposition::FindAndReplaceInGroupCalc()
     calc.setProtected(false);
     auto before = std::make_unique<sheet::Workbook>();
     before->copyFrom(book);
-    const std::optional<int> replaced = AskAndReplace(calc, F1BookGROUP1);
+    const std::optional<int> replaced = sheetcommands::AskAndReplace(calc, F1BookGROUP1);
     calc.setProtected(false);
     book.setAutoRecalc(true);
     book.recalcAll();
@@ -106,11 +58,9 @@ void GroupComposition::RunNameDialog(bool binding, const QString& command)
         ui::Beep();
         return;
     }
-    if (!transfer::G().PasteNameInWorkbook)
-        return;
     CommitAndBeginSheetTrans(command);
     book.sheet(CalcSheet).setProtected(false);
-    transfer::G().PasteNameInWorkbook(book, binding, F1BookGROUP1);
+    sheetcommands::PasteNameInOtherWorkbook(book, binding, F1BookGROUP1);
     F1BookGROUP1->setFocus();
 }
 

@@ -9,6 +9,7 @@
 #include "groups/GroupWorkbook.h"
 #include "platform/dao/Collation.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"
 #include "platform/ui/Twips.h"
@@ -134,6 +135,9 @@ void ListGroupMatrix::BuildControls()
     leftLayout->addWidget(TreeView1);
     Composition = new GroupComposition(*this, Splitter);
     F1BookComposition = Composition->F1BookGROUP1;
+    connect(F1BookComposition, &sheet::SheetView::SelChange, this, &ListGroupMatrix::UpdateSheetFormatTools);
+    connect(&F1BookComposition->workbook(), &sheet::Workbook::currentSheetChanged, this,
+            &ListGroupMatrix::UpdateSheetFormatTools);
     grid->addWidget(Splitter, 1, 0, 1, 5);
     grid->setRowStretch(1, 1);
 

@@ -226,6 +226,12 @@ private:
     // The tools of the band "Editing"; false for another tool.
     bool RunEditingTool(const QString& id);
     void SetEditingToolStates(bool hasGroup);
+    // A calculation group's calculation sheet is in front of the composition; the tools
+    // that serve it follow.
+    bool CalcSheetInFront() const;
+    void EnableCalcSheetTools();
+    // The style, alignment, font and size tools show the composition's current cell.
+    void UpdateSheetFormatTools();
     void ViewWhat_Change();
     void CheckTheGroups();
     // The requests the opener left: a group to find (and insert), a filter.

@@ -143,8 +143,12 @@ void ListGroupMatrix::BuildToolbar()
     BuildEditingBand();
     SSActiveToolBars1->ToolClick = [this](const QString& id) { SSActiveToolBars1_ToolClick(id); };
     SSActiveToolBars1->ComboChange = [this](const QString& id) {
-        if (id.compare(QLatin1String("ID_ViewWhat"), Qt::CaseInsensitive) != 0 || toolbarBusy_)
+        if (toolbarBusy_)
             return;
+        if (id.compare(QLatin1String("ID_ViewWhat"), Qt::CaseInsensitive) != 0) {
+            SSActiveToolBars1_ToolClick(id); // the format boxes of "Editing"
+            return;
+        }
         toolbarBusy_ = true;
         firstViewChoice_ = SSActiveToolBars1->tool(id)->listIndex() == 0;
         ViewWhat_Change();
@@ -413,8 +417,9 @@ void ListGroupMatrix::ArrangeGroupWindowMode()
         Splitter->setSizes({ui::TwipsToPixelsX(splitter_), std::max(1, width() - ui::TwipsToPixelsX(splitter_))});
     setWindowTitle(Text(WindowTitleText) + QLatin1Char(' ') + ZeFullBaseName + QLatin1Char(' ') +
                    Text(edit ? 499 : 498));
-    if (QToolBar* editing = toolbarView_->toolBar(QStringLiteral("Editing")))
-        editing->setVisible(edit);
+    for (const char* band : {"Editing", "EditingSheet"})
+        if (QToolBar* editing = toolbarView_->toolBar(QLatin1String(band)))
+            editing->setVisible(edit);
     ViewWhat_Change();
     SetGroupToolStates();
 }

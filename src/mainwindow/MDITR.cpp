@@ -2,12 +2,9 @@
 
 #include "articles/ListArtMatrix.h"
 #include "attachments/ConfigurationTools.h"
-#include "attachments/SpreadMinutes.h"
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/bordereau/AnomalySearch.h"
-#include "estimate/sheet/PasteSpecial.h"
-#include "estimate/sheet/PasteName.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimatefile/DefaultFile.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -190,11 +187,6 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
     transfer::G().EditArticleFamilies = groups::EditArticleFamilies;
     groups::InstallGroupInsertionHooks();
-    attachments::PasteSpecialDialog() = [](QWidget* parent) {
-        sheetcommands::PasteSpecial dialog(parent);
-        database::RunModal(dialog);
-    };
-    transfer::G().PasteNameInWorkbook = sheetcommands::PasteNameInOtherWorkbook;
     transfer::G().OpenSupplierCatalogue = OpenSupplierCatalogue;
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
@@ -235,8 +227,6 @@ MDITR::~MDITR()
     transfer::G().EditArticleFamilies = nullptr;
     transfer::G().LoadGroupCalc = nullptr;
     transfer::G().FillGroupDocumentTags = nullptr;
-    attachments::PasteSpecialDialog() = nullptr;
-    transfer::G().PasteNameInWorkbook = nullptr;
     transfer::G().OpenSupplierCatalogue = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};

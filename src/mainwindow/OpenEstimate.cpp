@@ -3,20 +3,20 @@
 #include "database/DirectoryFiles.h"
 #include "database/EstimateUpgrade.h"
 #include "database/Globals.h"
-#include "estimatewindow/Poste.h"
-#include "estimatewindow/PosteManagement.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
-#include "estimate/sheet/FindDlg.h"
+#include "estimatewindow/Poste.h"
+#include "estimatewindow/PosteManagement.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
 #include "management/EstimatesList.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/FindDlg.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
@@ -225,8 +225,9 @@ bool PrepareWorkFolders()
     }
     const qint64 free = CacheFreeSpaceMB();
     const QString drive = CacheDriveLabel();
-    return ui::MsgBox(Text(3922) + QString::number(free) + QStringLiteral(" MB)\n") + Text(5609) + startup::ParagraphGap + Text(2766) +
-                          startup::Space + drive + startup::Space + Text(2364) + startup::Space + CacheFolder() + startup::Space + Text(5157) + startup::ParagraphGap +
+    return ui::MsgBox(Text(3922) + QString::number(free) + QStringLiteral(" MB)\n") + Text(5609) +
+                          startup::ParagraphGap + Text(2766) + startup::Space + drive + startup::Space + Text(2364) +
+                          startup::Space + CacheFolder() + startup::Space + Text(5157) + startup::ParagraphGap +
                           Text(2104),
                       ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, Text(4565)) == ui::vbYes;
 }
@@ -314,7 +315,8 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         if (!FolderIsWritable(info.absolutePath()))
             frame.ReadOnlyModeActive = true;
         if (info.exists() && (frame.ReadOnlyModeActive || !info.isWritable())) {
-            if (ui::MsgBox(Text(4121) + startup::Space + path + startup::Space + Text(2586) + startup::ParagraphGap + Text(6953) + startup::ParagraphGap + Text(2094),
+            if (ui::MsgBox(Text(4121) + startup::Space + path + startup::Space + Text(2586) + startup::ParagraphGap +
+                               Text(6953) + startup::ParagraphGap + Text(2094),
                            ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(4319)) != ui::vbYes)
                 return EndFileCommand(frame);
             frame.ReadOnlyModeActive = true;
@@ -368,7 +370,8 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     for (int other = 0; other < g.Estimates.slotCount(); ++other) {
         const QString name = startup::GetEstimateFileName(other);
         if (!name.isEmpty() && estimatefile::SameFile(name, frame.FileToOpen)) {
-            ui::MsgBox(Text(4077) + startup::Space + frame.FileToOpen + startup::Space + Text(2578), ui::vbInformation, Text(3562));
+            ui::MsgBox(Text(4077) + startup::Space + frame.FileToOpen + startup::Space + Text(2578), ui::vbInformation,
+                       Text(3562));
             return EndFileCommand(frame);
         }
     }
@@ -468,9 +471,9 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     } else {
         const QString& userFile = files.UserFile();
         QString left = foundCopy;
-        if (!estimatefile::HoldUserFile(slot, files) ||
-            (left.isEmpty() &&
-             !estimatefile::LendHeldDatabase(slot, [&] { left = estimatefile::ReadFullNameInCache(files); }))) {
+        if (!estimatefile::HoldUserFile(slot, files) || (left.isEmpty() && !estimatefile::LendHeldDatabase(slot, [&] {
+                                                             left = estimatefile::ReadFullNameInCache(files);
+                                                         }))) {
             ReportFileInUse(userFile);
             return ReleaseAndEnd(frame, slot);
         }
@@ -478,8 +481,8 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
             // A run that ended without closing this estimate: its working copy is taken up.
             const QString recovery = files.RecoveryCopy(QDateTime::currentDateTime());
             if (!estimatefile::CopyFileChecked(userFile, recovery))
-                ui::MsgBox(Text(3352) + startup::Space + userFile + startup::Space + Text(1910) + startup::Space + g.CacheRoot +
-                               QStringLiteral("/RecoverTRV"),
+                ui::MsgBox(Text(3352) + startup::Space + userFile + startup::Space + Text(1910) + startup::Space +
+                               g.CacheRoot + QStringLiteral("/RecoverTRV"),
                            ui::vbCritical);
             ShowRecoveryBanner(frame);
             files = files.WithWorkingCopy(left);
@@ -498,16 +501,15 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
             const QString copy = files.NewWorkingCopy(QTime::currentTime());
             // An archive's unpacked copy is renamed; a database is copied.
             Status(frame, isArchive ? 879 : 6410);
-            const bool made = isArchive ? QFile::rename(files.CacheCopy(), copy)
-                                        : estimatefile::CopyFileChecked(userFile, copy);
+            const bool made =
+                isArchive ? QFile::rename(files.CacheCopy(), copy) : estimatefile::CopyFileChecked(userFile, copy);
             if (!made) {
                 restore();
                 ui::MsgBox(Text(isArchive ? 3472 : 3401), ui::vbCritical, isArchive ? Text(5702) : QString());
                 return ReleaseAndEnd(frame, slot);
             }
             madeCopy = copy;
-            const bool failed =
-                !frame.ReadOnlyModeActive && !estimatefile::WriteUserFileRecord(slot, files, copy);
+            const bool failed = !frame.ReadOnlyModeActive && !estimatefile::WriteUserFileRecord(slot, files, copy);
             if (failed) {
                 restore();
                 estimatefile::DeleteFileSilently(copy); // no record names it
@@ -521,7 +523,8 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     estimatefile::PublishSlotFiles(slot, files);
 
     // The estimate's opening password.
-    const database::EstimateFileInfo info = database::ReadEstimateFileInfo(e.EstimateFileNames[startup::SlotIndex(slot)]);
+    const database::EstimateFileInfo info =
+        database::ReadEstimateFileInfo(e.EstimateFileNames[startup::SlotIndex(slot)]);
     if (info.openFailed)
         return ReleaseAndEnd(frame, slot);
     if (!info.password.isEmpty()) {
@@ -535,8 +538,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
                 if (!frame.ReadOnlyModeActive && isArchive)
                     estimatefile::WriteUserFileRecord(slot, files, QString());
                 else if (!frame.ReadOnlyModeActive)
-                    estimatefile::LendHeldDatabase(slot,
-                                                   [&] { estimatefile::ClearFullNameInCache(files.UserFile()); });
+                    estimatefile::LendHeldDatabase(slot, [&] { estimatefile::ClearFullNameInCache(files.UserFile()); });
                 estimatefile::DeleteFileSilently(madeCopy);
             }
             return ReleaseAndEnd(frame, slot);

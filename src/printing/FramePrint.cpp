@@ -5,8 +5,8 @@
 #include "platform/ui/Ui.h"
 #include "printing/Decompo.h"
 #include "printing/PrintWindow.h"
-#include "printing/SheetPageSetup.h"
 #include "printing/SheetPrinting.h"
+#include "sheetdialogs/SheetPageSetup.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
@@ -234,7 +234,7 @@ void FramePrint::closeEvent(QCloseEvent* event)
 
 void FramePrint::Command4_Click()
 {
-    ShowSheetPageSetup(window_.PrintEstimateBook().current(), this);
+    sheetcommands::ShowSheetPageSetup(window_.PrintEstimateBook().current(), this);
 }
 
 void FramePrint::Command3_Click()

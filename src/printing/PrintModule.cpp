@@ -4,6 +4,7 @@
 #include "platform/sheet/SheetPages.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/PrintingGlobals.h"
+#include "sheetdialogs/SheetPageSetup.h"
 #include "startup/Globals.h"
 
 #include <QFileInfo>
@@ -18,7 +19,6 @@ namespace reports {
 namespace {
 
 constexpr int LastPaperCode = 41;
-constexpr double PaperTwipsPerInch = 1440;
 
 bool PrinterChangesAreOff()
 {
@@ -29,22 +29,6 @@ bool PaperCopiedToSheets(int paper)
 {
     return (paper >= 1 && paper <= 28) || (paper >= 31 && paper <= 36) || (paper >= 38 && paper <= LastPaperCode);
 }
-
-// Device paper codes of the page sizes Qt names.
-constexpr std::array<std::pair<QPageSize::PageSizeId, int>, 12> PaperCodes{{
-    {QPageSize::Letter, 1},
-    {QPageSize::Tabloid, 3},
-    {QPageSize::Ledger, 4},
-    {QPageSize::Legal, 5},
-    {QPageSize::Executive, 7},
-    {QPageSize::A3, 8},
-    {QPageSize::A4, 9},
-    {QPageSize::A5, 11},
-    {QPageSize::B4, 12},
-    {QPageSize::B5, 13},
-    {QPageSize::Folio, 14},
-    {QPageSize::Quarto, 15},
-}};
 
 } // namespace
 
@@ -90,22 +74,8 @@ void GiveDefaultPrinterLayout(QPrinter& printer)
     int orientation = PortraitOrientation;
     int paper = A4Paper;
     GetPrinterOrientationAndPaper(orientation, paper);
-    printer.setPageSize(PageSizeOfPaper(paper));
+    printer.setPageSize(sheetcommands::PageSizeOfPaper(paper));
     printer.setPageOrientation(orientation == LandscapeOrientation ? QPageLayout::Landscape : QPageLayout::Portrait);
-}
-
-int PaperCodeOf(const QPrinter& printer)
-{
-    const QPageSize::PageSizeId id = printer.pageLayout().pageSize().id();
-    for (const auto& [size, code] : PaperCodes)
-        if (size == id)
-            return code;
-    return A4Paper;
-}
-
-QPageSize PageSizeOfPaper(int paper)
-{
-    return QPageSize(sheet::PaperSizeTwips(paper) / PaperTwipsPerInch, QPageSize::Inch);
 }
 
 } // namespace reports

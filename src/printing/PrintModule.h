@@ -3,7 +3,6 @@
 // The marker file NoNewPrint.INI in the program folder leaves the printer untouched.
 #pragma once
 
-class QPageSize;
 class QPrinter;
 
 namespace sheet {
@@ -28,8 +27,5 @@ void ApplySheetPageSetupToPrinter(const sheet::Sheet& sheet);
 void ApplyPrinterPaperSizeToSheet(sheet::Workbook& book);
 // The default printer's orientation and paper given to a Qt printer before its dialog shows.
 void GiveDefaultPrinterLayout(QPrinter& printer);
-// The paper code of the page size a printer set-up dialog chose, and the page size of a code.
-int PaperCodeOf(const QPrinter& printer);
-QPageSize PageSizeOfPaper(int paper);
 
 } // namespace reports

@@ -8,7 +8,7 @@
 #include "printing/PrintModule.h"
 #include "printing/PrintWindow.h"
 #include "printing/SheetOutput.h"
-#include "printing/SheetPageSetup.h"
+#include "sheetdialogs/SheetPageSetup.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
@@ -68,7 +68,7 @@ void ShowPrinterSetup(QWidget* parent)
         return;
     SetPrinterOrientationAndPaper(printer.pageLayout().orientation() == QPageLayout::Landscape ? LandscapeOrientation
                                                                                                : PortraitOrientation,
-                                  PaperCodeOf(printer));
+                                  sheetcommands::PaperCodeOf(printer));
 }
 
 // Adds or removes the page break at the selected whole column or row.
@@ -195,7 +195,7 @@ void PageSetup(PrintWindow& window)
     ApplyPrinterPaperSizeToSheet(book);
     bool& recall = window.PrintRunningRecall();
     recall = true;
-    ShowSheetPageSetup(book.current(), ParentOf(window));
+    sheetcommands::ShowSheetPageSetup(book.current(), ParentOf(window));
     recall = false;
     window.PrintBase().SetNeedToSave();
 }
@@ -226,7 +226,7 @@ void EPageSetupMnu_Click(PrintWindow& window)
     window.MarkEnvironChanged();
     sheet::Workbook& book = window.PrintEnvironBook();
     ApplyPrinterPaperSizeToSheet(book);
-    ShowSheetPageSetup(book.current(), ParentOf(window));
+    sheetcommands::ShowSheetPageSetup(book.current(), ParentOf(window));
 }
 
 void EConfigPrinter_Click(PrintWindow& window)

@@ -82,14 +82,10 @@ struct Globals {
     // filled with what `values` answers, the document saved.
     std::function<void(const QString& path, const GroupTagValues& values, const GroupStepShown& step)>
         FillGroupDocumentTags;
-    // The paste-name dialog over another window's workbook: "=" and a chosen
-    // name into its active cell, or (`binding`) a "WRITE_" variable name
-    // defined as that cell. Unset while the program has none.
-    std::function<void(sheet::Workbook& book, bool binding, QWidget* owner)> PasteNameInWorkbook;
-    // The slot the next window takes by the hand-over; -1 once taken.
     // The article keys ticked in the last group window (description, reference,
     // family, supplier, user field); a window opening with none ticks all five.
     std::array<bool, 5> GroupArticleKeys{};
+    // The slot the next window takes by the hand-over; -1 once taken.
     int NextArticleWindowSlot = -1;
     int NextGroupWindowSlot = -1;
     QString BaseFileToOpen;

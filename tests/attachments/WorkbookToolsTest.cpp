@@ -1,22 +1,46 @@
 #include "TestSupport.h"
 
 #include "attachments/SpreadMinutes.h"
+#include "database/Globals.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/CellAlignment.h"
+#include "sheetdialogs/CellBorder.h"
+#include "sheetdialogs/CellFill.h"
+#include "sheetdialogs/CellProtection.h"
+#include "sheetdialogs/CharColor.h"
+#include "sheetdialogs/FormatCells.h"
+#include "sheetdialogs/PasteName.h"
+#include "sheetdialogs/PasteSpecial.h"
+#include "sheetdialogs/WorkbookDesigner.h"
 #include "startup/Globals.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -72,10 +96,21 @@ TEST_F(WorkbookTools, EditToolsFollowTheEditModeAndTheLockedState)
         w->ID_Edit->trigger();
         for (const char* id : editTools)
             EXPECT_EQ(w->Tool(id)->isEnabled(), !locked) << id;
-        if (!locked && qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
-            w->resize(1000, 400);
+        if (locked)
+            continue;
+        // At 1024 pixels every tool stands on its toolbar, none behind an overflow button.
+        w->resize(1024, 400);
+        w->show();
+        QCoreApplication::processEvents();
+        for (const QToolBar* bar : w->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions()) {
+                const QWidget* button = bar->widgetForAction(action);
+                if (action->isVisible() && !action->isSeparator() && button) {
+                    EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+                }
+            }
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
             w->grab().save(QStringLiteral("/tmp/WorkbookWindow.png"));
-        }
     }
     auto w = Open(false, true);
     sheet::Sheet& s = w->Book->sheet(1);
@@ -185,9 +220,15 @@ TEST_F(WorkbookTools, PasteBringsWhatThePasteSpecialDialogChose)
     s.setNumber(5, 1, 4);
     s.setFormula(5, 2, "A5*2");
     QString answer;
-    attachments::PasteSpecialDialog() = [&](QWidget*) {
-        EXPECT_EQ(startup::G().DialogParam2, "ALLOW");
-        startup::G().DialogParam1 = answer;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* paste = dynamic_cast<sheetcommands::PasteSpecial*>(&dialog);
+        ASSERT_TRUE(paste);
+        EXPECT_TRUE(paste->Option1[4]->isEnabled()); // the system clipboard is offered
+        const auto chosen = std::find(sheetcommands::PasteAnswers.begin(), sheetcommands::PasteAnswers.end(), answer);
+        if (chosen == sheetcommands::PasteAnswers.end())
+            return paste->Command2_Click();
+        paste->Option1[std::size_t(chosen - sheetcommands::PasteAnswers.begin())]->setChecked(true);
+        paste->Command1_Click();
     };
     Select(*w, sheet::Range::cell(5, 2));
     Click(*w, "ID_Copier");
@@ -204,7 +245,7 @@ TEST_F(WorkbookTools, PasteBringsWhatThePasteSpecialDialogChose)
         EXPECT_EQ(s.text(c.row, 2).isEmpty(), c.formula.isNull()) << c.answer;
     }
     EXPECT_EQ(s.number(7, 2), 8);
-    attachments::PasteSpecialDialog() = nullptr;
+    database::G().RunModal = nullptr;
 }
 
 // The import takes a workbook the engine reads; a file it cannot read is told and the
@@ -248,6 +289,189 @@ TEST_F(WorkbookTools, ImportAndExportGoThroughFilesOnDisk)
     back.read(exported);
     EXPECT_EQ(back.sheet(1).number(2, 1), 12.5);
     EXPECT_TRUE(back.nameDefinition("Print_Area").isEmpty());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// The dialog tools give what their dialog chose to the whole selection, each behind one
+// undo step named in the undo tool; the undo gives the formats back.
+TEST_F(WorkbookTools, DialogToolsFormatTheSelectionWithAnUndoStep)
+{
+    auto w = Open(true);
+    sheet::Sheet& s = w->Book->sheet(1);
+    Select(*w, sheet::Range{5, 2, 6, 3});
+    const sheet::CellFormat before = s.format(6, 3);
+    std::function<void(QDialog&)> answer;
+    database::G().RunModal = [&](QDialog& dialog) { answer(dialog); };
+    const struct {
+        const char* id;
+        int label;
+        std::function<void(QDialog&)> answer;
+        std::function<bool(const sheet::CellFormat&)> took;
+    } cases[] = {
+        {"ID_Filling", 5779,
+         [](QDialog& d) {
+             auto& fill = dynamic_cast<sheetcommands::CellFill&>(d);
+             fill.Combo1->setCurrentIndex(1);
+             fill.Command1->click();
+         },
+         [](const sheet::CellFormat& f) { return f.fill.pattern == 1; }},
+        {"ID_Alignment", 963,
+         [](QDialog& d) {
+             auto& alignment = dynamic_cast<sheetcommands::CellAlignment&>(d);
+             alignment.Check1->setChecked(true);
+             alignment.Command1->click();
+         },
+         [](const sheet::CellFormat& f) { return f.alignment.wrap; }},
+        {"ID_Border", 2929,
+         [](QDialog& d) {
+             auto& border = dynamic_cast<sheetcommands::CellBorder&>(d);
+             border.Combo[0]->setCurrentIndex(2);
+             border.Command1->click();
+         },
+         [](const sheet::CellFormat& f) {
+             return f.borders.top.style != sheet::LineStyle::None || f.borders.bottom.style != sheet::LineStyle::None;
+         }},
+        {"ID_CellsProtection", 5505,
+         [](QDialog& d) {
+             auto& protection = dynamic_cast<sheetcommands::CellProtection&>(d);
+             protection.Check2->setChecked(true);
+             protection.Command1->click();
+         },
+         [](const sheet::CellFormat& f) { return f.hidden; }},
+        {"ID_NumberFormat", 2942,
+         [](QDialog& d) {
+             auto& number = dynamic_cast<QInputDialog&>(d);
+             number.setTextValue("0.0");
+             number.accept();
+         },
+         [](const sheet::CellFormat& f) { return f.numberFormat == "0.0"; }},
+        {"ID_FormatCells", 2930,
+         [](QDialog& d) {
+             auto& cells = dynamic_cast<sheetcommands::FormatCells&>(d);
+             cells.NumberFormat->setText("0.00%");
+             cells.ProtectionPage->Check1->setChecked(false);
+             cells.Command1->click();
+         },
+         [](const sheet::CellFormat& f) { return f.numberFormat == "0.00%" && !f.locked; }},
+        {"ID_CharColor", 1821, [](QDialog& d) { dynamic_cast<sheetcommands::CharColor&>(d).Color_Click(9); },
+         [](const sheet::CellFormat& f) { return f.font.color == 0x0000FF; }},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        Click(*w, c.id);
+        EXPECT_TRUE(c.took(s.format(6, 3))) << c.id;
+        EXPECT_TRUE(c.took(s.format(5, 2))) << c.id;
+        EXPECT_EQ(w->Tool("ID_Cancel")->toolTip(), Text(143) + " " + Text(c.label)) << c.id;
+        Click(*w, "ID_Cancel");
+        EXPECT_TRUE(s.format(6, 3) == before) << c.id;
+    }
+    // A cancelled dialog changes nothing.
+    answer = [](QDialog& d) { d.reject(); };
+    Click(*w, "ID_Filling");
+    EXPECT_TRUE(s.format(6, 3) == before);
+
+    // Row height and column width refuse a selection over the whole sheet's rows or columns.
+    answer = [](QDialog& d) {
+        auto& height = dynamic_cast<QInputDialog&>(d);
+        height.setDoubleValue(30);
+        height.accept();
+    };
+    Click(*w, "ID_Hauteurdeligne...");
+    EXPECT_EQ(s.rowHeightSetting(6), 600);
+    answer = [](QDialog&) { ADD_FAILURE() << "no dialog over the whole sheet"; };
+    Select(*w, sheet::Range::cols(2, 3));
+    testsupport::Ui().expectBox(Text(881));
+    Click(*w, "ID_Hauteurdeligne...");
+    Select(*w, sheet::Range::rows(2, 3));
+    testsupport::Ui().expectBox(Text(881));
+    Click(*w, "ID_Largeurdescolonnes...");
+    EXPECT_EQ(w->Tool("ID_Cancel")->toolTip(), Text(143) + " " + Text(959));
+    database::G().RunModal = nullptr;
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// Printing, its preview and the page setup work in every state, a locked workbook too;
+// the print goes where its dialog says (here a PDF file).
+TEST_F(WorkbookTools, PrintToolsWorkInEveryState)
+{
+    auto w = Open(false, true);
+    sheet::Sheet& s = w->Book->sheet(1);
+    s.setNumber(3, 2, 12.5);
+    for (const char* id : {"ID_Print", "ID_PrintPreview", "ID_PageSetup"})
+        EXPECT_TRUE(w->Tool(id)->isEnabled()) << id;
+    for (const char* id : {"ID_Filling", "ID_FormatCells", "ID_CalcEditor", "ID_FindReplace"})
+        EXPECT_FALSE(w->Tool(id)->isEnabled()) << id;
+    const QString pdf = testsupport::Home() + "classeur.pdf";
+    QStringList shown;
+    database::G().RunModal = [&](QDialog& dialog) {
+        shown << dialog.metaObject()->className();
+        if (auto* print = dynamic_cast<QPrintDialog*>(&dialog)) {
+            print->printer()->setOutputFileName(pdf);
+            print->done(QDialog::Accepted); // as chosen, the dialog's own fields left out
+        } else if (auto* setup = dynamic_cast<QPageSetupDialog*>(&dialog)) {
+            setup->printer()->setPageOrientation(QPageLayout::Landscape);
+            setup->accept();
+        } else {
+            dialog.reject();
+        }
+    };
+    Click(*w, "ID_PageSetup");
+    EXPECT_TRUE(s.pageSetup().landscape);
+    Click(*w, "ID_Print");
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), 1);
+    Click(*w, "ID_PrintPreview");
+    EXPECT_EQ(shown.size(), 3);
+    EXPECT_TRUE(s.isProtected());
+    database::G().RunModal = nullptr;
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// The designer edits a copy of the workbook, kept on OK; find and replace, the names and
+// the drawing of controls act on the current sheet.
+TEST_F(WorkbookTools, DesignerReplaceNamesAndControlsChangeTheWorkbook)
+{
+    auto w = Open(true);
+    std::function<void(QDialog&)> answer;
+    database::G().RunModal = [&](QDialog& dialog) { answer(dialog); };
+    for (const bool accepted : {false, true}) {
+        answer = [&](QDialog& d) {
+            auto& designer = dynamic_cast<sheetcommands::WorkbookDesigner&>(d);
+            designer.Copy->sheet(1).setText(4, 4, "mur");
+            accepted ? designer.Command1->click() : designer.Command2->click();
+        };
+        Click(*w, "ID_CalcEditor");
+        EXPECT_EQ(w->Book->sheet(1).text(4, 4), accepted ? "mur" : "");
+    }
+    answer = [](QDialog& d) {
+        d.findChild<QLineEdit*>("FindText")->setText("mur");
+        d.findChild<QLineEdit*>("ReplaceText")->setText("cloison");
+        d.findChild<QPushButton*>("ReplaceAll")->click();
+    };
+    testsupport::Ui().expectBox(Text(9118).arg(1));
+    Click(*w, "ID_FindReplace");
+    EXPECT_EQ(w->Book->sheet(1).text(4, 4), "cloison");
+
+    w->Book->defineName("TAUX", "0.2");
+    Select(*w, sheet::Range::cell(6, 2));
+    answer = [](QDialog& d) {
+        auto& names = dynamic_cast<sheetcommands::PasteName&>(d);
+        const auto found = names.List1->findItems("TAUX", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        names.List1->setCurrentItem(found.first());
+        names.Command1_Click();
+    };
+    Click(*w, "ID_PasteName");
+    EXPECT_EQ(w->Book->sheet(1).formula(6, 2), "TAUX");
+    EXPECT_DOUBLE_EQ(w->Book->sheet(1).number(6, 2), 0.2);
+    EXPECT_TRUE(startup::G().DialogParam4.isEmpty());
+
+    Select(*w, sheet::Range{8, 2, 9, 3});
+    Click(*w, "ID_InsertCheckBox");
+    Click(*w, "ID_InsertListBox");
+    ASSERT_EQ(w->Book->sheet(1).objects().size(), 2u);
+    EXPECT_EQ(w->Book->sheet(1).objects()[0].kind, sheet::DrawingObject::Kind::CheckBox);
+    EXPECT_EQ(w->Book->sheet(1).objects()[1].kind, sheet::DrawingObject::Kind::ListBox);
+    database::G().RunModal = nullptr;
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 

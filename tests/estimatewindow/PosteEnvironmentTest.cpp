@@ -5,18 +5,18 @@
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
-#include "estimate/sheet/CellAlignment.h"
-#include "estimate/sheet/CellBorder.h"
-#include "estimate/sheet/CellFont.h"
-#include "estimate/sheet/CellFill.h"
-#include "estimate/sheet/CellProtection.h"
-#include "estimate/sheet/CharColor.h"
 #include "estimate/sheet/DefineName.h"
-#include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/GotoCell.h"
-#include "estimate/sheet/ObjectDefinition.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "sheetdialogs/CellAlignment.h"
+#include "sheetdialogs/CellBorder.h"
+#include "sheetdialogs/CellFill.h"
+#include "sheetdialogs/CellFont.h"
+#include "sheetdialogs/CellProtection.h"
+#include "sheetdialogs/CharColor.h"
+#include "sheetdialogs/FindDlg.h"
+#include "sheetdialogs/ObjectDefinition.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -954,7 +954,8 @@ TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndS
             }
             definition.Text1->setText(QStringLiteral("Option pose"));
             definition.Text2->setPlainText(QStringLiteral("Cuivre\n\n Alu \nAcier"));
-            screenshot(dialog, c.parm == startup::InsertListBoxParm ? "EnvironListDefinition" : "EnvironCheckDefinition");
+            screenshot(dialog,
+                       c.parm == startup::InsertListBoxParm ? "EnvironListDefinition" : "EnvironCheckDefinition");
             definition.Command1->click();
         };
         w.EnvironmentView().InsertANewChart(c.parm);

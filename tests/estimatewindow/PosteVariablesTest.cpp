@@ -4,9 +4,9 @@
 
 #include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/GlobalEnvir.h"
-#include "estimate/sheet/PasteName.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "sheetdialogs/PasteName.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -146,8 +146,8 @@ TEST_F(PosteVariablesTest, AFreeCellOfTheBordereauBoundToAVariableFeedsIt)
         bool locked;
         int message;
     };
-    for (const Refusal& refusal : {Refusal{sheet::Range::cell(5, 28), true, 7495},
-                                   Refusal{{5, 28, 5, 29}, false, 1415}, Refusal{sheet::Range::cell(5, 26), false, 4371}}) {
+    for (const Refusal& refusal : {Refusal{sheet::Range::cell(5, 28), true, 7495}, Refusal{{5, 28, 5, 29}, false, 1415},
+                                   Refusal{sheet::Range::cell(5, 26), false, 4371}}) {
         w.Options.EnvironIsLocked = refusal.locked;
         bordereau.setSelection(refusal.selection);
         testsupport::Ui().expectBox(Text(refusal.message));

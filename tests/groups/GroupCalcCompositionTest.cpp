@@ -1,5 +1,6 @@
 #include "../articles/ArticleTestSupport.h"
 #include "articles/ListArtMatrix.h"
+#include "database/Globals.h"
 #include "groups/GroupComposition.h"
 #include "groups/GroupCompositionRows.h"
 #include "groups/GroupWorkbook.h"
@@ -10,6 +11,8 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "sheetdialogs/CellProtection.h"
+#include "sheetdialogs/PasteSpecial.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
@@ -20,15 +23,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -504,6 +514,148 @@ TEST_F(GroupTableUpgrade, ANarrowGroupsTableGetsItsNewFieldsAtTheUsersChoiceAndT
     dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
     EXPECT_EQ(base.TableDefs()[QStringLiteral("Groups")].Fields().Count(), 10);
     base.Close();
+}
+
+// The format tools serve the calculation sheet only; each opens one undo step, and the undo
+// gives back the last command only. The boxes change the font, the size and the zoom.
+TEST_F(CalcComposition, FormatToolsServeTheCalculationSheetWithOneUndoStep)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    toolbar::ToolBarModel& tools = *w->SSActiveToolBars1;
+    Select(*w, RowsSheet, 3, 1);
+    for (const char* id : {"ID_Bold", "ID_Filling", "ID_Font", "ID_Zoom", "ID_FormatMenu"})
+        EXPECT_FALSE(tools.tool(QLatin1String(id))->enabled()) << id;
+    EXPECT_TRUE(tools.tool(QStringLiteral("ID_PageSetup"))->enabled());
+    Select(*w, CalcSheet, 2, 2);
+    for (const char* id : {"ID_Bold", "ID_Filling", "ID_Font", "ID_Zoom", "ID_FormatMenu"})
+        EXPECT_TRUE(tools.tool(QLatin1String(id))->enabled()) << id;
+    sheet::Workbook& book = w->F1BookComposition->workbook();
+    ASSERT_TRUE(Click(*w, "ID_Bold"));
+    ASSERT_TRUE(Click(*w, "ID_Center"));
+    EXPECT_TRUE(book.sheet(CalcSheet).format(2, 2).font.bold);
+    EXPECT_EQ(book.sheet(CalcSheet).format(2, 2).alignment.horizontal, sheet::HAlign::Center);
+    EXPECT_EQ(tools.tool(QStringLiteral("ID_Cancel"))->toolTip(), Text(143) + QLatin1Char(' ') + Text(1376));
+    ASSERT_TRUE(Click(*w, "ID_Cancel"));
+    EXPECT_TRUE(book.sheet(CalcSheet).format(2, 2).font.bold);
+    EXPECT_EQ(book.sheet(CalcSheet).format(2, 2).alignment.horizontal, sheet::HAlign::General);
+    EXPECT_FALSE(tools.tool(QStringLiteral("ID_Cancel"))->enabled());
+
+    ASSERT_TRUE(tools.enterComboText(QStringLiteral("ID_Size"), QStringLiteral("14")));
+    EXPECT_EQ(book.sheet(CalcSheet).format(2, 2).font.size, 14 * 20);
+    EXPECT_EQ(tools.tool(QStringLiteral("ID_Cancel"))->toolTip(), Text(143) + QLatin1Char(' ') + Text(1476));
+    // The size the cell has already leaves the undo step alone.
+    ASSERT_TRUE(Click(*w, "ID_Cancel"));
+    Select(*w, CalcSheet, 2, 2);
+    ASSERT_TRUE(tools.enterComboText(QStringLiteral("ID_Size"),
+                                     QString::number(book.sheet(CalcSheet).format(2, 2).font.size / 20)));
+    EXPECT_FALSE(tools.tool(QStringLiteral("ID_Cancel"))->enabled());
+    ASSERT_TRUE(tools.chooseComboEntry(QStringLiteral("ID_Zoom"), 85 - 50));
+    EXPECT_EQ(w->F1BookComposition->ViewScale(), 85);
+    testsupport::Ui().expectBox(Text(9047));
+    ASSERT_TRUE(tools.enterComboText(QStringLiteral("ID_Zoom"), QStringLiteral("grand")));
+    EXPECT_EQ(w->F1BookComposition->ViewScale(), 85);
+    EXPECT_TRUE(w->Composition->BooklWasChanged);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// The dialogs of the format menu act on the calculation sheet's selection; the row height
+// is refused for whole columns, and the page setup keeps what its dialog chose.
+TEST_F(CalcComposition, SheetDialogsChangeTheSelectionOfTheCalculationSheet)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    sheet::Sheet& calc = w->F1BookComposition->workbook().sheet(CalcSheet);
+    Select(*w, CalcSheet, 3, 2);
+    std::function<void(QDialog&)> answer;
+    database::G().RunModal = [&](QDialog& dialog) { answer(dialog); };
+    answer = [](QDialog& dialog) {
+        auto* protection = dynamic_cast<sheetcommands::CellProtection*>(&dialog);
+        ASSERT_TRUE(protection);
+        protection->Check1->setChecked(false);
+        protection->Command1->click();
+    };
+    ASSERT_TRUE(Click(*w, "ID_CellsProtection"));
+    EXPECT_FALSE(calc.format(3, 2).locked);
+    EXPECT_EQ(w->SSActiveToolBars1->tool(QStringLiteral("ID_Cancel"))->toolTip(),
+              Text(143) + QLatin1Char(' ') + Text(5505));
+    answer = [](QDialog& dialog) {
+        auto* number = dynamic_cast<QInputDialog*>(&dialog);
+        ASSERT_TRUE(number);
+        number->setTextValue(QStringLiteral("0.000"));
+        number->accept();
+    };
+    ASSERT_TRUE(Click(*w, "ID_NumberFormat"));
+    EXPECT_EQ(calc.format(3, 2).numberFormat, QStringLiteral("0.000"));
+    answer = [](QDialog&) { ADD_FAILURE() << "no dialog for whole columns"; };
+    calc.setSelection(sheet::Range::cols(2, 2));
+    testsupport::Ui().expectBox(Text(881));
+    ASSERT_TRUE(Click(*w, "ID_Hauteurdeligne..."));
+    answer = [](QDialog& dialog) {
+        auto* setup = dynamic_cast<QPageSetupDialog*>(&dialog);
+        ASSERT_TRUE(setup);
+        setup->printer()->setPageOrientation(QPageLayout::Landscape);
+        setup->accept();
+    };
+    ASSERT_TRUE(Click(*w, "ID_PageSetup"));
+    EXPECT_TRUE(calc.pageSetup().landscape);
+    database::G().RunModal = nullptr;
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// A paste on the calculation sheet brings what the paste-special dialog chose; a cancel
+// pastes nothing. The rows sheet pastes formulas without asking.
+TEST_F(CalcComposition, PasteOnTheCalculationSheetGoesThroughPasteSpecial)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    sheet::Sheet& calc = w->F1BookComposition->workbook().sheet(CalcSheet);
+    calc.setNumber(2, 1, 4);
+    calc.setFormula(2, 2, QStringLiteral("A2*2"));
+    calc.modifyFormat(sheet::Range::cell(2, 2), [](sheet::CellFormat& f) { f.fill.pattern = 1; });
+    Select(*w, CalcSheet, 2, 2);
+    ASSERT_TRUE(Click(*w, "ID_Copier"));
+    QString choice;
+    int shown = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* paste = dynamic_cast<sheetcommands::PasteSpecial*>(&dialog);
+        ASSERT_TRUE(paste);
+        ++shown;
+        EXPECT_FALSE(paste->Option1[4]->isEnabled());
+        const auto chosen = std::find(sheetcommands::PasteAnswers.begin(), sheetcommands::PasteAnswers.end(), choice);
+        if (chosen == sheetcommands::PasteAnswers.end())
+            return paste->Command2_Click();
+        paste->Option1[std::size_t(chosen - sheetcommands::PasteAnswers.begin())]->setChecked(true);
+        paste->Command1_Click();
+    };
+    const struct {
+        const char* choice;
+        int row;
+        QString formula; // null: nothing pasted
+        bool filled;
+    } cases[] = {{"PasteValues", 6, "", false},
+                 {"PasteFormulas", 7, "A7*2", false},
+                 {"PasteFormat", 8, "", true},
+                 {"PasteAll", 9, "A9*2", true},
+                 {"", 10, QString(), false}};
+    for (const auto& c : cases) {
+        choice = QLatin1String(c.choice);
+        Select(*w, CalcSheet, c.row, 2);
+        ASSERT_TRUE(Click(*w, "ID_Coller"));
+        EXPECT_EQ(calc.formula(c.row, 2), c.formula) << c.choice;
+        EXPECT_EQ(calc.text(c.row, 2).isEmpty(), c.formula.isNull() || QLatin1String(c.choice) == "PasteFormat")
+            << c.choice;
+        EXPECT_EQ(calc.format(c.row, 2).fill.pattern == 1, c.filled) << c.choice;
+    }
+    EXPECT_DOUBLE_EQ(calc.number(6, 2), 8);
+    EXPECT_TRUE(w->F1BookComposition->workbook().autoRecalc());
+    EXPECT_EQ(shown, 5);
+    Select(*w, RowsSheet, 3, DescriptionCol);
+    ASSERT_TRUE(Click(*w, "ID_Copier"));
+    Select(*w, RowsSheet, 4, DescriptionCol);
+    ASSERT_TRUE(Click(*w, "ID_Coller"));
+    EXPECT_EQ(shown, 5);
+    database::G().RunModal = nullptr;
 }
 
 } // namespace

@@ -233,7 +233,7 @@ TEST_F(GroupWindow, EditModeIsExclusiveAndChangesGroupsNewDuplicateDelete)
     QCoreApplication::processEvents();
     w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("edit1024.png"));
     const QList<QToolBar*> bars = w->findChildren<QToolBar*>();
-    EXPECT_EQ(bars.size(), 4);
+    EXPECT_EQ(bars.size(), 5);
     for (const QToolBar* bar : bars) {
         ASSERT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
         for (QAction* action : bar->actions()) {

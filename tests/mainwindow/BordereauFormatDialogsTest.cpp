@@ -1,16 +1,16 @@
 #include "EstimateFilesFixture.h"
 
 #include "database/Globals.h"
-#include "estimate/sheet/CellAlignment.h"
-#include "estimate/sheet/CellBorder.h"
-#include "estimate/sheet/CellFill.h"
-#include "estimate/sheet/CellFont.h"
-#include "estimate/sheet/CellProtection.h"
-#include "estimate/sheet/CharColor.h"
 #include "estimate/sheet/RowHeights.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
+#include "sheetdialogs/CellAlignment.h"
+#include "sheetdialogs/CellBorder.h"
+#include "sheetdialogs/CellFill.h"
+#include "sheetdialogs/CellFont.h"
+#include "sheetdialogs/CellProtection.h"
+#include "sheetdialogs/CharColor.h"
 #include "startup/LanguageTable.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -111,8 +111,8 @@ TEST_F(BordereauFormatDialogs, TheCellDialogsFormatTheFreeAreaAndAreRefusedOnThe
     const int free = MakeFreeRows(w);
     ASSERT_GT(task, 0);
     AnswerDialogs();
-    const char* const cellTools[] = {"ID_Bordure", "ID_Remplissage", "ID_Formatnombre",
-                                     "ID_Protectiondescellules...", "ID_Police", "ID_Alignement"};
+    const char* const cellTools[] = {"ID_Bordure", "ID_Remplissage", "ID_Formatnombre", "ID_Protectiondescellules...",
+                                     "ID_Police",  "ID_Alignement"};
 
     // A task's quantity: every dialog refused, nothing changes.
     const sheet::CellFormat quantity = bill.format(task, 4);

@@ -3,10 +3,10 @@
 #include "EstimateFilesFixture.h"
 
 #include "estimate/sheet/DefineName.h"
-#include "estimate/sheet/PasteName.h"
-#include "estimate/sheet/PasteSpecial.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/ui/ScriptedUi.h"
+#include "sheetdialogs/PasteName.h"
+#include "sheetdialogs/PasteSpecial.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"

@@ -1,11 +1,11 @@
 #include "EstimateFilesFixture.h"
 
 #include "database/Globals.h"
-#include "estimate/sheet/CharColor.h"
 #include "estimate/sheet/Police.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
+#include "sheetdialogs/CharColor.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/LanguageTable.h"
 #include "toolbars/ToolbarConfiguration.h"

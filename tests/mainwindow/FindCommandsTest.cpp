@@ -1,12 +1,12 @@
 #include "EstimateFilesFixture.h"
 
 #include "database/Globals.h"
-#include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/GotoCell.h"
 #include "estimate/tasks/TaskTree.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
+#include "sheetdialogs/FindDlg.h"
 #include "startup/LanguageTable.h"
 
 #include <QCheckBox>

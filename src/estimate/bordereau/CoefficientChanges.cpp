@@ -5,7 +5,7 @@
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/PriceSteps.h"
 #include "estimate/environment/PriceModes.h"
-#include "estimate/sheet/PasteName.h"
+#include "sheetdialogs/PasteName.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
@@ -277,8 +277,8 @@ void WriteVariableInBordereau(startup::EstimateWindowBase& window, const std::fu
     if (at && at->col <= LastColumnBeforeFreeArea)
         ui::MsgBox(Text(4371), ui::vbExclamation);
     else if (at)
-        sheetcommands::BindCellToVariable(QStringLiteral("INBORDEREAU"), s, *at, *environment, book,
-                                          [&window] { window.SetNeedToSave(); }, runModal);
+        sheetcommands::BindCellToVariable(
+            QStringLiteral("INBORDEREAU"), s, *at, *environment, book, [&window] { window.SetNeedToSave(); }, runModal);
     window.GiveFocusTOActiveControl();
 }
 

@@ -2,10 +2,10 @@
 
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/SheetMap.h"
-#include "estimate/sheet/PasteName.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/PasteName.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"

@@ -1,11 +1,11 @@
 #include "estimate/sheet/BordereauClipboard.h"
 
 #include "estimate/sheet/BlankRows.h"
-#include "estimate/sheet/PasteSpecial.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SystemClipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/PasteSpecial.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/SpreadsheetServices.h"

@@ -1,9 +1,9 @@
 #include "estimate/sheet/FreezeArea.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "estimate/sheet/Interligne.h"
 
 #include "estimate/sheet/RowHeights.h"
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QLabel>

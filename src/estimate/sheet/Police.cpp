@@ -1,10 +1,10 @@
 #include "estimate/sheet/Police.h"
 
-#include "estimate/sheet/CharColor.h"
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/CharColor.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 

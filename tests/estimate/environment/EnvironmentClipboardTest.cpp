@@ -4,8 +4,8 @@
 #include "estimate/environment/EnvironmentClipboard.h"
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
-#include "estimate/sheet/PasteSpecial.h"
 #include "platform/sheet/view/Clipboard.h"
+#include "sheetdialogs/PasteSpecial.h"
 
 #include <QRadioButton>
 

@@ -4,8 +4,8 @@
 
 #include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/SheetMap.h"
-#include "estimate/sheet/PasteName.h"
 #include "platform/sheet/Workbook.h"
+#include "sheetdialogs/PasteName.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 

@@ -60,9 +60,10 @@ private:
 std::optional<sheet::CellRef> SingleSelectedCell(const sheet::Sheet& s);
 
 // The dialog over a workbook of another window (a group's calculation
-// workbook): a name into its current sheet's active cell, or (`binding`) a
-// "WRITE_" variable bound to that cell.
-void PasteNameInOtherWorkbook(sheet::Workbook& book, bool binding, QWidget* owner);
+// workbook, a line's workbook): a name into its current sheet's active cell, or
+// (`binding`) a "WRITE_" variable bound to that cell. `destination` goes in DialogParam4.
+void PasteNameInOtherWorkbook(sheet::Workbook& book, bool binding, QWidget* owner,
+                              const QString& destination = QStringLiteral("INGROUPS"));
 
 // Shows PasteName in binding mode through `runModal` for cell `at` of `s`
 // (DialogParam4 `destination`, DialogParam6 the cell's absolute reference);

@@ -1,7 +1,7 @@
-#include "estimate/sheet/CellProtection.h"
+#include "sheetdialogs/CellProtection.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/sheet/CellFormat.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "estimate/sheet/FindDlg.h"
+#include "sheetdialogs/FindDlg.h"
 
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
@@ -99,7 +99,8 @@ TEST_F(SheetSearchTest, TheOrderTheHiddenLinesAndTheColumnLimitOfTheEstimateWork
         for (const sheet::CellRef& expected : c.found) {
             const auto result = SearchSheet(s, search, from);
             ASSERT_EQ(result.end, SearchEnd::Found) << c.byColumns << c.estimateBook;
-            EXPECT_EQ(result.cell, expected) << c.byColumns << c.estimateBook << " after " << from.row << "," << from.col;
+            EXPECT_EQ(result.cell, expected)
+                << c.byColumns << c.estimateBook << " after " << from.row << "," << from.col;
             from = result.cell;
         }
     }

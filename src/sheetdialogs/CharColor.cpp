@@ -1,7 +1,7 @@
-#include "estimate/sheet/CharColor.h"
+#include "sheetdialogs/CharColor.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/ui/Twips.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
 

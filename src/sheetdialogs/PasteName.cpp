@@ -1,5 +1,6 @@
-#include "estimate/sheet/PasteName.h"
+#include "sheetdialogs/PasteName.h"
 
+#include "database/DirectoryFiles.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -162,21 +163,21 @@ void BindCellToVariable(const QString& destination, const sheet::Sheet& s, const
     g.DialogParam6.clear();
 }
 
-void PasteNameInOtherWorkbook(sheet::Workbook& book, bool binding, QWidget* owner)
+void PasteNameInOtherWorkbook(sheet::Workbook& book, bool binding, QWidget* owner, const QString& destination)
 {
     const sheet::Sheet& s = book.current();
     const auto run = [owner](QDialog& dialog) {
         dialog.setParent(owner, dialog.windowFlags());
-        dialog.exec();
+        database::RunModal(dialog);
     };
     if (binding) {
         if (const std::optional<sheet::CellRef> at = SingleSelectedCell(s))
             BindCellToVariable(
-                QStringLiteral("INGROUPS"), s, *at, book, book, [] {}, run);
+                destination, s, *at, book, book, [] {}, run);
         return;
     }
     startup::Globals& g = startup::G();
-    g.DialogParam4 = QStringLiteral("INGROUPS");
+    g.DialogParam4 = destination;
     g.DialogParam5.clear();
     PasteName dialog(book, book, [] {});
     run(dialog);

@@ -1,7 +1,7 @@
-#include "estimate/sheet/CellBorder.h"
+#include "sheetdialogs/CellBorder.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/sheet/CellFormat.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "estimate/sheet/ObjectDefinition.h"
+#include "sheetdialogs/ObjectDefinition.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/sheet/SheetObjects.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QComboBox>

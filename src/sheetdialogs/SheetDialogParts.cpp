@@ -1,4 +1,4 @@
-#include "estimate/sheet/SheetDialogParts.h"
+#include "sheetdialogs/SheetDialogParts.h"
 
 #include "database/DirectoryFiles.h"
 #include "platform/sheet/Sheet.h"

@@ -1,6 +1,6 @@
-#include "estimate/sheet/CellFont.h"
+#include "sheetdialogs/CellFont.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QComboBox>

@@ -1,6 +1,7 @@
-#include "estimate/sheet/PasteSpecial.h"
+#include "sheetdialogs/PasteSpecial.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
+#include "database/DirectoryFiles.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QHBoxLayout>
@@ -75,6 +76,25 @@ void PasteSpecial::Command2_Click()
 {
     startup::G().DialogParam1.clear();
     reject();
+}
+
+std::optional<sheet::PasteKind> AskPasteKind(QWidget* parent, bool allowGeneralClip)
+{
+    startup::Globals& g = startup::G();
+    g.DialogParam1.clear();
+    g.DialogParam2 = allowGeneralClip ? QStringLiteral("ALLOW") : QString();
+    PasteSpecial dialog(parent);
+    database::RunModal(dialog);
+    const QString answer = g.DialogParam1;
+    g.DialogParam1.clear();
+    g.DialogParam2.clear();
+    constexpr std::array<sheet::PasteKind, 5> Kinds{sheet::PasteKind::All, sheet::PasteKind::Formats,
+                                                    sheet::PasteKind::Formulas, sheet::PasteKind::Values,
+                                                    sheet::PasteKind::All};
+    for (std::size_t i = 0; i < PasteAnswers.size(); ++i)
+        if (answer == QLatin1String(PasteAnswers[i]))
+            return Kinds[i];
+    return std::nullopt;
 }
 
 } // namespace sheetcommands

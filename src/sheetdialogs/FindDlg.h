@@ -28,8 +28,8 @@ namespace sheetcommands {
 // What a search looks for, and how.
 struct SheetSearch {
     QString text;
-    bool byColumns = true;     // down each column, else along each row
-    bool inNumbers = false;    // number cells, the text read with the local decimal separator; else text cells
+    bool byColumns = true;  // down each column, else along each row
+    bool inNumbers = false; // number cells, the text read with the local decimal separator; else text cells
     bool matchCase = false;
     bool entireCell = false;
     bool estimateBook = false; // by columns from column 9 or before, the search stays in columns 1 to 9
@@ -65,7 +65,7 @@ public:
     QLabel* Label2;
     QComboBox* SearchCombo; // 0 row by row, 1 column by column
     QLabel* Label3;
-    QComboBox* LookCombo;   // 0 text cells, 1 number cells
+    QComboBox* LookCombo; // 0 text cells, 1 number cells
     QCheckBox* MatchCase;
     QCheckBox* EntireCell;
     QPushButton* FindButton;

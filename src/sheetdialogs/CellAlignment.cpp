@@ -1,7 +1,7 @@
-#include "estimate/sheet/CellAlignment.h"
+#include "sheetdialogs/CellAlignment.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/sheet/CellFormat.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QCheckBox>

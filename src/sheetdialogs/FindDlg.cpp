@@ -1,4 +1,4 @@
-#include "estimate/sheet/FindDlg.h"
+#include "sheetdialogs/FindDlg.h"
 
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -30,7 +30,7 @@ namespace {
 
 using startup::Text;
 
-constexpr int kFindTitleText = 5682;    // "Rechercher un texte"
+constexpr int kFindTitleText = 5682; // "Rechercher un texte"
 constexpr int kSearchOrderText = 9855;
 constexpr int kByRowsText = 5213;
 constexpr int kByColumnsText = 5210;
@@ -110,7 +110,7 @@ public:
         if (lastRow_ == 0 || lastCol_ == 0)
             return {SearchEnd::EmptySheet, {}};
         const bool byColumns = search_.byColumns;
-        const int lineLimit = !byColumns ? lastRow_
+        const int lineLimit = !byColumns                                                  ? lastRow_
                               : search_.estimateBook && from_.col <= kEstimateBookColumns ? kEstimateBookColumns
                                                                                           : lastCol_;
         const int lastInLine = byColumns ? lastRow_ : lastCol_;
@@ -261,8 +261,8 @@ void FindDlg::FindButton_Click()
 
 void FindDlg::showSearching(bool searching)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{FindText, Label2, SearchCombo, Label3, LookCombo,
-                                                            MatchCase, EntireCell, FindButton, CloseButton})
+    for (QWidget* control : std::initializer_list<QWidget*>{FindText, Label2, SearchCombo, Label3, LookCombo, MatchCase,
+                                                            EntireCell, FindButton, CloseButton})
         control->setVisible(!searching);
     Label1->setVisible(searching);
     Command1->setVisible(searching);
@@ -377,7 +377,8 @@ bool FindReplace::Command1_Click()
 void FindReplace::Command3_Click()
 {
     const sheet::CellRef at = sheet_.activeCell();
-    if (!Text1->text().isEmpty() && sheet::ReplaceInCell(sheet_, at.row, at.col, Text1->text(), Text2->text(), options()))
+    if (!Text1->text().isEmpty() &&
+        sheet::ReplaceInCell(sheet_, at.row, at.col, Text1->text(), Text2->text(), options()))
         ++replaced_;
     Command1_Click();
 }

@@ -1,8 +1,8 @@
-#include "estimate/sheet/CellFill.h"
+#include "sheetdialogs/CellFill.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/view/SheetViewPainter.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/Globals.h"
 
 #include <QComboBox>

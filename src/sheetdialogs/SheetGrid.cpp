@@ -1,8 +1,8 @@
-#include "estimate/sheet/SheetGrid.h"
+#include "sheetdialogs/SheetGrid.h"
 
-#include "estimate/sheet/SheetDialogParts.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/SheetDialogParts.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 

@@ -1,5 +1,5 @@
 // The paste-special dialog: the choices it offers and the answer it gives back.
-#include "estimate/sheet/PasteSpecial.h"
+#include "sheetdialogs/PasteSpecial.h"
 
 #include "startup/Globals.h"
 

@@ -3,9 +3,12 @@
 // system clipboard; on OK DialogParam1 holds the answer, cancelled it is empty.
 #pragma once
 
+#include "platform/sheet/Sheet.h"
+
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 class QPushButton;
 class QRadioButton;
@@ -30,5 +33,9 @@ public:
 private:
     void Form_Load();
 };
+
+// Shows the dialog modally over `parent` (`allowGeneralClip` offers the system clipboard,
+// answered as a paste of everything); what the paste brings in, nothing when cancelled.
+std::optional<sheet::PasteKind> AskPasteKind(QWidget* parent, bool allowGeneralClip);
 
 } // namespace sheetcommands
