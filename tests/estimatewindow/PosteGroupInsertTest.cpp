@@ -369,6 +369,12 @@ TEST_F(PosteGroupInsertTest, FindSourceTakesACalculationGroupBackWithTheLinesWor
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_FALSE(groupWindow->ShowingRetrievedWorkbook);
     EXPECT_FALSE(QFile::exists(transfer::RetrievedGroupWorkbookFile()));
+    groupWindow->close();
+    transfer::G().CreateGroupWindow = nullptr;
+    transfer::G().LoadGroupCalc = nullptr;
+    transfer::G().FillGroupDocumentTags = nullptr;
+}
+
 // A frame names group S1 with 3 and the parameter B5=4 of its calculation
 // sheet; the cable's quantity is twice B5: the marked group goes in computed
 // with B5 = 4, and the stored workbook keeps its own B5.
