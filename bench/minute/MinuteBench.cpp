@@ -208,15 +208,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const int rows = window->MinuteBook().sheet(1).rowCount();
-    std::printf("\nminute of %d lines into view M (%d sheet rows):\n", kLines, rows);
-    std::printf("  full build %.3f s = %.1f us per line (bar: 0.3 s: %s)\n", figures.buildSeconds,
-                figures.buildSeconds / kLines * 1e6, figures.buildSeconds <= 0.3 ? "met" : "NOT met");
-    std::printf("  rows-only rebuild %.3f s = %.1f us per line\n", figures.rowsSeconds,
-                figures.rowsSeconds / kLines * 1e6);
-    if (figures.scanSeconds > 0)
-        std::printf("  %.0fx a raw SQLite scan of the same records (%.1f ms)\n",
-                    figures.buildSeconds / figures.scanSeconds, figures.scanSeconds * 1000);
+    if (figures.buildSeconds > 0) {
+        const int rows = window->MinuteBook().sheet(1).rowCount();
+        std::printf("\nminute of %d lines into view M (%d sheet rows):\n", kLines, rows);
+        std::printf("  full build %.3f s = %.1f us per line (bar: 0.3 s: %s)\n", figures.buildSeconds,
+                    figures.buildSeconds / kLines * 1e6, figures.buildSeconds <= 0.3 ? "met" : "NOT met");
+        std::printf("  rows-only rebuild %.3f s = %.1f us per line\n", figures.rowsSeconds,
+                    figures.rowsSeconds / kLines * 1e6);
+        if (figures.scanSeconds > 0)
+            std::printf("  %.0fx a raw SQLite scan of the same records (%.1f ms)\n",
+                        figures.buildSeconds / figures.scanSeconds, figures.scanSeconds * 1000);
+    }
     if (figures.storeSeconds + figures.closeSeconds > 0) {
         const double ms = (figures.storeSeconds + figures.closeSeconds) * 1000;
         std::printf("\nquantity typed in a minute of a %d-task estimate: stored %.1f ms, minute closed to the "
