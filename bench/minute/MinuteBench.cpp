@@ -1,7 +1,9 @@
 // Laying a task's minute of 2,000 lines into the minute sheet (view M): the
 // full build from the column definitions and the rows-only rebuild, against a
 // raw SQLite walk of the same Minute records. Prints the time per line; the bar
-// is 0.3 s for the full build.
+// is 0.3 s for the full build. Then a quantity typed into a minute of a 5,000-task
+// estimate up to the bordereau's grand total, the minute closed as the user leaves
+// it (a child process); the bar is 20 ms.
 #include "database/EstimateDatabase.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -11,7 +13,10 @@
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
 
-#include <QGuiApplication>
+#include "TypedQuantity.h"
+
+#include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +35,10 @@ struct Figures {
     double buildSeconds = 0;
     double rowsSeconds = 0;
     double scanSeconds = 0;
+    // The typed quantity: stored in its line, then the minute closed up to the grand total.
+    double storeSeconds = 0;
+    double closeSeconds = 0;
+    double typedCpuSeconds = 0;
 } figures;
 
 // An estimate of one task and its minute, with the task sheet and bordereau rows the build copies.
@@ -154,11 +163,40 @@ void BM_RowsOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RowsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_TypedQuantity(benchmark::State& state)
+{
+    QTemporaryDir home;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("typed"), home.path() + QLatin1Char('/')});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "typing round: step %d failed\n", child.exitCode());
+            state.SkipWithError("the typing round failed");
+            return;
+        }
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        figures.storeSeconds = parts.value(0).toDouble();
+        figures.closeSeconds = parts.value(1).toDouble();
+        figures.typedCpuSeconds = parts.value(2).toDouble();
+        state.SetIterationTime(figures.storeSeconds + figures.closeSeconds);
+    }
+}
+BENCHMARK(BM_TypedQuantity)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && qstrcmp(argv[1], "typed") == 0) {
+        qputenv("QT_LOGGING_RULES", "*.warning=false");
+        qputenv("ZERADERU_HOME", argv[2]);
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+        return typedquantity::Run(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("ZERADERU_HOME", home.path().toUtf8());
     startup::ResetGlobals();
@@ -170,15 +208,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const int rows = window->MinuteBook().sheet(1).rowCount();
-    std::printf("\nminute of %d lines into view M (%d sheet rows):\n", kLines, rows);
-    std::printf("  full build %.3f s = %.1f us per line (bar: 0.3 s: %s)\n", figures.buildSeconds,
-                figures.buildSeconds / kLines * 1e6, figures.buildSeconds <= 0.3 ? "met" : "NOT met");
-    std::printf("  rows-only rebuild %.3f s = %.1f us per line\n", figures.rowsSeconds,
-                figures.rowsSeconds / kLines * 1e6);
-    if (figures.scanSeconds > 0)
-        std::printf("  %.0fx a raw SQLite scan of the same records (%.1f ms)\n",
-                    figures.buildSeconds / figures.scanSeconds, figures.scanSeconds * 1000);
+    if (figures.buildSeconds > 0) {
+        const int rows = window->MinuteBook().sheet(1).rowCount();
+        std::printf("\nminute of %d lines into view M (%d sheet rows):\n", kLines, rows);
+        std::printf("  full build %.3f s = %.1f us per line (bar: 0.3 s: %s)\n", figures.buildSeconds,
+                    figures.buildSeconds / kLines * 1e6, figures.buildSeconds <= 0.3 ? "met" : "NOT met");
+        std::printf("  rows-only rebuild %.3f s = %.1f us per line\n", figures.rowsSeconds,
+                    figures.rowsSeconds / kLines * 1e6);
+        if (figures.scanSeconds > 0)
+            std::printf("  %.0fx a raw SQLite scan of the same records (%.1f ms)\n",
+                        figures.buildSeconds / figures.scanSeconds, figures.scanSeconds * 1000);
+    }
+    if (figures.storeSeconds + figures.closeSeconds > 0) {
+        const double ms = (figures.storeSeconds + figures.closeSeconds) * 1000;
+        std::printf("\nquantity typed in a minute of a %d-task estimate: stored %.1f ms, minute closed to the "
+                    "bordereau total %.1f ms (%.1f ms CPU)\n",
+                    typedquantity::kTasks, figures.storeSeconds * 1000, figures.closeSeconds * 1000,
+                    figures.typedCpuSeconds * 1000);
+        std::printf("BAR typed quantity to bordereau total (ms): %.1f <= 20\n", ms);
+    }
     window.reset();
     return 0;
 }

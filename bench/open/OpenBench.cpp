@@ -4,7 +4,8 @@
 // is opened through the main window's File Open command up to the estimate window
 // laid out and painted offscreen, in a child process of its own that reports the
 // time and its peak memory (VmHWM). The growth exponent between 5,000 and 20,000
-// tasks is printed at the end: 1 is linear.
+// tasks is printed at the end: 1 is linear. The bar: the packed 20,000-task estimate
+// opens within 1.5 s of the process's CPU time (which a busy machine does not stretch).
 #include "estimatewindow/Poste.h"
 #include "mainwindow/SampleEstimates.h"
 #include "startup/Globals.h"
@@ -25,6 +26,8 @@
 #include <map>
 
 namespace {
+
+constexpr double kOpenBarCpuSeconds = 1.5;
 
 QString EstimatePath(const QString& home)
 {
@@ -148,6 +151,9 @@ void PrintGrowth()
                     large->second.peakMB, exponent(small->second.seconds, large->second.seconds),
                     exponent(small->second.cpuSeconds, large->second.cpuSeconds));
     }
+    if (const auto packed = figures.find({20000, false}); packed != figures.end())
+        std::printf("BAR packed 20,000-task open (CPU s): %.2f <= %.1f\n", packed->second.cpuSeconds,
+                    kOpenBarCpuSeconds);
 }
 
 } // namespace

@@ -10,11 +10,11 @@
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
-#include "estimatewindow/PosteSupport.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/SaveAs.h"
+#include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -46,6 +46,26 @@ using startup::Text;
 using namespace detail;
 
 namespace {
+
+// Holds a widget's painting while it lives: the widget is painted once, as it ends.
+class PaintHold {
+public:
+    PaintHold(QWidget& widget, bool hold) : widget_(hold && widget.updatesEnabled() ? &widget : nullptr)
+    {
+        if (widget_)
+            widget_->setUpdatesEnabled(false);
+    }
+    ~PaintHold()
+    {
+        if (widget_)
+            widget_->setUpdatesEnabled(true);
+    }
+    PaintHold(const PaintHold&) = delete;
+    PaintHold& operator=(const PaintHold&) = delete;
+
+private:
+    QWidget* widget_;
+};
 
 // The line carried between the minute and the nomenclature becomes current, or the first
 // row shown after it when grouping hides it; false when the view does not show the line.
@@ -360,6 +380,10 @@ void Poste::MenuStrip(const QString& letter)
     if (Quitting)
         return;
     RunningRecall = true;
+    // Reaching the task sheet or the bordereau shows nothing on the way (other views
+    // show their progress): the window is painted once, in the view reached, not at
+    // each step of the switch and each change of its busy state.
+    const PaintHold paintHold(*this, wanted == QLatin1String("A") || wanted == QLatin1String("B"));
     SetWindowBusy(true);
     sheet::Workbook& book = EstimateBook();
     int taskRow = 3;
