@@ -2,7 +2,7 @@
 // opening to the first 50 rows, a prefix jump of the search box, and a
 // "*CABLE*" filter to its first 50 rows (with the scroll range, which counts
 // the filter's records), against a raw SQLite LIKE scan of the same table.
-// Prints the times and the filter's ratio to the raw scan (bar: 1.5), and the
+// Prints the times and the filter's ratio to the raw scan (bar: 1.3), and the
 // records read by one scroll step (bar: the 50 rows shown).
 #include "articles/ArticleBase.h"
 #include "articles/ArticleList.h"
@@ -21,6 +21,9 @@
 #include <cstdio>
 
 namespace {
+
+constexpr double kFilterBarRatio = 1.3;
+constexpr int kFirstRowsBarMs = 200;
 
 void OpenToFirstRows(benchmark::State& state)
 {
@@ -80,9 +83,10 @@ class ArticleRatioReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("FilterCable") && time("RawLikeScan") > 0)
-            std::printf("\nFilter / raw LIKE scan (bar <= 1.5): %.2f\n", time("FilterCable") / time("RawLikeScan"));
+            std::printf("\nBAR articles \"*CABLE*\" filter/raw LIKE scan: %.2f <= %.1f\n",
+                        time("FilterCable") / time("RawLikeScan"), kFilterBarRatio);
         if (ran("OpenToFirstRows"))
-            std::printf("First rows: %.1f ms (bar <= 200)\n", time("OpenToFirstRows"));
+            std::printf("BAR articles first rows (ms): %.1f <= %d\n", time("OpenToFirstRows"), kFirstRowsBarMs);
         // One scroll step reads the rows shown and no more.
         articles::ArticleBase base;
         articles::OpenArticleBase(benchsupport::TheArticleBase().path, 3, base);
@@ -90,7 +94,7 @@ class ArticleRatioReporter : public benchsupport::TimingReporter {
         list.Build({}, true);
         list.Fill();
         list.ScrollToPercent(50);
-        std::printf("Rows filled by a scroll step: %zu (bar <= %d)\n", list.rows().size(),
+        std::printf("BAR articles rows filled by a scroll step: %zu <= %d\n", list.rows().size(),
                     articles::ArticleList::ViewRows);
     }
 };

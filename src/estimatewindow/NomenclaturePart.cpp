@@ -28,7 +28,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 namespace estimatewindow {
@@ -38,8 +37,8 @@ using startup::Text;
 namespace {
 
 constexpr int NomRegroupDelayMs = 250;
-constexpr int NomPumpEveryLines = 256;
-constexpr int NomProgressSteps = 50;
+constexpr int NomPumpEveryLines = 256; // lines between two looks at the clock
+constexpr int NomPumpEveryMs = 100;
 constexpr int NomBuildingText = 6427;
 constexpr int NomProgressText = 6425;
 constexpr int NomBranchRefusedText = 7188;
@@ -267,17 +266,15 @@ void NomenclaturePart::LockTools()
 
 bool NomenclaturePart::Progress(int written, int total)
 {
+    // Events run now and then, the progress shown: a tool changed meanwhile stops this build.
     if (written == 0) {
         lineCount_ = total;
-        progressStep_ = std::max(1, int(std::nearbyint(double(total) / NomProgressSteps)));
-        pumpedAt_ = 0;
-    } else if (written % (progressStep_ + 1) == 0) {
-        panel_->setText(Text(NomProgressText) + QStringLiteral(" %1/%2").arg(written + 1).arg(lineCount_));
-    }
-    // Events run now and then: a tool changed meanwhile stops this build.
-    if (written == 0 || written - pumpedAt_ >= NomPumpEveryLines) {
-        pumpedAt_ = written;
         QCoreApplication::processEvents();
+        pumped_.start();
+    } else if (written % NomPumpEveryLines == 0 && pumped_.elapsed() >= NomPumpEveryMs) {
+        panel_->setText(Text(NomProgressText) + QStringLiteral(" %1/%2").arg(written + 1).arg(lineCount_));
+        QCoreApplication::processEvents();
+        pumped_.restart();
     }
     return !session_.Nomenclature.ExitPaging && !session_.Quitting;
 }

@@ -5,6 +5,7 @@
 
 #include "estimate/nomenclature/NomenclatureBuild.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -90,9 +91,8 @@ private:
     Position leftAt_;    // the row the view was left on
     QStringList buffer_; // the row RefreshTheNoms kept, columns 4 to the last
     int bufferColumn_ = 0;
-    int progressStep_ = 1;
     int lineCount_ = 0;
-    int pumpedAt_ = 0;
+    QElapsedTimer pumped_; // since events last ran
 };
 
 } // namespace estimatewindow

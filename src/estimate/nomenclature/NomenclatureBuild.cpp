@@ -80,11 +80,13 @@ bool SameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return true;
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
-        const QString x = a.toString();
-        const QString y = b.toString();
-        return x == y || dao::SameText(x, y);
-    }
+    const auto same = [](const QString& x, const QString& y) { return x == y || dao::SameText(x, y); };
+    const bool aText = a.typeId() == QMetaType::QString;
+    const bool bText = b.typeId() == QMetaType::QString;
+    if (aText && bText)
+        return same(*static_cast<const QString*>(a.constData()), *static_cast<const QString*>(b.constData()));
+    if (aText || bText)
+        return same(a.toString(), b.toString());
     return a.toDouble() == b.toDouble();
 }
 
@@ -111,8 +113,7 @@ private:
     // when its task differs from the previous line's.
     bool Admitted(const LineValues& line, const QString& task, bool newTask);
     bool HasContent(const LineValues& line) const;
-    std::vector<QVariant> Identity(const LineValues& line) const;
-    bool SameArticle(const std::vector<QVariant>& identity) const;
+    bool SameArticle(const LineValues& line) const;
     void CloseArticle();
     void Finish();
 
@@ -132,7 +133,7 @@ private:
     int articleFirst_ = 0;
     int groupFirst_ = 1;
     int lastTitleRow_ = 0;
-    std::vector<QVariant> article_;
+    LineValues article_; // the identity fields of the article's first line
     BuildOutcome outcome_;
 };
 
@@ -183,21 +184,10 @@ bool Builder::Admitted(const LineValues& line, const QString& task, bool newTask
     return HasContent(line);
 }
 
-std::vector<QVariant> Builder::Identity(const LineValues& line) const
+bool Builder::SameArticle(const LineValues& line) const
 {
-    std::vector<QVariant> values;
-    values.reserve(identityFields_.size());
     for (int field : identityFields_)
-        values.push_back(line[size_t(field)]);
-    return values;
-}
-
-bool Builder::SameArticle(const std::vector<QVariant>& identity) const
-{
-    if (article_.size() != identity.size())
-        return false;
-    for (size_t i = 0; i < identity.size(); ++i)
-        if (!SameValue(article_[i], identity[i]))
+        if (!SameValue(article_[size_t(field)], line[size_t(field)]))
             return false;
     return true;
 }
@@ -286,8 +276,7 @@ BuildOutcome Builder::Run()
             }
         }
         const bool keyChanged = anyLine && !key.isNull() && !previousKey.isNull() && !SameValue(key, previousKey);
-        const std::vector<QVariant> identity = Identity(line);
-        if (!anyLine || keyChanged || !SameArticle(identity))
+        if (!anyLine || keyChanged || !SameArticle(line))
             CloseArticle();
         if (keyChanged && (nextRow_ == 1 || nextRow_ >= lastTitleRow_ + 2) && (!context_.totals || nextRow_ > 1)) {
             if (context_.totals) {
@@ -306,7 +295,8 @@ BuildOutcome Builder::Run()
             groupText = keyText;
         }
         if (articleFirst_ == 0) {
-            article_ = identity;
+            for (int field : identityFields_)
+                article_[size_t(field)] = line[size_t(field)];
             articleFirst_ = nextRow_;
         }
         if (!key.isNull())
@@ -418,9 +408,10 @@ NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, 
     for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
         if (ShownWithoutFormula(slot, map, field))
             order << FieldName(field);
-    // The text fields sort through the schema's case- and accent-blind collation, as the
-    // articles and key groups are told apart.
-    query.sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(", TaskIndex, LineNumber");
+    order << QStringLiteral("TaskIndex") << QStringLiteral("LineNumber");
+    // The text fields sort through the case- and accent-blind collation, as the articles and
+    // key groups are told apart; folded once per line into one key, not at every comparison.
+    query.sql += QStringLiteral(" ORDER BY JETSORTKEY(") + order.join(QStringLiteral(", ")) + QLatin1Char(')');
     return query;
 }
 

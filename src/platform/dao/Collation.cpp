@@ -16,24 +16,6 @@ namespace {
 
 constexpr uint32_t kOtherWeightBase = 0x1000;
 
-constexpr std::array<uint32_t, 128> MakeAsciiWeights()
-{
-    std::array<uint32_t, 128> weights{};
-    for (uint32_t c = 0; c < 128; ++c) {
-        if (c >= '0' && c <= '9')
-            weights[c] = kFirstDigitWeight + (c - '0');
-        else if (c >= 'a' && c <= 'z')
-            weights[c] = 0x200 + (c - 'a');
-        else if (c >= 'A' && c <= 'Z')
-            weights[c] = 0x200 + (c - 'A');
-        else
-            weights[c] = c;
-    }
-    return weights;
-}
-
-constexpr std::array<uint32_t, 128> kAsciiWeights = MakeAsciiWeights();
-
 uint32_t FoldedWeight(char32_t c)
 {
     // The base letter of a canonical decomposition ("é" -> "e"), then the case fold.
@@ -48,6 +30,37 @@ uint32_t FoldedWeight(char32_t c)
     }
     c = QChar::toCaseFolded(c);
     return c < 128 ? kAsciiWeights[c] : kOtherWeightBase + c;
+}
+
+// The one-byte codes of the weights of ASCII characters, their rank from 1 (0 ends
+// a key); every other weight is kOtherWeightBase or more and takes four bytes.
+constexpr uint32_t kAsciiWeightEnd = kFirstLetterWeight + 26;
+constexpr uint8_t kLongCode = 0xF0;
+
+constexpr std::array<uint8_t, kAsciiWeightEnd> MakeAsciiCodes()
+{
+    std::array<bool, kAsciiWeightEnd> used{};
+    for (const uint32_t weight : kAsciiWeights)
+        used[weight] = true;
+    std::array<uint8_t, kAsciiWeightEnd> codes{};
+    uint8_t rank = 0;
+    for (uint32_t weight = 0; weight < kAsciiWeightEnd; ++weight)
+        if (used[weight])
+            codes[weight] = ++rank;
+    return codes;
+}
+
+constexpr std::array<uint8_t, kAsciiWeightEnd> kAsciiCodes = MakeAsciiCodes();
+static_assert(kAsciiCodes[kAsciiWeights['z']] < kLongCode);
+
+void AppendWeightCode(std::string& key, uint32_t weight)
+{
+    if (weight < kAsciiWeightEnd) {
+        key.push_back(char(kAsciiCodes[weight]));
+        return;
+    }
+    const char code[] = {char(kLongCode), char(weight >> 16), char(weight >> 8), char(weight)};
+    key.append(code, sizeof code);
 }
 
 const uint32_t* BmpWeights()
@@ -154,6 +167,19 @@ int CompareUtf8(const char* a, int aLength, const char* b, int bLength)
     if (pa < ea)
         return 1;
     return pb < eb ? -1 : 0;
+}
+
+void AppendTextSortKey(std::string& key, const char* text, int length)
+{
+    auto p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + length;
+    while (p < end) {
+        if (*p < 0x80)
+            key.push_back(char(kAsciiCodes[kAsciiWeights[*p++]]));
+        else
+            AppendWeightCode(key, TextWeight(NextUtf8(p, end)));
+    }
+    key.push_back('\0');
 }
 
 } // namespace dao::detail

@@ -2,6 +2,8 @@
 
 #include "platform/dao/Collation.h"
 
+#include <algorithm>
+
 namespace dao {
 
 namespace {
@@ -69,6 +71,12 @@ JetPattern::JetPattern(QStringView pattern)
             continue;
         tokens_.push_back(std::move(token));
     }
+    // "*text*": a search for the text's weights.
+    const auto literal = [](const Token& token) { return token.kind == Token::Literal; };
+    if (tokens_.size() >= 3 && tokens_.front().kind == Token::AnyRun && tokens_.back().kind == Token::AnyRun &&
+        std::all_of(tokens_.begin() + 1, tokens_.end() - 1, literal))
+        for (auto token = tokens_.begin() + 1; token != tokens_.end() - 1; ++token)
+            contained_.push_back(token->weight);
 }
 
 bool JetPattern::matchOne(const Token& token, uint32_t weight)
@@ -88,25 +96,29 @@ bool JetPattern::matchOne(const Token& token, uint32_t weight)
     return false;
 }
 
-bool JetPattern::matchWeights(const std::vector<uint32_t>& w) const
+template <typename NextWeight> bool JetPattern::matchWith(qsizetype length, NextWeight nextWeight) const
 {
-    const size_t n = w.size();
+    // Weights are read from the value as the match goes: nothing is copied or allocated.
     const size_t m = tokens_.size();
     constexpr size_t none = size_t(-1);
-    size_t v = 0;
+    qsizetype v = 0;
     size_t p = 0;
     size_t starToken = none;
-    size_t starValue = 0;
-    while (v < n) {
+    qsizetype starValue = 0;
+    while (v < length) {
         if (p < m && tokens_[p].kind == Token::AnyRun) {
             starToken = p++;
             starValue = v;
-        } else if (p < m && matchOne(tokens_[p], w[v])) {
+            continue;
+        }
+        qsizetype after = v;
+        if (p < m && matchOne(tokens_[p], nextWeight(after))) {
             ++p;
-            ++v;
+            v = after;
         } else if (starToken != none) {
             p = starToken + 1;
-            v = ++starValue;
+            nextWeight(starValue);
+            v = starValue;
         } else {
             return false;
         }
@@ -116,41 +128,45 @@ bool JetPattern::matchWeights(const std::vector<uint32_t>& w) const
     return p == m;
 }
 
-namespace {
-
-// The weights of a value, in a buffer kept per thread: matching runs once per
-// record of a scan and allocates nothing.
-std::vector<uint32_t>& JetWeightBuffer()
-{
-    thread_local std::vector<uint32_t> weights;
-    weights.clear();
-    return weights;
-}
-
-} // namespace
-
 bool JetPattern::matches(QStringView value) const
 {
-    std::vector<uint32_t>& weights = JetWeightBuffer();
-    for (qsizetype i = 0; i < value.size(); ++i) {
+    return matchWith(value.size(), [value](qsizetype& i) {
         char32_t c = value[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(value[i].unicode(), value[i + 1].unicode());
             ++i;
         }
-        weights.push_back(detail::TextWeight(c));
-    }
-    return matchWeights(weights);
+        ++i;
+        return detail::TextWeight(c);
+    });
 }
 
 bool JetPattern::matchesUtf8(const char* value, int length) const
 {
-    std::vector<uint32_t>& weights = JetWeightBuffer();
     const auto* bytes = reinterpret_cast<const unsigned char*>(value);
-    for (int i = 0; i < length;) {
+    if (std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; })) {
+        const auto weights = [bytes](qsizetype i) { return detail::kAsciiWeights[bytes[i]]; };
+        if (!contained_.empty()) {
+            const qsizetype m = qsizetype(contained_.size());
+            for (qsizetype start = 0; start + m <= length; ++start) {
+                qsizetype k = 0;
+                while (k < m && weights(start + k) == contained_[size_t(k)])
+                    ++k;
+                if (k == m)
+                    return true;
+            }
+            return false;
+        }
+        return matchWith(length, [&weights](qsizetype& i) { return weights(i++); });
+    }
+    return matchWith(length, [bytes, length](qsizetype& i) {
         const unsigned char lead = bytes[i];
-        int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-        char32_t c = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
+        if (lead < 0x80) {
+            ++i;
+            return detail::TextWeight(lead);
+        }
+        int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        char32_t c = extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
         for (int k = 1; k <= extra; ++k) {
             if (i + k >= length || (bytes[i + k] & 0xC0) != 0x80) {
                 extra = -1;
@@ -159,10 +175,9 @@ bool JetPattern::matchesUtf8(const char* value, int length) const
             c = (c << 6) | (bytes[i + k] & 0x3F);
         }
         // A broken sequence counts as one replacement character, as Qt decodes it.
-        weights.push_back(detail::TextWeight(extra < 0 ? char32_t(0xFFFD) : c));
         i += extra < 0 ? 1 : extra + 1;
-    }
-    return matchWeights(weights);
+        return detail::TextWeight(extra < 0 ? char32_t(0xFFFD) : c);
+    });
 }
 
 bool JetLike(QStringView value, QStringView pattern)

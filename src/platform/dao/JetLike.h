@@ -30,10 +30,12 @@ private:
         uint32_t weight = 0;
         std::vector<std::pair<uint32_t, uint32_t>> ranges; // inclusive weight ranges of a Set
     };
-    bool matchWeights(const std::vector<uint32_t>& weights) const;
+    // `nextWeight(i)` gives the weight of the character at `i` of the value and moves `i` past it.
+    template <typename NextWeight> bool matchWith(qsizetype length, NextWeight nextWeight) const;
     static bool matchOne(const Token& token, uint32_t weight);
 
     std::vector<Token> tokens_;
+    std::vector<uint32_t> contained_; // the literal's weights of a pattern "*literal*"
 };
 
 bool JetLike(QStringView value, QStringView pattern);

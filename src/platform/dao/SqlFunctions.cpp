@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <bit>
+#include <string>
+
 namespace dao {
 
 namespace {
@@ -42,6 +45,51 @@ void JetLikeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
     sqlite3_result_int(context, pattern->matchesUtf8(text, sqlite3_value_bytes(arguments[0])) ? 1 : 0);
+}
+
+// JETSORTKEY(value, ...): a blob whose byte order is the order of its values one
+// after the other as an ORDER BY of them sorts: nulls, then numbers, then texts through
+// the text collation, then blobs. A sort on it compares bytes only.
+void SortKeyFunction(sqlite3_context* context, int count, sqlite3_value** arguments)
+{
+    enum Tag : char { NullTag = 1, NumberTag, TextTag, BlobTag };
+    thread_local std::string key;
+    key.clear();
+    for (int i = 0; i < count; ++i) {
+        sqlite3_value* value = arguments[i];
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL: key.push_back(NullTag); break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            key.push_back(NumberTag);
+            const double number = sqlite3_value_double(value);
+            // Sign bit flipped for the positive numbers, every bit for the negative ones.
+            auto bits = std::bit_cast<quint64>(number == 0 ? 0.0 : number);
+            bits = (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                key.push_back(char(bits >> shift));
+            break;
+        }
+        case SQLITE_TEXT:
+            key.push_back(TextTag);
+            detail::AppendTextSortKey(key, reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                      sqlite3_value_bytes(value));
+            break;
+        default: {
+            // Each 0 byte doubled as 0 255; 0 0 ends the blob.
+            key.push_back(BlobTag);
+            const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+            for (int b = 0; b < sqlite3_value_bytes(value); ++b) {
+                key.push_back(bytes[b]);
+                if (bytes[b] == 0)
+                    key.push_back(char(0xFF));
+            }
+            key.append(2, '\0');
+            break;
+        }
+        }
+    }
+    sqlite3_result_blob64(context, key.data(), key.size(), SQLITE_TRANSIENT);
 }
 
 // dao_convert(value, type, size): the value converted to a field type as the
@@ -90,6 +138,9 @@ int RegisterSqlFunctions(sqlite3* db)
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "JETLIKE", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                         nullptr, JetLikeFunction, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "JETSORTKEY", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                        nullptr, SortKeyFunction, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "dao_convert", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         ConvertFunction, nullptr, nullptr, nullptr);

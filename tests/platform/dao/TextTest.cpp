@@ -109,8 +109,8 @@ TEST(DaoText, JetLikeWildcards)
 TEST(DaoText, JetLikeOnUtf8MatchesAsOnText)
 {
     // SQL hands the matcher UTF-8: multi-byte letters, characters beyond 16 bits
-    // and broken sequences read as the same text would.
-    const dao::JetPattern pattern(u"*e?A*");
+    // and broken sequences read as the same text would; plain ASCII values and
+    // "*text*" patterns take shorter ways to the same answers.
     const char* const values[] = {"\xC3\xA9l\xC3\xA0n",
                                   "x\xF0\x9F\x98\x80"
                                   "ea",
@@ -119,12 +119,27 @@ TEST(DaoText, JetLikeOnUtf8MatchesAsOnText)
                                   "e\xFF"
                                   "A",
                                   "eA",
+                                  "CABLE 3G2.5",
+                                  "gaine c\xC3\xA2"
+                                  "ble",
+                                  "xCABxCABLx",
+                                  "cabl",
                                   ""};
-    for (const char* value : values) {
-        const int length = int(std::strlen(value));
-        EXPECT_EQ(pattern.matchesUtf8(value, length), pattern.matches(QString::fromUtf8(value, length))) << value;
+    for (const char16_t* text : {u"*e?A*", u"*cable*", u"*ÂB*", u"*e*", u"*", u"c*", u"*a"}) {
+        const dao::JetPattern pattern{QStringView(text)};
+        for (const char* value : values) {
+            const int length = int(std::strlen(value));
+            EXPECT_EQ(pattern.matchesUtf8(value, length), pattern.matches(QString::fromUtf8(value, length)))
+                << value << " like " << QString::fromUtf16(text).toStdString();
+        }
     }
+    const dao::JetPattern pattern(u"*e?A*");
     EXPECT_TRUE(pattern.matchesUtf8("\xC3\xA9l\xC3\xA0n", 7));
+    EXPECT_TRUE(dao::JetPattern(u"*cable*")
+                    .matchesUtf8("gaine c\xC3\xA2"
+                                 "ble",
+                                 14));
+    EXPECT_FALSE(dao::JetPattern(u"*cable*").matchesUtf8("xCABxCABLx", 10));
     EXPECT_FALSE(pattern.matchesUtf8("eA", 2));
 }
 
@@ -156,4 +171,47 @@ TEST(DaoText, DatabaseOrdersComparesAndMatchesThroughTheSameRules)
     like.MoveLast();
     EXPECT_EQ(like.RecordCount(), 2);
     EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM Names WHERE JETLIKE(Name, '#*')")(0).Value().toInt(), 1);
+}
+
+TEST(DaoText, SortKeysOrderAsTheColumnsThroughTheCollation)
+{
+    // Values of every kind in two columns: a key of both sorts as ORDER BY of both,
+    // a text's end kept apart from the next column's start ("a" "bc" before "ab" "c").
+    dao::Database db = NewDatabase("keys.dev");
+    db.Execute("CREATE TEMP TABLE Mixed (Id INTEGER PRIMARY KEY, A COLLATE JETTEXT, B COLLATE JETTEXT)");
+    const QVariantList values = {QVariant(),
+                                 0,
+                                 -0.0,
+                                 -2.5,
+                                 3,
+                                 2.75,
+                                 -1e300,
+                                 QString(),
+                                 QString("a"),
+                                 QString("A"),
+                                 QString("ab"),
+                                 QString("bc"),
+                                 QString("c"),
+                                 QString("Élan"),
+                                 QString("elan "),
+                                 QString("9"),
+                                 QString("\u00DF"),
+                                 QString("x\U0001F600"),
+                                 QByteArray("\0a", 2),
+                                 QByteArray("\0", 1),
+                                 QByteArray("a")};
+    for (const QVariant& a : values)
+        for (const QVariant& b : values)
+            db.Execute("INSERT INTO Mixed (A, B) VALUES (?, ?)", {a, b});
+    db.Execute("INSERT INTO Mixed (A, B) VALUES (CAST(x'C35A' AS TEXT), 'z'), (CAST(x'C3A9' AS TEXT), 'y')");
+    const auto order = [&](const QString& by) {
+        std::vector<qint64> ids;
+        dao::RowReader rows = db.ReadRows("SELECT Id FROM Mixed ORDER BY " + by);
+        while (rows.Next())
+            ids.push_back(rows.Value(0).toLongLong());
+        return ids;
+    };
+    const std::vector<qint64> expected = order("A, B, Id");
+    ASSERT_EQ(expected.size(), values.size() * values.size() + 2);
+    EXPECT_EQ(order("JETSORTKEY(A, B, Id)"), expected);
 }
