@@ -45,6 +45,21 @@ double CpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// CPU seconds of this thread so far.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Keeps the least of the figures met (0: none yet).
+void Least(double& least, double seconds)
+{
+    if (least == 0 || seconds < least)
+        least = seconds;
+}
+
 // Heap bytes in use (small blocks and mapped ones).
 double HeapBytes()
 {
@@ -83,7 +98,9 @@ struct Figures {
     double vtsBytesPerCell = 0;
     double csvSeconds = 0;
     double nativeSeconds = 0;
+    double nativeCpuSeconds = 0; // the least of the runs, this thread's
     double fullSeconds = 0;
+    double fullCpuSeconds = 0; // the same
     double editSeconds = 0;
     quint64 fullFormulas = 0;
     quint64 editFormulas = 0;
@@ -123,8 +140,10 @@ void BM_Native(benchmark::State& state)
     const benchsupport::FormulaInputs inputs(kRows);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = ThreadCpuSeconds();
         benchmark::DoNotOptimize(benchsupport::NativeArithmetic(inputs));
         figures.nativeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Least(figures.nativeCpuSeconds, ThreadCpuSeconds() - cpu0);
     }
     state.counters["formulas/s"] =
         benchmark::Counter(double(kRows * kFormulaCols) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -204,8 +223,10 @@ void BM_FullRecalc(benchmark::State& state)
     for (auto _ : state) {
         const quint64 before = wb.evaluationCount();
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = ThreadCpuSeconds();
         wb.recalcAll();
         figures.fullSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Least(figures.fullCpuSeconds, ThreadCpuSeconds() - cpu0);
         figures.fullFormulas = wb.evaluationCount() - before;
     }
     state.counters["formulas/s"] =
@@ -271,9 +292,11 @@ int main(int argc, char** argv)
         std::printf("\nfull recalculation: %llu formulas in %.3f s = %.0f formulas/s (bar: 500,000 in 1 s: %s)\n",
                     static_cast<unsigned long long>(figures.fullFormulas), figures.fullSeconds, rate,
                     rate >= 500000 ? "met" : "NOT met");
-        if (figures.nativeSeconds > 0)
-            std::printf("BAR full recalculation/the same arithmetic in C++: %.0f <= %.0f\n",
-                        figures.fullSeconds / figures.nativeSeconds, kRecalcToNative);
+        if (figures.nativeCpuSeconds > 0)
+            std::printf("the same arithmetic in C++: %.3f ms of CPU, the recalculation %.3f ms (least of the runs)\n"
+                        "BAR full recalculation/the same arithmetic in C++ (CPU): %.0f <= %.0f\n",
+                        figures.nativeCpuSeconds * 1000, figures.fullCpuSeconds * 1000,
+                        figures.fullCpuSeconds / figures.nativeCpuSeconds, kRecalcToNative);
         std::printf("one edit: %llu formulas recalculated in %.3f ms (its dependents only: %s)\n",
                     static_cast<unsigned long long>(figures.editFormulas), figures.editSeconds * 1000,
                     figures.editFormulas == 10 ? "yes" : "NO");

@@ -161,6 +161,9 @@ private:
     // Calculates the formulas of `seeds` and what depends on them; `all`: every formula (seeds unused).
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
     bool hasFormulas() const;
+    // A full pass in the order the last one found (no formula added, removed or rewritten since).
+    void runKeptOrder();
+    void forgetOrder() { fullOrder_.clear(); }
     void markDependents(std::vector<FormulaCell*>& out);
     // fn(sheet, range) for each reference of the formula, those reached through names too.
     template <class F> void forEachPrecedent(const FormulaCell& f, F&& fn) const;
@@ -235,6 +238,9 @@ private:
     bool fullPass_ = false; // every formula is due until calculated, dirty or not
     bool keptSums_ = false; // an incremental pass without circular references: kept range numbers serve
     std::uint32_t passStamp_ = 0;
+    // The formulas in the order of the last full pass that met no circular reference, precedents
+    // first; empty once a formula is added, removed or rewritten.
+    std::vector<FormulaCell*> fullOrder_;
     int evalDepth_ = 0;
     int bulk_ = 0; // > 0 while a file is loaded or a structure edit runs
     std::vector<std::pair<Sheet*, Range>> changedValues_;
