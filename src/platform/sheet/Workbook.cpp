@@ -391,6 +391,7 @@ void Workbook::reset(const QStringList& sheetNames)
     for (size_t i = 0; i < sheets_.size(); ++i)
         sheets_[i]->takeContent(Sheet(*this, sheetNames[qsizetype(i)]));
     names_.clear();
+    forgetOrder();
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
