@@ -354,14 +354,16 @@ void Workbook::markDependents(std::vector<FormulaCell*>& list)
     }
 }
 
-void Workbook::runKeptOrder()
+void Workbook::runInCellOrder()
 {
     ++passStamp_;
     circular_ = {};
     passActive_ = fullPass_ = true;
-    for (FormulaCell* f : fullOrder_)
-        if (Due(*f, true, passStamp_))
-            evaluate(f);
+    for (const auto& s : sheets_)
+        for (auto& cells : s->rows_)
+            for (Cell& cell : cells)
+                if (cell.formula && Due(*cell.formula, true, passStamp_))
+                    evaluate(cell.formula.get(), &cell);
     passActive_ = fullPass_ = false;
     notifyValues();
 }
@@ -369,8 +371,8 @@ void Workbook::runKeptOrder()
 void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
 {
     if (all) {
-        if (!fullOrder_.empty() && !iteration_) {
-            runKeptOrder();
+        if (cellOrder_ && !iteration_) {
+            runInCellOrder();
             return;
         }
         if (!hasFormulas())
@@ -393,7 +395,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     std::vector<FormulaCell*> order;
     if (keepOrder)
         order.reserve(list.size());
-    std::vector<FormulaCell*> fullOrder; // kept for the next full pass
+    bool inCellOrder = all; // each formula ordered at its own cell's turn, none as a precedent
 
     struct Frame {
         FormulaCell* f;
@@ -439,8 +441,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         f->walk = 2;
         if (keepOrder)
             order.push_back(f);
-        if (all)
-            fullOrder.push_back(f);
+        inCellOrder = inCellOrder && cell;
         if (!all || !Due(*f, true, passStamp_))
             return;
         const auto settled = [&](const Cell* c) { return !c || !c->formula || !Due(*c->formula, true, passStamp_); };
@@ -497,8 +498,8 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             walkFrom(root, nullptr);
     }
     fullPass_ = false;
-    if (all && !circular && !iteration_)
-        fullOrder_ = std::move(fullOrder);
+    if (all)
+        cellOrder_ = inCellOrder && !circular && !iteration_;
     if (!all) {
         passActive_ = true;
         keptSums_ = !circular;
