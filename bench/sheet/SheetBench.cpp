@@ -2,20 +2,18 @@
 // their own row, plus a SUM under each column, written as .xlsx by libxlsxwriter.
 // Measures building it, reading it from .xlsx and .VTS (time and heap per cell), a full
 // recalculation, the recalculation after one edit and writing the values as CSV, against
-// the same arithmetic written in C++ and, when installed, LibreOffice converting the
-// same file to CSV.
+// the same arithmetic written in C++ over the same values.
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "../FormulaWorkbook.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <xlsxwriter.h>
 
 #include <chrono>
 #include <cmath>
@@ -27,8 +25,11 @@ using namespace sheet;
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kFormulaCols = 5;
+constexpr int kFormulaCols = benchsupport::kFormulaColumns;
 constexpr double kCells = double(kRows) * 7 + kFormulaCols;
+constexpr double kRecalcToNative = 100;
+constexpr double kVtsCellsPerCpuSecond = 3e6;
+constexpr double kXlsxCellsPerCpuSecond = 1.5e6;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -42,6 +43,21 @@ double CpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of this thread so far.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Keeps the least of the figures met (0: none yet).
+void Least(double& least, double seconds)
+{
+    if (least == 0 || seconds < least)
+        least = seconds;
 }
 
 // Heap bytes in use (small blocks and mapped ones).
@@ -66,26 +82,10 @@ void Build(Workbook& wb)
     }
     for (int c = 3; c <= 7; ++c) {
         const QString col = ColumnName(c);
-        s.setFormula(kRows + 1, c, QStringLiteral("SUM(") + col + QStringLiteral("1:") + col + QString::number(kRows) +
-                                       QLatin1Char(')'));
+        s.setFormula(kRows + 1, c,
+                     QStringLiteral("SUM(") + col + QStringLiteral("1:") + col + QString::number(kRows) +
+                         QLatin1Char(')'));
     }
-}
-
-// The same arithmetic in C++: what a recalculation costs at the least.
-double Native()
-{
-    double sums[5] = {};
-    for (int r = 1; r <= kRows; ++r) {
-        const double a = r, b = r * 0.5;
-        const double c = a * b, d = c + a, e = d > 100 ? d - b : d;
-        const double f = std::round(e / 3 * 100) / 100, g = a + b + c + d + e + f;
-        sums[0] += c;
-        sums[1] += d;
-        sums[2] += e;
-        sums[3] += f;
-        sums[4] += g;
-    }
-    return sums[0] + sums[1] + sums[2] + sums[3] + sums[4];
 }
 
 struct Figures {
@@ -97,9 +97,10 @@ struct Figures {
     double xlsxBytesPerCell = 0;
     double vtsBytesPerCell = 0;
     double csvSeconds = 0;
-    double officeSeconds = 0;
     double nativeSeconds = 0;
+    double nativeCpuSeconds = 0; // the least of the runs, this thread's
     double fullSeconds = 0;
+    double fullCpuSeconds = 0; // the same
     double editSeconds = 0;
     quint64 fullFormulas = 0;
     quint64 editFormulas = 0;
@@ -111,35 +112,12 @@ QTemporaryDir& Folder()
     return dir;
 }
 
-// The same sheet as .xlsx, written by libxlsxwriter (formulas without cached values).
+// The same sheet as .xlsx.
 const QString& XlsxPath()
 {
     static const QString path = [] {
         const QString p = Folder().filePath(QStringLiteral("bench.xlsx"));
-        lxw_workbook* book = workbook_new(QFile::encodeName(p).constData());
-        lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
-        char f[64];
-        for (int r = 1; r <= kRows; ++r) {
-            const lxw_row_t row = lxw_row_t(r - 1);
-            worksheet_write_number(ws, row, 0, r, nullptr);
-            worksheet_write_number(ws, row, 1, r * 0.5, nullptr);
-            std::snprintf(f, sizeof f, "=A%d*B%d", r, r);
-            worksheet_write_formula(ws, row, 2, f, nullptr);
-            std::snprintf(f, sizeof f, "=C%d+A%d", r, r);
-            worksheet_write_formula(ws, row, 3, f, nullptr);
-            std::snprintf(f, sizeof f, "=IF(D%d>100,D%d-B%d,D%d)", r, r, r, r);
-            worksheet_write_formula(ws, row, 4, f, nullptr);
-            std::snprintf(f, sizeof f, "=ROUND(E%d/3,2)", r);
-            worksheet_write_formula(ws, row, 5, f, nullptr);
-            std::snprintf(f, sizeof f, "=SUM(A%d:F%d)", r, r);
-            worksheet_write_formula(ws, row, 6, f, nullptr);
-        }
-        for (int c = 3; c <= 7; ++c) {
-            const QByteArray col = ColumnName(c).toLatin1();
-            std::snprintf(f, sizeof f, "=SUM(%s1:%s%d)", col.constData(), col.constData(), kRows);
-            worksheet_write_formula(ws, lxw_row_t(kRows), lxw_col_t(c - 1), f, nullptr);
-        }
-        if (workbook_close(book) != LXW_NO_ERROR)
+        if (!benchsupport::WriteFormulaWorkbook(p, kRows))
             std::abort();
         return p;
     }();
@@ -159,10 +137,13 @@ Workbook& Shared()
 
 void BM_Native(benchmark::State& state)
 {
+    const benchsupport::FormulaInputs inputs(kRows);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(Native());
+        const double cpu0 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(benchsupport::NativeArithmetic(inputs));
         figures.nativeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Least(figures.nativeCpuSeconds, ThreadCpuSeconds() - cpu0);
     }
     state.counters["formulas/s"] =
         benchmark::Counter(double(kRows * kFormulaCols) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -242,8 +223,10 @@ void BM_FullRecalc(benchmark::State& state)
     for (auto _ : state) {
         const quint64 before = wb.evaluationCount();
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = ThreadCpuSeconds();
         wb.recalcAll();
         figures.fullSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Least(figures.fullCpuSeconds, ThreadCpuSeconds() - cpu0);
         figures.fullFormulas = wb.evaluationCount() - before;
     }
     state.counters["formulas/s"] =
@@ -278,25 +261,6 @@ void BM_WriteCsv(benchmark::State& state)
 }
 BENCHMARK(BM_WriteCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// LibreOffice converting the same .xlsx to CSV, when installed.
-void BM_Office(benchmark::State& state)
-{
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty()) {
-        state.SkipWithError("LibreOffice is not installed");
-        return;
-    }
-    for (auto _ : state) {
-        QTemporaryDir profile;
-        const auto t0 = std::chrono::steady_clock::now();
-        QProcess::execute(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
-                                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
-                                   QStringLiteral("--outdir"), profile.filePath(QStringLiteral("out")), XlsxPath()});
-        figures.officeSeconds = Seconds(t0);
-    }
-}
-BENCHMARK(BM_Office)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -305,16 +269,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (figures.xlsxSeconds > 0)
-        std::printf("\nload of the .xlsx file: %.2f s = %.0f cells/s, %.0f cells per CPU second (bar: 1,000,000), "
+    if (figures.xlsxSeconds > 0) {
+        std::printf("\nload of the .xlsx file: %.2f s = %.0f cells/s, %.0f cells per CPU second, "
                     "%.0f bytes/cell (bar: 150)\n",
                     figures.xlsxSeconds, kCells / figures.xlsxSeconds, kCells / figures.xlsxCpuSeconds,
                     figures.xlsxBytesPerCell);
+        std::printf("BAR .xlsx load cells per CPU second: %.0f >= %.0f\n", kCells / figures.xlsxCpuSeconds,
+                    kXlsxCellsPerCpuSecond);
+    }
     if (figures.loadSeconds > 0) {
-        std::printf("load of the .VTS file: %.2f s = %.0f cells/s, %.0f cells per CPU second (bar: 3,000,000), "
-                    "%.0f bytes/cell\n",
+        std::printf("load of the .VTS file: %.2f s = %.0f cells/s, %.0f cells per CPU second, %.0f bytes/cell\n",
                     figures.loadSeconds, kCells / figures.loadSeconds, kCells / figures.vtsCpuSeconds,
                     figures.vtsBytesPerCell);
+        std::printf("BAR .VTS load cells per CPU second: %.0f >= %.0f\n", kCells / figures.vtsCpuSeconds,
+                    kVtsCellsPerCpuSecond);
         if (figures.textsSeconds > 0)
             std::printf("  %.1fx the time to make the formula texts alone\n",
                         figures.loadSeconds / figures.textsSeconds);
@@ -324,16 +292,16 @@ int main(int argc, char** argv)
         std::printf("\nfull recalculation: %llu formulas in %.3f s = %.0f formulas/s (bar: 500,000 in 1 s: %s)\n",
                     static_cast<unsigned long long>(figures.fullFormulas), figures.fullSeconds, rate,
                     rate >= 500000 ? "met" : "NOT met");
-        if (figures.nativeSeconds > 0)
-            std::printf("ratio to the same arithmetic in C++: %.0fx\n", figures.fullSeconds / figures.nativeSeconds);
+        if (figures.nativeCpuSeconds > 0)
+            std::printf("the same arithmetic in C++: %.3f ms of CPU, the recalculation %.3f ms (least of the runs)\n"
+                        "BAR full recalculation/the same arithmetic in C++ (CPU): %.0f <= %.0f\n",
+                        figures.nativeCpuSeconds * 1000, figures.fullCpuSeconds * 1000,
+                        figures.fullCpuSeconds / figures.nativeCpuSeconds, kRecalcToNative);
         std::printf("one edit: %llu formulas recalculated in %.3f ms (its dependents only: %s)\n",
                     static_cast<unsigned long long>(figures.editFormulas), figures.editSeconds * 1000,
                     figures.editFormulas == 10 ? "yes" : "NO");
     }
     if (figures.csvSeconds > 0)
         std::printf("CSV of the values: %.3f s\n", figures.csvSeconds);
-    if (figures.officeSeconds > 0 && figures.xlsxSeconds > 0)
-        std::printf("read + recalculation + CSV: %.0f%% of LibreOffice's --convert-to csv (%.2f s)\n",
-                    100 * (figures.xlsxSeconds + figures.csvSeconds) / figures.officeSeconds, figures.officeSeconds);
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "platform/sheet/Cell.h"
 
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
 
 #include <QByteArray>
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace sheet {
@@ -89,6 +91,28 @@ std::unique_ptr<FormulaCell> FormulaCell::create(QStringView text, Sheet* sheet,
         std::memcpy(f->textBytes() + sizeof(std::uint32_t), utf8.constData(), size_t(utf8.size()));
     }
     return f;
+}
+
+QString FormulaCell::text() const
+{
+    QString written = writtenText();
+    if (textRows == 0 && textCols == 0)
+        return written;
+    return MovedText(written, sheet->workbook(), textRows, textCols);
+}
+
+bool FormulaCell::textMoveFits(int rows, int cols) const
+{
+    using Rows = std::numeric_limits<decltype(textRows)>;
+    using Cols = std::numeric_limits<decltype(textCols)>;
+    const int r = textRows + rows, c = textCols + cols;
+    return r >= Rows::min() && r <= Rows::max() && c >= Cols::min() && c <= Cols::max();
+}
+
+void FormulaCell::moveText(int rows, int cols)
+{
+    textRows = decltype(textRows)(textRows + rows);
+    textCols = decltype(textCols)(textCols + cols);
 }
 
 std::unique_ptr<FormulaCell> FormulaCell::withRoom(FormulaBlocks& blocks, std::uint32_t size, Sheet* sheet, int row,

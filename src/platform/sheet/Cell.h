@@ -72,11 +72,16 @@ struct FormulaCell {
     int codeRow = 0;
     int codeCol = 0;
     // recalculation state
-    std::uint32_t visit = 0; // pass stamp of the ordering walk
-    std::uint8_t walk = 0;   // 1 on the walk's stack, 2 ordered
-    bool dirty = false;
-    bool inProgress = false;
-    bool calculated = false;            // by the full pass of `visit`
+    std::uint32_t visit = 0;   // pass stamp of the ordering walk
+    std::uint8_t walk : 2 = 0; // 1 on the walk's stack, 2 ordered
+    bool dirty : 1 = false;
+    bool inProgress : 1 = false;
+    bool calculated : 1 = false; // by the full pass of `visit`
+    // Columns and rows the relative references of its text are still to move by: a row or
+    // column edit that moves the formula and every cell it reads alike leaves its text as
+    // written until it is read (text() moves them).
+    std::int8_t textCols = 0;
+    std::int16_t textRows = 0;
     std::unique_ptr<RangeNumbers> sums; // a SUM of one long range, between incremental passes
 
     static std::unique_ptr<FormulaCell> create(QStringView text, Sheet* sheet, int row, int col);
@@ -90,13 +95,11 @@ struct FormulaCell {
         return f;
     }
 
-    QString text() const
-    {
-        std::uint32_t size = 0;
-        const char* from = textBytes();
-        std::memcpy(&size, from, sizeof size);
-        return QString::fromUtf8(from + sizeof size, qsizetype(size));
-    }
+    // The text of its references where they are now.
+    QString text() const;
+    // Whether the text's relative references may be left to move by (rows, cols) more when read.
+    bool textMoveFits(int rows, int cols) const;
+    void moveText(int rows, int cols);
 
     FormulaCell(const FormulaCell&) = delete; // the text would be left behind
     FormulaCell& operator=(const FormulaCell&) = delete;
@@ -114,9 +117,18 @@ private:
                                                  int col);
     static void* operator new(std::size_t size, Room room) { return room.blocks.take(size + room.textBytes); }
     static void operator delete(void* p, Room) noexcept { FormulaBlocks::give(p); }
+    QString writtenText() const
+    {
+        std::uint32_t size = 0;
+        const char* from = textBytes();
+        std::memcpy(&size, from, sizeof size);
+        return QString::fromUtf8(from + sizeof size, qsizetype(size));
+    }
     char* textBytes() { return reinterpret_cast<char*>(this + 1); }
     const char* textBytes() const { return reinterpret_cast<const char*>(this + 1); }
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(FormulaCell) == 56, "a sheet holds hundreds of thousands of formulas");
 
 struct Cell {
     int col = 0;

@@ -1354,6 +1354,28 @@ QString RewriteFormula(const QString& text, const std::vector<PlacedRef>& refs,
     return out;
 }
 
+QString MovedText(const QString& text, Workbook& wb, int rows, int cols)
+{
+    return RewriteFormula(text, wb, [&](const RefInfo& r) {
+        RefEdit e;
+        const bool rowsMove = rows != 0 && r.kind != RefInfo::Kind::Cols && !(r.absRow1 && r.absRow2);
+        const bool colsMove = cols != 0 && r.kind != RefInfo::Kind::Rows && !(r.absCol1 && r.absCol2);
+        if (!rowsMove && !colsMove)
+            return e;
+        e.action = RefEdit::Action::Change;
+        e.ref = r;
+        if (rowsMove) {
+            e.ref.row1 += r.absRow1 ? 0 : rows;
+            e.ref.row2 += r.absRow2 ? 0 : rows;
+        }
+        if (colsMove) {
+            e.ref.col1 += r.absCol1 ? 0 : cols;
+            e.ref.col2 += r.absCol2 ? 0 : cols;
+        }
+        return e;
+    });
+}
+
 std::vector<RefInfo> FormulaReferences(const QString& text, Workbook& wb)
 {
     std::vector<RefInfo> refs;

@@ -205,6 +205,11 @@ QString OffsetFormula(Workbook& workbook, const QString& text, int rows, int col
 QString OffsetFormula(const QString& text, const std::vector<PlacedRef>& refs, int rows, int cols,
                       bool* refLost = nullptr);
 
+// The text of a formula whose relative references all moved by (rows, cols) while its absolute
+// ones stayed, as a row or column edit rewrites it: references with a relative part along a move
+// are written anew, the others kept as written. Throws Error(ErrBadFormula).
+QString MovedText(const QString& text, Workbook& workbook, int rows, int cols);
+
 // Strips one leading "=" and the spaces around the formula.
 QString FormulaBody(const QString& text);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace sheet {
@@ -138,7 +139,9 @@ int WholeArg(double v)
 
 double RoundDigits(double x, int digits, int mode) // mode 0 half away, 1 up (away), 2 down (toward zero)
 {
-    const double p = std::pow(10.0, digits);
+    // the powers a table holds are exact, as std::pow gives them
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
+    const double p = digits >= 0 && digits < int(std::size(kTens)) ? kTens[digits] : std::pow(10.0, digits);
     double v = Round15(x * p);
     const double a = std::fabs(v);
     double r = mode == 0 ? std::floor(a + 0.5) : mode == 1 ? std::ceil(a) : std::floor(a);

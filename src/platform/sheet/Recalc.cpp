@@ -111,6 +111,7 @@ void Workbook::forEachNamePrecedent(const CompiledFormula& code, const FormulaCe
 
 void Workbook::linkFormula(FormulaCell* f)
 {
+    forgetOrder(); // its precedents change
     forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
@@ -128,6 +129,7 @@ void Workbook::linkFormula(FormulaCell* f)
 
 void Workbook::unlinkFormula(FormulaCell* f)
 {
+    forgetOrder(); // its precedents change
     forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
@@ -143,12 +145,14 @@ void Workbook::unlinkFormula(FormulaCell* f)
 
 void Workbook::formulaAdded(FormulaCell* f)
 {
+    forgetOrder(); // linked at the end of a bulk write
     if (!bulk_)
         linkFormula(f);
 }
 
 void Workbook::formulaRemoved(FormulaCell* f)
 {
+    forgetOrder();
     if (!bulk_)
         unlinkFormula(f);
 }
@@ -168,6 +172,7 @@ size_t Workbook::referenceCount() const
 // takes more, and the pool then grows).
 void Workbook::rebuildDependencies(size_t references)
 {
+    forgetOrder();
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
@@ -349,9 +354,27 @@ void Workbook::markDependents(std::vector<FormulaCell*>& list)
     }
 }
 
+void Workbook::runInCellOrder()
+{
+    ++passStamp_;
+    circular_ = {};
+    passActive_ = fullPass_ = true;
+    for (const auto& s : sheets_)
+        for (auto& cells : s->rows_)
+            for (Cell& cell : cells)
+                if (cell.formula && Due(*cell.formula, true, passStamp_))
+                    evaluate(cell.formula.get(), &cell);
+    passActive_ = fullPass_ = false;
+    notifyValues();
+}
+
 void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
 {
     if (all) {
+        if (cellOrder_ && !iteration_) {
+            runInCellOrder();
+            return;
+        }
         if (!hasFormulas())
             return;
     } else {
@@ -372,6 +395,8 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     std::vector<FormulaCell*> order;
     if (keepOrder)
         order.reserve(list.size());
+    bool inCellOrder = all; // each formula ordered at its own cell's turn, none as a precedent
+
     struct Frame {
         FormulaCell* f;
         Cell* cell;                        // nullptr: looked up when calculated
@@ -416,6 +441,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         f->walk = 2;
         if (keepOrder)
             order.push_back(f);
+        inCellOrder = inCellOrder && cell;
         if (!all || !Due(*f, true, passStamp_))
             return;
         const auto settled = [&](const Cell* c) { return !c || !c->formula || !Due(*c->formula, true, passStamp_); };
@@ -472,6 +498,8 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             walkFrom(root, nullptr);
     }
     fullPass_ = false;
+    if (all)
+        cellOrder_ = inCellOrder && !circular && !iteration_;
     if (!all) {
         passActive_ = true;
         keptSums_ = !circular;

@@ -130,6 +130,7 @@ public:
         std::vector<QString> names;
         std::vector<Cell*> reshaped;
         std::vector<Recounted> recounted;
+        std::vector<Recounted> movedTexts; // texts left as written, their references moved when read
         std::vector<Cell*> stale;
     };
 
@@ -206,7 +207,11 @@ public:
         }
         if (reshaped)
             out.reshaped.push_back(&cell);
-        if (changed)
+        // the text moves its references when read (as the rewrite would) when they all moved alike
+        const int rows = s.alongRows && by ? *by : 0, cols = !s.alongRows && by ? *by : 0;
+        if (changed && alike && !lost && by && f.textMoveFits(rows, cols))
+            out.movedTexts.push_back({&cell, rows, cols});
+        else if (changed)
             out.formulas.emplace_back(&cell, RewriteFormula(f.text(), wb, edit));
         if (lost || !alike)
             out.stale.push_back(&cell);
@@ -260,6 +265,8 @@ public:
             r.cell->formula->codeRow += r.rows;
             r.cell->formula->codeCol += r.cols;
         }
+        for (const Recounted& r : rw.movedTexts)
+            r.cell->formula->moveText(r.rows, r.cols);
         for (size_t i = 0; i < rw.names.size() && i < wb.names_.size(); ++i)
             wb.names_[i]->definition = rw.names[i];
     }
@@ -305,8 +312,8 @@ public:
             if (lost)
                 throw Error(ErrBadArgument, QStringLiteral("Cells would be pushed off the sheet"));
         }
-        const Rewrite rw =
-            Collect(wb, &sheet, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); }, &s);
+        const Rewrite rw = Collect(
+            wb, &sheet, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); }, &s);
         ++wb.bulk_;
         // The new texts go in while every collected cell is in place: a deletion frees some.
         Apply(wb, rw);
@@ -319,8 +326,7 @@ public:
         // move the cells
         if (s.alongRows && s.whole()) {
             if (s.insert) {
-                if (s.pos <= int(sheet.rows_.size()))
-                {
+                if (s.pos <= int(sheet.rows_.size())) {
                     std::vector<std::vector<Cell>> blanks(static_cast<size_t>(s.count));
                     sheet.rows_.insert(sheet.rows_.begin() + (s.pos - 1), std::make_move_iterator(blanks.begin()),
                                        std::make_move_iterator(blanks.end()));
@@ -524,7 +530,8 @@ public:
         return 4;
     }
 
-    static void Sort(Sheet& sheet, const Range& range0, bool byRows, const std::vector<SortKey>& keys, bool caseSensitive)
+    static void Sort(Sheet& sheet, const Range& range0, bool byRows, const std::vector<SortKey>& keys,
+                     bool caseSensitive)
     {
         Workbook& wb = *sheet.workbook_;
         const Range range = range0.normalized();

@@ -155,8 +155,9 @@ void Workbook::deleteSheets(int position, int count)
                 if (cell.formula)
                     cell.formula = cell.formula->withText(RewriteFormula(cell.formula->text(), *this, edit));
     }
-    names_.erase(std::remove_if(names_.begin(), names_.end(), [&](const auto& n) { return n->scope && isGone(n->scope); }),
-                 names_.end());
+    names_.erase(
+        std::remove_if(names_.begin(), names_.end(), [&](const auto& n) { return n->scope && isGone(n->scope); }),
+        names_.end());
     for (auto& n : names_)
         n->definition = RewriteFormula(n->definition, *this, edit);
     ++bulk_;
@@ -390,6 +391,7 @@ void Workbook::reset(const QStringList& sheetNames)
     for (size_t i = 0; i < sheets_.size(); ++i)
         sheets_[i]->takeContent(Sheet(*this, sheetNames[qsizetype(i)]));
     names_.clear();
+    forgetOrder();
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
@@ -522,6 +524,7 @@ void Workbook::adopt(Workbook& other)
     // the other workbook stays usable: one empty sheet
     other.sheets_.push_back(std::make_unique<Sheet>(other, QStringLiteral("Sheet1")));
     other.formats_.clear();
+    other.forgetOrder();
     --other.bulk_;
     rebuildDependencies(references);
 }

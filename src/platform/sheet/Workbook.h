@@ -161,6 +161,9 @@ private:
     // Calculates the formulas of `seeds` and what depends on them; `all`: every formula (seeds unused).
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
     bool hasFormulas() const;
+    // A full pass in sheet, row and column order, without the walk (see cellOrder_).
+    void runInCellOrder();
+    void forgetOrder() { cellOrder_ = false; }
     void markDependents(std::vector<FormulaCell*>& out);
     // fn(sheet, range) for each reference of the formula, those reached through names too.
     template <class F> void forEachPrecedent(const FormulaCell& f, F&& fn) const;
@@ -235,6 +238,10 @@ private:
     bool fullPass_ = false; // every formula is due until calculated, dirty or not
     bool keptSums_ = false; // an incremental pass without circular references: kept range numbers serve
     std::uint32_t passStamp_ = 0;
+    // The walk of the last full pass met no circular reference and found every formula's
+    // precedents calculated before its cell's turn in sheet, row and column order: the next
+    // full pass takes that order. False once a formula is added, removed or rewritten.
+    bool cellOrder_ = false;
     int evalDepth_ = 0;
     int bulk_ = 0; // > 0 while a file is loaded or a structure edit runs
     std::vector<std::pair<Sheet*, Range>> changedValues_;

@@ -57,6 +57,39 @@ TEST(RecalcTest, AFullPassCalculatesPrecedentsFirstAndTheTakenOverLinksFollow)
     EXPECT_EQ(s.number(1, 4), sumOfChain(16) - (16 + chain - 1));
 }
 
+// A full pass done again goes in sheet, row and column order when the last one found every
+// formula's precedents calculated before its turn, and walks again once formulas are
+// rewritten: a chain longer than a formula brings its precedents up to date itself, turned
+// round, still calculates from its end; an emptied workbook keeps nothing of its formulas.
+TEST(RecalcTest, AFullPassAgainKeepsToCellOrderOnlyWhileNoFormulaChanges)
+{
+    constexpr int chain = 500;
+    Workbook book;
+    book.setAutoRecalc(false);
+    Sheet& s = book.sheet(1);
+    s.setNumber(1, 1, 1);
+    for (int row = 2; row <= chain; ++row)
+        s.setFormula(row, 1, QStringLiteral("A%1+1").arg(row - 1));
+    book.recalcAll();
+    EXPECT_EQ(s.number(chain, 1), chain);
+    s.setNumber(1, 1, 2);
+    book.recalcAll();
+    EXPECT_EQ(s.number(chain, 1), chain + 1);
+
+    for (int row = 1; row < chain; ++row)
+        s.setFormula(row, 1, QStringLiteral("A%1+1").arg(row + 1));
+    s.setNumber(chain, 1, 1);
+    book.recalcAll();
+    EXPECT_EQ(s.number(1, 1), chain);
+    s.setNumber(chain, 1, 2);
+    book.recalcAll();
+    EXPECT_EQ(s.number(1, 1), chain + 1);
+
+    book.clear();
+    book.recalcAll();
+    EXPECT_FALSE(book.sheet(1).hasFormula(1, 1));
+}
+
 // A whole column holds more cells than the workbook has formulas: a full pass still finds
 // the formulas in it, however long their chain, and calculates each once, before the SUM.
 TEST(RecalcTest, AFullPassCalculatesTheFormulasOfAWholeColumnFirst)

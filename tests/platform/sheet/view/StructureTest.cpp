@@ -3,6 +3,7 @@
 #include "platform/sheet/view/Clipboard.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -131,6 +132,52 @@ TEST(StructureEditsTest, CopiedFormulasKeepTheirValuesThroughRowEdits)
             const int sumRow = int(std::find(first.begin(), first.end(), 41) - first.begin()) + 1;
             EXPECT_TRUE(SameValue(s.value(sumRow, 7), N(sum)));
         }
+    }
+}
+
+// A formula moved by an edit with every cell it reads alike keeps its text as written until
+// read: each text reads as the rewrite of each edit in turn gives it, references kept as
+// written (case, absolute parts) where they did not move, and so it is saved.
+TEST(StructureEditsTest, FormulaTextsReadAsEachEditRewritesThem)
+{
+    struct Case {
+        const char* written;     // in E10
+        const char* afterRows;   // rows 3-4 inserted: E12
+        const char* afterCol;    // then a column inserted before A: F12
+        const char* afterDelete; // then row 1 deleted: F11
+    };
+    const Case cases[] = {
+        {"A10*B10", "A12*B12", "B12*C12", "B11*C11"},
+        {"sum(a10:b10)", "sum(A12:B12)", "sum(B12:C12)", "sum(B11:C11)"},
+        {"a10+$b$1", "A12+$b$1", "B12+$C$1", "B11+#REF!"},
+        {"SUM(A$2:A10)", "SUM(A$2:A12)", "SUM(B$2:B12)", "SUM(B$1:B11)"},
+        {"Sheet2!A10+A10", "Sheet2!A10+A12", "Sheet2!A10+B12", "Sheet2!A10+B11"},
+        {"SUM(A10:A5)", "SUM(A7:A12)", "SUM(B7:B12)", "SUM(B6:B11)"},
+        {"SUM(A:A)-A10", "SUM(A:A)-A12", "SUM(B:B)-B12", "SUM(B:B)-B11"},
+        {"$A$10", "$A$12", "$B$12", "$B$11"},
+        {"\"A10\"&A10", "\"A10\"&A12", "\"A10\"&B12", "\"A10\"&B11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Workbook book;
+        book.insertSheet(2);
+        Sheet& s = book.sheet(1);
+        s.setNumber(10, 1, 4);
+        s.setNumber(10, 2, 5);
+        s.setFormula(10, 5, QString::fromUtf8(c.written));
+        s.insertRows(3, 2);
+        EXPECT_EQ(s.formula(12, 5), QString::fromUtf8(c.afterRows));
+        s.insertCols(1, 1);
+        EXPECT_EQ(s.formula(12, 6), QString::fromUtf8(c.afterCol));
+        s.deleteRows(1, 1);
+        EXPECT_EQ(s.formula(11, 6), QString::fromUtf8(c.afterDelete));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("moved.vts"));
+        book.write(path);
+        Workbook read;
+        read.read(path);
+        EXPECT_EQ(read.sheet(1).formula(11, 6), QString::fromUtf8(c.afterDelete));
+        EXPECT_TRUE(SameValue(read.sheet(1).value(11, 6), s.value(11, 6)));
     }
 }
 

@@ -1,0 +1,185 @@
+// A workbook of 100,000 rows and 500,000 formulas, generated as .xlsx, read, recalculated
+// and written as CSV by the spreadsheet engine, each run in a process of its own so that its
+// wall time and peak memory are its alone; in the same run, when installed, LibreOffice
+// headless converting the same file to CSV, and the two files' values compared.
+// Bars: our wall time at most 0.10x LibreOffice's, our peak memory at most 0.4x its own.
+#include "platform/sheet/files/Files.h"
+#include "platform/sheet/Workbook.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "../FormulaWorkbook.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr double kTimeBar = 0.10;
+constexpr double kMemoryBar = 0.4;
+const char* const kRunOption = "--run";
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The child's side: reads the .xlsx file (the read calculates every formula) and writes the
+// CSV file, printing the time of each step.
+int RunPipeline(const QString& xlsx, const QString& csv)
+{
+    try {
+        auto t0 = std::chrono::steady_clock::now();
+        sheet::Workbook wb;
+        wb.read(xlsx);
+        const double read = Seconds(t0);
+        t0 = std::chrono::steady_clock::now();
+        sheet::CsvOptions options;
+        options.separator = QLatin1Char(',');
+        sheet::WriteCsv(wb, csv, options);
+        std::printf("  read with the calculation %.3f s, CSV %.3f s\n", read, Seconds(t0));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+struct Measure {
+    bool ran = false;
+    double seconds = 0;
+    double peakBytes = 0;
+};
+
+// Runs a program and waits for it: its wall time and peak resident memory.
+Measure Run(const QString& program, const QStringList& arguments)
+{
+    std::vector<QByteArray> texts{QFile::encodeName(program)};
+    for (const QString& a : arguments)
+        texts.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Measure m;
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return m;
+    m.seconds = Seconds(t0);
+    // the largest of the process and the children it waited for (LibreOffice's worker)
+    m.peakBytes = double(usage.ru_maxrss) * 1024;
+    m.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+// The fields of a CSV file, line by line (no quoted fields in these files).
+std::vector<QList<QByteArray>> CsvFields(const QString& path)
+{
+    QFile file(path);
+    std::vector<QList<QByteArray>> lines;
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    QByteArray all = file.readAll();
+    if (all.startsWith("\xEF\xBB\xBF"))
+        all.remove(0, 3);
+    for (const QByteArray& line : all.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (!l.isEmpty())
+            lines.push_back(l.split(','));
+    }
+    return lines;
+}
+
+// Whether two CSV files hold the same values: the same texts, or numbers equal to the
+// digits written.
+bool SameValues(const QString& ours, const QString& theirs)
+{
+    const auto a = CsvFields(ours), b = CsvFields(theirs);
+    if (a.size() != b.size() || a.empty())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size())
+            return false;
+        for (qsizetype j = 0; j < a[i].size(); ++j) {
+            if (a[i][j] == b[i][j])
+                continue;
+            bool okA = false, okB = false;
+            const double x = a[i][j].toDouble(&okA), y = b[i][j].toDouble(&okB);
+            if (!okA || !okB || std::fabs(x - y) > 1e-9 * std::max(1.0, std::fabs(x)))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], kRunOption) == 0)
+        return RunPipeline(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+
+    QTemporaryDir folder;
+    const QString xlsx = folder.filePath(QStringLiteral("pipeline.xlsx"));
+    if (!folder.isValid() || !benchsupport::WriteFormulaWorkbook(xlsx, kRows)) {
+        std::fprintf(stderr, "the workbook could not be written\n");
+        return 1;
+    }
+    std::printf("workbook: %d rows, %d formulas\n", kRows, kRows * benchsupport::kFormulaColumns + 5);
+
+    const QString ourCsv = folder.filePath(QStringLiteral("ours.csv"));
+    std::printf("ours: .xlsx read, recalculation, CSV write\n");
+    std::fflush(stdout);
+    const Measure ours = Run(QCoreApplication::applicationFilePath(), {QLatin1String(kRunOption), xlsx, ourCsv});
+    if (!ours.ran) {
+        std::fprintf(stderr, "our pipeline failed\n");
+        return 1;
+    }
+    std::printf("  %.3f s wall, %.0f MB peak memory\n", ours.seconds, ours.peakBytes / 1e6);
+
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty()) {
+        std::printf("LibreOffice is not installed: its comparison is skipped\n");
+        return 0;
+    }
+    const QString out = folder.filePath(QStringLiteral("office"));
+    QDir().mkpath(out);
+    const Measure theirs =
+        Run(office, {QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("profile")),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                     QStringLiteral("--outdir"), out, xlsx});
+    const QString theirCsv = QDir(out).filePath(QStringLiteral("pipeline.csv"));
+    if (!theirs.ran || !QFile::exists(theirCsv)) {
+        std::printf("LibreOffice did not convert the file: its comparison is skipped\n");
+        return 0;
+    }
+    std::printf("LibreOffice headless --convert-to csv: %.3f s wall, %.0f MB peak memory\n", theirs.seconds,
+                theirs.peakBytes / 1e6);
+    const bool same = SameValues(ourCsv, theirCsv);
+    std::printf("CSV values equal: %s\n", same ? "yes" : "NO");
+    std::printf("BAR pipeline wall time/LibreOffice: %.3f <= %.2f\n", ours.seconds / theirs.seconds, kTimeBar);
+    std::printf("BAR pipeline peak memory/LibreOffice: %.3f <= %.1f\n", ours.peakBytes / theirs.peakBytes, kMemoryBar);
+    return same ? 0 : 1;
+}
