@@ -37,6 +37,9 @@ namespace attachments {
 struct WorkbookLine {
     bool fromMinute = false;
     std::array<QString, 8> values;
+    // The open task as its tree node reads, and the line's number: the printout's header.
+    QString task;
+    QString lineNumber;
     // The active estimate's variables (names and values, as typed).
     std::vector<std::pair<QString, QString>> variables;
 };
@@ -99,6 +102,7 @@ private:
     void SheetToolDone(bool changed) override;
     QString NameDestination() const override;
     QPoint ColorPalettePlace() const override;
+    void BeforePrint() override;
     // The editing tools, their tips and their combos (SpreadMinutesTools.cpp).
     void CreateEditingTools();
     // The edit tools work in edit mode only; the export works in every state.

@@ -44,6 +44,7 @@ constexpr int ClearsUndo = 0;  // the tool leaves nothing to undo
 constexpr int TwipsPerPoint = 20;
 constexpr int PaletteBelowTool = 320, PaletteRightOfTool = 20; // twips
 constexpr int ClearContentsLabel = 2314, ClearFailedText = 3129;
+constexpr int TaskHeaderText = 5353, LineHeaderText = 7391, SheetHeaderText = 7390;
 const QString ImportBackupFile = QStringLiteral("TRXPTXL.TMP");
 const QString ExportFile = QStringLiteral("XLTempArt.xlsx");
 const QStringList FontSizes{QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
@@ -369,6 +370,20 @@ void SpreadMinutes::SheetToolDone(bool changed)
 QString SpreadMinutes::NameDestination() const
 {
     return QStringLiteral("INMINUTESHEET");
+}
+
+// A workbook of a minute line prints its task, line and sheet in the page header.
+void SpreadMinutes::BeforePrint()
+{
+    if (!line_.fromMinute)
+        return;
+    sheet::Sheet& s = Book->current();
+    // "&" starts a header code: a literal one is doubled.
+    const auto literal = [](QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    s.pageSetup().header =
+        literal(startup::Text(TaskHeaderText) + QLatin1Char(' ') + line_.task + QStringLiteral("  ") +
+                startup::Text(LineHeaderText) + QLatin1Char(' ') + line_.lineNumber + QStringLiteral("  ") +
+                startup::Text(SheetHeaderText) + QLatin1Char(' ') + s.name());
 }
 
 QPoint SpreadMinutes::ColorPalettePlace() const

@@ -315,6 +315,8 @@ void LineAttachmentsPart::OpenLineWorkbook(bool load)
         values.values[i] = slot == minute::SlotQuantity ? QString::number(field(quantitySlot).toDouble(), 'f', 6)
                                                         : field(slot).toString();
     }
+    values.task = host_.OpenTaskNodeText();
+    values.lineNumber = QString::number(field(minute::SlotLineNumber).toInt());
     const int slot = session_.Window->QuotationID;
     const auto& names = g.Estimates.EstimateVariableNames;
     const auto& numbers = g.Estimates.EstimateVariableValues;

@@ -31,6 +31,8 @@ struct LineAttachmentsHost {
     std::function<void()> MinuteRecalcTask;
     // The user columns standing for the quantity, the unit price and the time per unit.
     std::function<minute::SubstitutionFields()> ShownSubstitutes;
+    // The open task's node text in the tree.
+    std::function<QString()> OpenTaskNodeText;
 };
 
 class LineAttachmentsPart {

@@ -149,7 +149,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
         *this, LineAttachmentsHost{[this](int row) { return SeekMinuteLineOfRow(row); },
                                    [this] { QuicklyRebindTheODBC(); }, [this] { GiveFocusTOActiveControl(); },
                                    [this](bool moveDown) { return SetTheMinuteRecordset(moveDown); },
-                                   [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); }});
+                                   [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); },
+                                   [this] { return tasks_->SelectedNodeText(); }});
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
     new NomenclatureReplacePart(
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);

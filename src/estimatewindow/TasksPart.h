@@ -197,6 +197,8 @@ public:
         int ColumnToRestore = 1;
     } Restore;
     SelectedTaskFacts SelectedTask() const;
+    // The selected tree node's text, as the tree shows it (empty when none).
+    QString SelectedNodeText() const;
     // The estimate's and the buffer's files with their workspaces.
     tasks::TaskStore EstimateStore();
     void CloseOpenMinute();

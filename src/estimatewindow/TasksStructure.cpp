@@ -56,6 +56,12 @@ tasks::TaskStore TaskBufferStore()
 
 } // namespace
 
+QString TasksPart::SelectedNodeText() const
+{
+    const QTreeWidgetItem* item = catalog_->currentItem();
+    return item ? item->text(0) : QString();
+}
+
 SelectedTaskFacts TasksPart::SelectedTask() const
 {
     SelectedTaskFacts facts;

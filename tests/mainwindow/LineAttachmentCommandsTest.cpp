@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <functional>
 #include <optional>
@@ -322,6 +323,29 @@ TEST_F(LineAttachmentCommands, TheWorkbookReturnsItsCellsIntoTheLine)
     testsupport::Ui().expectBox(Text(7222), ui::vbYes);
     ASSERT_TRUE(Click("ID_KillArray"));
     Edit(w, [](dao::Recordset& line) { EXPECT_TRUE(line("DataTextString").Value().isNull()); });
+}
+
+// Printed from a minute line, the workbook names the open task, the line and the sheet
+// in its page header; an "&" of the task's text prints as itself.
+TEST_F(LineAttachmentCommands, TheWorkbookOfALinePrintsItsTaskLineAndSheetInTheHeader)
+{
+    estimatewindow::Poste& w = OpenOnLine({});
+    w.Catalog()->currentItem()->setText(0, "Murs & cloisons");
+    QString header, sheetName;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* window = dynamic_cast<attachments::SpreadMinutes*>(&dialog);
+        if (!window) {
+            dialog.reject(); // the page setup, left as it was
+            return;
+        }
+        window->Timer1_Timer();
+        window->Tool("ID_PageSetup")->trigger();
+        header = window->Book->current().pageSetup().header;
+        sheetName = window->Book->current().name();
+    };
+    ASSERT_TRUE(Click("ID_CreateArray"));
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(header, Text(5353) + " Murs && cloisons  " + Text(7391) + " 1  " + Text(7390) + " " + sheetName);
 }
 
 // A return cell holding a text that is no number keeps the window open with its warning;
