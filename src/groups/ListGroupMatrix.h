@@ -101,6 +101,7 @@ public:
     bool HasTreeTable = false;
     bool Disconnected = false;
     bool WindowBusy = false;
+    bool CheckingGroups = false; // the list, the tree and the composition are hidden meanwhile
     int IdleTicks = 0;
     int IdleTickLimit = 2;
     int ShownGroupCount = 0;

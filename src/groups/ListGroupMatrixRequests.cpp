@@ -331,9 +331,19 @@ void ListGroupMatrix::CheckTheGroups()
     const bool busy = std::exchange(WindowBusy, true);
     Timer10->stop();
     EnableDisable(false);
+    const std::array<QWidget*, 3> hidden{F1BookGROUP, TreeView1, F1BookComposition};
+    std::array<bool, 3> shown{};
+    for (std::size_t i = 0; i < hidden.size(); ++i) {
+        shown[i] = hidden[i]->isVisibleTo(this);
+        hidden[i]->hide();
+    }
+    CheckingGroups = true;
     RunPanel->BeginCheck(answer == ui::vbYes);
     transfer::CheckGroupsForErrors(request);
     RunPanel->End();
+    CheckingGroups = false;
+    for (std::size_t i = 0; i < hidden.size(); ++i)
+        hidden[i]->setVisible(shown[i]);
     EnableDisable(true);
     WindowBusy = busy;
     ReinitTimer10();

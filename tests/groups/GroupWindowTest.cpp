@@ -779,6 +779,8 @@ TEST_F(GroupWindow, TheCheckPanelsStopEndsACheckOfEveryGroupAfterTheGroupAtHand)
             captions << caption;
         if (caption.contains(QLatin1String("GROUPE 02")) && w->RunPanel->Command1->isEnabled()) {
             EXPECT_TRUE(w->RunPanel->Command1->isVisible());
+            EXPECT_FALSE(w->F1BookGROUP->isVisible());
+            EXPECT_FALSE(w->F1BookComposition->isVisible());
             w->RunPanel->Command1->click();
             EXPECT_EQ(w->RunPanel->Command1->text(), Text(148));
         }
@@ -791,6 +793,8 @@ TEST_F(GroupWindow, TheCheckPanelsStopEndsACheckOfEveryGroupAfterTheGroupAtHand)
     poll.stop();
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_FALSE(w->RunPanel->isVisible());
+    EXPECT_TRUE(w->F1BookGROUP->isVisible());
+    EXPECT_TRUE(w->F1BookComposition->isVisible());
     ASSERT_GE(captions.size(), 2);
     EXPECT_EQ(captions[0], Text(4443) + QStringLiteral(" GROUPE 01\n") + Text(5722) + QStringLiteral(" R04"));
     const QString log = QString::fromUtf8(testsupport::ReadFile(startup::G().TempFolder + "UDTERROR.TMP"));
