@@ -9,19 +9,17 @@
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/shell/Processes.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/OfficeExport.h"
 #include "sheetdialogs/PasteSpecial.h"
 #include "sheetdialogs/WorkbookDesigner.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
-#include "startup/OfficePaths.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QToolBar>
@@ -503,37 +501,7 @@ void SpreadMinutes::ImportExcelWorkbook()
 
 void SpreadMinutes::ExportWorkbookToExcel()
 {
-    const QString path = startup::G().TempFolder + ExportFile;
-    if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        ui::MsgBox(Text(3434) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(1075), ui::vbCritical);
-        return;
-    }
-    QString program;
-    const bool withoutPrintNames = startup::LocateExcelInstallation(program) == QLatin1String("VS");
-    // The export writes a copy: the window's workbook never loses its print names.
-    sheet::Workbook copy;
-    copy.copyFrom(*Book);
-    if (withoutPrintNames)
-        for (const QString& name : {QStringLiteral("Print_Area"), QStringLiteral("Print_Titles")})
-            for (int scope = 0; scope <= copy.sheetCount(); ++scope)
-                copy.deleteName(name, scope);
-    QString failure;
-    try {
-        copy.write(path, sheet::FileFormat::Xlsx);
-    } catch (const sheet::Error& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!failure.isNull()) {
-        ui::MsgBox(Text(3307) + QLatin1Char(' ') + path + QStringLiteral("\r\n\r\n") + failure, ui::vbCritical);
-        return;
-    }
-    if (program.isEmpty()) {
-        bool cancelled = false;
-        program = startup::AskForExcelInstallation(&cancelled);
-        if (cancelled || !QFileInfo(program).isFile())
-            return;
-    }
-    shell::StartProgram(program, {path});
+    sheetcommands::OpenCopyInSpreadsheetProgram(*Book, startup::G().TempFolder + ExportFile);
 }
 
 } // namespace attachments

@@ -3,9 +3,11 @@
 #include "groups/GroupExcelExport.h"
 #include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
+#include "sheetdialogs/OfficeExport.h"
 #include "startup/Globals.h"
 #include "startup/SpreadsheetServices.h"
 
@@ -145,34 +147,16 @@ QString ShownGroupExportFile()
 
 void RunShownGroupExport(ListGroupMatrix& window)
 {
-    const int row = window.CurrentRow();
-    if (row < 0)
+    if (window.CurrentRow() < 0)
         return;
-    const QString target = ShownGroupExportFile();
-    if (!startup::RemoveReplaceableFile(target)) {
-        ui::MsgBox(Text(3434) + QLatin1Char(' ') + target + QLatin1Char(' ') + Text(1075), ui::vbCritical);
-        return;
-    }
-    // A copy of the group: its workbook, or its rows alone.
-    const int index = window.List().row(row).group.index;
-    sheet::Workbook copy;
-    QString error;
-    if (!HoldsGroupCalc(window.Base(), index) ||
-        !LoadGroupCalcWorkbook(window.Base(), window.ZeFullBaseName, index, copy, error)) {
-        copy.clear();
-        EnsureTwoSheetsInGroupCalc(copy);
-        NameGroupCalcSheets(copy);
-        WriteCompositionRows(window.Base(), index, copy, true);
-        copy.deleteSheets(CalcSheet);
-    }
-    try {
-        copy.write(target, sheet::FileFormat::Xlsx);
-    } catch (const std::exception& e) {
-        ui::MsgBox(Text(3307) + QLatin1Char(' ') + target + QStringLiteral("\n\n") + QString::fromUtf8(e.what()),
-                   ui::vbCritical);
-        return;
-    }
-    shell::OpenDocument(target);
+    // The composition as it shows, edits not yet saved included.
+    window.SetCompositionBusy(true);
+    if (window.Composition->IntelliGroup)
+        sheetcommands::OpenCopyInSpreadsheetProgram(window.F1BookComposition->workbook(), ShownGroupExportFile(),
+                                                    {CalcSheet, RowsSheet});
+    else
+        sheetcommands::OpenCopyInSpreadsheetProgram(window.F1BookComposition->workbook(), ShownGroupExportFile(), {1});
+    window.SetCompositionBusy(false);
 }
 
 void RunWholeExport(ListGroupMatrix& window)

@@ -72,7 +72,7 @@ void ApplyBrowseExtent(sheet::Workbook& book)
 
 } // namespace
 
-void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book, bool withQuantities)
+void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book)
 {
     sheet::Sheet& rows = book.sheet(RowsSheet);
     // A virtual row's texts are the workbook's own.
@@ -82,7 +82,7 @@ void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook&
     dao::ErrorNumberOf([&] {
         dao::RowReader reader = base.ReadRows(
             QStringLiteral("SELECT ArticleDescription, ArticleReference, ArticleFamilly, ArticleSupplier, "
-                           "ArticleUserField, ArticlePath, ArticleDatabase, ArticleQuantity FROM ArticlesInGroup "
+                           "ArticleUserField, ArticlePath, ArticleDatabase FROM ArticlesInGroup "
                            "WHERE AuxGroupIndex = ? ORDER BY ArticleOrder"),
             {index});
         for (int row = FirstCalcRow; reader.Next(); ++row) {
@@ -94,8 +94,6 @@ void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook&
                 rows.setText(row, col + 2, reader.Value(col).toString());
             rows.setNumber(row, 7, reader.Value(5).toDouble());
             rows.setText(row, 8, reader.Value(6).toString());
-            if (withQuantities)
-                rows.setNumber(row, 1, reader.Value(7).toDouble());
         }
     });
 }
@@ -187,7 +185,7 @@ bool LoadGroupCalcWorkbook(const dao::Database& base, const QString& basePath, i
     }
     EnsureTwoSheetsInGroupCalc(book);
     NameGroupCalcSheets(book);
-    WriteCompositionRows(base, index, book, false);
+    WriteCompositionRows(base, index, book);
     LoadENVVarInGroupCalc(book);
     book.recalcAll();
     book.setAutoRecalc(true);

@@ -47,9 +47,8 @@ bool LoadGroupCalcWorkbook(const dao::Database& base, const QString& basePath, i
 // False with the failure's text, `book` then untouched.
 bool ReadRetrievedGroupCalc(const QString& path, sheet::Workbook& book, QString& error);
 
-// The rows of group `index` on sheet 2 from row 3: their own columns B to H
-// from the base and, `withQuantities`, their stored quantities in column A.
-void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book, bool withQuantities);
+// The rows of group `index` on sheet 2 from row 3: their own columns B to H from the base.
+void WriteCompositionRows(const dao::Database& base, int index, sheet::Workbook& book);
 
 // Sheet 1 and sheet 2 named; the title and headings of sheet 2.
 void NameGroupCalcSheets(sheet::Workbook& book);

@@ -11,6 +11,7 @@
 #include "groups/ListGroupMatrix.h"
 #include "GroupTestSupport.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/shell/Processes.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -465,11 +466,26 @@ TEST_F(GroupDocuments, AnEditedDocumentGoesBackIntoItsGroupAndTheShownGroupExpor
     EXPECT_FALSE(CurrentGroupHoldsDocument(*w));
     EXPECT_FALSE(QFile::exists(copy));
 
+    // The shown composition goes to the spreadsheet program as it shows, an edit not yet
+    // saved included.
+    const QString office = testsupport::Home() + QStringLiteral("office/soffice");
+    testsupport::WriteArgumentRecorder(office);
+    testsupport::WriteFile(startup::G().UserSettingsFolder + QStringLiteral("TRAPPPaths.INI"),
+                           (QStringLiteral("MS EXCEL\r\n") + office + QStringLiteral("\r\n")).toUtf8());
+    sheet::Sheet& shown = w->F1BookComposition->workbook().sheet(1);
+    int editedRow = 1;
+    while (shown.text(editedRow, 2) != QStringLiteral("ARTICLE 2") && editedRow < 50)
+        ++editedRow;
+    ASSERT_LT(editedRow, 50);
+    shown.setText(editedRow, 2, QStringLiteral("ARTICLE 2 MODIFIE"));
     ASSERT_TRUE(Click(*w, "ID_ExportExcel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(office + QStringLiteral(".args")); }, 5000));
+    EXPECT_EQ(testsupport::ReadFile(office + QStringLiteral(".args")), (ShownGroupExportFile() + "\n").toUtf8());
     sheet::Workbook exported;
     exported.read(ShownGroupExportFile());
-    EXPECT_EQ(exported.sheet(1).text(FirstCalcRow, 2), QStringLiteral("ARTICLE 1"));
-    EXPECT_DOUBLE_EQ(exported.sheet(1).number(FirstCalcRow + 1, 1), 1);
+    EXPECT_EQ(exported.sheet(1).text(editedRow, 2), QStringLiteral("ARTICLE 2 MODIFIE"));
+    EXPECT_EQ(exported.sheet(1).text(editedRow - 1, 2), QStringLiteral("ARTICLE 1"));
+    EXPECT_TRUE(w->isEnabled());
 }
 
 } // namespace
