@@ -47,7 +47,8 @@ bool GroupComposition::InsertVirtualRow()
     if (last > MaxRowsForVirtualRow)
         return false;
     // Below the composition the new row follows its last row; above it, it goes under the headings.
-    int row = std::clamp(rows.activeCell().row, layout_.firstRow(), last + 1);
+    const int current = std::clamp(rows.activeCell().row, layout_.firstRow(), last + 1);
+    int row = current;
     if (row == last) {
         const int answer = ui::MsgBox(Text(LastRowQuestion), ui::vbYesNoCancel | ui::vbQuestion, Text(LastRowTitle));
         if (answer == ui::vbCancel)
@@ -64,7 +65,7 @@ bool GroupComposition::InsertVirtualRow()
         rows.setText(row, col, QLatin1String(NoFlag));
     rows.clear(sheet::Range::cell(row, VirtualKindCol), sheet::ClearKind::Contents);
     rows.setTopLeft(rows.topRow(), 1);
-    rows.setSelection(sheet::Range::cell(rows.activeCell().row, 1));
+    rows.setSelection(sheet::Range::cell(current, 1));
     MarkChanged();
     return true;
 }

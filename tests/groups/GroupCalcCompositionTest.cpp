@@ -703,6 +703,9 @@ TEST_F(CalcComposition, VirtualRowsAreInsertedLaidOutAndSavedWithTheGroup)
     EXPECT_EQ(rows.colHeading(FirstFlagCol), Text(8109) + QLatin1Char('\n'));
     EXPECT_EQ(rows.activeCell().col, 1);
     EXPECT_TRUE(c.BooklWasChanged);
+    w->resize(1400, 600);
+    QCoreApplication::processEvents();
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("virtual-row.png"));
 
     // On the last row (the stored virtual row, now row 6): No goes before it,
     // Cancel does nothing, Yes goes after it.
@@ -722,6 +725,7 @@ TEST_F(CalcComposition, VirtualRowsAreInsertedLaidOutAndSavedWithTheGroup)
     Select(*w, RowsSheet, 12, DescriptionCol);
     ASSERT_TRUE(Click(*w, "ID_InsertVirtualArticle"));
     EXPECT_EQ(rows.text(9, BaseFileCol), "VIRTUALROW");
+    EXPECT_EQ(rows.activeCell().row, 9);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 
     w->SetCurrentRow(w->List().findIndex(1002));
