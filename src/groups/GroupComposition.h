@@ -154,6 +154,13 @@ public:
     void PasteNameInGroupCalc();
     void WriteVariableInGroupCalc();
 
+    // Edit mode, the rows sheet of a calculation group: a virtual row before the
+    // current row (after it when asked on the last row). False when refused: the
+    // caller beeps.
+    bool InsertVirtualRow();
+    // Edit mode: the current row deleted once confirmed; false when refused.
+    bool KillCurrentRow();
+
     // Cell commands of the composition sheet.
     void C_Clear();
     void CutInCompositionSheet();

@@ -49,7 +49,7 @@ constexpr std::array<ColumnHeader, 5> VirtualHeaders = {
 constexpr ColumnHeader FieldNameHeader = {8108, 5000, true};
 constexpr ColumnHeader FieldValueHeader = {6637, 2500, true};
 constexpr int FirstHiddenVirtualCol = 19;
-constexpr int FirstVirtualHeaderCol = 25;
+constexpr int FirstVirtualHeaderCol = FirstFlagCol;
 constexpr int ClearedRightCol = 100;
 constexpr int HeadingRowHeight = 255;
 constexpr sheet::Color Cyan = 0x00FFFF00; // RGB(0, 255, 255)
@@ -391,46 +391,57 @@ void FormatCompositionRows(sheet::Sheet& sheet, int lastRow, const RowsLayout& l
     FormatColumn(sheet, first, layout.kindCol(), lastRow, HAlign::Center, QStringLiteral("00"), Orange);
 }
 
-void LayOutVirtualRows(sheet::Sheet& sheet, int lastRow)
+void LayOutVirtualColumns(sheet::Sheet& sheet)
+{
+    sheet.setColCount(VirtualLastCol);
+    sheet.setColHidden(FirstHiddenVirtualCol, FirstVirtualHeaderCol - 1, true);
+    for (int col = FirstVirtualHeaderCol; col < FirstFieldCol; ++col)
+        SetHeader(sheet, col, VirtualHeaders[std::size_t(col - FirstVirtualHeaderCol)]);
+    for (int col = FirstFieldCol; col <= LastFieldCol; ++col)
+        SetHeader(sheet, col, col % 2 == 0 ? FieldNameHeader : FieldValueHeader);
+    sheet.setColHidden(FirstVirtualHeaderCol, VirtualLastCol, false);
+}
+
+void LayOutVirtualRow(sheet::Sheet& sheet, int row)
 {
     using sheet::HAlign;
+    const auto paint = [&](int col1, int col2, HAlign align, sheet::Color fill) {
+        sheet.modifyFormat({row, col1, row, col2}, [&](sheet::CellFormat& f) {
+            f.alignment.horizontal = align;
+            f.alignment.vertical = sheet::VAlign::Center;
+            f.alignment.wrap = false;
+            f.fill = {1, fill, fill};
+            f.numberFormat = QStringLiteral("General");
+            f.locked = false;
+        });
+    };
+    paint(QuantityCol, QuantityCol, HAlign::Center, Orange);
+    paint(DescriptionCol, UserFieldCol, HAlign::Left, Orange);
+    paint(DirectoryCol, CalcKindCol, HAlign::Left, White);
+    paint(CalcKindCol + 1, VirtualLastCol, HAlign::General, Orange);
+    for (int col = FirstFieldCol; col <= LastFieldCol; col += 2)
+        paint(col, col, HAlign::General, Cyan);
+    for (int col = FirstVirtualHeaderCol; col < FirstFieldCol; ++col)
+        paint(col, col, HAlign::Center, Orange);
+    sheet::BorderSpec all;
+    all.outline = all.insideVertical = int(sheet::LineStyle::Thin);
+    sheet.setBorders({row, 1, row, VirtualLastCol}, all);
+    sheet.setNumber(row, DirectoryCol, 0);
+    sheet.setText(row, BaseFileCol, QLatin1String(VirtualRowFile));
+    sheet.clear({row, LabourCol, row, CalcKindCol}, sheet::ClearKind::Contents);
+}
+
+void LayOutVirtualRows(sheet::Sheet& sheet, int lastRow)
+{
     bool headers = false;
     for (int row = RowsLayout{false, true}.firstRow(); row <= lastRow; ++row) {
         if (!IsVirtualRowFile(sheet.text(row, BaseFileCol))) {
             sheet.clear({row, FirstHiddenVirtualCol, row, ClearedRightCol}, sheet::ClearKind::All);
             continue;
         }
-        if (!std::exchange(headers, true)) {
-            sheet.setColCount(VirtualLastCol);
-            sheet.setColHidden(FirstHiddenVirtualCol, FirstVirtualHeaderCol - 1, true);
-            for (int col = FirstVirtualHeaderCol; col < FirstFieldCol; ++col)
-                SetHeader(sheet, col, VirtualHeaders[std::size_t(col - FirstVirtualHeaderCol)]);
-            for (int col = FirstFieldCol; col <= LastFieldCol; ++col)
-                SetHeader(sheet, col, col % 2 == 0 ? FieldNameHeader : FieldValueHeader);
-            sheet.setColHidden(FirstVirtualHeaderCol, VirtualLastCol, false);
-        }
-        const auto paint = [&](int col1, int col2, HAlign align, sheet::Color fill) {
-            sheet.modifyFormat({row, col1, row, col2}, [&](sheet::CellFormat& f) {
-                f.alignment.horizontal = align;
-                f.fill = {1, fill, fill};
-                f.numberFormat = QStringLiteral("General");
-                f.locked = false;
-            });
-        };
-        paint(QuantityCol, QuantityCol, HAlign::Center, Orange);
-        paint(DescriptionCol, UserFieldCol, HAlign::Left, Orange);
-        paint(DirectoryCol, CalcKindCol, HAlign::Left, White);
-        paint(CalcKindCol + 1, VirtualLastCol, HAlign::General, Orange);
-        for (int col = FirstFieldCol; col <= LastFieldCol; col += 2)
-            paint(col, col, HAlign::General, Cyan);
-        for (int col = FirstVirtualHeaderCol; col < FirstFieldCol; ++col)
-            paint(col, col, HAlign::Center, Orange);
-        sheet::BorderSpec all;
-        all.outline = all.insideVertical = int(sheet::LineStyle::Thin);
-        sheet.setBorders({row, 1, row, VirtualLastCol}, all);
-        sheet.setNumber(row, DirectoryCol, 0);
-        sheet.setText(row, BaseFileCol, QLatin1String(VirtualRowFile));
-        sheet.clear({row, LabourCol, row, CalcKindCol}, sheet::ClearKind::Contents);
+        if (!std::exchange(headers, true))
+            LayOutVirtualColumns(sheet);
+        LayOutVirtualRow(sheet, row);
     }
 }
 

@@ -42,6 +42,8 @@ enum CompositionColumn : int {
     FirstFieldCol = 30,
     LastFieldCol = 69,
 };
+// The flag columns of a virtual row, "N" on a new row.
+inline constexpr int FirstFlagCol = 25, LastFlagCol = 28;
 inline constexpr int PlainLastCol = OwnKindCol;
 inline constexpr int PriceBookLastCol = OwnTimeCol;
 inline constexpr int CalcLastCol = CalcKindCol;
@@ -132,6 +134,9 @@ void FormatCompositionRows(sheet::Sheet& sheet, int lastRow, const RowsLayout& l
 // Edit mode, calculation group: virtual rows to `lastRow` get their field
 // columns, the other rows lose whatever lies right of the composition.
 void LayOutVirtualRows(sheet::Sheet& sheet, int lastRow);
+// The field columns' headings, widths and shown state, and the cells and look of virtual row `row`.
+void LayOutVirtualColumns(sheet::Sheet& sheet);
+void LayOutVirtualRow(sheet::Sheet& sheet, int row);
 
 // A stored row as the sheet shows it, written into row `row`.
 struct StoredRow {

@@ -83,6 +83,9 @@ const GroupTool GroupTools[] = {
     {GroupsBand, "ID_DuplicateGroup", toolbar::ToolKind::Button, 1808, 9071},
     {GroupsBand, "ID_KillGroup", toolbar::ToolKind::Button, 6180, 9077},
     {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
+    {GroupsBand, "ID_InsertVirtualArticle", toolbar::ToolKind::Button, 8105, 9196},
+    {GroupsBand, "ID_KillArticles", toolbar::ToolKind::Button, 6177, 9197},
+    {GroupsBand, "|", toolbar::ToolKind::Button, 0, 0},
     {GroupsBand, "ID_Optimize", toolbar::ToolKind::Button, 5131, 9078},
     {GroupsBand, "ID_CheckGroup", toolbar::ToolKind::Button, 6663, 9079},
     {GroupsBand, "ID_FromBaseToGroup", toolbar::ToolKind::Button, 9121, 9122},
@@ -212,7 +215,10 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         OptimizeGroupDatabase();
     else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace"))
         InsertGroups(is("ID_InsertGroupAndReplace"));
-    else if (is("ID_Cancel"))
+    else if (is("ID_InsertVirtualArticle") || is("ID_KillArticles")) {
+        if (!(is("ID_KillArticles") ? Composition->KillCurrentRow() : Composition->InsertVirtualRow()))
+            ui::Beep();
+    } else if (is("ID_Cancel"))
         Composition->UndoLastCommand();
     else if (is("ID_FindReplace"))
         Composition->FindAndReplaceInGroupCalc();

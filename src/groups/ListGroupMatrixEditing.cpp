@@ -73,6 +73,10 @@ const EditingTool EditingTools[] = {
     {"ID_Largeurdescolonnes...", 2001, 2001, toolbar::ToolKind::Button, Place::FormatMenu, true},
     {"ID_CellsProtection", 2010, 2010, toolbar::ToolKind::Button, Place::FormatMenu, true},
     {"ID_GridSettings", 2006, 2006, toolbar::ToolKind::Button, Place::FormatMenu, true},
+    {"ID_InsertRows", 3593, 3593, toolbar::ToolKind::Button, Place::FormatMenu, true},
+    {"ID_InsertCols", 3591, 3591, toolbar::ToolKind::Button, Place::FormatMenu, true},
+    {"ID_RemoveRows", 2163, 2163, toolbar::ToolKind::Button, Place::FormatMenu, true},
+    {"ID_RemoveCols", 2162, 2162, toolbar::ToolKind::Button, Place::FormatMenu, true},
     {"ID_InsertCheckBox", 3599, 3599, toolbar::ToolKind::Button, Place::FormatMenu, true},
     {"ID_InsertListBox", 3602, 3602, toolbar::ToolKind::Button, Place::FormatMenu, true},
 };
@@ -179,6 +183,15 @@ void ListGroupMatrix::EnableCalcSheetTools()
         if (t.calcSheetOnly)
             SSActiveToolBars1->tool(QString::fromLatin1(t.id))->setEnabled(calcSheet);
     SSActiveToolBars1->tool(FormatMenuId)->setEnabled(calcSheet);
+    // The row tools serve the rows of the group shown.
+    const bool edit = SharedModeEdit == EditMode;
+    const bool rowTools = edit && !EmptyDatabase && Composition->ShownGroupIndex() > 0 && !calcSheet;
+    toolbar::Tool* killRow = SSActiveToolBars1->tool(QStringLiteral("ID_KillArticles"));
+    toolbar::Tool* virtualRow = SSActiveToolBars1->tool(QStringLiteral("ID_InsertVirtualArticle"));
+    killRow->setVisible(edit);
+    killRow->setEnabled(rowTools);
+    virtualRow->setVisible(edit);
+    virtualRow->setEnabled(rowTools && Composition->IntelliGroup);
     UpdateSheetFormatTools();
 }
 

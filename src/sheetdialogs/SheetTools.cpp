@@ -69,6 +69,10 @@ constexpr SheetTool SheetTools[] = {
     {"ID_Alignment", 963, true},
     {"ID_NumberFormat", 2942, true},
     {"ID_Border", 2929, true},
+    {"ID_InsertRows", 3615, true},
+    {"ID_InsertCols", 3607, true},
+    {"ID_RemoveRows", 2152, true},
+    {"ID_RemoveCols", 2128, true},
     {"ID_Hauteurdeligne...", 959, true},
     {"ID_Largeurdescolonnes...", 960, true},
     {"ID_CellsProtection", 5505, true},
@@ -264,6 +268,14 @@ bool RunAction(SheetToolHost& host, const QString& id, bool pressed)
             return false;
         for (const sheet::Range& area : s.selection().areas)
             s.setBorders(area.normalized(), dialog.spec());
+        return true;
+    }
+    if (is("ID_InsertRows") || is("ID_InsertCols") || is("ID_RemoveRows") || is("ID_RemoveCols")) {
+        const sheet::Shift shift = id.endsWith(QLatin1String("Rows")) ? sheet::Shift::Rows : sheet::Shift::Columns;
+        if (id.startsWith(QLatin1String("ID_Insert")))
+            s.insertCells(SelectedRange(s), shift);
+        else
+            s.deleteCells(SelectedRange(s), shift);
         return true;
     }
     if (is("ID_Hauteurdeligne..."))

@@ -658,4 +658,178 @@ TEST_F(CalcComposition, PasteOnTheCalculationSheetGoesThroughPasteSpecial)
     database::G().RunModal = nullptr;
 }
 
+// A virtual row goes before the current row; on the last row the question chooses
+// before, after or nothing. Its look and fields are laid out, and it is saved.
+TEST_F(CalcComposition, VirtualRowsAreInsertedLaidOutAndSavedWithTheGroup)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    GroupComposition& c = *w->Composition;
+    toolbar::ToolBarModel& tools = *w->SSActiveToolBars1;
+    toolbar::Tool* insert = tools.tool(QStringLiteral("ID_InsertVirtualArticle"));
+    EXPECT_TRUE(insert->visible());
+    EXPECT_FALSE(insert->enabled()); // the calculation sheet is in front
+    sheet::Sheet& rows = c.Rows();
+    rows.setText(5, FirstFieldCol, QStringLiteral("UNITE")); // the stored virtual row
+    Select(*w, RowsSheet, 4, DescriptionCol);
+    ASSERT_TRUE(insert->enabled());
+    ASSERT_TRUE(Click(*w, "ID_InsertVirtualArticle"));
+    EXPECT_EQ(rows.text(4, BaseFileCol), "VIRTUALROW");
+    EXPECT_EQ(rows.text(4, DirectoryCol), "0");
+    EXPECT_EQ(rows.text(5, DescriptionCol), "CLOISON");
+    for (int col = FirstFlagCol; col <= LastFlagCol; ++col)
+        EXPECT_EQ(rows.text(4, col), "N") << col;
+    EXPECT_TRUE(rows.text(4, VirtualKindCol).isEmpty());
+    struct Look {
+        int col;
+        sheet::Color fill;
+        sheet::HAlign align;
+    };
+    for (const Look& l :
+         {Look{QuantityCol, 0xC0E0FF, sheet::HAlign::Center}, Look{DescriptionCol, 0xC0E0FF, sheet::HAlign::Left},
+          Look{BaseFileCol, 0xFFFFFF, sheet::HAlign::Left}, Look{FirstFlagCol, 0xC0E0FF, sheet::HAlign::Center},
+          Look{FirstFieldCol, 0xFFFF00, sheet::HAlign::General},
+          Look{FirstFieldCol + 1, 0xC0E0FF, sheet::HAlign::General}}) {
+        const sheet::CellFormat& f = rows.format(4, l.col);
+        EXPECT_EQ(f.fill.foreground, l.fill) << l.col;
+        EXPECT_EQ(f.alignment.horizontal, l.align) << l.col;
+        EXPECT_EQ(f.alignment.vertical, sheet::VAlign::Center) << l.col;
+        EXPECT_EQ(f.borders.top.style, sheet::LineStyle::Thin) << l.col;
+        EXPECT_EQ(f.borders.left.style, sheet::LineStyle::Thin) << l.col;
+    }
+    EXPECT_TRUE(rows.colHidden(FirstFlagCol - 1));
+    EXPECT_EQ(rows.colWidthSetting(FirstFlagCol), 4000);
+    EXPECT_EQ(rows.colWidthSetting(FirstFieldCol), 5000);
+    EXPECT_EQ(rows.colHeading(FirstFlagCol), Text(8109) + QLatin1Char('\n'));
+    EXPECT_EQ(rows.activeCell().col, 1);
+    EXPECT_TRUE(c.BooklWasChanged);
+    w->resize(1400, 600);
+    QCoreApplication::processEvents();
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("virtual-row.png"));
+
+    // On the last row (the stored virtual row, now row 6): No goes before it,
+    // Cancel does nothing, Yes goes after it.
+    Select(*w, RowsSheet, 6, DescriptionCol);
+    testsupport::Ui().expectBox(Text(8106), ui::vbNo);
+    ASSERT_TRUE(Click(*w, "ID_InsertVirtualArticle"));
+    EXPECT_EQ(rows.text(7, FirstFieldCol), "UNITE");
+    Select(*w, RowsSheet, 7, DescriptionCol);
+    testsupport::Ui().expectBox(Text(8106), ui::vbCancel);
+    ASSERT_TRUE(Click(*w, "ID_InsertVirtualArticle"));
+    EXPECT_EQ(LastCompositionRow(rows, c.Layout()), 7);
+    testsupport::Ui().expectBox(Text(8106), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_InsertVirtualArticle"));
+    EXPECT_EQ(rows.text(8, BaseFileCol), "VIRTUALROW");
+    EXPECT_EQ(rows.text(7, FirstFieldCol), "UNITE");
+    // Below the composition the row follows the last one, not a gap of empty rows.
+    Select(*w, RowsSheet, 12, DescriptionCol);
+    ASSERT_TRUE(Click(*w, "ID_InsertVirtualArticle"));
+    EXPECT_EQ(rows.text(9, BaseFileCol), "VIRTUALROW");
+    EXPECT_EQ(rows.activeCell().row, 9);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    w->SetCurrentRow(w->List().findIndex(1002));
+    QTest::qWait(300);
+    EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticleDatabase")),
+              QStringList({QStringLiteral("Maçon.trb"), "VIRTUALROW", "Cloisons.GRP", "VIRTUALROW", "VIRTUALROW",
+                           "VIRTUALROW", "VIRTUALROW"}));
+    sheet::Workbook stored;
+    QString error;
+    ASSERT_TRUE(LoadGroupCalcWorkbook(w->Base(), w->ZeFullBaseName, 1001, stored, error)) << error.toStdString();
+    EXPECT_EQ(stored.sheet(RowsSheet).text(7, FirstFieldCol), "UNITE");
+    EXPECT_EQ(stored.sheet(RowsSheet).text(8, LastFlagCol), "N");
+    // A plain group takes no virtual row.
+    EXPECT_FALSE(insert->enabled());
+
+    // A calculation group past 5000 rows refuses with a beep.
+    w->SetCurrentRow(w->List().findIndex(1001));
+    QTest::qWait(300);
+    c.Rows().setText(5001, DescriptionCol, QStringLiteral("LOIN"));
+    Select(*w, RowsSheet, 3, DescriptionCol);
+    const int beeps = testsupport::Ui().beeps();
+    ASSERT_TRUE(Click(*w, "ID_InsertVirtualArticle"));
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+    EXPECT_EQ(c.Rows().text(3, DescriptionCol), "PARPAING");
+}
+
+// The current row is deleted once confirmed; a calculation group keeps its
+// heading rows and at least its first row.
+TEST_F(CalcComposition, KillArticlesDeletesTheConfirmedCurrentRowOnly)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    GroupComposition& c = *w->Composition;
+    toolbar::Tool* kill = w->SSActiveToolBars1->tool(QStringLiteral("ID_KillArticles"));
+    EXPECT_FALSE(kill->enabled()); // the calculation sheet is in front
+    Select(*w, RowsSheet, 3, DescriptionCol);
+    ASSERT_TRUE(kill->enabled());
+    sheet::Sheet& rows = c.Rows();
+    rows.setSelection(sheet::Range{3, 1, 4, 2});
+    testsupport::Ui().expectBox(Text(5942));
+    ASSERT_TRUE(Click(*w, "ID_KillArticles"));
+    rows.setSelection(sheet::Range::cell(4, DescriptionCol));
+    testsupport::Ui().expectBox(QStringLiteral("[CLOISON / ]"), ui::vbNo);
+    ASSERT_TRUE(Click(*w, "ID_KillArticles"));
+    EXPECT_EQ(rows.text(4, DescriptionCol), "CLOISON");
+    EXPECT_FALSE(c.BooklWasChanged);
+    testsupport::Ui().expectBox(Text(8095), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_KillArticles"));
+    EXPECT_EQ(rows.text(4, BaseFileCol), "VIRTUALROW");
+    EXPECT_TRUE(c.BooklWasChanged);
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_Cancel"))->enabled());
+    // Four rows leave three, the current row the third.
+    testsupport::Ui().expectBox(Text(8095), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_KillArticles"));
+    EXPECT_EQ(LastCompositionRow(rows, c.Layout()), 3);
+    EXPECT_EQ(rows.activeCell().row, 3);
+    EXPECT_EQ(rows.topRow(), 1);
+    // A heading row stays, with a beep.
+    Select(*w, RowsSheet, 2, DescriptionCol);
+    testsupport::Ui().expectBox(Text(8095), ui::vbYes);
+    const int beeps = testsupport::Ui().beeps();
+    ASSERT_TRUE(Click(*w, "ID_KillArticles"));
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+    EXPECT_EQ(rows.text(2, 1), Text(4410));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    w->SetCurrentRow(w->List().findIndex(1002));
+    QTest::qWait(300);
+    EXPECT_EQ(Stored(*w, 1001, QStringLiteral("ArticleDatabase")), QStringList({QStringLiteral("Maçon.trb")}));
+    EXPECT_TRUE(kill->enabled()); // a plain group too
+}
+
+// Rows and columns inserted or removed at the selection of the calculation
+// sheet, each one undo step.
+TEST_F(CalcComposition, RowAndColumnToolsShiftTheCalculationSheetWithOneUndoStep)
+{
+    ListGroupMatrix* w = OpenCalcGroup();
+    ASSERT_TRUE(w);
+    toolbar::ToolBarModel& tools = *w->SSActiveToolBars1;
+    Select(*w, RowsSheet, 3, 1);
+    EXPECT_FALSE(tools.tool(QStringLiteral("ID_InsertRows"))->enabled());
+    sheet::Workbook& book = w->F1BookComposition->workbook();
+    book.sheet(CalcSheet).setText(40, 10, QStringLiteral("M"));
+    book.sheet(CalcSheet).setText(41, 10, QStringLiteral("BELOW"));
+    book.sheet(CalcSheet).setText(40, 11, QStringLiteral("RIGHT"));
+    const struct {
+        const char* tool;
+        int label;
+        const char* movedTo; // what cell J40 then holds
+    } cases[] = {{"ID_InsertRows", 3615, ""},
+                 {"ID_InsertCols", 3607, ""},
+                 {"ID_RemoveRows", 2152, "BELOW"},
+                 {"ID_RemoveCols", 2128, "RIGHT"}};
+    for (const auto& t : cases) {
+        Select(*w, CalcSheet, 40, 10);
+        ASSERT_TRUE(tools.tool(QLatin1String(t.tool))->enabled()) << t.tool;
+        ASSERT_TRUE(Click(*w, t.tool));
+        EXPECT_EQ(book.sheet(CalcSheet).text(40, 10), QLatin1String(t.movedTo)) << t.tool;
+        EXPECT_EQ(tools.tool(QStringLiteral("ID_Cancel"))->toolTip(), Text(143) + QLatin1Char(' ') + Text(t.label))
+            << t.tool;
+        EXPECT_TRUE(w->Composition->BooklWasChanged);
+        ASSERT_TRUE(Click(*w, "ID_Cancel"));
+        EXPECT_EQ(book.sheet(CalcSheet).text(40, 10), "M") << t.tool;
+    }
+}
+
 } // namespace
