@@ -314,15 +314,6 @@ void SpreadMinutes::SSActiveToolBars1_ToolClick(const QString& id)
         if (!Done([&] { sheet.clear(range, sheet::ClearKind::All); }))
             Warn(6923);
         RefreshReturnCellsOnFirstSheet();
-    } else if (id == QLatin1String("ID_InsertRows") || id == QLatin1String("ID_InsertCols") ||
-               id == QLatin1String("ID_RemoveRows") || id == QLatin1String("ID_RemoveCols")) {
-        const bool rows = id.endsWith(QLatin1String("Rows"));
-        const sheet::Shift shift = rows ? sheet::Shift::Rows : sheet::Shift::Columns;
-        if (id.startsWith(QLatin1String("ID_Insert")))
-            Done([&] { sheet.insertCells(range, shift); });
-        else
-            Done([&] { sheet.deleteCells(range, shift); });
-        RefreshReturnCellsOnFirstSheet();
     } else if (id == QLatin1String("ID_InsertSheet")) {
         if (!Done([&] { Book->insertSheet(Book->currentSheet() + 1); }))
             ui::MsgBox(Text(7212), ui::vbExclamation, Text(7213));
