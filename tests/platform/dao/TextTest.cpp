@@ -134,11 +134,11 @@ TEST(DaoText, JetLikeOnUtf8MatchesAsOnText)
         }
     }
     const dao::JetPattern pattern(u"*e?A*");
-    EXPECT_TRUE(pattern.matchesUtf8("\xC3\xA9l\xC3\xA0n", 7));
+    EXPECT_TRUE(pattern.matchesUtf8("\xC3\xA9l\xC3\xA0n", 6));
     EXPECT_TRUE(dao::JetPattern(u"*cable*")
                     .matchesUtf8("gaine c\xC3\xA2"
                                  "ble",
-                                 14));
+                                 12));
     EXPECT_FALSE(dao::JetPattern(u"*cable*").matchesUtf8("xCABxCABLx", 10));
     EXPECT_FALSE(pattern.matchesUtf8("eA", 2));
 }
