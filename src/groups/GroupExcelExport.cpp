@@ -303,15 +303,15 @@ private:
         formWriter_.sheet(families, AddSheet(families));
     }
 
+    // The group's own data; the article form's header row is bold.
     void WriteGroupCells(lxw_worksheet* ws, int row, const GroupRecord& group, lxw_col_t priceColumn)
     {
-        String(ws, row, ColA, IsDefaultText(group.name) ? QString() : group.name,
-               priceColumn == ColM ? bold_ : nullptr);
-        String(ws, row, ColB, IsDefaultText(group.reference) ? QString() : group.reference,
-               priceColumn == ColM ? bold_ : nullptr);
-        String(ws, row, ColC, group.unit, priceColumn == ColM ? bold_ : nullptr);
+        lxw_format* format = priceColumn == ColM ? bold_ : nullptr;
+        String(ws, row, ColA, IsDefaultText(group.name) ? QString() : group.name, format);
+        String(ws, row, ColB, IsDefaultText(group.reference) ? QString() : group.reference, format);
+        String(ws, row, ColC, group.unit, format);
         if (group.unit != Text(5033))
-            Number(ws, row, priceColumn, group.price);
+            Number(ws, row, priceColumn, group.price, format);
     }
 
     void WriteStoredRow(lxw_worksheet* ws, int row, const CompositionRow& r)
@@ -386,7 +386,7 @@ private:
             const GroupRecord& group = run_.groups[g];
             const std::vector<CompositionRow> rows = ReadComposition(base, group.index);
             WriteGroupCells(ws, header, group, ColM);
-            WriteAmountFormulas(ws, header, false);
+            WriteAmountFormulas(ws, header, false, bold_);
             for (std::size_t n = 0; n < rows.size(); ++n)
                 WriteArticleRow(ws, header + 1 + int(n), rows[n], finder);
             const int total = header + 1 + int(rows.size());
@@ -413,14 +413,14 @@ private:
         worksheet_activate(ws);
     }
 
-    void WriteAmountFormulas(lxw_worksheet* ws, int k, bool withSupply)
+    void WriteAmountFormulas(lxw_worksheet* ws, int k, bool withSupply, lxw_format* format = nullptr)
     {
         const QString r = QString::number(k);
         if (withSupply)
             Formula(ws, k, ColH,
                     QStringLiteral("(E%1*(1-F%1/100))*D%1*VLOOKUP(G%1,%2!$A$4:$B$103,2,0)").arg(r, currencySheet_));
-        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_));
-        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_));
+        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_), format);
+        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_), format);
     }
 
     void WriteTotalRow(lxw_worksheet* ws, int k, int first)

@@ -121,6 +121,8 @@ TEST_F(GroupExport, TheArticleFormPricesRowsWithLiveFormulasAndMarksRowsItCannot
     // Header row 3, rows 4 to 7, total row 8.
     EXPECT_EQ(s.text(3, 1), QStringLiteral("WALL"));
     EXPECT_DOUBLE_EQ(s.number(3, 13), 12.5);
+    for (int col : {1, 13, 14}) // the header row is bold, the rows below are not
+        EXPECT_NE(s.format(3, col).font.bold, s.format(4, col).font.bold) << col;
     EXPECT_EQ(s.text(4, 20), QStringLiteral("Database does not exist"));
     EXPECT_EQ(s.text(5, 20), QStringLiteral("Article does not exist"));
     EXPECT_DOUBLE_EQ(s.number(5, 10), 2.5);
