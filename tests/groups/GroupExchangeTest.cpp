@@ -85,10 +85,13 @@ protected:
         book.recalcAll();
     }
 
-    // The window on the base, the program folder (without templates) one of the test's own.
+    // The window on the base, the program folder (without templates) one of the test's own,
+    // the spreadsheet program one that records its arguments.
     ListGroupMatrix* OpenWithOwnProgramFolder()
     {
-        shell::SetDesktopOpener(QStringLiteral("true"));
+        testsupport::WriteArgumentRecorder(office);
+        testsupport::WriteFile(startup::G().UserSettingsFolder + QStringLiteral("TRAPPPaths.INI"),
+                               (QStringLiteral("MS EXCEL\r\n") + office + QStringLiteral("\r\n")).toUtf8());
         ListGroupMatrix* w = Open(base);
         folder = testsupport::Home() + QStringLiteral("program/");
         QDir().mkpath(folder);
@@ -96,8 +99,16 @@ protected:
         return w;
     }
 
+    // The spreadsheet program was started on the export.
+    bool ProgramStartedOnTheExport() const
+    {
+        return QTest::qWaitFor([&] { return QFile::exists(office + QStringLiteral(".args")); }, 5000) &&
+               testsupport::ReadFile(office + QStringLiteral(".args")) == (GroupExportFile() + "\n").toUtf8();
+    }
+
     QString base;
     QString folder;
+    const QString office = testsupport::Home() + QStringLiteral("office/soffice");
     ExportRates rates;
 };
 
@@ -228,7 +239,7 @@ TEST_F(GroupExport, TheDialogStartsFromTheProgramFoldersTemplateAndStopsWithoutI
     const sheet::Sheet& s = exported.sheet(1);
     EXPECT_EQ(s.text(4, 1), QStringLiteral("Groupe"));
     EXPECT_EQ(s.text(7 + 5, 1), QStringLiteral("NOTE")); // four rows of WALL, one of the empty group
-    shell::SetDesktopOpener(QString());
+    EXPECT_TRUE(ProgramStartedOnTheExport());
 }
 
 TEST_F(GroupExport, TheArticleFormsRateSheetsAndHeadingsKeepTheTemplatesFormats)
@@ -292,7 +303,7 @@ TEST_F(GroupExport, TheArticleFormsRateSheetsAndHeadingsKeepTheTemplatesFormats)
     EXPECT_EQ(labour.format(9, 2).numberFormat, QStringLiteral("0.00"));
     EXPECT_EQ(labour.format(9, 3).numberFormat, QStringLiteral("0.0000000"));
     EXPECT_DOUBLE_EQ(labour.number(9, 3), 1);
-    shell::SetDesktopOpener(QString());
+    EXPECT_TRUE(ProgramStartedOnTheExport());
 }
 
 TEST(GroupExportNames, ADatedBaseShowsItsWebFormWithoutExtension)
