@@ -1,6 +1,7 @@
 #include "groups/GroupExcelExport.h"
 
 #include "exchange/excel/ExportArticlesXL.h"
+#include "groups/GroupExportRateSheets.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/files/CNumbers.h"
 #include "platform/sheet/files/XlsxSheetWriter.h"
@@ -125,7 +126,6 @@ void WidenColumns(sheet::Sheet& form, int first, int last, int model)
 void PrepareArticleForm(sheet::Sheet& form)
 {
     CopyColumn(form, ColD + 1, ColJ + 1);
-    const sheet::CellFormat heading = form.format(4, 1);
     form.deleteRows(2, 1);
     form.deleteRows(3, 1);
     InsertCopiedColumn(form, ColD + 1, ColI + 1);
@@ -144,17 +144,8 @@ void PrepareArticleForm(sheet::Sheet& form)
     form.setColWidthChars256(ColN + 1, ColN + 1, LineTotalWidth);
     form.setFrozen(ArticleHeadingRows, 1);
     form.setSelection(sheet::Range::cell(ArticleHeadingRows + 1, 1));
-    // headings the template leaves without a format of their own take its heading row's
-    for (int col = ColA + 1; col <= ColS + 1; ++col)
-        if (form.formatIndex(ArticleHeadingRows, col) == 0)
-            form.setFormat(sheet::Range::cell(ArticleHeadingRows, col), heading);
-}
-
-// A rate sheet's name: its text when a sheet may bear it.
-QString RateSheetName(int text, const QString& fallback)
-{
-    const QString name = Text(text).trimmed();
-    return sheet::Workbook::IsValidSheetName(name) ? name : fallback;
+    // the template hides its row 3 (the headings row 2 takes) from its other export
+    form.setRowHidden(ArticleHeadingRows, ArticleHeadingRows, false);
 }
 
 bool IsDefaultText(const QString& value)
@@ -219,12 +210,6 @@ public:
         format_set_bottom(totalLabel_, LXW_BORDER_THIN);
         format_set_align(totalLabel_, LXW_ALIGN_RIGHT);
         format_set_align(totalLabel_, LXW_ALIGN_VERTICAL_CENTER);
-        heading_ = workbook_add_format(book);
-        format_set_bold(heading_);
-        format_set_text_wrap(heading_);
-        format_set_align(heading_, LXW_ALIGN_CENTER);
-        format_set_bg_color(heading_, 0xC0C0C0);
-        format_set_border(heading_, LXW_BORDER_THIN);
     }
 
     void Write(const dao::Database& base)
@@ -318,15 +303,15 @@ private:
         formWriter_.sheet(families, AddSheet(families));
     }
 
+    // The group's own data; the article form's header row is bold.
     void WriteGroupCells(lxw_worksheet* ws, int row, const GroupRecord& group, lxw_col_t priceColumn)
     {
-        String(ws, row, ColA, IsDefaultText(group.name) ? QString() : group.name,
-               priceColumn == ColM ? bold_ : nullptr);
-        String(ws, row, ColB, IsDefaultText(group.reference) ? QString() : group.reference,
-               priceColumn == ColM ? bold_ : nullptr);
-        String(ws, row, ColC, group.unit, priceColumn == ColM ? bold_ : nullptr);
+        lxw_format* format = priceColumn == ColM ? bold_ : nullptr;
+        String(ws, row, ColA, IsDefaultText(group.name) ? QString() : group.name, format);
+        String(ws, row, ColB, IsDefaultText(group.reference) ? QString() : group.reference, format);
+        String(ws, row, ColC, group.unit, format);
         if (group.unit != Text(5033))
-            Number(ws, row, priceColumn, group.price);
+            Number(ws, row, priceColumn, group.price, format);
     }
 
     void WriteStoredRow(lxw_worksheet* ws, int row, const CompositionRow& r)
@@ -380,14 +365,14 @@ private:
         for (int col = 0; col < int(std::size(headings)); ++col)
             if (!headings[col].isEmpty())
                 form.setText(ArticleHeadingRows, col + 1, headings[col]);
+        MakeRateSheets(form_, run_.rates);
         lxw_worksheet* ws = AddSheet(form);
-        const QString labourName = RateSheetName(6235, QStringLiteral("Labour"));
-        const QString currencyName = RateSheetName(4769, QStringLiteral("Currencies"));
-        lxw_worksheet* labour = workbook_add_worksheet(book_, Utf8(labourName).constData());
-        lxw_worksheet* currencies = workbook_add_worksheet(book_, Utf8(currencyName).constData());
-        WriteRateSheets(labour, currencies);
-        labourSheet_ = SheetReference(labourName);
-        currencySheet_ = SheetReference(currencyName);
+        const sheet::Sheet& labour = form_.sheet(LabourSheet);
+        const sheet::Sheet& currencies = form_.sheet(CurrencySheet);
+        WriteLabourSheet(labour, formWriter_, AddSheet(labour));
+        formWriter_.sheet(currencies, AddSheet(currencies));
+        labourSheet_ = SheetReference(labour.name());
+        currencySheet_ = SheetReference(currencies.name());
         formWriter_.layout(form, ws);
         formWriter_.rows(form, ws, 1, ArticleHeadingRows);
 
@@ -401,7 +386,7 @@ private:
             const GroupRecord& group = run_.groups[g];
             const std::vector<CompositionRow> rows = ReadComposition(base, group.index);
             WriteGroupCells(ws, header, group, ColM);
-            WriteAmountFormulas(ws, header, false);
+            WriteAmountFormulas(ws, header, false, bold_);
             for (std::size_t n = 0; n < rows.size(); ++n)
                 WriteArticleRow(ws, header + 1 + int(n), rows[n], finder);
             const int total = header + 1 + int(rows.size());
@@ -428,14 +413,14 @@ private:
         worksheet_activate(ws);
     }
 
-    void WriteAmountFormulas(lxw_worksheet* ws, int k, bool withSupply)
+    void WriteAmountFormulas(lxw_worksheet* ws, int k, bool withSupply, lxw_format* format = nullptr)
     {
         const QString r = QString::number(k);
         if (withSupply)
             Formula(ws, k, ColH,
                     QStringLiteral("(E%1*(1-F%1/100))*D%1*VLOOKUP(G%1,%2!$A$4:$B$103,2,0)").arg(r, currencySheet_));
-        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_));
-        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_));
+        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_), format);
+        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_), format);
     }
 
     void WriteTotalRow(lxw_worksheet* ws, int k, int first)
@@ -529,67 +514,6 @@ private:
                    : QStringLiteral("Cannot open database");
     }
 
-    void WriteRateSheets(lxw_worksheet* labour, lxw_worksheet* currencies)
-    {
-        const ExportRates& rates = run_.rates;
-        lxw_format* code = workbook_add_format(book_);
-        format_set_num_format(code, "@");
-        format_set_left(code, LXW_BORDER_THIN);
-        lxw_format* rate = workbook_add_format(book_);
-        format_set_num_format(rate, "0.0000000");
-        format_set_left(rate, LXW_BORDER_THIN);
-        format_set_right(rate, LXW_BORDER_THIN);
-        lxw_format* value = workbook_add_format(book_);
-        format_set_num_format(value, "0.00");
-        format_set_left(value, LXW_BORDER_THIN);
-        lxw_format* master = workbook_add_format(book_);
-        format_set_bg_color(master, 0xFF0000);
-        format_set_left(master, LXW_BORDER_THIN);
-
-        String(currencies, 2, ColA, Text(4769), bold_);
-        String(currencies, 3, ColA, Text(4761), heading_);
-        String(currencies, 3, ColB, Text(7135), heading_);
-        String(currencies, 4, ColA, rates.masterCurrency, master);
-        Number(currencies, 4, ColB, 1, master);
-        for (int i = 1; i < ExportKindCount; ++i) {
-            const int row = i + 4;
-            if (!rates.fromEstimate) {
-                String(currencies, row, ColA, i == 1 ? rates.masterCurrency : QString(), code);
-                if (i == 1)
-                    Number(currencies, row, ColB, 1, rate);
-                else
-                    worksheet_write_blank(currencies, lxw_row_t(row - 1), ColB, rate);
-                continue;
-            }
-            String(currencies, row, ColA, rates.currencyCodes[std::size_t(i)].trimmed().toUpper(), code);
-            if (rates.currencyRates[std::size_t(i)] != 0)
-                Number(currencies, row, ColB, rates.currencyRates[std::size_t(i)], rate);
-            else
-                worksheet_write_blank(currencies, lxw_row_t(row - 1), ColB, rate);
-        }
-        worksheet_set_column(currencies, ColA, ColB, 14, nullptr);
-        worksheet_gridlines(currencies, LXW_HIDE_ALL_GRIDLINES);
-
-        worksheet_merge_range(labour, 1, ColA, 1, ColC, Utf8(Text(7135)).constData(), bold_);
-        String(labour, 3, ColA, Text(6456), heading_);
-        String(labour, 3, ColB, Text(7135), heading_);
-        String(labour, 3, ColC, Text(5556), heading_);
-        for (int i = 0; i < ExportKindCount; ++i) {
-            const int row = i + 4;
-            const auto k = std::size_t(i);
-            const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            if (rates.fromEstimate)
-                String(labour, row, ColA, number + QStringLiteral(" - ") + rates.labourNames[k].trimmed(), code);
-            else
-                String(labour, row, ColA, i == 0 ? Text(7606) : number, code);
-            Number(labour, row, ColB, rates.fromEstimate ? rates.hourlyValues[k] : 0, value);
-            Number(labour, row, ColC, i == 0 || !rates.fromEstimate ? 1 : rates.hoursPerUnit[k], rate);
-        }
-        worksheet_set_column(labour, ColA, ColA, 30, nullptr);
-        worksheet_set_column(labour, ColB, ColC, 14, nullptr);
-        worksheet_gridlines(labour, LXW_HIDE_ALL_GRIDLINES);
-    }
-
     const GroupExportRun& run_;
     sheet::Workbook& form_;
     lxw_workbook* book_;
@@ -597,7 +521,6 @@ private:
     lxw_format* bold_ = nullptr;
     lxw_format* total_ = nullptr;
     lxw_format* totalLabel_ = nullptr;
-    lxw_format* heading_ = nullptr;
     QString labourSheet_;
     QString currencySheet_;
     int problem_ = 0;

@@ -1,11 +1,11 @@
 #include "groups/GroupExcelExportDialog.h"
 
+#include "exchange/excel/SheetExport.h"
 #include "groups/GroupExcelExport.h"
 #include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "sheetdialogs/OfficeExport.h"
 #include "startup/Globals.h"
@@ -133,10 +133,12 @@ void ExportGroupsXL::ExportGroupsToWorkbook()
     ui::SetMousePointer(ui::MousePointer::Default);
     LockExportDialog(false);
     ProgressBar1->setValue(0);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         ui::MsgBox(Text(3307) + QLatin1Char(' ') + target + QStringLiteral("\n\n") + failure, ui::vbCritical);
-    else
-        shell::OpenDocument(target);
+    } else {
+        bool cancelled = false; // the workbook then stays in the temporary folder
+        excel::StartExcelOn(excel::LocateOrAskExcel(cancelled), target);
+    }
     accept();
 }
 

@@ -85,7 +85,30 @@ protected:
         book.recalcAll();
     }
 
+    // The window on the base, the program folder (without templates) one of the test's own,
+    // the spreadsheet program one that records its arguments.
+    ListGroupMatrix* OpenWithOwnProgramFolder()
+    {
+        testsupport::WriteArgumentRecorder(office);
+        testsupport::WriteFile(startup::G().UserSettingsFolder + QStringLiteral("TRAPPPaths.INI"),
+                               (QStringLiteral("MS EXCEL\r\n") + office + QStringLiteral("\r\n")).toUtf8());
+        ListGroupMatrix* w = Open(base);
+        folder = testsupport::Home() + QStringLiteral("program/");
+        QDir().mkpath(folder);
+        startup::G().ProgramFolder = folder;
+        return w;
+    }
+
+    // The spreadsheet program was started on the export.
+    bool ProgramStartedOnTheExport() const
+    {
+        return QTest::qWaitFor([&] { return QFile::exists(office + QStringLiteral(".args")); }, 5000) &&
+               testsupport::ReadFile(office + QStringLiteral(".args")) == (GroupExportFile() + "\n").toUtf8();
+    }
+
     QString base;
+    QString folder;
+    const QString office = testsupport::Home() + QStringLiteral("office/soffice");
     ExportRates rates;
 };
 
@@ -109,6 +132,8 @@ TEST_F(GroupExport, TheArticleFormPricesRowsWithLiveFormulasAndMarksRowsItCannot
     // Header row 3, rows 4 to 7, total row 8.
     EXPECT_EQ(s.text(3, 1), QStringLiteral("WALL"));
     EXPECT_DOUBLE_EQ(s.number(3, 13), 12.5);
+    for (int col : {1, 13, 14}) // the header row is bold, the rows below are not
+        EXPECT_NE(s.format(3, col).font.bold, s.format(4, col).font.bold) << col;
     EXPECT_EQ(s.text(4, 20), QStringLiteral("Database does not exist"));
     EXPECT_EQ(s.text(5, 20), QStringLiteral("Article does not exist"));
     EXPECT_DOUBLE_EQ(s.number(5, 10), 2.5);
@@ -192,12 +217,8 @@ TEST_F(GroupExport, TheGroupsFormWritesStoredRowsAndTheirLabourAsStored)
 
 TEST_F(GroupExport, TheDialogStartsFromTheProgramFoldersTemplateAndStopsWithoutIt)
 {
-    shell::SetDesktopOpener(QStringLiteral("true"));
-    ListGroupMatrix* w = Open(base);
+    ListGroupMatrix* w = OpenWithOwnProgramFolder();
     ASSERT_TRUE(w);
-    const QString folder = testsupport::Home() + QStringLiteral("program/");
-    QDir().mkpath(folder);
-    startup::G().ProgramFolder = folder;
     {
         ExportGroupsXL dialog(*w);
         testsupport::Ui().expectBox(Text(3366) + QStringLiteral(" TRGroups Form.xlsx"));
@@ -218,7 +239,71 @@ TEST_F(GroupExport, TheDialogStartsFromTheProgramFoldersTemplateAndStopsWithoutI
     const sheet::Sheet& s = exported.sheet(1);
     EXPECT_EQ(s.text(4, 1), QStringLiteral("Groupe"));
     EXPECT_EQ(s.text(7 + 5, 1), QStringLiteral("NOTE")); // four rows of WALL, one of the empty group
-    shell::SetDesktopOpener(QString());
+    EXPECT_TRUE(ProgramStartedOnTheExport());
+}
+
+TEST_F(GroupExport, TheArticleFormsRateSheetsAndHeadingsKeepTheTemplatesFormats)
+{
+    ListGroupMatrix* w = OpenWithOwnProgramFolder();
+    ASSERT_TRUE(w);
+    // A template whose second sheet has italic headings and a wide column B.
+    sheet::Workbook form;
+    form.read(testsupport::BinaryFolder() + ExportTemplateName(ExportForm::Articles));
+    form.sheet(2).modifyFormat({5, 1, 5, 2}, [](sheet::CellFormat& f) { f.font.italic = true; });
+    form.sheet(2).setColWidth(2, 2, 2400);
+    form.write(folder + ExportTemplateName(ExportForm::Articles));
+    {
+        ExportGroupsXL dialog(*w);
+        dialog.Check1->setChecked(true);
+        dialog.Command2->click();
+    }
+    sheet::Workbook book;
+    book.read(GroupExportFile());
+    ASSERT_EQ(book.sheetCount(), 3);
+    // The bill's headings: the template's hidden row 3, shown with its height and its forced price heading.
+    const sheet::Sheet& bill = book.sheet(1);
+    EXPECT_FALSE(bill.rowHidden(2));
+    EXPECT_EQ(bill.rowHeight(2), 600);
+    EXPECT_EQ(bill.text(2, 13), QStringLiteral("Prix de vente imposé"));
+    EXPECT_EQ(bill.text(2, 21), QStringLiteral("Coefficient fournitures"));
+    EXPECT_EQ(bill.format(2, 14).fill.pattern, 1);
+    // Both rate sheets start from the template's second sheet: headings on row 3 in its format.
+    const sheet::Sheet& labour = book.sheet(2);
+    const sheet::Sheet& currencies = book.sheet(3);
+    EXPECT_EQ(labour.name(), Text(6235));
+    EXPECT_EQ(currencies.name(), Text(4769));
+    for (const sheet::Sheet* s : {&labour, &currencies}) {
+        SCOPED_TRACE(s->name().toStdString());
+        EXPECT_TRUE(s->format(3, 1).font.italic);
+        EXPECT_TRUE(s->format(3, 2).font.italic);
+        EXPECT_EQ(s->colWidth(2), 2400);
+        EXPECT_FALSE(s->showGrid());
+        EXPECT_EQ(s->lastCol(), s == &labour ? 3 : 2);
+        // Framed rows 4 to 103: outline and vertical lines, no horizontal lines inside.
+        EXPECT_EQ(s->format(4, 1).borders.top.style, sheet::LineStyle::Thin);
+        EXPECT_EQ(s->format(4, 1).borders.right.style, sheet::LineStyle::Thin);
+        EXPECT_EQ(s->format(50, 1).borders.bottom.style, sheet::LineStyle::None);
+        EXPECT_EQ(s->format(103, 2).borders.bottom.style, sheet::LineStyle::Thin);
+        EXPECT_EQ(s->format(4, 1).numberFormat, QStringLiteral("@"));
+        EXPECT_EQ(s->lastRow(), 103);
+    }
+    // No estimate open: neutral rates.
+    EXPECT_EQ(currencies.text(3, 1), Text(4761));
+    EXPECT_EQ(currencies.format(4, 1).fill.foreground, 0x0000FFu);
+    EXPECT_EQ(currencies.text(5, 1), QStringLiteral("EUR"));
+    EXPECT_EQ(currencies.format(5, 2).numberFormat, QStringLiteral("0.0000000"));
+    EXPECT_EQ(currencies.format(5, 1).fill.pattern, 0);
+    EXPECT_EQ(currencies.text(6, 1), QString());
+    // The labour sheet's column C is a copy of B: its heading's format and width, its own number format.
+    EXPECT_EQ(labour.text(3, 3), Text(5556));
+    EXPECT_TRUE(labour.format(3, 3).font.italic);
+    EXPECT_EQ(labour.colWidth(3), 2400);
+    EXPECT_EQ(labour.text(4, 1), Text(7606));
+    EXPECT_EQ(labour.text(9, 1), QStringLiteral("05"));
+    EXPECT_EQ(labour.format(9, 2).numberFormat, QStringLiteral("0.00"));
+    EXPECT_EQ(labour.format(9, 3).numberFormat, QStringLiteral("0.0000000"));
+    EXPECT_DOUBLE_EQ(labour.number(9, 3), 1);
+    EXPECT_TRUE(ProgramStartedOnTheExport());
 }
 
 TEST(GroupExportNames, ADatedBaseShowsItsWebFormWithoutExtension)
