@@ -99,6 +99,7 @@ public:
     bool ShownGroupMarked() const override { return false; }
     bool ShownGroupLocked() const override { return false; }
     void UndoChanged() override {}
+    bool CheckRunning() const override { return false; }
 
 private:
     dao::Workspace workspace_;

@@ -154,6 +154,8 @@ public:
     void DeferMinuteRecalculation(bool) override {}
     void RecalculateMinute() override {}
     transfer::ReplacedLineLabels CurrentLineLabels() const override { return {}; }
+    int SelectedConfigurationBlocks() const override { return 0; }
+    bool SelectionOnAGroup() const override { return false; }
 };
 
 void InsertGroup(benchmark::State& state)

@@ -17,6 +17,8 @@ public:
     void DeferMinuteRecalculation(bool deferred) override;
     void RecalculateMinute() override;
     transfer::ReplacedLineLabels CurrentLineLabels() const override;
+    int SelectedConfigurationBlocks() const override;
+    bool SelectionOnAGroup() const override;
     bool WriteGroupVariables(sheet::Workbook& book) override;
 
 private:

@@ -105,6 +105,16 @@ transfer::ReplacedLineLabels MinuteToolsPart::MinuteGroupTarget::CurrentLineLabe
     return labels;
 }
 
+int MinuteToolsPart::MinuteGroupTarget::SelectedConfigurationBlocks() const
+{
+    return tools_.window_.OnAconfig();
+}
+
+bool MinuteToolsPart::MinuteGroupTarget::SelectionOnAGroup() const
+{
+    return tools_.host_.RowIsOnAGroup();
+}
+
 bool MinuteToolsPart::MinuteGroupTarget::WriteGroupVariables(sheet::Workbook& book)
 {
     EstimateSession& session = tools_.session_;

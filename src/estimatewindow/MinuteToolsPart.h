@@ -101,6 +101,8 @@ public:
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     // Makes the task of the active minute line the open one.
     virtual void OpenTaskOfCurrentLine() = 0;
+    // Whether the selected minute rows lie within one group of lines.
+    virtual bool RowIsOnAGroup() = 0;
     // Puts MinuteRecordset on the line of a minute sheet row: false when the row holds none.
     virtual bool SeekMinuteLineOfRow(int row) = 0;
     // LastLineInMinute from the open task's last line; unchanged when the seek fails.

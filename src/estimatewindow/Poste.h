@@ -196,7 +196,7 @@ public:
     PricingPart& Prices() { return *pricing_; }
     MinuteViewPart& MinuteView() { return *minute_; }
     // Whether the selected minute rows lie within one group of lines.
-    bool RowIsOnAGroup() { return minute_->RowIsOnAGroup(); }
+    bool RowIsOnAGroup() override { return minute_->RowIsOnAGroup(); }
     // The minute's searches, statistics, copies, articles, configurator and picker lists.
     MinuteToolsPart& MinuteTools() { return *minuteTools_; }
     // The environment view: its workbook, controls, menus and tools.

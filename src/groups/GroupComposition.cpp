@@ -212,7 +212,7 @@ void GroupComposition::ShowGroup(int groupIndex)
     if (groupIndex > 0 && HoldsGroupCalc(base, groupIndex)) {
         QString error;
         IntelliGroup = LoadGroupCalcWorkbook(base, host_.GroupBasePath(), groupIndex, book, error);
-        if (!IntelliGroup)
+        if (!IntelliGroup && !host_.CheckRunning())
             ui::MsgBox(error, ui::vbCritical);
     }
     if (!IntelliGroup)

@@ -61,6 +61,8 @@ public:
     virtual bool ShownGroupLocked() const = 0;
     // The composition's undo step changed: the window's undo tool follows.
     virtual void UndoChanged() = 0;
+    // A group check runs: it tells of an unreadable workbook itself.
+    virtual bool CheckRunning() const = 0;
 };
 
 // A group row made from a group of another window.

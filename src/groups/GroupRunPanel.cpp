@@ -30,8 +30,9 @@ constexpr int StopText = 151;
 constexpr int StoppingText = 148;
 constexpr int LookingUpText = 6658;
 constexpr int ArticleFoundText = 5107;
-constexpr int ArticleMissingText = 1049;
 constexpr int WorkRowLimitText = 5000;
+constexpr int RowReachedCaption = 6156;
+constexpr int StatusCaption = 1047;
 constexpr int CheckPanelWidth = 360;
 constexpr int FolderText = 9129;
 // Captions of the sought and found values.
@@ -81,7 +82,9 @@ GroupRunPanel::GroupRunPanel(QWidget* window) : QFrame(window), window_(window)
     Command1 = new QPushButton(Text(StopText), this);
     SSFrame3 = ValuesBox(SoughtText, SoughtCaptions, Demande, this);
     SSFrame4 = ValuesBox(FoundText, FoundCaptions, GotData, this);
+    Label28 = new QLabel(Text(RowReachedCaption), this);
     Evolution = new QLabel(this);
+    Label29 = new QLabel(Text(StatusCaption), this);
     Status = new QLabel(this);
     Status->setTextFormat(Qt::PlainText);
     Label1 = new QLabel(this);
@@ -92,8 +95,10 @@ GroupRunPanel::GroupRunPanel(QWidget* window) : QFrame(window), window_(window)
     frames->addWidget(SSFrame3);
     frames->addWidget(SSFrame4);
     auto* line = new QHBoxLayout;
+    line->addWidget(Label28);
     line->addWidget(Evolution);
     line->addStretch();
+    line->addWidget(Label29);
     line->addWidget(Status);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Title);
@@ -193,30 +198,32 @@ void GroupRunPanel::Row(const transfer::GroupRow& row, int done, int count)
     Bring();
 }
 
-void GroupRunPanel::Found(const transfer::TransferArticle* article)
+void GroupRunPanel::Found(const transfer::TransferArticle& article)
 {
     if (checking_)
         return;
-    if (!article) {
-        Status->setStyleSheet(QStringLiteral("color: red"));
-        Status->setText(Text(ArticleMissingText));
-        Paint();
-        return;
-    }
-    const QString values[] = {article->description.trimmed(),
-                              article->reference.trimmed(),
-                              article->family.trimmed(),
-                              article->supplier.trimmed(),
-                              article->userField.trimmed(),
-                              QLocale().toString(article->unitPrice, 'f', 2),
-                              QLocale().toString(article->workTime, 'f', 4),
-                              article->currency.trimmed().isEmpty() ? QStringLiteral("00")
-                                                                    : article->currency.trimmed(),
-                              TwoDigits(article->labourKind)};
+    const QString values[] = {article.description.trimmed(),
+                              article.reference.trimmed(),
+                              article.family.trimmed(),
+                              article.supplier.trimmed(),
+                              article.userField.trimmed(),
+                              QLocale().toString(article.unitPrice, 'f', 2),
+                              QLocale().toString(article.workTime, 'f', 4),
+                              article.currency.trimmed().isEmpty() ? QStringLiteral("00") : article.currency.trimmed(),
+                              TwoDigits(article.labourKind)};
     for (std::size_t i = 0; i < GotData.size(); ++i)
         GotData[i]->setText(values[i]);
     Status->setStyleSheet(QString());
     Status->setText(Text(ArticleFoundText));
+    Paint();
+}
+
+void GroupRunPanel::Problem(int text)
+{
+    if (checking_)
+        return;
+    Status->setStyleSheet(QStringLiteral("color: red"));
+    Status->setText(Text(text));
     Paint();
 }
 
@@ -234,8 +241,8 @@ void GroupRunPanel::ShowFrames(bool frames)
 {
     SSFrame3->setVisible(frames);
     SSFrame4->setVisible(frames);
-    Evolution->setVisible(frames);
-    Status->setVisible(frames);
+    for (QLabel* label : {Label28, Evolution, Label29, Status})
+        label->setVisible(frames);
     Label1->setVisible(!frames);
 }
 

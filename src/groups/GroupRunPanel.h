@@ -32,7 +32,8 @@ public:
 
     void SubGroup(const transfer::GroupRow& row, int workRow) override;
     void Row(const transfer::GroupRow& row, int done, int count) override;
-    void Found(const transfer::TransferArticle* article) override;
+    void Found(const transfer::TransferArticle& article) override;
+    void Problem(int text) override;
     void Step(int text) override;
 
     QLabel* Title = nullptr;         // the check's title
@@ -44,7 +45,9 @@ public:
     std::array<QLabel*, 7> Demande{};
     // Description, reference, family, supplier, user field, net price, time, currency, labour kind.
     std::array<QLabel*, 9> GotData{};
+    QLabel* Label28 = nullptr;   // caption of the row reached
     QLabel* Evolution = nullptr; // row reached
+    QLabel* Label29 = nullptr;   // caption of what the lookup says
     QLabel* Status = nullptr;    // what the lookup says
     QLabel* Label1 = nullptr;    // a step shown alone
 

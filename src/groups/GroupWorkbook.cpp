@@ -27,6 +27,9 @@ constexpr int ExtentRowCell = 1;  // IV1: rows shown in browse mode
 constexpr int ExtentColCell = 2;  // IV2: columns shown in browse mode
 constexpr int ExtentColumn = 256; // IV
 constexpr int RowsHeadings[] = {5558, 4441, 5720, 2768, 2756, 1456, 1521, 1230};
+// A stored workbook shorter than this is none.
+constexpr qint64 MinStoredCalcBytes = 11;
+const QLatin1String ReadTestFile("TempTST.VTS");
 
 QString ScratchFile()
 {
@@ -191,6 +194,32 @@ bool LoadGroupCalcWorkbook(const dao::Database& base, const QString& basePath, i
     book.setAutoRecalc(true);
     book.setCurrentSheet(CalcSheet);
     return loaded;
+}
+
+bool StoredGroupCalcReads(const dao::Database& base, int index, QString& error)
+{
+    const QString file = startup::G().TempFolder + ReadTestFile;
+    QFile::remove(file);
+    bool stored = false;
+    QString extractError;
+    const int number = dao::ErrorNumberOf([&] {
+        dao::Recordset group = OpenGroupRecordset(base, index);
+        if (!group.EOF_()) {
+            const dao::Field field = group(QStringLiteral("XtendedCalc"));
+            stored = field.FieldSize() >= MinStoredCalcBytes;
+            if (stored)
+                extractError = database::ExtractFieldToFile(field, file);
+        }
+        group.Close();
+    });
+    if (number != 0 || !stored)
+        return true; // no stored workbook to test
+    if (!extractError.isEmpty()) {
+        error = extractError;
+        return false;
+    }
+    sheet::Workbook book;
+    return ReadBook(book, file, error);
 }
 
 bool ReadRetrievedGroupCalc(const QString& path, sheet::Workbook& book, QString& error)

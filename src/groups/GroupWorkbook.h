@@ -41,6 +41,12 @@ bool HoldsGroupCalc(const dao::Database& base, int index);
 bool LoadGroupCalcWorkbook(const dao::Database& base, const QString& basePath, int index, sheet::Workbook& book,
                            QString& error);
 
+// The check's read test: the group's stored workbook, when the field holds
+// at least 11 bytes, written to TempTST.VTS of the temporary folder (deleted
+// first) and read. False, with the failure's text, only when a stored
+// workbook does not read.
+bool StoredGroupCalcReads(const dao::Database& base, int index, QString& error);
+
 // A minute line's copy of a calculation workbook read from `path` into
 // `book` with the active estimate's variables and GROUP_QUANTITY 1,
 // recalculated, sheet 1 current.

@@ -200,6 +200,7 @@ public:
     bool ShownGroupMarked() const override;
     bool ShownGroupLocked() const override;
     void UndoChanged() override;
+    bool CheckRunning() const override { return CheckingGroups; }
 
     // A Groups table of nine fields or fewer gets its newer fields (documents,
     // locks) at the user's choice, and the window closes. True when the

@@ -119,6 +119,26 @@ QString ErrorLayout(int text, int error, const QString& description)
            QStringLiteral("%1").arg(error, 6, 10, QLatin1Char('0')) + QLatin1Char('\r') + description;
 }
 
+// The insert tools go on only over a minute whose selection cuts no supplier
+// configuration block, and, over a group kept as a block, when the user agrees.
+bool InsertToolMayGo(transfer::GroupInsertTarget* target, bool replace)
+{
+    if (target == nullptr)
+        return true; // the insertion beeps
+    const transfer::GroupEstimateContext context = target->EstimateContext();
+    if (context.viewLetter != QLatin1String("M"))
+        return false;
+    const int blocks = target->SelectedConfigurationBlocks();
+    if (replace ? blocks != 0 && blocks != 1 : blocks != 0 && blocks != -2) {
+        ui::MsgBox(Text(replace ? 3473 : 3345) + QStringLiteral("\r\r") + Text(5642), ui::vbExclamation, Text(1694));
+        return false;
+    }
+    const bool blocksKept = context.structureShown || (context.newDataOptions & transfer::GroupBlocksBit) != 0;
+    return !blocksKept || !target->SelectionOnAGroup() ||
+           ui::MsgBox(Text(8137) + QStringLiteral("\r\r") + Text(2638),
+                      ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(8138)) == ui::vbYes;
+}
+
 } // namespace
 
 void ListGroupMatrix::BuildToolbar()
@@ -213,9 +233,10 @@ void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         }
     } else if (is("ID_Optimize"))
         OptimizeGroupDatabase();
-    else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace"))
-        InsertGroups(is("ID_InsertGroupAndReplace"));
-    else if (is("ID_InsertVirtualArticle") || is("ID_KillArticles")) {
+    else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace")) {
+        if (InsertToolMayGo(InsertionTarget(), is("ID_InsertGroupAndReplace")))
+            InsertGroups(is("ID_InsertGroupAndReplace"));
+    } else if (is("ID_InsertVirtualArticle") || is("ID_KillArticles")) {
         if (!(is("ID_KillArticles") ? Composition->KillCurrentRow() : Composition->InsertVirtualRow()))
             ui::Beep();
     } else if (is("ID_Cancel"))

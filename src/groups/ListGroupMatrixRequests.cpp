@@ -54,6 +54,18 @@ bool Is(const QString& text, const char* word)
     return text.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// A check tells of a group's unreadable stored workbook once, here.
+void TestStoredWorkbook(const dao::Database& base, const GroupRecord& group)
+{
+    QString error;
+    if (StoredGroupCalcReads(base, group.index, error))
+        return;
+    const QString pair = QStringLiteral("\r\n\r\n");
+    ui::MsgBox(Text(4193) + QLatin1Char(' ') + group.name + QStringLiteral(" (") + group.reference +
+                   QStringLiteral(") ") + Text(2587) + pair + Text(7887) + pair + error,
+               ui::vbCritical);
+}
+
 } // namespace
 
 // Requests of the opener.
@@ -326,6 +338,7 @@ void ListGroupMatrix::CheckTheGroups()
     request.starting = [this, &rows](std::size_t index) {
         const GroupRecord& group = list_.row(rows.at(index)).group;
         RunPanel->ShowCheckedGroup(group.name, group.reference);
+        TestStoredWorkbook(Base(), group);
     };
     // Events run while the check goes on: the window stays open and awake.
     const bool busy = std::exchange(WindowBusy, true);
@@ -341,14 +354,15 @@ void ListGroupMatrix::CheckTheGroups()
     RunPanel->BeginCheck(answer == ui::vbYes);
     transfer::CheckGroupsForErrors(request);
     RunPanel->End();
+    // Still checking: the corrected group's show says nothing the check said.
+    if (correct)
+        Composition->ReloadComposition();
     CheckingGroups = false;
     for (std::size_t i = 0; i < hidden.size(); ++i)
         hidden[i]->setVisible(shown[i]);
     EnableDisable(true);
     WindowBusy = busy;
     ReinitTimer10();
-    if (correct)
-        Composition->ReloadComposition();
 }
 
 // The filter help; it may erase the base's filter history.

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <array>
+#include <utility>
+
 namespace transfer {
 
 using startup::Text;
@@ -30,6 +33,24 @@ bool HasBracketedStamp(const QString& file)
 }
 
 } // namespace
+
+int LookupStatusText(int problemText)
+{
+    // Each problem's log text and the status it shows.
+    static constexpr std::array<std::pair<int, int>, 9> Statuses{{{4037, 1526},
+                                                                  {4160, 5763},
+                                                                  {1582, 1581},
+                                                                  {3838, 4623},
+                                                                  {2855, 5762},
+                                                                  {1050, 3637},
+                                                                  {3784, 1235},
+                                                                  {2507, 2444},
+                                                                  {1048, 1049}}};
+    for (const auto& [logged, shown] : Statuses)
+        if (logged == problemText)
+            return shown;
+    return problemText;
+}
 
 GroupArticleFinder::GroupArticleFinder(OpenArticleBase& base, const GroupExpansionOptions& options, bool testOnly,
                                        QString language, std::function<void(int)> problem,

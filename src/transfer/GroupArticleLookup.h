@@ -28,6 +28,9 @@ struct GroupRowArticle {
     QString file;
 };
 
+// The status text shown for a lookup problem whose log text is `problemText`.
+int LookupStatusText(int problemText);
+
 // What became of a row's lookup.
 enum class RowLookup {
     Found,

@@ -310,8 +310,8 @@ TransferArticle Expansion::RowRecord(const GroupRow& row, const QString& quantit
     }
     if (lookup == RowLookup::Found)
         found_ = a;
-    if (run_.progress && !subGroup && !virtualRow)
-        run_.progress->Found(found_ ? &*found_ : nullptr);
+    if (run_.progress && found_)
+        run_.progress->Found(*found_);
     const QString description = startup::RemoveCarriageReturns(row.description);
     a.baseDate = a.articleDate = now_;
     if (lookup != RowLookup::Found) {
@@ -504,6 +504,8 @@ GroupExpansionResult Expansion::Run()
     finder_.emplace(
         bases_->Articles(), run_.options, run_.testOnly, context_.databaseLanguage,
         [this, &current](int text) {
+            if (run_.progress)
+                run_.progress->Problem(LookupStatusText(text));
             if (current)
                 Problem(*current, text);
         },

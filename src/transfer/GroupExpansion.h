@@ -31,6 +31,7 @@ inline constexpr int ForcedPriceFromArticleBit = 64; // NewDataOptions
 inline constexpr int FirstBlankLineBit = 32;         // FourthEnvirWord
 inline constexpr int BlankLineBetweenGroupsBit = 1;  // FourthEnvirWord
 inline constexpr int KeepReplacedLabelsBit = 8192;   // FourthEnvirWord: DoNotReplaceLabelsInGroups
+inline constexpr int GroupBlocksBit = 16;            // NewDataOptions: inserted groups kept as blocks
 // DialogValue11 for a replaced line whose quantity is 0 (0 there means "no quantity handed over").
 inline constexpr double NoQuantityMarker = -12345678.9;
 
@@ -74,6 +75,11 @@ public:
     virtual void DeferMinuteRecalculation(bool deferred) = 0;
     virtual void RecalculateMinute() = 0;
     virtual ReplacedLineLabels CurrentLineLabels() const = 0;
+    // How the selected minute lines meet supplier configurations: 0 none,
+    // 1 whole blocks, -2 one line of kind "T", anything else part of a block.
+    virtual int SelectedConfigurationBlocks() const = 0;
+    // The selected minute lines belong to an inserted group.
+    virtual bool SelectionOnAGroup() const = 0;
     // The "WRITE_" names of a calculation group's workbook give their cells'
     // values to the estimate's variables; a changed variable is defined again
     // in the estimate's workbooks and in `book`, and the estimate needs saving.

@@ -19,8 +19,11 @@ public:
     virtual void SubGroup(const GroupRow& row, int workRow) = 0;
     // The article of `row`, row `done + 1` of `count`, is about to be looked up.
     virtual void Row(const GroupRow& row, int done, int count) = 0;
-    // What the lookup found; null when no article was.
-    virtual void Found(const TransferArticle* article) = 0;
+    // The article the lookup found.
+    virtual void Found(const TransferArticle& article) = 0;
+    // The lookup met a problem (an article missing among them); `text` says
+    // it as the row's status.
+    virtual void Problem(int text) = 0;
     // A step after the rows: `text` alone.
     virtual void Step(int text) = 0;
 };

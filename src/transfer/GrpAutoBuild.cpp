@@ -58,6 +58,15 @@ QCheckBox* CheckBox(int text, QWidget* parent, bool ticked = false)
     return box;
 }
 
+// An article base's name past its limit is refused, and said.
+bool NameRefused(GrpAutoBuild::BaseBox box, const QString& name)
+{
+    if (box == GrpAutoBuild::GroupBox || name.size() <= ArticleBaseNameLimit)
+        return false;
+    ui::MsgBox(Text(4222), ui::vbCritical);
+    return true;
+}
+
 } // namespace
 
 ConfirmGroup::ConfirmGroup(const QString& caption, QWidget* parent) : QDialog(parent)
@@ -417,10 +426,8 @@ void GrpAutoBuild::Command3_Click(int index)
 void GrpAutoBuild::TakeBase(BaseBox box, const QString& folder, const QString& file, int directory)
 {
     const QString name = file.trimmed();
-    if (box != GroupBox && name.size() > ArticleBaseNameLimit) {
-        ui::MsgBox(Text(4222), ui::vbCritical);
+    if (NameRefused(box, name))
         return;
-    }
     QString path = folder;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
@@ -441,9 +448,29 @@ void GrpAutoBuild::ChooseBase(BaseBox box)
     const bool chosen =
         database::ChooseLockedDataFile(this, box == GroupBox ? QStringLiteral("GRP") : QStringLiteral("TRB"));
     QCoreApplication::processEvents();
-    const startup::Globals& g = startup::G();
-    if (chosen)
-        TakeBase(box, g.DialogParam1, g.DialogReply, g.DialogParam2.toInt());
+    if (!chosen)
+        return;
+    startup::Globals& g = startup::G();
+    const QString folder = g.DialogParam1;
+    const QString file = g.DialogReply.trimmed();
+    const int directory = g.DialogParam2.toInt();
+    if (NameRefused(box, file))
+        return;
+    const int question = ui::vbYesNo | ui::vbInformation | ui::vbDefaultButton2;
+    const QString pair = QStringLiteral("\r\n\r\n");
+    if (box == TargetArticleBox) {
+        // Taken, the existing base is set aside by the build, never deleted.
+        if (ui::MsgBox(Text(7961) + pair + Text(1706), question, Text(2133)) == ui::vbYes)
+            TakeBase(box, folder, file, directory);
+        return;
+    }
+    if (ui::MsgBox(Text(7968) + pair + Text(7969), question, Text(7970)) != ui::vbYes)
+        return TakeBase(box, folder, file, directory);
+    // A new base instead, the creation dialog proposing the chosen name and directory.
+    g.DialogParam4 = QStringLiteral("PICKVALUES");
+    g.DialogParam3 = file;
+    g.DialogValue5 = directory;
+    NewBase(box);
 }
 
 void GrpAutoBuild::NewBase(BaseBox box)

@@ -168,6 +168,38 @@ TEST_F(PosteGroupInsertTest, TheGroupWindowsInsertToolFillsTheOpenMinute)
     transfer::G().CreateGroupWindow = nullptr;
 }
 
+// With groups kept as blocks, the insert tool over a line of an inserted
+// group asks first; No inserts nothing. Over a plain line it does not ask.
+TEST_F(PosteGroupInsertTest, TheInsertToolAsksBeforeGoingIntoAGroupKeptAsABlock)
+{
+    Poste& w = openMinute();
+    QPointer<groups::ListGroupMatrix> groupWindow = openGroupWindow();
+    ASSERT_TRUE(groupWindow);
+    w.Options.NewDataOptions |= transfer::GroupBlocksBit;
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
+    ASSERT_EQ(lines(w).size(), 5u);
+    const auto cursorOn = [&](const char* description) {
+        sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+        const int col = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+        for (int row = 1; row <= s.rowCount(); ++row)
+            if (s.text(row, col) == QLatin1String(description))
+                return s.setActiveCell(row, col);
+        ADD_FAILURE() << "no line " << description;
+    };
+
+    cursorOn("Cable");
+    testsupport::Ui().expectBox(startup::Text(8137), ui::vbNo);
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(lines(w).size(), 5u);
+
+    cursorOn("L2");
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertGroup")));
+    EXPECT_EQ(lines(w).size(), 8u);
+    groupWindow->close();
+    transfer::G().CreateGroupWindow = nullptr;
+}
+
 // Group 1 becomes a calculation group: Cable 8 per group, Gaine GROUP_QUANTITY / 1.2,
 // B2 = 5 written back to ENV_X; its Word document holds tags, one split over two runs.
 void MakeCalculationGroup()
@@ -246,15 +278,24 @@ TEST_F(PosteGroupInsertTest, ACalculationGroupComputesItsRowsWritesItsVariableAn
     groupWindow->SetCurrentRow(0);
     groupWindow->Text1->setFocus();
     QTest::keyClick(groupWindow->Text1, Qt::Key_3, Qt::ControlModifier);
-    // The steps the window's panel shows, in order.
+    // The steps the window's panel shows, in order; the row's captions show
+    // with the row reached, never with a step.
     QStringList steps;
+    bool captionsWithRow = false;
+    bool captionsWithStep = false;
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        const QLabel* step = groupWindow->RunPanel->Label1;
-        if (groupWindow->RunPanel->isVisible() && step->isVisible() &&
-            (steps.isEmpty() || steps.back() != step->text()))
-            steps << step->text();
+        const groups::GroupRunPanel* panel = groupWindow->RunPanel;
+        const QLabel* step = panel->Label1;
+        const bool captions = panel->Label28->isVisible() && panel->Label29->isVisible();
+        if (panel->Evolution->isVisible() && !panel->Evolution->text().isEmpty())
+            captionsWithRow = captionsWithRow || captions;
+        if (panel->isVisible() && step->isVisible()) {
+            captionsWithStep = captionsWithStep || panel->Label28->isVisible() || panel->Label29->isVisible();
+            if (steps.isEmpty() || steps.back() != step->text())
+                steps << step->text();
+        }
     });
     poll.start();
 
@@ -268,6 +309,10 @@ TEST_F(PosteGroupInsertTest, ACalculationGroupComputesItsRowsWritesItsVariableAn
     for (const int text : {4655, 4317, 6661, 5769, 2381})
         wanted << startup::Text(text);
     EXPECT_EQ(steps, wanted);
+    EXPECT_TRUE(captionsWithRow);
+    EXPECT_FALSE(captionsWithStep);
+    EXPECT_EQ(groupWindow->RunPanel->Label28->text(), startup::Text(6156));
+    EXPECT_EQ(groupWindow->RunPanel->Label29->text(), startup::Text(1047));
     EXPECT_FALSE(groupWindow->RunPanel->isVisible());
     EXPECT_EQ(e.EstimateVariableValues[slot][0], "5");
     EXPECT_TRUE(w.NeedToSave);

@@ -4,6 +4,7 @@
 #include "database/GroupDatabase.h"
 #include "database/RightsFile.h"
 #include "groups/EditTheTree.h"
+#include "groups/GroupDocumentTags.h"
 #include "groups/GroupFamilies.h"
 #include "groups/GroupListModel.h"
 #include "groups/GroupRunPanel.h"
@@ -14,6 +15,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/shell/Processes.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
@@ -802,6 +804,56 @@ TEST_F(GroupWindow, TheCheckPanelsStopEndsACheckOfEveryGroupAfterTheGroupAtHand)
     EXPECT_TRUE(log.contains(QStringLiteral("R03 / GROUPE 02")));
     EXPECT_FALSE(log.contains(QStringLiteral("GROUPE 03")));
     EXPECT_TRUE(log.trimmed().endsWith(Text(5497)));
+}
+
+// A stored workbook that does not read is told once, by the check's read
+// test: the group's expansion logs it, the check goes on with the next group,
+// and a group shown again within the check says nothing more.
+TEST_F(GroupWindow, TheCheckTellsOfAnUnreadableStoredWorkbookOnceAndGoesOn)
+{
+    articletest::MakeArticleBase(1, QStringLiteral("Prix.TRB"),
+                                 {{QStringLiteral("CABLE"), QStringLiteral("C1"), {}, {}, {}, 2}});
+    const QString path = MakeGroupBase(3, QStringLiteral("Illisible.grp"), NumberedGroups(3));
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        for (int group = 1001; group <= 1003; ++group)
+            base.Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, "
+                                        "ArticleReference, ArticleQuantity, ArticlePath, ArticleDatabase, "
+                                        "AuxGroupIndex) VALUES (1, 'CABLE', 'C1', 1, 1, 'Prix.TRB', ?)"),
+                         {group});
+        const QString broken = testsupport::Home() + QStringLiteral("broken.vts");
+        testsupport::WriteFile(broken, QByteArray("no workbook in these bytes ").repeated(8));
+        ASSERT_EQ(StoreFileInGroup(base, 1002, QStringLiteral("XtendedCalc"), broken), QString());
+        base.Close();
+    }
+    shell::SetDesktopOpener(QStringLiteral("true"));
+    InstallGroupInsertionHooks(); // as the main window does
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(0);
+    const QString logPath = startup::G().TempFolder + QStringLiteral("UDTERROR.TMP");
+    testsupport::Ui()
+        .expectBox(Text(6940), ui::vbYes)
+        .expectBox(Text(4193) + QStringLiteral(" GROUPE 02 (R02) ") + Text(2587));
+    ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    QString log = QString::fromUtf8(testsupport::ReadFile(logPath));
+    EXPECT_TRUE(log.contains(QStringLiteral("R02 / GROUPE 02\n\n") + Text(7888))) << log.toStdString();
+    EXPECT_EQ(log.count(Text(3058)), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("R01 / GROUPE 03"))) << log.toStdString();
+
+    // The broken group in edit mode, checked with its rows corrected: shown
+    // again at the check's end without a second box.
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    testsupport::Ui().expectBox(Text(7888));
+    w->SetCurrentRow(1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return testsupport::Ui().pending().isEmpty(); }, 5000));
+    testsupport::Ui().expectBox(Text(6940), ui::vbNo).expectBox(Text(8102), ui::vbYes).expectBox(Text(2587));
+    ASSERT_TRUE(Click(*w, "ID_CheckGroup"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    log = QString::fromUtf8(testsupport::ReadFile(logPath));
+    EXPECT_TRUE(log.contains(QStringLiteral("R02 / GROUPE 02\n\n") + Text(7888))) << log.toStdString();
+    shell::SetDesktopOpener(QString());
 }
 
 // ID_Base: the chooser's base opens in the same window, which forgets the

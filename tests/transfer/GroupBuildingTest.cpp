@@ -417,6 +417,55 @@ TEST_F(GroupBuilding, TheNewBaseButtonsTakeTheBasesTheCreationDialogMakes)
     database::G().RunModal = nullptr;
 }
 
+// A base picked in a box: a group or row article base may be made anew
+// instead, the creation dialog proposing the picked name; an existing target
+// article base is taken only when the user goes on; a name too long is refused.
+TEST_F(GroupBuilding, ABasePickedInABoxAsksWhatToDoWithIt)
+{
+    transfer::GroupBuilder b = builder();
+    transfer::GrpAutoBuild dialog(b);
+    dialog.SSCheck4->setChecked(true);
+    QString picked;
+    QString proposed;
+    database::G().RunModal = [&](QDialog& shown) {
+        if (auto* create = dynamic_cast<database::CreateDataFile*>(&shown)) {
+            proposed = create->Text1->text();
+            startup::G().DialogParam6 = QStringLiteral("Neuve.TRB");
+            startup::G().DialogValue10 = 4;
+            return;
+        }
+        startup::G().DialogReply = picked;
+        startup::G().DialogParam1 = folder(3);
+        startup::G().DialogParam2 = QStringLiteral("3");
+    };
+    struct Case {
+        QComboBox* box;
+        const char* file;
+        int question;
+        int answer;
+        const char* shown; // the box's path ends so
+    };
+    const Case cases[] = {{dialog.Combo1, "Groupes.GRP", 7968, ui::vbNo, "Groupes.GRP"},
+                          {dialog.Combo2, "Lignes.TRB", 7968, ui::vbYes, "Neuve.TRB"},
+                          {dialog.Combo3, "Branches.TRB", 7961, ui::vbNo, ""},
+                          {dialog.Combo3, "Branches.TRB", 7961, ui::vbYes, "Branches.TRB"},
+                          {dialog.Combo2, "Un nom de base bien trop long pour.TRB", 4222, ui::vbOK, "Neuve.TRB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        picked = QString::fromUtf8(c.file);
+        testsupport::Ui().expectBox(Text(c.question), c.answer);
+        QTest::keyClick(c.box, Qt::Key_Space);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        const QString shown = QString::fromUtf8(c.shown);
+        EXPECT_EQ(c.box->currentText().right(shown.size()), shown);
+    }
+    EXPECT_EQ(proposed, "Lignes.TRB");
+    EXPECT_EQ(b.targetGroupBase, folder(3) + "Groupes.GRP");
+    EXPECT_EQ(b.rowArticleBase.path, folder(4) + "Neuve.TRB");
+    EXPECT_EQ(b.targetArticleBase.path, folder(3) + "Branches.TRB");
+    database::G().RunModal = nullptr;
+}
+
 // A line carrying a Word document and a workbook makes a row article that keeps
 // both, each zipped in its field; a line without one makes an article without.
 TEST_F(GroupBuilding, ARowArticleKeepsTheDocumentAndWorkbookOfItsLine)

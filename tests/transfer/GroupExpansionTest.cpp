@@ -6,6 +6,7 @@
 #include "transfer/Globals.h"
 #include "transfer/GroupCheck.h"
 #include "transfer/GroupInsertion.h"
+#include "transfer/GroupProgress.h"
 
 #include <QFile>
 #include <QThread>
@@ -145,6 +146,36 @@ TEST_F(GroupExpansion, AMissingArticleAsksOnceAndNoCancels)
         EXPECT_EQ(result.failed, answer == ui::vbNo);
         EXPECT_EQ(target.lines.size(), answer == ui::vbYes ? 3u : 0u);
     }
+}
+
+// What the run's panel is told of each row's lookup: its problem's status
+// (a base that does not open, an empty base, an article missing) or the
+// article found.
+TEST_F(GroupExpansion, EachRowsLookupProblemIsShownAsItsStatus)
+{
+    struct RecordingProgress : transfer::GroupProgress {
+        void SubGroup(const transfer::GroupRow&, int) override {}
+        void Row(const transfer::GroupRow&, int, int) override {}
+        void Found(const transfer::TransferArticle&) override { shown << 5107; }
+        void Problem(int text) override { shown << text; }
+        void Step(int) override {}
+        QList<int> shown;
+    } progress;
+    makeArticleBase(1, QStringLiteral("Vide.TRB"), {});
+    addGroup(2, Groups, 1, "G", "G1",
+             {{1, "A", "A1", 1, "Absente.TRB"},
+              {1, "A", "A1", 1, "Vide.TRB"},
+              {1, "Gone", "X1", 1, "Electricite.TRB"},
+              {1, "B", "B1", 1, "Electricite.TRB"}});
+    testsupport::Ui().expectBox(Text(4563), ui::vbYes);
+    transfer::GroupExpansionRun run;
+    run.group = {folder(2) + Groups, 2, 1};
+    run.quantity = 1;
+    run.progress = &progress;
+
+    EXPECT_FALSE(transfer::ExpandTheGroup(run, &target).failed);
+
+    EXPECT_EQ(progress.shown, (QList<int>{3637, 1235, 1049, 5107}));
 }
 
 TEST_F(GroupExpansion, QuantityFieldsKeepTheirWholePartAndUseAPoint)

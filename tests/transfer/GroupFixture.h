@@ -55,6 +55,8 @@ public:
     std::vector<transfer::MinuteInsertRequest> requests;
 
     transfer::GroupEstimateContext EstimateContext() const override { return context; }
+    int SelectedConfigurationBlocks() const override { return 0; }
+    bool SelectionOnAGroup() const override { return false; }
     bool InsertTransferFile(const transfer::MinuteInsertRequest& request) override
     {
         requests.push_back(request);
