@@ -21,6 +21,7 @@ namespace sheet {
 
 class Sheet;
 class Workbook;
+struct NumberCode;
 
 // One reference as written in a formula, in absolute coordinates.
 struct RefInfo {
@@ -97,6 +98,9 @@ struct CompiledFormula {
     // move together with all the references written
     bool isPositional = false;
     bool usesNames = false;
+    // Its plain arithmetic over numbers, made at its first calculation (NumberCodeOf)
+    mutable std::shared_ptr<const NumberCode> numberCode;
+    mutable bool numberCodeMade = false;
 };
 
 // Compiled formulas shared between cells, by a key equal for all formulas that compile

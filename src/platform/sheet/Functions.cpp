@@ -129,26 +129,6 @@ double Round15(double x)
     return std::copysign(digits / scale, x);
 }
 
-// A number argument used as a count, a position or a number of digits: truncated
-// toward zero and held within +-1e9 (past any sheet or text), so that the sum of two
-// is still an int.
-int WholeArg(double v)
-{
-    return int(std::clamp(std::trunc(v), -1e9, 1e9));
-}
-
-double RoundDigits(double x, int digits, int mode) // mode 0 half away, 1 up (away), 2 down (toward zero)
-{
-    // the powers a table holds are exact, as std::pow gives them
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
-    const double p = digits >= 0 && digits < int(std::size(kTens)) ? kTens[digits] : std::pow(10.0, digits);
-    double v = Round15(x * p);
-    const double a = std::fabs(v);
-    double r = mode == 0 ? std::floor(a + 0.5) : mode == 1 ? std::ceil(a) : std::floor(a);
-    r = std::copysign(r, v);
-    return Round15(r / p);
-}
-
 // Each number of the arguments: references and arrays give their numbers only; values
 // given directly count when they convert. Returns the first error met, if any.
 template <class F>
@@ -1488,6 +1468,23 @@ const FunctionInfo kFunctions[] = {
 };
 
 } // namespace
+
+int WholeArg(double v)
+{
+    return int(std::clamp(std::trunc(v), -1e9, 1e9));
+}
+
+double RoundDigits(double x, int digits, int mode)
+{
+    // the powers a table holds are exact, as std::pow gives them
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
+    const double p = digits >= 0 && digits < int(std::size(kTens)) ? kTens[digits] : std::pow(10.0, digits);
+    double v = Round15(x * p);
+    const double a = std::fabs(v);
+    double r = mode == 0 ? std::floor(a + 0.5) : mode == 1 ? std::ceil(a) : std::floor(a);
+    r = std::copysign(r, v);
+    return Round15(r / p);
+}
 
 int FindFunction(QStringView name)
 {

@@ -28,4 +28,11 @@ struct FunctionInfo {
 int FindFunction(QStringView name);
 const FunctionInfo& FunctionAt(int id);
 
+// A number argument used as a count, a position or a number of digits: truncated toward
+// zero and held within +-1e9 (past any sheet or text), so that the sum of two is still an int.
+int WholeArg(double v);
+// `x` rounded to `digits` decimals (negative: tens, hundreds...) as ROUND (mode 0, half away
+// from zero), ROUNDUP (1, away from zero) and ROUNDDOWN (2, toward zero) round it.
+double RoundDigits(double x, int digits, int mode);
+
 } // namespace sheet

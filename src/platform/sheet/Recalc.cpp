@@ -2,6 +2,7 @@
 // full recalculation in dependency order, circular references.
 #include "platform/sheet/Evaluator.h"
 #include "platform/sheet/Functions.h"
+#include "platform/sheet/NumberCode.h"
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
@@ -231,8 +232,14 @@ void Workbook::evaluate(FormulaCell* f, Cell* cell)
     Value v;
     if (!keptSums_ || !sumFromNumbers(*f, v)) {
         f->sums.reset();
-        Evaluator ev(*this, *f);
-        v = ev.run(*f->code);
+        const NumberCode* numbers = NumberCodeOf(*f->code);
+        double d = 0;
+        if (numbers && RunNumberCode(*numbers, *this, *f, d)) {
+            v = Value::number(d);
+        } else {
+            Evaluator ev(*this, *f);
+            v = ev.run(*f->code);
+        }
     }
     f->inProgress = false;
     store(f, cell, std::move(v));

@@ -118,7 +118,11 @@ public:
         for (int row = std::max(range.row1, 1); row <= last; ++row) {
             const auto& cells = rows_[size_t(row - 1)];
             auto it = cells.begin();
-            if (range.col1 > 1)
+            // a row full from column A holds each cell at its column
+            const size_t at = size_t(range.col1 - 1);
+            if (range.col1 >= 1 && at < cells.size() && cells[at].col == range.col1)
+                it += range.col1 - 1;
+            else if (range.col1 > 1)
                 it = std::lower_bound(cells.begin(), cells.end(), range.col1,
                                       [](const Cell& cell, int col) { return cell.col < col; });
             for (; it != cells.end() && it->col <= range.col2; ++it)
