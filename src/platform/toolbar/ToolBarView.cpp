@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace toolbar {
 
@@ -306,6 +307,7 @@ void ToolBarView::rebuild()
             ++it;
         }
     }
+    shortcutsInTips_.reset();
     applyControl(); // and every tool
     tidySeparators();
 }
@@ -546,14 +548,26 @@ void ToolBarView::applyControl()
             bar->setIconSize(QSize(iconSize, iconSize));
         }
     }
+    // A closed menu opens only through the menu bar, a toolbar or a pop-up, which all follow
+    // the flag: only open menus are disabled (a menu's flag is its menu bar entry's, whose
+    // change lays the menu bar out again).
     for (const auto& menu : std::as_const(menus_)) {
-        if (menu)
+        if (menu && (enabled ? !menu->isEnabled() : menu->isVisible()))
             menu->setEnabled(enabled);
     }
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, model_.menuAnimation() != 0);
-    // Tooltips carry the shortcut keys, and shortcuts follow the control's enabled flag.
-    for (const Tool* tool : model_.tools())
-        applyTool(Key(tool->id()));
+    // Tooltips carry the shortcut keys: the tools are mirrored again only when that choice
+    // changed. Shortcuts follow the control's enabled flag.
+    if (std::exchange(shortcutsInTips_, model_.showShortcutsInToolTips()) != model_.showShortcutsInToolTips()) {
+        for (const Tool* tool : model_.tools())
+            applyTool(Key(tool->id()));
+        return;
+    }
+    for (auto it = shortcuts_.cbegin(); it != shortcuts_.cend(); ++it) {
+        const Tool* tool = model_.tool(it.key());
+        if (tool && it.value())
+            it.value()->setEnabled(enabled && tool->enabled() && tool->visible());
+    }
 }
 
 // ---------------------------------------------------------------- docking

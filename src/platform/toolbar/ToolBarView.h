@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -94,6 +95,7 @@ private:
     QPointer<QMenu> popUp_;
     std::vector<Place> placed_;
     bool readingPlaces_ = false;
+    std::optional<bool> shortcutsInTips_; // the choice the tooltips were last written with
     QPointer<QToolBar> dragged_;
 };
 

@@ -268,9 +268,32 @@ TEST_F(ToolBarViewTest, ToolTipsAndShortcutsFollowTheOptions)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    model.setEnabled(false);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    model.setEnabled(true);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     save->setVisible(false);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(events, QStringList({"click ID_Save"}));
+    EXPECT_EQ(events, QStringList({"click ID_Save", "click ID_Save"}));
+
+    model.setShowShortcutsInToolTips(false);
+    EXPECT_EQ(onBar->toolTip(), "Enregistre le devis");
+}
+
+TEST_F(ToolBarViewTest, AnOpenMenuFollowsTheControlsEnabledFlag)
+{
+    QMenu* fichier = view->menu("ID_Fichier");
+    ASSERT_NE(fichier, nullptr);
+    fichier->popup(QPoint(20, 20));
+    ASSERT_TRUE(fichier->isVisible());
+    model.setEnabled(false);
+    EXPECT_FALSE(fichier->isEnabled());
+    EXPECT_FALSE(window.menuBar()->isEnabled());
+    fichier->close();
+    model.setEnabled(true);
+    EXPECT_TRUE(fichier->isEnabled());
+    EXPECT_TRUE(window.menuBar()->actions().at(0)->isEnabled());
+    EXPECT_TRUE(window.menuBar()->isEnabled());
 }
 
 TEST_F(ToolBarViewTest, MenuBarCarriesMenusAndLabels)
