@@ -183,6 +183,8 @@ void ToolBarView::onChanged(const Changes& changes)
         rebuild();
         return;
     }
+    for (const QString& key : changes.menus)
+        refillMenu(key);
     bool docking = false;
     for (const QString& key : changes.bands) {
         if (const Band* band = model_.band(key)) {
@@ -224,11 +226,16 @@ void ToolBarView::tidySeparators()
     }
 }
 
-// Takes every placement away; actions and widgets go at the next event loop
-// turn, as the event that led here may still be running in one of them.
-void ToolBarView::retire()
+// Takes the placements away (those on `band`, or all); actions and widgets go at the
+// next event loop turn, as the event that led here may still be running in one of them.
+void ToolBarView::retire(const Band* band)
 {
+    std::vector<Instance> kept;
     for (Instance& instance : instances_) {
+        if (band && instance.band != band) {
+            kept.push_back(instance);
+            continue;
+        }
         if (auto* combo = dynamic_cast<ToolComboBox*>(instance.widget.data()))
             combo->retired = true;
         if (instance.action) {
@@ -242,8 +249,24 @@ void ToolBarView::retire()
             instance.widget->deleteLater();
         }
     }
-    instances_.clear();
+    instances_ = std::move(kept);
     instancesByKey_.clear();
+    for (size_t i = 0; i < instances_.size(); ++i)
+        instancesByKey_[instances_[i].key] << int(i);
+}
+
+// A menu whose items alone changed: its placements made again, the rest left as they stand.
+void ToolBarView::refillMenu(const QString& key)
+{
+    const Tool* tool = model_.tool(key);
+    QMenu* menu = menus_.value(key);
+    if (!tool || !tool->menuBand() || !menu)
+        return;
+    const Band& band = *tool->menuBand();
+    retire(&band);
+    fill(*menu, band);
+    for (int i = 0; i < band.count(); ++i)
+        applyTool(Key(band.toolAt(i)->id()));
 }
 
 void ToolBarView::rebuild()
@@ -419,8 +442,10 @@ QWidget* ToolBarView::makeWidget(const Tool& tool)
 void ToolBarView::applyTool(const QString& key)
 {
     const Tool* tool = model_.tool(key);
-    if (!tool)
+    if (!tool) {
+        delete shortcuts_.take(key).data(); // a tool taken away
         return;
+    }
     for (int i : instancesByKey_.value(key))
         applyInstance(*tool, instances_[size_t(i)]);
     if (tool->kind() == ToolKind::Menu) {

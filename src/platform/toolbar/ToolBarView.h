@@ -68,7 +68,8 @@ private:
 
     void onChanged(const Changes& changes);
     void rebuild();
-    void retire();
+    void retire(const Band* band = nullptr);
+    void refillMenu(const QString& key);
     void fill(QWidget& container, const Band& band);
     void addInstance(QWidget& container, const Tool& tool, const Band& band, int index);
     QWidget* makeWidget(const Tool& tool);

@@ -347,8 +347,10 @@ TEST_F(ToolBarViewTest, ToolsAddedAndRemovedAtRunTimeFromAClick)
         Tool* window = model.addTool("ID_00", ToolKind::StateButton);
         window->setCaptionEverywhere("    Dupont Maison");
         window->setState(1);
+        window->setShortcut("Ctrl+K");
         model.tool("ID_Ecran")->menuBand()->appendTool("ID_00");
     };
+    const QList<QAction*> onToolbar = view->toolBar("General")->actions();
     view->actions("ID_Open").at(0)->trigger();
     view->actions("ID_Open").at(0)->trigger(); // the new actions work
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -357,8 +359,14 @@ TEST_F(ToolBarViewTest, ToolsAddedAndRemovedAtRunTimeFromAClick)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0]->text(), "    Dupont Maison");
     EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(view->toolBar("General")->actions(), onToolbar) << "only the window menu is made again";
 
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
     model.removeTool("ID_00");
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(events.mid(4), QStringList({"click ID_00"})) << "the shortcut goes with its tool";
     EXPECT_TRUE(view->menu("ID_Ecran")->actions().isEmpty());
     EXPECT_TRUE(view->actions("ID_00").isEmpty());
 }
