@@ -12,6 +12,7 @@ void Changes::merge(const Changes& other)
 {
     tools.unite(other.tools);
     bands.unite(other.bands);
+    menus.unite(other.menus);
     items = items || other.items;
     control = control || other.control;
 }
@@ -134,7 +135,7 @@ void Band::clear()
 
 void Band::itemsChanged()
 {
-    model_.itemsChanged();
+    model_.itemsChanged(this);
 }
 
 // ---------------------------------------------------------------- Tool
@@ -328,7 +329,11 @@ Tool* ToolBarModel::addTool(const QString& id, ToolKind kind)
     tools_.push_back(std::unique_ptr<Tool>(new Tool(*this, id, kind)));
     Tool* tool = tools_.back().get();
     byKey_.insert(Key(id), tool);
-    itemsChanged();
+    // A tool stands on no band yet; a menu tool brings its menu.
+    if (kind == ToolKind::Menu)
+        itemsChanged();
+    else
+        toolChanged(*tool);
     return tool;
 }
 
@@ -337,14 +342,25 @@ bool ToolBarModel::removeTool(const QString& id)
     Tool* tool = this->tool(id);
     if (!tool)
         return false;
+    std::vector<const Band*> holders;
     for (Band* band : allBands())
-        std::erase_if(band->items_, [tool](const Band::Item& item) { return item.tool == tool; });
-    if (Band* menu = tool->menuBand())
-        menu->items_.clear();
+        if (std::erase_if(band->items_, [tool](const Band::Item& item) { return item.tool == tool; }) > 0)
+            holders.push_back(band);
+    const bool menu = tool->menuBand() != nullptr;
+    if (menu)
+        tool->menuBand()->items_.clear();
     byKey_.remove(Key(id));
     pending_.tools.remove(Key(id));
     std::erase_if(tools_, [tool](const std::unique_ptr<Tool>& t) { return t.get() == tool; });
-    itemsChanged();
+    if (menu) {
+        itemsChanged();
+    } else {
+        for (const Band* band : holders)
+            itemsChanged(band);
+        Changes gone; // its shortcut goes too
+        gone.tools.insert(Key(id));
+        notify(gone);
+    }
     return true;
 }
 
@@ -474,10 +490,13 @@ void ToolBarModel::bandChanged(const Band& band)
     notify(c);
 }
 
-void ToolBarModel::itemsChanged()
+void ToolBarModel::itemsChanged(const Band* band)
 {
     Changes c;
-    c.items = true;
+    if (band && band->kind() == BandKind::Menu && band->owner())
+        c.menus.insert(Key(band->owner()->id()));
+    else
+        c.items = true;
     notify(c);
 }
 

@@ -53,9 +53,10 @@ inline constexpr char SeparatorId[] = "separator";
 struct Changes {
     QSet<QString> tools;  // properties of these tools
     QSet<QString> bands;  // visibility or docking of these bands
-    bool items = false;   // tools added or removed, or placed on or taken off a band
+    QSet<QString> menus;  // the item lists of these menu tools
+    bool items = false;   // tools added or removed, or placed on or taken off a band (any other than `menus`)
     bool control = false; // the control's enabled flag or options
-    bool isEmpty() const { return tools.isEmpty() && bands.isEmpty() && !items && !control; }
+    bool isEmpty() const { return tools.isEmpty() && bands.isEmpty() && menus.isEmpty() && !items && !control; }
     void merge(const Changes& other);
 };
 
@@ -328,7 +329,8 @@ private:
     void notify(const Changes& changes);
     void toolChanged(const Tool& tool);
     void bandChanged(const Band& band);
-    void itemsChanged();
+    // The items of `band`, or of every band when none is given.
+    void itemsChanged(const Band* band = nullptr);
     void controlChanged();
     void raise(const std::function<void(const QString&)>& handler, const QString& id);
     // True when `menu` holds `band` in its item list or in a sub-menu's.

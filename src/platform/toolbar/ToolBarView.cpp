@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace toolbar {
 
@@ -182,6 +183,8 @@ void ToolBarView::onChanged(const Changes& changes)
         rebuild();
         return;
     }
+    for (const QString& key : changes.menus)
+        refillMenu(key);
     bool docking = false;
     for (const QString& key : changes.bands) {
         if (const Band* band = model_.band(key)) {
@@ -223,11 +226,16 @@ void ToolBarView::tidySeparators()
     }
 }
 
-// Takes every placement away; actions and widgets go at the next event loop
-// turn, as the event that led here may still be running in one of them.
-void ToolBarView::retire()
+// Takes the placements away (those on `band`, or all); actions and widgets go at the
+// next event loop turn, as the event that led here may still be running in one of them.
+void ToolBarView::retire(const Band* band)
 {
+    std::vector<Instance> kept;
     for (Instance& instance : instances_) {
+        if (band && instance.band != band) {
+            kept.push_back(instance);
+            continue;
+        }
         if (auto* combo = dynamic_cast<ToolComboBox*>(instance.widget.data()))
             combo->retired = true;
         if (instance.action) {
@@ -241,8 +249,24 @@ void ToolBarView::retire()
             instance.widget->deleteLater();
         }
     }
-    instances_.clear();
+    instances_ = std::move(kept);
     instancesByKey_.clear();
+    for (size_t i = 0; i < instances_.size(); ++i)
+        instancesByKey_[instances_[i].key] << int(i);
+}
+
+// A menu whose items alone changed: its placements made again, the rest left as they stand.
+void ToolBarView::refillMenu(const QString& key)
+{
+    const Tool* tool = model_.tool(key);
+    QMenu* menu = menus_.value(key);
+    if (!tool || !tool->menuBand() || !menu)
+        return;
+    const Band& band = *tool->menuBand();
+    retire(&band);
+    fill(*menu, band);
+    for (int i = 0; i < band.count(); ++i)
+        applyTool(Key(band.toolAt(i)->id()));
 }
 
 void ToolBarView::rebuild()
@@ -306,6 +330,7 @@ void ToolBarView::rebuild()
             ++it;
         }
     }
+    shortcutsInTips_.reset();
     applyControl(); // and every tool
     tidySeparators();
 }
@@ -417,8 +442,10 @@ QWidget* ToolBarView::makeWidget(const Tool& tool)
 void ToolBarView::applyTool(const QString& key)
 {
     const Tool* tool = model_.tool(key);
-    if (!tool)
+    if (!tool) {
+        delete shortcuts_.take(key).data(); // a tool taken away
         return;
+    }
     for (int i : instancesByKey_.value(key))
         applyInstance(*tool, instances_[size_t(i)]);
     if (tool->kind() == ToolKind::Menu) {
@@ -546,14 +573,26 @@ void ToolBarView::applyControl()
             bar->setIconSize(QSize(iconSize, iconSize));
         }
     }
+    // A closed menu opens only through the menu bar, a toolbar or a pop-up, which all follow
+    // the flag: only open menus are disabled (a menu's flag is its menu bar entry's, whose
+    // change lays the menu bar out again).
     for (const auto& menu : std::as_const(menus_)) {
-        if (menu)
+        if (menu && (enabled ? !menu->isEnabled() : menu->isVisible()))
             menu->setEnabled(enabled);
     }
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, model_.menuAnimation() != 0);
-    // Tooltips carry the shortcut keys, and shortcuts follow the control's enabled flag.
-    for (const Tool* tool : model_.tools())
-        applyTool(Key(tool->id()));
+    // Tooltips carry the shortcut keys: the tools are mirrored again only when that choice
+    // changed. Shortcuts follow the control's enabled flag.
+    if (std::exchange(shortcutsInTips_, model_.showShortcutsInToolTips()) != model_.showShortcutsInToolTips()) {
+        for (const Tool* tool : model_.tools())
+            applyTool(Key(tool->id()));
+        return;
+    }
+    for (auto it = shortcuts_.cbegin(); it != shortcuts_.cend(); ++it) {
+        const Tool* tool = model_.tool(it.key());
+        if (tool && it.value())
+            it.value()->setEnabled(enabled && tool->enabled() && tool->visible());
+    }
 }
 
 // ---------------------------------------------------------------- docking

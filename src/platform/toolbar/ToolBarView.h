@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -67,7 +68,8 @@ private:
 
     void onChanged(const Changes& changes);
     void rebuild();
-    void retire();
+    void retire(const Band* band = nullptr);
+    void refillMenu(const QString& key);
     void fill(QWidget& container, const Band& band);
     void addInstance(QWidget& container, const Tool& tool, const Band& band, int index);
     QWidget* makeWidget(const Tool& tool);
@@ -94,6 +96,7 @@ private:
     QPointer<QMenu> popUp_;
     std::vector<Place> placed_;
     bool readingPlaces_ = false;
+    std::optional<bool> shortcutsInTips_; // the choice the tooltips were last written with
     QPointer<QToolBar> dragged_;
 };
 

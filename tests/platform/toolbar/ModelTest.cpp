@@ -244,11 +244,24 @@ TEST_F(ToolBarModelTest, ChangesAreBatchedWhileRedrawIsOff)
 
     model.setRedraw(true);
     ASSERT_EQ(spy.count(), 1);
-    const auto changes = spy.takeFirst().at(0).value<Changes>();
-    EXPECT_EQ(changes.tools, QSet<QString>({"id_open", "id_bold"}));
+    auto changes = spy.takeFirst().at(0).value<Changes>();
+    EXPECT_EQ(changes.tools, QSet<QString>({"id_open", "id_bold", "id_new"})) << "a new tool stands on no band";
     EXPECT_EQ(changes.bands, QSet<QString>({"general"}));
-    EXPECT_TRUE(changes.items);
+    EXPECT_FALSE(changes.items);
     EXPECT_TRUE(changes.control);
+
+    // Items placed on or taken off a menu are the menu's change alone; a toolbar's are everyone's.
+    model.setRedraw(false);
+    file->menuBand()->appendTool("ID_New");
+    model.removeTool("ID_New");
+    model.setRedraw(true);
+    changes = spy.takeFirst().at(0).value<Changes>();
+    EXPECT_EQ(changes.menus, QSet<QString>({"id_fichier"}));
+    EXPECT_FALSE(changes.items);
+    general->appendTool("ID_Open");
+    EXPECT_TRUE(spy.takeFirst().at(0).value<Changes>().items);
+    model.addTool("ID_Outils", ToolKind::Menu);
+    EXPECT_TRUE(spy.takeFirst().at(0).value<Changes>().items) << "a new menu";
 
     model.setRedraw(false);
     model.setRedraw(true);

@@ -268,9 +268,32 @@ TEST_F(ToolBarViewTest, ToolTipsAndShortcutsFollowTheOptions)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    model.setEnabled(false);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    model.setEnabled(true);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     save->setVisible(false);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(events, QStringList({"click ID_Save"}));
+    EXPECT_EQ(events, QStringList({"click ID_Save", "click ID_Save"}));
+
+    model.setShowShortcutsInToolTips(false);
+    EXPECT_EQ(onBar->toolTip(), "Enregistre le devis");
+}
+
+TEST_F(ToolBarViewTest, AnOpenMenuFollowsTheControlsEnabledFlag)
+{
+    QMenu* fichier = view->menu("ID_Fichier");
+    ASSERT_NE(fichier, nullptr);
+    fichier->popup(QPoint(20, 20));
+    ASSERT_TRUE(fichier->isVisible());
+    model.setEnabled(false);
+    EXPECT_FALSE(fichier->isEnabled());
+    EXPECT_FALSE(window.menuBar()->isEnabled());
+    fichier->close();
+    model.setEnabled(true);
+    EXPECT_TRUE(fichier->isEnabled());
+    EXPECT_TRUE(window.menuBar()->actions().at(0)->isEnabled());
+    EXPECT_TRUE(window.menuBar()->isEnabled());
 }
 
 TEST_F(ToolBarViewTest, MenuBarCarriesMenusAndLabels)
@@ -324,8 +347,10 @@ TEST_F(ToolBarViewTest, ToolsAddedAndRemovedAtRunTimeFromAClick)
         Tool* window = model.addTool("ID_00", ToolKind::StateButton);
         window->setCaptionEverywhere("    Dupont Maison");
         window->setState(1);
+        window->setShortcut("Ctrl+K");
         model.tool("ID_Ecran")->menuBand()->appendTool("ID_00");
     };
+    const QList<QAction*> onToolbar = view->toolBar("General")->actions();
     view->actions("ID_Open").at(0)->trigger();
     view->actions("ID_Open").at(0)->trigger(); // the new actions work
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -334,8 +359,14 @@ TEST_F(ToolBarViewTest, ToolsAddedAndRemovedAtRunTimeFromAClick)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0]->text(), "    Dupont Maison");
     EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(view->toolBar("General")->actions(), onToolbar) << "only the window menu is made again";
 
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
     model.removeTool("ID_00");
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(events.mid(4), QStringList({"click ID_00"})) << "the shortcut goes with its tool";
     EXPECT_TRUE(view->menu("ID_Ecran")->actions().isEmpty());
     EXPECT_TRUE(view->actions("ID_00").isEmpty());
 }
