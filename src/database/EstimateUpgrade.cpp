@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace database {
@@ -190,8 +191,15 @@ bool CompactedCopy(const QString& path, const QString& copy)
     return dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(path, copy, {}, dao::dbVersion30); }) == 0;
 }
 
+bool WrittenToDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+}
+
 void RemoveWorkFile(const QString& work)
 {
+    dao::DBEngine::SetWorkingFile(work, false);
     QFile::remove(work);
     for (const QString& sidecar : dao::SidecarPaths(work))
         QFile::remove(sidecar);
@@ -382,13 +390,17 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     const QString source = G().SourceEstimateFile;
     if (source.isEmpty())
         G().SourceEstimateFile = path;
+    // Nobody else sees the copy before it is whole: it is written without a
+    // journal, and put on the disk once before it takes the file's place.
+    dao::DBEngine::SetWorkingFile(work, true);
     const bool failed = RunSteps(steps, work);
+    dao::DBEngine::SetWorkingFile(work, false);
     G().SourceEstimateFile = source;
     if (failed) {
         RemoveWorkFile(work);
         return true;
     }
-    if (shell::FileLock::IsLockedByOther(path) ||
+    if (shell::FileLock::IsLockedByOther(path) || !WrittenToDisk(work) ||
         std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
         RemoveWorkFile(work);
         ReportEstimateOpenError(path, dao::Error::Make(3356, {path}));

@@ -264,6 +264,11 @@ void DBEngine::CheckDatabase(const QString& path)
         Fail(3049, {path});
 }
 
+void DBEngine::SetWorkingFile(const QString& path, bool working)
+{
+    detail::SetWorkingFile(path, working);
+}
+
 void DBEngine::SetLockTimeout(int milliseconds)
 {
     detail::SetLockTimeout(milliseconds);
