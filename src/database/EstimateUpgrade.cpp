@@ -185,10 +185,16 @@ QString UpgradeWorkPath(const QString& path)
     return file.absolutePath() + QStringLiteral("/~") + file.fileName() + QStringLiteral(".tmp");
 }
 
-// `path` compacted into `copy`; false when it could not be.
-bool CompactedCopy(const QString& path, const QString& copy)
+// `path` compacted into `copy`, or only copied (page for page) when not
+// `compacted`; false when it could not be.
+bool CompactedCopy(const QString& path, const QString& copy, bool compacted = true)
 {
-    return dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(path, copy, {}, dao::dbVersion30); }) == 0;
+    return dao::ErrorNumberOf([&] {
+               if (compacted)
+                   dao::DBEngine::CompactDatabase(path, copy, {}, dao::dbVersion30);
+               else
+                   dao::DBEngine::CopyDatabase(path, copy, {}, dao::dbVersion30);
+           }) == 0;
 }
 
 bool WrittenToDisk(const QString& path)
@@ -379,10 +385,12 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     // The steps work on a copy beside the file, which replaces it only once
     // the last step has succeeded: a failure leaves the file as it was. The
     // copy is the file compacted, unless it was before the question (a plain
-    // copy too when the compaction fails).
+    // copy too when the compaction fails) or the first step writes a new base
+    // from it anyway.
     const QString work = UpgradeWorkPath(path);
     RemoveWorkFile(work);
-    const bool compacted = !branch.compactBeforeQuestion && CompactedCopy(path, work);
+    const bool rebuilt = kChain[branch.firstStep] == ConversionStepId::RebuildEstimateBase;
+    const bool compacted = !branch.compactBeforeQuestion && CompactedCopy(path, work, !rebuilt);
     if (!compacted && !startup::CopyFileReplacing(path, work)) {
         ReportEstimateOpenError(path, dao::Error::Make(3044, {work}));
         return true;

@@ -401,6 +401,9 @@ public:
     // dbVersion30/dbVersion20 set the version (0 keeps it).
     static void CompactDatabase(const QString& source, const QString& destination, QStringView locale = {},
                                 int options = 0);
+    // The same without compacting: the file copied page for page (cheaper).
+    static void CopyDatabase(const QString& source, const QString& destination, QStringView locale = {},
+                             int options = 0);
     // Runs the engine's integrity check of the file at `path` (which nobody may
     // hold open); throws 3049 when it finds damage.
     static void CheckDatabase(const QString& path);
