@@ -4,6 +4,7 @@
 #include "database/EstimateUpgrade.h"
 #include "database/FieldFiles.h"
 #include "database/TaskTextConversion.h"
+#include "platform/dao/BulkWrites.h"
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
@@ -331,12 +332,12 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
     }
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
-    target.SetFieldRulesChecked(false);
+    dao::SetFieldRulesChecked(target, false);
     target.Execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM old.%1 AS o;")
                        .arg(Quoted(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
                    defaults);
-    target.SetFieldRulesChecked(true);
-    target.CheckFieldRules(table, written);
+    dao::SetFieldRulesChecked(target, true);
+    dao::CheckFieldRules(target, table, written);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
     AppendIndexes(target, table, indexes);
     if (table == QLatin1String("OptionsTable")) {
@@ -543,7 +544,7 @@ void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
         const std::vector<TableSpec> tables = TablesWithoutIndexes(convert, jet3);
         try {
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
-            dao::DBEngine::SetWorkingFile(convert, true);
+            dao::SetWorkingFile(convert, true);
             dao::Database fresh = workspace.OpenDatabase(convert, true);
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {path});
             workspace.BeginTrans();
@@ -556,13 +557,13 @@ void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
             workspace.CommitTrans();
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
-            dao::DBEngine::SetWorkingFile(convert, false);
+            dao::SetWorkingFile(convert, false);
             for (const QString& sidecar : dao::SidecarPaths(path))
                 QFile::remove(sidecar);
             if (std::rename(QFile::encodeName(convert).constData(), QFile::encodeName(path).constData()) != 0)
                 dao::Fail(3050, {path});
         } catch (...) {
-            dao::DBEngine::SetWorkingFile(convert, false);
+            dao::SetWorkingFile(convert, false);
             QFile::remove(convert);
             throw;
         }

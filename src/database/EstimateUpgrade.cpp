@@ -1,6 +1,7 @@
 #include "database/EstimateUpgrade.h"
 
 #include "database/EstimateDatabase.h"
+#include "platform/dao/BulkWrites.h"
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
@@ -193,7 +194,7 @@ bool CompactedCopy(const QString& path, const QString& copy, bool compacted = tr
                if (compacted)
                    dao::DBEngine::CompactDatabase(path, copy, {}, dao::dbVersion30);
                else
-                   dao::DBEngine::CopyDatabase(path, copy, {}, dao::dbVersion30);
+                   dao::CopyDatabase(path, copy, {}, dao::dbVersion30);
            }) == 0;
 }
 
@@ -205,7 +206,7 @@ bool WrittenToDisk(const QString& path)
 
 void RemoveWorkFile(const QString& work)
 {
-    dao::DBEngine::SetWorkingFile(work, false);
+    dao::SetWorkingFile(work, false);
     QFile::remove(work);
     for (const QString& sidecar : dao::SidecarPaths(work))
         QFile::remove(sidecar);
@@ -400,9 +401,9 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
         G().SourceEstimateFile = path;
     // Nobody else sees the copy before it is whole: it is written without a
     // journal, and put on the disk once before it takes the file's place.
-    dao::DBEngine::SetWorkingFile(work, true);
+    dao::SetWorkingFile(work, true);
     const bool failed = RunSteps(steps, work);
-    dao::DBEngine::SetWorkingFile(work, false);
+    dao::SetWorkingFile(work, false);
     G().SourceEstimateFile = source;
     if (failed) {
         RemoveWorkFile(work);

@@ -330,15 +330,6 @@ public:
     // The recordsets of the database still open, of every type (Recordsets.Count).
     int RecordsetsCount() const;
 
-    // Whether the rules of the fields are checked on writes (on unless set);
-    // for bulk copies whose values were checked beforehand.
-    void SetFieldRulesChecked(bool checked) const;
-    // Checks the rules of the fields of `table` on the rows written into it,
-    // from empty, while they went unchecked: those of the `written` fields on
-    // every row, the others (their defaults) on the first row. Throws what the
-    // write of the first row breaking one would have thrown.
-    void CheckFieldRules(const QString& table, const QStringList& written) const;
-
     // Closes the database and its recordsets.
     void Close();
 
@@ -401,9 +392,6 @@ public:
     // dbVersion30/dbVersion20 set the version (0 keeps it).
     static void CompactDatabase(const QString& source, const QString& destination, QStringView locale = {},
                                 int options = 0);
-    // The same without compacting: the file copied page for page (cheaper).
-    static void CopyDatabase(const QString& source, const QString& destination, QStringView locale = {},
-                             int options = 0);
     // Runs the engine's integrity check of the file at `path` (which nobody may
     // hold open); throws 3049 when it finds damage.
     static void CheckDatabase(const QString& path);
@@ -411,12 +399,6 @@ public:
     // How long an operation of connections opened from now on waits for
     // another user's lock before failing with 3218 (5000 ms unless set).
     static void SetLockTimeout(int milliseconds);
-    // Marks the file at `path` (its folder must exist) as a private working
-    // file, which replaces another only once it is whole, or no longer: while
-    // marked, writes of connections opened to it go without a journal and
-    // without waiting for the disk. A failure may then leave the file unusable
-    // (a rollback undoes nothing): the file is to be thrown away.
-    static void SetWorkingFile(const QString& path, bool working);
 };
 
 } // namespace dao

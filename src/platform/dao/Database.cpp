@@ -154,39 +154,6 @@ qint64 Database::Execute(const QString& sql, const QVariantList& parameters, int
     return affected;
 }
 
-void Database::SetFieldRulesChecked(bool checked) const
-{
-    impl().conn().exec(checked ? "PRAGMA ignore_check_constraints=OFF" : "PRAGMA ignore_check_constraints=ON");
-}
-
-void Database::CheckFieldRules(const QString& table, const QStringList& written) const
-{
-    Connection& c = impl().conn();
-    const auto schema = c.table(table.trimmed());
-    if (!schema)
-        Fail(3078, {table});
-    const QByteArray name = "main." + schema->quotedName;
-    // Broken rules of the written fields on any row, of the others on the first.
-    QByteArray anyRow = "0";
-    QByteArray firstRow = "0";
-    for (const FieldSchema& field : schema->fields) {
-        QByteArray& broken = written.contains(field.name, Qt::CaseInsensitive) ? anyRow : firstRow;
-        for (const FieldRule& rule : FieldRules(field))
-            broken += " OR NOT (" + rule.check + ')';
-    }
-    const qint64 row = c.queryNumber("SELECT rowid FROM " + name + " WHERE (" + anyRow + ") OR (rowid = (SELECT " +
-                                     "min(rowid) FROM " + name + ") AND (" + firstRow + ")) ORDER BY rowid LIMIT 1");
-    if (row == 0)
-        return;
-    // The rule the write of that row would have failed on: the first in the order they are checked.
-    for (const FieldSchema& field : schema->fields) {
-        for (const FieldRule& rule : FieldRules(field)) {
-            if (c.queryNumber("SELECT NOT (" + rule.check + ") FROM " + name + " WHERE rowid = ?", {row}) != 0)
-                Fail(rule.error, {field.name});
-        }
-    }
-}
-
 qint64 Database::RecordsAffected() const
 {
     impl().conn();

@@ -1,3 +1,4 @@
+#include "platform/dao/BulkWrites.h"
 #include "platform/dao/Internal.h"
 
 #include <sqlite3.h>
@@ -272,7 +273,7 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
                     [](Connection& connection, const QString& copy) { connection.exec("VACUUM INTO ?", {copy}); });
 }
 
-void DBEngine::CopyDatabase(const QString& source, const QString& destination, QStringView locale, int options)
+void CopyDatabase(const QString& source, const QString& destination, QStringView locale, int options)
 {
     CopyIntoNewFile(source, destination, locale, options, [](Connection& connection, const QString& copy) {
         // Page for page, the pages of the source's journal included.
@@ -301,7 +302,7 @@ void DBEngine::CheckDatabase(const QString& path)
         Fail(3049, {path});
 }
 
-void DBEngine::SetWorkingFile(const QString& path, bool working)
+void SetWorkingFile(const QString& path, bool working)
 {
     detail::SetWorkingFile(path, working);
 }
