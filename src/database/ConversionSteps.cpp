@@ -4,6 +4,7 @@
 #include "database/EstimateUpgrade.h"
 #include "database/FieldFiles.h"
 #include "database/TaskTextConversion.h"
+#include "platform/dao/BulkWrites.h"
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -266,23 +268,41 @@ constexpr CopiedTable kCopiedTables[] = {
     {"SupplyKind", 1773}, {"OptionsTextTable", 1765}, {"EnvironTable", 1760},  {"OptionsTable", 1764},
 };
 
+bool IsCopied(const QString& table)
+{
+    return std::any_of(std::begin(kCopiedTables), std::end(kCopiedTables),
+                       [&](const CopiedTable& copied) { return table == QLatin1String(copied.name); });
+}
+
+std::vector<IndexSpec> IndexesOf(const std::vector<TableSpec>& tables, const char* name)
+{
+    for (const TableSpec& table : tables) {
+        if (table.name == QLatin1String(name))
+            return table.indexes;
+    }
+    return {};
+}
+
 // Task fields that keep an empty value: the forced prices and coefficient.
 bool KeepsNull(const QString& table, int position)
 {
     return table == QLatin1String("WordProc") && position >= 10 && position <= 12;
 }
 
-// Copies the attached old table into the new one by field position; an empty
-// value takes the new field's default unless it must stay empty.
-void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied)
+// Copies the attached old table into the new one by field position, then
+// makes its `indexes`; an empty value takes the new field's default unless it
+// must stay empty.
+void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied, const std::vector<IndexSpec>& indexes)
 {
     const QString table = QString::fromLatin1(copied.name);
     const qint64 count = [&] {
         dao::RowReader rows = target.ReadRows(QStringLiteral("SELECT COUNT(*) FROM old.%1").arg(Quoted(table)));
         return rows.Next() ? rows.Value(0).toLongLong() : 0;
     }();
-    if (count == 0)
+    if (count == 0) {
+        AppendIndexes(target, table, indexes);
         return;
+    }
     const QString progress = Text(copied.statusText) + QLatin1Char(' ');
     ShowStatus(progress + QStringLiteral("0/") + QString::number(count));
 
@@ -292,6 +312,7 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied)
         oldNames << info.Value(0).toString();
     const dao::FieldCollection fields = target.TableDefs()[table].Fields();
     const bool environ = table == QLatin1String("EnvironTable");
+    QStringList written;
     QStringList columns;
     QStringList values;
     QVariantList defaults;
@@ -299,6 +320,7 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied)
         if (j >= fields.Count())
             dao::Fail(UnknownFieldError, {oldNames[j]});
         const dao::Field field = fields[j];
+        written << field.Name();
         columns << Quoted(field.Name());
         const QString old = QStringLiteral("o.") + Quoted(oldNames[j]);
         if (environ || KeepsNull(table, j) || field.DefaultValue().isNull()) {
@@ -308,10 +330,16 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied)
             defaults << field.DefaultValue();
         }
     }
+    // The rules of the fields are checked once the rows are in: only the
+    // copied fields row by row, the defaults of the others once.
+    dao::SetFieldRulesChecked(target, false);
     target.Execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM old.%1 AS o;")
                        .arg(Quoted(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
                    defaults);
+    dao::SetFieldRulesChecked(target, true);
+    dao::CheckFieldRules(target, table, written);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
+    AppendIndexes(target, table, indexes);
     if (table == QLatin1String("OptionsTable")) {
         dao::ErrorNumberOf([&] {
             target.Execute(QStringLiteral("INSERT INTO OptionsTable (OptionLabel, OptionValue) VALUES (?, ?);"),
@@ -480,6 +508,22 @@ bool HasIndex(const dao::Database& db, const QString& table, const QString& inde
     return false;
 }
 
+// Makes the estimate database `path` with its tables but without their
+// indexes, which it returns (made once the rows are in: cheaper than kept up
+// row by row).
+std::vector<TableSpec> TablesWithoutIndexes(const QString& path, bool jet3)
+{
+    std::vector<TableSpec> tables = EstimateTableSpecs(false);
+    dao::Database db = CreateDatabaseFile(path, jet3);
+    for (TableSpec& table : tables) {
+        TableSpec bare = table;
+        bare.indexes.clear();
+        AppendTable(db, bare);
+    }
+    db.Close();
+    return tables;
+}
+
 } // namespace
 
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
@@ -497,22 +541,29 @@ void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
             ui::MsgBox(Text(4121) + QLatin1Char(' ') + convert + QLatin1Char(' ') + Text(4927), ui::vbOKOnly);
             dao::Fail(3050, {convert});
         }
-        CreateEstimateDatabase(convert, jet3, true, false);
+        const std::vector<TableSpec> tables = TablesWithoutIndexes(convert, jet3);
         try {
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
+            dao::SetWorkingFile(convert, true);
             dao::Database fresh = workspace.OpenDatabase(convert, true);
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {path});
             workspace.BeginTrans();
             for (const CopiedTable& table : kCopiedTables)
-                CopyTableByPosition(fresh, table);
+                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name));
+            for (const TableSpec& table : tables) {
+                if (!IsCopied(table.name))
+                    AppendIndexes(fresh, table.name, table.indexes);
+            }
             workspace.CommitTrans();
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
+            dao::SetWorkingFile(convert, false);
             for (const QString& sidecar : dao::SidecarPaths(path))
                 QFile::remove(sidecar);
             if (std::rename(QFile::encodeName(convert).constData(), QFile::encodeName(path).constData()) != 0)
                 dao::Fail(3050, {path});
         } catch (...) {
+            dao::SetWorkingFile(convert, false);
             QFile::remove(convert);
             throw;
         }

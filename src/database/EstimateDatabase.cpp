@@ -389,13 +389,8 @@ void CreateEstimateDatabase(const QString& path, bool useJet3, bool noFirstRows,
 
 void BuildEstimateTables(const dao::Database& db, bool noFirstRows, bool reducedSchema)
 {
-    AppendTable(db, WordProcTable(startup::G().LongFieldsVariant));
-    AppendTable(db, MinuteTable());
-    AppendTable(db, CurrencyTable());
-    if (!reducedSchema) {
-        for (const TableSpec& table : FullSchemaTables())
-            AppendTable(db, table);
-    }
+    for (const TableSpec& table : EstimateTableSpecs(reducedSchema))
+        AppendTable(db, table);
     if (!noFirstRows) {
         AddFirstTasks(db);
         if (!reducedSchema) {
@@ -406,13 +401,19 @@ void BuildEstimateTables(const dao::Database& db, bool noFirstRows, bool reduced
     }
 }
 
+std::vector<TableSpec> EstimateTableSpecs(bool reducedSchema)
+{
+    std::vector<TableSpec> tables = {WordProcTable(startup::G().LongFieldsVariant), MinuteTable(), CurrencyTable()};
+    if (!reducedSchema) {
+        for (TableSpec& table : FullSchemaTables())
+            tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
 TableSpec EstimateTableSpec(const QString& name)
 {
-    std::vector<TableSpec> tables = FullSchemaTables();
-    tables.push_back(WordProcTable(startup::G().LongFieldsVariant));
-    tables.push_back(MinuteTable());
-    tables.push_back(CurrencyTable());
-    for (TableSpec& table : tables) {
+    for (TableSpec& table : EstimateTableSpecs(false)) {
         if (table.name.compare(name, Qt::CaseInsensitive) == 0)
             return std::move(table);
     }

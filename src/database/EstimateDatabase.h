@@ -30,6 +30,9 @@ void CreateEstimateDatabase(const QString& path, bool useJet3, bool noFirstRows,
 // made in a new, empty database.
 void BuildEstimateTables(const dao::Database& database, bool noFirstRows, bool reducedSchema);
 
+// The schemas of the tables of BuildEstimateTables, in creation order.
+std::vector<TableSpec> EstimateTableSpecs(bool reducedSchema);
+
 // The schema of one table of the full estimate schema, by name (case-blind);
 // empty (no name) for a table it does not have.
 TableSpec EstimateTableSpec(const QString& name);

@@ -1,6 +1,7 @@
 #include "database/EstimateUpgrade.h"
 
 #include "database/EstimateDatabase.h"
+#include "platform/dao/BulkWrites.h"
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace database {
@@ -184,14 +186,27 @@ QString UpgradeWorkPath(const QString& path)
     return file.absolutePath() + QStringLiteral("/~") + file.fileName() + QStringLiteral(".tmp");
 }
 
-// `path` compacted into `copy`; false when it could not be.
-bool CompactedCopy(const QString& path, const QString& copy)
+// `path` compacted into `copy`, or only copied (page for page) when not
+// `compacted`; false when it could not be.
+bool CompactedCopy(const QString& path, const QString& copy, bool compacted = true)
 {
-    return dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(path, copy, {}, dao::dbVersion30); }) == 0;
+    return dao::ErrorNumberOf([&] {
+               if (compacted)
+                   dao::DBEngine::CompactDatabase(path, copy, {}, dao::dbVersion30);
+               else
+                   dao::CopyDatabase(path, copy, {}, dao::dbVersion30);
+           }) == 0;
+}
+
+bool WrittenToDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
 }
 
 void RemoveWorkFile(const QString& work)
 {
+    dao::SetWorkingFile(work, false);
     QFile::remove(work);
     for (const QString& sidecar : dao::SidecarPaths(work))
         QFile::remove(sidecar);
@@ -371,10 +386,12 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     // The steps work on a copy beside the file, which replaces it only once
     // the last step has succeeded: a failure leaves the file as it was. The
     // copy is the file compacted, unless it was before the question (a plain
-    // copy too when the compaction fails).
+    // copy too when the compaction fails) or the first step writes a new base
+    // from it anyway.
     const QString work = UpgradeWorkPath(path);
     RemoveWorkFile(work);
-    const bool compacted = !branch.compactBeforeQuestion && CompactedCopy(path, work);
+    const bool rebuilt = kChain[branch.firstStep] == ConversionStepId::RebuildEstimateBase;
+    const bool compacted = !branch.compactBeforeQuestion && CompactedCopy(path, work, !rebuilt);
     if (!compacted && !startup::CopyFileReplacing(path, work)) {
         ReportEstimateOpenError(path, dao::Error::Make(3044, {work}));
         return true;
@@ -382,13 +399,17 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     const QString source = G().SourceEstimateFile;
     if (source.isEmpty())
         G().SourceEstimateFile = path;
+    // Nobody else sees the copy before it is whole: it is written without a
+    // journal, and put on the disk once before it takes the file's place.
+    dao::SetWorkingFile(work, true);
     const bool failed = RunSteps(steps, work);
+    dao::SetWorkingFile(work, false);
     G().SourceEstimateFile = source;
     if (failed) {
         RemoveWorkFile(work);
         return true;
     }
-    if (shell::FileLock::IsLockedByOther(path) ||
+    if (shell::FileLock::IsLockedByOther(path) || !WrittenToDisk(work) ||
         std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
         RemoveWorkFile(work);
         ReportEstimateOpenError(path, dao::Error::Make(3356, {path}));

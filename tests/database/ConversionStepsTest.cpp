@@ -227,6 +227,69 @@ TEST_F(Conversion, AStepFailingHalfWayLeavesTheFileAsItWas)
     EXPECT_FALSE(QFileInfo::exists(PathOf("~Ancien.DEV.tmp")));
 }
 
+TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
+{
+    // The oldest layout with some fields of other types or sizes than the
+    // fields they are copied into (by position).
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* field;
+        dao::DataType oldType;
+        int oldSize;
+        QVariant first;  // of the first row in the copy's order
+        QVariant second; // of the next ones
+        int error;       // 0: converted, the value read as a number
+    };
+    const Case cases[] = {
+        {"a number in a text", "Minute", "Quantity", dao::dbText, 20, " 4.5 ", " 4.5 ", 0},
+        {"a word where a number goes", "Minute", "Quantity", dao::dbText, 20, "4.5", "abc", 3421},
+        {"a text too long for its new field", "Minute", "Unit", dao::dbText, 40, QString(11, 'm'), "m", 3163},
+        {"a number out of its range", "WordProc", "WPRPosOnScreen", dao::dbDouble, 0, 1, 1e12, 3349},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeOldEstimate(path_, kLayouts[0]);
+        {
+            dao::Database db = dao::DBEngine::OpenDatabase(path_);
+            dao::Field field = db.TableDefs()[c.table].Fields()[c.field];
+            field.setType(c.oldType);
+            if (c.oldSize > 0)
+                field.setSize(c.oldSize);
+            db.Execute(QStringLiteral("UPDATE %1 SET %2 = ?").arg(c.table, c.field), {c.second});
+            db.Execute(
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT min(rowid) FROM %1)").arg(c.table, c.field),
+                {c.first});
+            db.Close();
+        }
+        QFile before(path_);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray original = before.readAll();
+        before.close();
+        QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
+        testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
+        if (c.error == 0) {
+            testsupport::Ui().expectBox(Text(9251));
+            ASSERT_FALSE(database::UpgradeEstimateFile(path_));
+            dao::Database db = dao::DBEngine::OpenDatabase(path_, false, true);
+            EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Minute WHERE NOT (typeof(Quantity) = 'real' AND Quantity = 4.5)")
+                          .toInt(),
+                      0);
+            db.Close();
+            continue;
+        }
+        testsupport::Ui().expectBox(Text(6582) + "\n\n" + Text(2537) +
+                                    QStringLiteral(" %1").arg(c.error, 6, 10, QChar('0')));
+        EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+        EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 419);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        EXPECT_EQ(before.readAll(), original);
+        before.close();
+        EXPECT_FALSE(QFileInfo::exists(PathOf("~Ancien.DEV.tmp")));
+        EXPECT_FALSE(QFileInfo::exists(PathOf("Convert.TMP")));
+    }
+}
+
 TEST_F(Conversion, AMinuteTableAlreadyOfTheCurrentLayoutHasItsTenFieldsEmptiedInPlace)
 {
     // A file of that version whose minute table already has every current field.

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -127,6 +128,31 @@ void SetLockTimeout(int milliseconds)
     lockTimeout = milliseconds;
 }
 
+namespace {
+
+// A file's path with its folder resolved, as a connection's canonical path gives it.
+QString ResolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return QFileInfo(info.absolutePath()).canonicalFilePath() + u'/' + info.fileName();
+}
+
+QSet<QString>& WorkingFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+} // namespace
+
+void SetWorkingFile(const QString& path, bool working)
+{
+    if (working)
+        WorkingFiles().insert(ResolvedPath(path));
+    else
+        WorkingFiles().remove(ResolvedPath(path));
+}
+
 // ---- Stmt
 
 Stmt::Stmt(Connection* connection, sqlite3_stmt* statement, QByteArray key)
@@ -241,7 +267,10 @@ void Connection::configure()
     if (queryNumber("PRAGMA application_id") != kApplicationId || !HasMetadataTables(*this))
         Fail(3049, {path_});
     const bool network = IsNetworkFileSystem(path_);
-    if (!readOnlyFile_) {
+    if (!readOnlyFile_ && WorkingFiles().contains(ResolvedPath(path_))) {
+        ErrorNumberOf([&] { exec("PRAGMA journal_mode=OFF"); });
+        exec("PRAGMA synchronous=OFF");
+    } else if (!readOnlyFile_) {
         const QByteArray wanted = network ? "delete" : "wal";
         Stmt current = prepare("PRAGMA journal_mode");
         const bool same = current.step() &&

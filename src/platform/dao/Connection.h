@@ -154,5 +154,7 @@ bool MoveNoReplace(const QString& from, const QString& to, int& error);
 // The lock wait of connections opened from now on, in milliseconds.
 int LockTimeout();
 void SetLockTimeout(int milliseconds);
+// The private working files (DBEngine::SetWorkingFile).
+void SetWorkingFile(const QString& path, bool working);
 
 } // namespace dao::detail

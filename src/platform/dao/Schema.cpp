@@ -290,29 +290,23 @@ std::shared_ptr<TableSchema> LoadTable(Connection& connection, const QString& na
     return table;
 }
 
-QByteArray FieldSql(const FieldSchema& field)
+std::vector<FieldRule> FieldRules(const FieldSchema& field)
 {
     const QByteArray column = QuoteIdentifier(field.name);
-    QByteArray sql = column + ' ' + DeclaredType(field.type, field.size);
-    if (field.required)
-        sql += " NOT NULL";
-    if (!IsNull(field.defaultValue))
-        sql += " DEFAULT " + SqlLiteral(field.defaultValue);
-    if (field.type == dbText || field.type == dbMemo)
-        sql += QByteArray(" COLLATE ") + kTextCollation;
+    std::vector<FieldRule> rules;
     switch (field.type) {
     case dbText:
     case dbMemo:
-        sql += Constraint(3421, field, "typeof(" + column + ") IN ('text','null')");
+        rules.push_back({3421, "typeof(" + column + ") IN ('text','null')"});
         if (field.type == dbText)
-            sql += Constraint(3163, field, "length(" + column + ") <= " + QByteArray::number(field.size));
+            rules.push_back({3163, "length(" + column + ") <= " + QByteArray::number(field.size)});
         if (!field.allowZeroLength)
-            sql += Constraint(3315, field, "length(" + column + ") > 0");
+            rules.push_back({3315, "length(" + column + ") > 0"});
         break;
-    case dbLongBinary: sql += Constraint(3421, field, "typeof(" + column + ") IN ('blob','null')"); break;
+    case dbLongBinary: rules.push_back({3421, "typeof(" + column + ") IN ('blob','null')"}); break;
     case dbBoolean:
-        sql += Constraint(3421, field, "typeof(" + column + ") IN ('integer','null')");
-        sql += Constraint(3421, field, column + " IN (0,-1)");
+        rules.push_back({3421, "typeof(" + column + ") IN ('integer','null')"});
+        rules.push_back({3421, column + " IN (0,-1)"});
         break;
     case dbByte:
     case dbInteger:
@@ -320,23 +314,37 @@ QByteArray FieldSql(const FieldSchema& field)
         const QByteArray range = field.type == dbByte      ? "0 AND 255"
                                  : field.type == dbInteger ? "-32768 AND 32767"
                                                            : "-2147483648 AND 2147483647";
-        sql += Constraint(3421, field, "typeof(" + column + ") IN ('integer','null')");
-        sql += Constraint(3349, field, column + " BETWEEN " + range);
+        rules.push_back({3421, "typeof(" + column + ") IN ('integer','null')"});
+        rules.push_back({3349, column + " BETWEEN " + range});
         break;
     }
     case dbSingle:
     case dbDouble:
     case dbDate:
     case dbCurrency:
-        sql += Constraint(3421, field, "typeof(" + column + ") IN ('real','null')");
+        rules.push_back({3421, "typeof(" + column + ") IN ('real','null')"});
         if (field.type == dbSingle)
-            sql += Constraint(3349, field, "abs(" + column + ") <= 3.4028234663852886e38");
+            rules.push_back({3349, "abs(" + column + ") <= 3.4028234663852886e38"});
         else if (field.type == dbDate)
-            sql += Constraint(3349, field, column + " BETWEEN -657434.0 AND 2958466.0");
+            rules.push_back({3349, column + " BETWEEN -657434.0 AND 2958466.0"});
         else if (field.type == dbCurrency)
-            sql += Constraint(3349, field, "abs(" + column + ") <= 922337203685477.5807");
+            rules.push_back({3349, "abs(" + column + ") <= 922337203685477.5807"});
         break;
     }
+    return rules;
+}
+
+QByteArray FieldSql(const FieldSchema& field)
+{
+    QByteArray sql = QuoteIdentifier(field.name) + ' ' + DeclaredType(field.type, field.size);
+    if (field.required)
+        sql += " NOT NULL";
+    if (!IsNull(field.defaultValue))
+        sql += " DEFAULT " + SqlLiteral(field.defaultValue);
+    if (field.type == dbText || field.type == dbMemo)
+        sql += QByteArray(" COLLATE ") + kTextCollation;
+    for (const FieldRule& rule : FieldRules(field))
+        sql += Constraint(rule.error, field, rule.check);
     return sql;
 }
 

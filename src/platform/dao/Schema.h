@@ -154,6 +154,13 @@ std::shared_ptr<TableSchema> LoadTable(Connection& connection, const QString& na
 // CREATE TABLE for `table` under `sqlName` (its own name unless rebuilding).
 QByteArray CreateTableSql(const TableSchema& table, const QString& sqlName);
 QByteArray FieldSql(const FieldSchema& field);
+// The rules a field's values keep (CHECK constraints of its column), in the
+// order the engine checks them, each with the error of a value breaking it.
+struct FieldRule {
+    int error;
+    QByteArray check;
+};
+std::vector<FieldRule> FieldRules(const FieldSchema& field);
 QByteArray CreateIndexSql(const TableSchema& table, const IndexSchema& index);
 
 void CreateMetadataTables(Connection& connection, const QString& version, const QString& locale);

@@ -1,9 +1,14 @@
+#include "platform/dao/BulkWrites.h"
 #include "platform/dao/Internal.h"
 
+#include <sqlite3.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -214,7 +219,13 @@ Database DBEngine::CreateDatabase(const QString& path, QStringView locale, int o
     return DefaultWorkspace().CreateDatabase(path, locale, options);
 }
 
-void DBEngine::CompactDatabase(const QString& source, const QString& destination, QStringView locale, int options)
+namespace {
+
+// Writes `source` into the new file `destination` through `copy` (from an
+// open connection to the source into a temporary file), then records what
+// `locale` and `options` change (see DBEngine::CompactDatabase).
+void CopyIntoNewFile(const QString& source, const QString& destination, QStringView locale, int options,
+                     const std::function<void(Connection&, const QString&)>& copy)
 {
     const QString from = CanonicalDatabasePath(source);
     const QFileInfo target(destination);
@@ -239,19 +250,46 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
         const auto connection = Connection::Open(from, writable, !writable);
         std::erase_if(changes,
                       [&](const auto& change) { return ReadInfo(*connection, change.first) == change.second; });
-        connection->exec("VACUUM INTO ?", {temporary.fileName()});
+        copy(*connection, temporary.fileName());
         connection->close();
     }
     if (!changes.empty()) {
-        const auto copy = Connection::Open(temporary.fileName(), true, false);
+        const auto copied = Connection::Open(temporary.fileName(), true, false);
         for (const auto& [key, value] : changes)
-            WriteInfo(*copy, key, value);
-        copy->close();
+            WriteInfo(*copied, key, value);
+        copied->close();
     }
     int error = 0;
     if (!MoveNoReplace(temporary.fileName(), destination, error))
         Fail(error == EEXIST ? 3204 : 3051, {destination});
     temporary.setAutoRemove(false);
+}
+
+} // namespace
+
+void DBEngine::CompactDatabase(const QString& source, const QString& destination, QStringView locale, int options)
+{
+    CopyIntoNewFile(source, destination, locale, options,
+                    [](Connection& connection, const QString& copy) { connection.exec("VACUUM INTO ?", {copy}); });
+}
+
+void CopyDatabase(const QString& source, const QString& destination, QStringView locale, int options)
+{
+    CopyIntoNewFile(source, destination, locale, options, [](Connection& connection, const QString& copy) {
+        // Page for page, the pages of the source's journal included.
+        sqlite3* target = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &target,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(target, "main", connection.handle(), "main");
+            rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
+            if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && rc == SQLITE_DONE)
+                rc = sqlite3_errcode(target);
+        }
+        sqlite3_close(target);
+        if (rc != SQLITE_DONE)
+            Fail(3051, {copy});
+    });
 }
 
 void DBEngine::CheckDatabase(const QString& path)
@@ -262,6 +300,11 @@ void DBEngine::CheckDatabase(const QString& path)
     connection->close();
     if (faults != 0)
         Fail(3049, {path});
+}
+
+void SetWorkingFile(const QString& path, bool working)
+{
+    detail::SetWorkingFile(path, working);
 }
 
 void DBEngine::SetLockTimeout(int milliseconds)

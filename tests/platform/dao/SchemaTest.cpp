@@ -1,6 +1,8 @@
 // Table definitions: what a file keeps of them, and the changes made to them.
 #include "DaoTestSupport.h"
 
+#include "platform/dao/BulkWrites.h"
+
 #include <QFileInfo>
 
 #include <functional>
@@ -307,6 +309,16 @@ TEST(DaoSchema, VersionAndCompaction)
     EXPECT_EQ(Number([&] { dao::DBEngine::CompactDatabase(PathOf("none.dev"), PathOf("x.dev")); }), 3024);
     EXPECT_EQ(Number([&] { dao::DBEngine::CreateDatabase(PathOf("new.dev"), dao::dbLangGeneral); }), 3204);
     EXPECT_EQ(Number([&] { dao::DBEngine::CreateDatabase(PathOf("no/such/folder.dev"), dao::dbLangGeneral); }), 3044);
+
+    // The copy without compaction: the same records, the version as asked, its free pages kept.
+    compacted.Close();
+    dao::CopyDatabase(PathOf("old.dev"), PathOf("copy.dev"), {}, dao::dbVersion30);
+    EXPECT_EQ(QFileInfo(PathOf("copy.dev")).size(), QFileInfo(PathOf("old.dev")).size());
+    dao::Database copy = dao::DBEngine::OpenDatabase(PathOf("copy.dev"));
+    EXPECT_EQ(copy.Version(), "3.0");
+    EXPECT_EQ(copy.TableDefs()["Minute"].RecordCount(), 10);
+    copy.Close();
+    EXPECT_EQ(Number([&] { dao::CopyDatabase(PathOf("old.dev"), PathOf("copy.dev")); }), 3204);
 }
 
 // A table made by SQL outside the layer: each declared type reads as the

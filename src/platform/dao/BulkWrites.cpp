@@ -1,0 +1,66 @@
+#include "platform/dao/BulkWrites.h"
+
+#include "platform/dao/Internal.h"
+#include "platform/dao/Values.h"
+
+#include <utility>
+#include <vector>
+
+namespace dao {
+
+using namespace detail;
+
+namespace {
+
+qint64 FirstNumber(const Database& db, const QString& sql, const QVariantList& parameters = {})
+{
+    RowReader rows = db.ReadRows(sql, parameters);
+    return rows.Next() ? rows.Value(0).toLongLong() : 0;
+}
+
+} // namespace
+
+void SetFieldRulesChecked(const Database& db, bool checked)
+{
+    db.Execute(checked ? QStringLiteral("PRAGMA ignore_check_constraints=OFF")
+                       : QStringLiteral("PRAGMA ignore_check_constraints=ON"));
+}
+
+void CheckFieldRules(const Database& db, const QString& table, const QStringList& written)
+{
+    const FieldCollection fields = db.TableDefs()[table].Fields();
+    std::vector<std::pair<QString, std::vector<FieldRule>>> rules;
+    // Broken rules of the written fields on any row, of the others on the first.
+    QString anyRow = QStringLiteral("0");
+    QString firstRow = QStringLiteral("0");
+    for (int i = 0; i < fields.Count(); ++i) {
+        const Field field = fields[i];
+        FieldSchema schema;
+        schema.name = field.Name();
+        schema.type = field.Type();
+        schema.size = field.Size();
+        schema.allowZeroLength = field.AllowZeroLength();
+        rules.emplace_back(schema.name, FieldRules(schema));
+        QString& broken = written.contains(schema.name, Qt::CaseInsensitive) ? anyRow : firstRow;
+        for (const FieldRule& rule : rules.back().second)
+            broken += QStringLiteral(" OR NOT (") + QString::fromUtf8(rule.check) + u')';
+    }
+    const QString name = QStringLiteral("main.") + QString::fromUtf8(QuoteIdentifier(table));
+    const qint64 row = FirstNumber(db, QStringLiteral("SELECT rowid FROM %1 WHERE (%2) OR (rowid = (SELECT min(rowid) "
+                                                      "FROM %1) AND (%3)) ORDER BY rowid LIMIT 1")
+                                           .arg(name, anyRow, firstRow));
+    if (row == 0)
+        return;
+    // The rule the write of that row would have failed on: the first in the order they are checked.
+    for (const auto& [field, fieldRules] : rules) {
+        for (const FieldRule& rule : fieldRules) {
+            if (FirstNumber(
+                    db,
+                    QStringLiteral("SELECT NOT (%1) FROM %2 WHERE rowid = ?").arg(QString::fromUtf8(rule.check), name),
+                    {row}) != 0)
+                Fail(rule.error, {field});
+        }
+    }
+}
+
+} // namespace dao

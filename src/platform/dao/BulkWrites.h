@@ -1,0 +1,34 @@
+// Bulk writes into files nobody else sees yet: private working files written
+// without a journal, files copied page for page, and the rules of the fields
+// checked once after a bulk copy instead of row by row.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace dao {
+
+// Marks the file at `path` (its folder must exist) as a private working file,
+// which replaces another only once it is whole, or no longer: while marked,
+// writes of connections opened to it go without a journal and without waiting
+// for the disk. A failure may then leave the file unusable (a rollback undoes
+// nothing): the file is to be thrown away.
+void SetWorkingFile(const QString& path, bool working);
+
+// DBEngine::CompactDatabase without compacting: the file copied page for page
+// (cheaper), the pages of its journal included.
+void CopyDatabase(const QString& source, const QString& destination, QStringView locale = {}, int options = 0);
+
+// Whether the rules of the fields are checked on writes through `db` (on
+// unless set); for bulk copies checked with CheckFieldRules after.
+void SetFieldRulesChecked(const Database& db, bool checked);
+
+// Checks the rules of the fields of `table` on the rows written into it, from
+// empty, while they went unchecked: those of the `written` fields on every
+// row, the others (their defaults) on the first row. Throws what the write of
+// the first row breaking one would have thrown.
+void CheckFieldRules(const Database& db, const QString& table, const QStringList& written);
+
+} // namespace dao
