@@ -6,6 +6,8 @@
 //   from the minute view (the view comes back from its files);
 // - the baseline: a raw GROUP BY of the same lines by supplier and article, walked whole.
 // The bars print as "BAR <what>: <value> <= <limit>".
+// With ZERADERU_NOM_DUMP set to a folder, the view is built in several settings and each
+// result is dumped cell for cell there instead (one file per setting), for comparing builds.
 #include "database/EstimateDatabase.h"
 #include "estimatewindow/Poste.h"
 #include "platform/dao/Dao.h"
@@ -19,6 +21,7 @@
 #include "../BenchApplication.h"
 #include "../EstimateSession.h"
 #include "../TimingReporter.h"
+#include "ViewDump.h"
 
 #include <benchmark/benchmark.h>
 
@@ -165,6 +168,38 @@ class Summary : public benchsupport::TimingReporter {
     }
 };
 
+// One build per setting that takes its own path through the build, each dumped.
+bool DumpViews(const QString& folder)
+{
+    struct Setting {
+        const char* name;
+        qint16 keyOne, keyTwo, grouping, displayWhat;
+        bool lineMode, grid;
+    };
+    const Setting settings[] = {
+        {"supplier", 0, 0, 0, 0, false, false},     {"description", 3, 0, 0, 0, false, false},
+        {"two-keys", 0, 4, 0, 0, false, false},     {"line-mode", 0, 0, 0, 0, true, false},
+        {"articles", 0, 0, 1, 0, false, false},     {"keys-only", 0, 0, 2, 0, false, false},
+        {"grid", 0, 0, 0, 0, false, true},          {"keep-zero", 0, 0, 0, 6, false, false},
+        {"articles-grid", 3, 0, 1, 0, false, true}, {"line-mode-grid", 3, 0, 0, 0, true, true},
+    };
+    QDir().mkpath(folder);
+    auto& o = gWindow->Options;
+    for (const Setting& s : settings) {
+        o.TheKeyOne = s.keyOne;
+        o.TheKeyTwo = s.keyTwo;
+        o.NomGroupTheRows = s.grouping;
+        o.DisplayWhatInNoms = s.displayWhat;
+        o.NomRowMode = s.lineMode;
+        o.NomShowGrid = s.grid;
+        Build();
+        if (!benchsupport::WriteSheetDump(gWindow->Workbooks[2]->sheet(1),
+                                          folder + QLatin1Char('/') + QLatin1String(s.name) + QStringLiteral(".txt")))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond);
@@ -193,6 +228,8 @@ int main(int argc, char** argv)
         return 1;
     }
     gWindow->MenuStrip(QStringLiteral("N"));
+    if (const QString dump = qEnvironmentVariable("ZERADERU_NOM_DUMP"); !dump.isEmpty())
+        return DumpViews(dump) ? 0 : 1;
     Summary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -395,17 +395,26 @@ void RowWriter::Heading(int r, const QString& value, bool first)
 
 void RowWriter::HideRows(int lastRow)
 {
-    // The headings and marks are read as written, texts of the build's own.
+    // The headings and marks are read as written, texts of the build's own. Rows are hidden
+    // a run at a time: each hiding lays out the sheet's rows again.
+    int runFirst = 0;
+    const auto hideRun = [&](int last) {
+        if (runFirst > 0)
+            sheet_.setRowHidden(runFirst, last, true);
+        runFirst = 0;
+    };
     for (int r = 1; r <= lastRow; ++r) {
         if (const sheet::LineInfo* line = sheet_.rowInfo(r); line && line->heading == SubtotalMark)
             sheet_.setRowHeading(r, QString());
         const sheet::Cell* cell = sheet_.cellAt(r, TaskKeyColumn);
-        if (!cell || cell->value.asText().isEmpty())
-            continue;
-        const QString& mark = cell->value.asText();
-        if (c_.grouping == GroupLines ? mark == HiddenTotalMark : true)
-            sheet_.setRowHidden(r, r, true);
+        const QString& mark = cell ? cell->value.asText() : QString();
+        const bool hide = !mark.isEmpty() && (c_.grouping == GroupLines ? mark == HiddenTotalMark : true);
+        if (!hide)
+            hideRun(r - 1);
+        else if (runFirst == 0)
+            runFirst = r;
     }
+    hideRun(lastRow);
 }
 
 } // namespace nomview

@@ -168,6 +168,14 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
         std::optional<int> rowFormat; // looked up for the first cell made in the row
         std::map<int, LineInfo>::const_iterator line;
         auto it = std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
+        // The row grows once by the cells the range lacks, not cell by cell.
+        const auto inRange = std::lower_bound(it, cells.end(), range.col2 + 1, ColLess) - it;
+        const size_t needed = cells.size() + size_t(range.col2 - range.col1 + 1 - inRange);
+        if (needed > cells.capacity()) {
+            const auto at = it - cells.begin();
+            cells.reserve(needed);
+            it = cells.begin() + at;
+        }
         for (int col = range.col1; col <= range.col2; ++col, ++it) {
             if (it == cells.end() || it->col != col) {
                 if (!rowFormat) {
@@ -488,10 +496,13 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
     // A cell's new format follows from its old one and the edges of the range it is on.
     FormatEditMemo<std::uint64_t> mapped;
     const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
+    const bool insideKept = spec.insideVertical < 0 && spec.insideHorizontal < 0;
     editCells({range.row1, range.col1, rowEnd, range.col2}, [&](int row, Cell& cell) {
         const int col = cell.col;
         const unsigned edges = unsigned(col == range.col1) | unsigned(col == range.col2) << 1 |
                                unsigned(row == range.row1) << 2 | unsigned(row == range.row2) << 3;
+        if (edges == 0 && insideKept)
+            return; // an inner cell of an outline keeps its format
         const std::uint64_t key = std::uint64_t(cell.format) << 4 | edges;
         if (const std::uint32_t* known = mapped.find(key)) {
             cell.format = *known;

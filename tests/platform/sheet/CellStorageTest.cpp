@@ -347,6 +347,34 @@ TEST(CellStorageTest, RangeEditsGiveEachMadeCellItsOwnColumnsFormat)
         }
 }
 
+// An outline changes the edges of its range only: inner cells keep the borders they had,
+// inner cells that did not exist are made, and a row of many cells grows to hold them.
+TEST(CellStorageTest, AnOutlineLeavesTheInnerCellsBordersAsTheyWere)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    BorderSpec dotted;
+    dotted.outline = dotted.insideVertical = dotted.insideHorizontal = int(LineStyle::Dotted);
+    s.setBorders({2, 2, 3, 3}, dotted);
+    s.setNumber(2, 40, 1);
+    BorderSpec frame;
+    frame.outline = int(LineStyle::Thick);
+    s.setBorders({1, 1, 4, 40}, frame);
+    for (int row = 1; row <= 4; ++row)
+        for (int col = 1; col <= 40; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            ASSERT_NE(s.cellAt(row, col), nullptr);
+            const Borders& b = s.format(row, col).borders;
+            const bool inner = row >= 2 && row <= 3 && col >= 2 && col <= 3;
+            const LineStyle kept = inner ? LineStyle::Dotted : LineStyle::None;
+            EXPECT_EQ(b.left.style, col == 1 ? LineStyle::Thick : kept);
+            EXPECT_EQ(b.right.style, col == 40 ? LineStyle::Thick : kept);
+            EXPECT_EQ(b.top.style, row == 1 ? LineStyle::Thick : kept);
+            EXPECT_EQ(b.bottom.style, row == 4 ? LineStyle::Thick : kept);
+        }
+    EXPECT_EQ(s.number(2, 40), 1);
+}
+
 // Cells written in any column order, on rows of alternating widths: each holds what was
 // written to its column, a row lists its cells by column, formulas know where they are
 // (their values follow a change of the cells they read), and cells emptied then written
