@@ -185,6 +185,11 @@ public:
         const CompiledFormula& code = *f.code;
         if (code.refs.empty())
             return !MayHoldReference(f.text());
+        // references to other sheets only, none of them whole lines: the shift changes nothing
+        if (std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
+                return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
+            }))
+            return true;
         const auto edit = [&](const RefInfo& r) { return EditRef(s, target, host, r); };
         const int absFirst = s.alongRows ? 1 : 2, absLast = s.alongRows ? 4 : 8;
         std::optional<int> by; // how far the relative coordinates along the shift move
