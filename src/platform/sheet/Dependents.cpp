@@ -130,6 +130,19 @@ void CellDependents::remove(std::uint64_t key, FormulaCell* formula)
     }
 }
 
+void CellDependents::freeChain(std::uint32_t tail)
+{
+    for (std::uint32_t i = next_[tail];;) {
+        const std::uint32_t next = next_[i];
+        formulas_[i] = nullptr;
+        next_[i] = freeLinks_;
+        freeLinks_ = i;
+        if (i == tail)
+            break;
+        i = next;
+    }
+}
+
 void RangeDependents::clear()
 {
     blocks_.clear();
@@ -162,6 +175,33 @@ void RangeDependents::remove(std::uint32_t sheetUid, const Range& range, Formula
         v.erase(std::remove_if(v.begin(), v.end(), ofFormula), v.end());
         if (v.empty())
             blocks_.erase(it);
+    }
+}
+
+void RangeDependents::remap(std::uint32_t sheetUid, const std::function<bool(Range&)>& move)
+{
+    const auto moves = [&](const Entry& e) {
+        Range r = e.range;
+        return e.sheetUid == sheetUid && move(r);
+    };
+    const auto tallMoved = std::stable_partition(tall_.begin(), tall_.end(), [&](const Entry& e) { return !moves(e); });
+    std::vector<Entry> moved(tallMoved, tall_.end());
+    tall_.erase(tallMoved, tall_.end());
+    for (auto it = blocks_.begin(); it != blocks_.end();) {
+        if (KeySheet(it->first) != sheetUid) {
+            ++it;
+            continue;
+        }
+        auto& v = it->second;
+        for (const Entry& e : v)
+            if (BlockKey(sheetUid, e.range.row1) == it->first && moves(e))
+                moved.push_back(e); // once, from its first block
+        v.erase(std::remove_if(v.begin(), v.end(), moves), v.end());
+        it = v.empty() ? blocks_.erase(it) : std::next(it);
+    }
+    for (Entry& e : moved) {
+        move(e.range);
+        add(e.sheetUid, e.range, e.formula);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,24 @@ template <class T> struct HugePageAllocator {
     template <class U> bool operator==(const HugePageAllocator<U>&) const { return true; }
 };
 
+// The key of a cell in CellDependents: its sheet, row and column.
+constexpr std::uint64_t CellKey(std::uint32_t sheetUid, int row, int col)
+{
+    return (std::uint64_t(sheetUid) << 32) | (std::uint64_t(row) << 9) | std::uint64_t(col);
+}
+constexpr std::uint32_t KeySheet(std::uint64_t key)
+{
+    return std::uint32_t(key >> 32);
+}
+constexpr int KeyRow(std::uint64_t key)
+{
+    return int((key >> 9) & 0x7FFFFF);
+}
+constexpr int KeyCol(std::uint64_t key)
+{
+    return int(key & 0x1FF);
+}
+
 // Formulas by the cell they refer to (a 64-bit cell key, never 0): an open-addressing
 // table of cells, each holding the last link of a circular chain of links (the first
 // follows the last) held in one pool, in the order added; a formula is linked once to a cell.
@@ -45,6 +64,29 @@ public:
     void reserve(size_t links);
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
+    // Files each cell's formulas under the key newKey(key) gives, their links as they are
+    // (cells moved by a row or column edit); a key of 0 drops the cell and its links. No two
+    // cells may be given one key.
+    template <class F> void rekey(F&& newKey)
+    {
+        if (used_ == 0)
+            return;
+        decltype(slots_) old(slots_.size(), Slot{});
+        old.swap(slots_);
+        used_ = 0;
+        for (Slot s : old) {
+            if (s.tail == 0)
+                continue;
+            const std::uint64_t key = newKey(s.key());
+            if (key == 0) {
+                freeChain(s.tail);
+                continue;
+            }
+            s.setKey(key);
+            slots_[find(key)] = s;
+            ++used_;
+        }
+    }
     // Gives back the pool's spare room.
     void compact()
     {
@@ -81,6 +123,7 @@ private:
     };
     size_t find(std::uint64_t key) const; // the key's slot, or the free slot where it would go
     void rehash(size_t capacity);
+    void freeChain(std::uint32_t tail); // every link of a cell's chain back to the free ones
 
     std::vector<Slot, HugePageAllocator<Slot>> slots_; // a power of two long
     int shift_ = 64;
@@ -98,6 +141,8 @@ public:
     void clear();
     void add(std::uint32_t sheetUid, const Range& range, FormulaCell* formula);
     void remove(std::uint32_t sheetUid, const Range& range, FormulaCell* formula);
+    // Moves the ranges of the sheet that `move` changes (in place; it answers whether it did).
+    void remap(std::uint32_t sheetUid, const std::function<bool(Range&)>& move);
 
     // fn(formula) for each range containing the cell.
     template <class F> void forEachContaining(std::uint32_t sheetUid, int row, int col, F&& fn) const

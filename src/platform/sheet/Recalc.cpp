@@ -17,7 +17,7 @@ namespace {
 
 std::uint64_t Key(std::uint32_t sheetUid, int row, int col)
 {
-    return (std::uint64_t(sheetUid) << 32) | (std::uint64_t(row) << 9) | std::uint64_t(col);
+    return CellKey(sheetUid, row, col);
 }
 
 // A formula first met by the pass of `stamp`: its walk and calculation start afresh.
@@ -188,10 +188,8 @@ void Workbook::rebuildDependencies(size_t references)
                 }
 }
 
-std::vector<FormulaCell*> Workbook::recompileAll()
+void Workbook::compileNames()
 {
-    std::vector<FormulaCell*> unsettled;
-    codeCache_.clear();
     for (auto& dn : names_) {
         try {
             dn->code = CompileFormula(dn->definition, *this, 1, 1);
@@ -199,24 +197,33 @@ std::vector<FormulaCell*> Workbook::recompileAll()
             dn->code.reset();
         }
     }
+}
+
+bool Workbook::compileText(FormulaCell& f)
+{
+    f.codeRow = f.row;
+    f.codeCol = f.col;
+    try {
+        f.code = compile(f.text(), f.sheet, f.row, f.col);
+        return true;
+    } catch (const Error&) {
+        // a text made invalid: keep it, evaluate to #NAME?
+        f.code = compile(QStringLiteral("#NAME?"), f.sheet, f.row, f.col);
+        return false;
+    }
+}
+
+std::vector<FormulaCell*> Workbook::recompileAll()
+{
+    std::vector<FormulaCell*> unsettled;
+    codeCache_.clear();
+    compileNames();
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
                 if (cell.formula) {
                     FormulaCell& f = *cell.formula;
-                    if (!f.code) {
-                        f.codeRow = f.row;
-                        f.codeCol = f.col;
-                        try {
-                            f.code = compile(f.text(), s.get(), f.row, f.col);
-                        } catch (const Error&) {
-                            // a text made invalid: keep it, evaluate to #NAME?
-                            f.code = compile(QStringLiteral("#NAME?"), s.get(), f.row, f.col);
-                            unsettled.push_back(&f);
-                            continue;
-                        }
-                    }
-                    if (f.code->isPositional)
+                    if ((!f.code && !compileText(f)) || f.code->isPositional)
                         unsettled.push_back(&f);
                 }
     return unsettled;
@@ -626,30 +633,48 @@ void Workbook::structureChanged(const std::vector<FormulaCell*>* reshaped)
                 for (Cell& cell : cells)
                     if (cell.formula)
                         cell.formula->code.reset();
-    const std::vector<FormulaCell*> unsettled = recompileAll();
+    std::vector<FormulaCell*> seeds = recompileAll();
     rebuildDependencies();
+    if (reshaped)
+        seeds.insert(seeds.begin(), reshaped->begin(), reshaped->end());
+    calculateEdited(reshaped ? &seeds : nullptr);
+}
+
+void Workbook::structureShifted(const std::vector<FormulaCell*>& relinked, std::vector<FormulaCell*> seeds)
+{
+    forgetOrder();
+    compileNames();
+    for (FormulaCell* f : relinked) {
+        if (!f->code && !compileText(*f))
+            seeds.push_back(f);
+        f->sums.reset();
+        linkFormula(f);
+    }
+    calculateEdited(&seeds);
+}
+
+void Workbook::calculateEdited(const std::vector<FormulaCell*>* seeds)
+{
     if (!autoRecalc_) {
         pendingAll_ = true;
         return;
     }
-    if (!reshaped || pendingAll_ || !pendingChanges_.empty() || iteration_) {
+    if (!seeds || pendingAll_ || !pendingChanges_.empty() || iteration_) {
         recalcAll();
         return;
     }
-    std::vector<FormulaCell*> seeds;
+    std::vector<FormulaCell*> list;
     const auto seed = [&](FormulaCell* f) {
         if (!f->dirty) {
             f->dirty = true;
-            seeds.push_back(f);
+            list.push_back(f);
         }
     };
-    for (FormulaCell* f : *reshaped)
-        seed(f);
-    for (FormulaCell* f : unsettled)
+    for (FormulaCell* f : *seeds)
         seed(f);
     for (FormulaCell* f : nameUsers_)
         seed(f);
-    runPass(seeds, false);
+    runPass(list, false);
 }
 
 void Workbook::notifyValues()

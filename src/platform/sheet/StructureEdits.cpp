@@ -132,6 +132,12 @@ public:
         std::vector<Recounted> recounted;
         std::vector<Recounted> movedTexts; // texts left as written, their references moved when read
         std::vector<Cell*> stale;
+        // For a shift, besides: the formulas whose links in the dependency indexes do not simply
+        // move with the cells (texts rewritten, code compiled again, references resized, names),
+        // those of the deleted lines, and the positional ones moved or reading moved cells.
+        std::vector<Cell*> relinked;
+        std::vector<Cell*> deleted;
+        std::vector<Cell*> positional;
     };
 
     // A compiled reference as written by a formula whose code counts from (row, col); whole
@@ -179,6 +185,11 @@ public:
         const CompiledFormula& code = *f.code;
         if (code.refs.empty())
             return !MayHoldReference(f.text());
+        // references to other sheets only, none of them whole lines: the shift changes nothing
+        if (std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
+                return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
+            }))
+            return true;
         const auto edit = [&](const RefInfo& r) { return EditRef(s, target, host, r); };
         const int absFirst = s.alongRows ? 1 : 2, absLast = s.alongRows ? 4 : 8;
         std::optional<int> by; // how far the relative coordinates along the shift move
@@ -220,6 +231,92 @@ public:
         return true;
     }
 
+    static void CollectFormula(Workbook& wb, Sheet* target,
+                               const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit, const Shift* shift,
+                               Sheet* host, Cell& cell, Rewrite& out)
+    {
+        if (shift && ShiftedByCode(*shift, wb, target, host, cell, out))
+            return;
+        const QString text = cell.formula->text();
+        // without a sheet prefix, a formula refers to its own sheet only
+        if (host != target && !text.contains(QLatin1Char('!')))
+            return;
+        bool reshaped = false;
+        QString t = RewriteFormula(text, wb, [&](const RefInfo& r) {
+            RefEdit e = edit(r, host);
+            reshaped = reshaped || (shift && Reshapes(*shift, target, host, r, e));
+            return e;
+        });
+        if (reshaped)
+            out.reshaped.push_back(&cell);
+        const bool moves = shift && Moves(*shift, target, *cell.formula);
+        if (shift && (t != text || (moves && !cell.formula->code->refs.empty())))
+            out.stale.push_back(&cell);
+        if (t != text)
+            out.formulas.emplace_back(&cell, t);
+    }
+
+    // How many formulas each list of a Rewrite held before one formula was collected.
+    struct Counts {
+        size_t formulas, reshaped, recounted, movedTexts, stale;
+    };
+    static Counts CountsOf(const Rewrite& rw)
+    {
+        return {rw.formulas.size(), rw.reshaped.size(), rw.recounted.size(), rw.movedTexts.size(), rw.stale.size()};
+    }
+
+    // The formula's part in the dependency indexes and the calculation after a shift, from
+    // what collecting it added to `out`.
+    static void Classify(const Shift& s, const Sheet* target, Cell& cell, const Counts& before, Rewrite& out)
+    {
+        const FormulaCell& f = *cell.formula;
+        if (Deletes(s, target, f)) {
+            out.deleted.push_back(&cell);
+            return;
+        }
+        const Counts now = CountsOf(out);
+        const bool relinked = now.formulas > before.formulas || now.stale > before.stale ||
+                              now.reshaped > before.reshaped || f.code->usesNames;
+        if (relinked)
+            out.relinked.push_back(&cell);
+        if (f.code->isPositional &&
+            (relinked || Moves(s, target, f) || now.recounted > before.recounted || now.movedTexts > before.movedTexts))
+            out.positional.push_back(&cell);
+    }
+
+    // The dependency indexes after cells moved: the links to moved cells move with them, those
+    // to the deleted ones go (the formulas reading other cells than before were unlinked first).
+    static void ShiftIndexes(Workbook& wb, const Sheet& sheet, const Shift& s)
+    {
+        const std::uint32_t uid = sheet.uid_;
+        const int limit = s.alongRows ? MaxRows : MaxCols;
+        wb.cellDeps_.rekey([&](std::uint64_t key) -> std::uint64_t {
+            if (KeySheet(key) != uid)
+                return key;
+            const int row = KeyRow(key), col = KeyCol(key);
+            const int along = s.alongRows ? row : col, other = s.alongRows ? col : row;
+            if (along < s.pos || other < s.band1 || other > s.band2)
+                return key;
+            bool deleted = false;
+            const int n = MapCoord(s, along, deleted);
+            if (deleted || n > limit)
+                return 0;
+            return s.alongRows ? CellKey(uid, n, col) : CellKey(uid, row, n);
+        });
+        // a range left here starting in the moved cells lies wholly in them
+        const int by = s.insert ? s.count : -s.count;
+        wb.rangeDeps_.remap(uid, [&](Range& r) {
+            int& a1 = s.alongRows ? r.row1 : r.col1;
+            int& a2 = s.alongRows ? r.row2 : r.col2;
+            const int o1 = s.alongRows ? r.col1 : r.row1, o2 = s.alongRows ? r.col2 : r.row2;
+            if (a1 < s.pos || o1 < s.band1 || o2 > s.band2)
+                return false;
+            a1 += by;
+            a2 += by;
+            return true;
+        });
+    }
+
     // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
                            const Shift* shift = nullptr)
@@ -229,26 +326,10 @@ public:
             for (auto& cells : s->rows_)
                 for (Cell& cell : cells)
                     if (cell.formula) {
-                        Sheet* host = s.get();
-                        if (shift && ShiftedByCode(*shift, wb, target, host, cell, out))
-                            continue;
-                        const QString text = cell.formula->text();
-                        // without a sheet prefix, a formula refers to its own sheet only
-                        if (host != target && !text.contains(QLatin1Char('!')))
-                            continue;
-                        bool reshaped = false;
-                        QString t = RewriteFormula(text, wb, [&](const RefInfo& r) {
-                            RefEdit e = edit(r, host);
-                            reshaped = reshaped || (shift && Reshapes(*shift, target, host, r, e));
-                            return e;
-                        });
-                        if (reshaped)
-                            out.reshaped.push_back(&cell);
-                        const bool moves = shift && Moves(*shift, target, *cell.formula);
-                        if (shift && (t != text || (moves && !cell.formula->code->refs.empty())))
-                            out.stale.push_back(&cell);
-                        if (t != text)
-                            out.formulas.emplace_back(&cell, t);
+                        const Counts before = CountsOf(out);
+                        CollectFormula(wb, target, edit, shift, s.get(), cell, out);
+                        if (shift)
+                            Classify(*shift, target, cell, before, out);
                     }
         for (const auto& n : wb.names_) {
             Sheet* host = n->scope;
@@ -314,13 +395,24 @@ public:
         }
         const Rewrite rw = Collect(
             wb, &sheet, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); }, &s);
+        // inside a bulk write the indexes are made at its end
+        const bool keepIndexes = wb.bulk_ == 0;
         ++wb.bulk_;
+        if (keepIndexes)
+            for (const auto* cells : {&rw.relinked, &rw.deleted})
+                for (Cell* cell : *cells)
+                    wb.unlinkFormula(cell->formula.get());
         // The new texts go in while every collected cell is in place: a deletion frees some.
         Apply(wb, rw);
         std::vector<FormulaCell*> reshaped;
         for (Cell* cell : rw.reshaped)
             if (!Deletes(s, &sheet, *cell->formula))
                 reshaped.push_back(cell->formula.get());
+        for (Cell* cell : rw.positional)
+            reshaped.push_back(cell->formula.get());
+        std::vector<FormulaCell*> relinked;
+        for (Cell* cell : rw.relinked)
+            relinked.push_back(cell->formula.get());
         for (Cell* cell : rw.stale)
             cell->formula->code.reset();
         // move the cells
@@ -369,7 +461,7 @@ public:
         while (!sheet.rows_.empty() && sheet.rows_.back().empty())
             sheet.rows_.pop_back();
         // formulas know where they are
-        for (int row = 1; row <= int(sheet.rows_.size()); ++row)
+        for (int row = s.alongRows ? s.pos : 1; row <= int(sheet.rows_.size()); ++row)
             for (Cell& c : sheet.rows_[size_t(row - 1)])
                 if (c.formula) {
                     c.formula->row = row;
@@ -427,8 +519,13 @@ public:
         }
         if (!sheet.selection_.areas.front().contains(sheet.selection_.active.row, sheet.selection_.active.col))
             sheet.selection_.active = {sheet.selection_.areas.front().row1, sheet.selection_.areas.front().col1};
+        if (keepIndexes)
+            ShiftIndexes(wb, sheet, s);
         --wb.bulk_;
-        wb.structureChanged(&reshaped);
+        if (keepIndexes)
+            wb.structureShifted(relinked, std::move(reshaped));
+        else
+            wb.structureChanged(&reshaped);
         sheet.layoutChanged();
         sheet.changed(Range::wholeSheet());
     }

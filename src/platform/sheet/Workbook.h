@@ -157,6 +157,9 @@ private:
     // Compiles every name and the formulas without code; answers the formulas whose value may change
     // wherever their references point: positional codes, and texts that no longer compile.
     std::vector<FormulaCell*> recompileAll();
+    void compileNames();
+    // Compiles the formula's text where it sits (#NAME? and false when it no longer compiles).
+    bool compileText(FormulaCell& f);
     void evaluateNow(FormulaCell* f);
     // Calculates the formulas of `seeds` and what depends on them; `all`: every formula (seeds unused).
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
@@ -185,6 +188,12 @@ private:
     // and what depends on them, they are all that is calculated in automatic mode. Without it every
     // formula is compiled anew and calculated, as when a calculation is pending or iterates.
     void structureChanged(const std::vector<FormulaCell*>* reshaped = nullptr);
+    // The same once the edit has kept the indexes up to date itself: `relinked`, unlinked before
+    // the edit, are compiled (those without code) and linked again; `seeds` as `reshaped` above.
+    void structureShifted(const std::vector<FormulaCell*>& relinked, std::vector<FormulaCell*> seeds);
+    // Calculates `seeds`, the users of names and what depends on them, or every formula
+    // (nullptr, or a calculation pending or iterating); in manual mode leaves it all pending.
+    void calculateEdited(const std::vector<FormulaCell*>* seeds);
 
     void emitCells(Sheet* sheet, const Range& range);
     // Whether views are told of changed cells now (so that the changes are worth gathering).

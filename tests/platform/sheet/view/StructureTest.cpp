@@ -188,7 +188,9 @@ TEST(StructureEditsTest, FormulaTextsReadAsEachEditRewritesThem)
 // whole column, SUMIF's sum range read past what is written, the range operator), volatile
 // ones, names (one relative to the formula's cell), other sheets named with and without
 // quotes both ways, references that move with their formula or stay, or some of each, whole
-// rows, and what depends on them, also when cells they read change after the edit.
+// rows, ranges below the edit moved whole (long, very tall and short, read from both sheets)
+// or cut across by it, and what depends on them, also when cells they read change after the
+// edit: two of them, then every constant of the workbook in turn.
 TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
 {
     struct Edit {
@@ -209,6 +211,20 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         {"cells of one row pushed right", [](Workbook& w) { w.sheet(1).insertCells({6, 1, 6, 1}, Shift::Columns); }},
         {"a row inserted on the other sheet", [](Workbook& w) { w.sheet(2).insertRows(1, 1); }},
         {"rows read from the first sheet deleted", [](Workbook& w) { w.sheet(2).deleteRows(8, 2); }},
+        {"rows inserted above the lower ranges", [](Workbook& w) { w.sheet(1).insertRows(22, 3); }},
+        {"rows deleted across the lower ranges", [](Workbook& w) { w.sheet(1).deleteRows(31, 2); }},
+        {"cells of two columns pushed down over them",
+         [](Workbook& w) {
+             w.sheet(1).insertCells({23, 13, 24, 14}, Shift::Rows);
+         }},
+        {"a cell pulled up inside them",
+         [](Workbook& w) {
+             w.sheet(1).deleteCells({33, 14, 33, 14}, Shift::Rows);
+         }},
+        {"cells of their rows pushed right",
+         [](Workbook& w) {
+             w.sheet(1).insertCells({20, 1, 70, 2}, Shift::Columns);
+         }},
     };
     for (const bool automatic : {true, false}) {
         SCOPED_TRACE(automatic ? "automatic" : "manual");
@@ -248,6 +264,14 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         }
         data.setFormula(5, 11, QStringLiteral("A2+A25"));
         data.setFormula(6, 11, QStringLiteral("SUM(2:3)"));
+        // below the first edits: ranges moved whole, long and short, read from both sheets
+        for (int r = 28; r <= 60; ++r)
+            data.setNumber(r, 14, r * 5);
+        data.setFormula(17, 8, QStringLiteral("SUM(N28:N60)"));
+        data.setFormula(18, 8, QStringLiteral("SUM(N1:N9000)"));
+        data.setFormula(19, 8, QStringLiteral("SUM(N34:N36)+N50"));
+        data.setFormula(20, 8, QStringLiteral("SUM(M28:N40)"));
+        other.setFormula(7, 1, QStringLiteral("SUM(Data!N29:N59)+Data!N45"));
         w.recalc();
         struct Formula {
             QString where, text;
@@ -286,7 +310,43 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
                 EXPECT_EQ(got[i].reads, expected[i].reads);
             }
         };
+        const auto calculatedCopy = [&] {
+            Workbook fresh;
+            fresh.copyFrom(w);
+            fresh.recalcAll();
+            return formulasOf(fresh);
+        };
         double bump = 100;
+        // The cells SUMIF sums beyond the one it names are not among its precedents: a change
+        // there is not followed, edits or not, so those are left as they are.
+        const auto unfollowed = [&](int row, int col) {
+            bool found = false;
+            data.visitCells(Range::wholeSheet(), [&](int, const Cell& cell) {
+                if (!cell.formula || !cell.formula->text().startsWith(QLatin1String("SUMIF(")))
+                    return;
+                Range criteria, sum;
+                const FormulaCell& f = *cell.formula;
+                if (f.code->refs[0].resolve(f.codeRow, f.codeCol, criteria) &&
+                    f.code->refs[1].resolve(f.codeRow, f.codeCol, sum))
+                    found = found || (Range{sum.row1, sum.col1, sum.row1 + criteria.rowCount() - 1,
+                                            sum.col1 + criteria.colCount() - 1}
+                                          .contains(row, col) &&
+                                      !sum.contains(row, col));
+            });
+            return found;
+        };
+        const auto bumpConstants = [&] {
+            for (Sheet* s : {&data, &other}) {
+                std::vector<std::pair<int, int>> constants;
+                s->visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
+                    if (!cell.formula && (s != &data || !unfollowed(row, cell.col)))
+                        constants.emplace_back(row, cell.col);
+                });
+                for (const auto& [row, col] : constants)
+                    s->setNumber(row, col, ++bump);
+            }
+            w.recalc();
+        };
         for (const Edit& e : edits) {
             SCOPED_TRACE(e.what);
             e.run(w);
@@ -294,10 +354,10 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
             other.setNumber(3, 3, ++bump);
             data.setNumber(5, 1, ++bump);
             w.recalc();
-            Workbook fresh;
-            fresh.copyFrom(w);
-            fresh.recalcAll();
-            same(formulasOf(w), formulasOf(fresh), false);
+            same(formulasOf(w), calculatedCopy(), false);
+            // every constant changed: each reaches what reads it
+            bumpConstants();
+            same(formulasOf(w), calculatedCopy(), false);
         }
         // rows inserted, then deleted: formulas and values as they were
         const std::vector<Formula> before = formulasOf(w);
@@ -305,6 +365,10 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         data.deleteRows(4, 3);
         w.recalc();
         same(formulasOf(w), before, true);
+        data.insertCols(2, 2);
+        data.deleteCols(2, 2);
+        bumpConstants();
+        same(formulasOf(w), calculatedCopy(), false);
     }
 }
 
