@@ -1,4 +1,5 @@
 // Our own workbook file (.VTS): "ZVTS", a format version, then the workbook compressed.
+#include "platform/sheet/files/ColumnFormulas.h"
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/files/Files.h"
 
@@ -634,6 +635,7 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
         // on the last sheet, every sheet a formula may name exists: compiled as read
         const bool lastSheet = n == sheetCount - 1;
         VtsCellReader cells(body, path);
+        ColumnFormulas columns(wb);
         for (quint32 k = 0; k < count; ++k) {
             qint32 row;
             qint16 col;
@@ -643,7 +645,7 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
                 Unreadable(path);
             FormulaCell* f = VtsAccess::SetUncompiledCell(sh, row, col, value, formula, formatMap[format]);
             if (f && lastSheet)
-                VtsAccess::Compile(*f, formula);
+                columns.compile(*f, formula);
         }
         const quint32 objects = ReadCount(s, 1);
         for (quint32 k = 0; k < objects && s.status() == QDataStream::Ok; ++k)
@@ -656,11 +658,13 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
         Unreadable(path);
     // the formulas of the other sheets compiled once every sheet they may name exists
     for (const auto& sheet : sheets)
-        if (sheet != sheets.back())
+        if (sheet != sheets.back()) {
+            ColumnFormulas columns(wb);
             for (auto& cells : VtsAccess::Rows(*sheet))
                 for (Cell& cell : cells)
                     if (cell.formula)
-                        VtsAccess::Compile(*cell.formula, cell.formula->text());
+                        columns.compile(*cell.formula, cell.formula->text());
+        }
     const quint32 names = ReadCount(s, 12);
     for (quint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {
         QString name, def;

@@ -1,5 +1,6 @@
 // .xlsx files read with libzip and QXmlStreamReader (the cell data by hand): sheets, values, formulas (shared
 // formulas too), styles, row heights, column widths, hidden lines, names, view and print settings.
+#include "platform/sheet/files/ColumnFormulas.h"
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Formula.h"
@@ -496,7 +497,7 @@ class XlsxSheetData {
 public:
     XlsxSheetData(QByteArrayView xml, Sheet& sheet, Workbook& wb, const Styles& styles,
                   const std::vector<QString>& strings, int defaultRow)
-        : xml_(xml), sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow)
+        : xml_(xml), sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow), columns_(wb)
     {
     }
 
@@ -766,9 +767,15 @@ private:
             return;
         auto& rows = VtsAccess::Rows(sheet_);
         const bool newRow = int(rows.size()) < at.row;
-        const FormulaCell* placed = VtsAccess::SetCell(sheet_, at.row, at.col, value, f.text, fmt, f.code);
-        if (f.origin && placed)
-            f.origin->code = placed->code;
+        FormulaCell* placed = VtsAccess::SetUncompiledCell(sheet_, at.row, at.col, value, f.text, fmt);
+        if (placed) {
+            if (f.code)
+                placed->code = std::move(f.code);
+            else
+                columns_.compile(*placed, f.text);
+            if (f.origin)
+                f.origin->code = placed->code;
+        }
         if (newRow) // the row's cells sized once, from the columns the row spans
             rows[size_t(at.row - 1)].reserve(size_t(rowCells_));
     }
@@ -784,6 +791,7 @@ private:
     int rowCells_ = 0; // the cells the current row spans
     std::unordered_map<std::uint32_t, SharedFormula> shared_; // by their index
     QString formulaText_;                                      // the room the formula texts are read into
+    ColumnFormulas columns_;
 };
 
 void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles& styles,
