@@ -3,7 +3,7 @@
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/Formula.h"
 
-#include <charconv>
+#include <algorithm>
 
 namespace sheet {
 
@@ -35,24 +35,30 @@ std::shared_ptr<const CompiledFormula> ColumnFormulas::find(int row, int col, QS
         return nullptr;
     // the kept text and this one alike but for the relative rows, each moved by `moved`
     const qint64 moved = qint64(row) - k.row;
-    const QStringView kept(k.text);
+    const char16_t* const kept = reinterpret_cast<const char16_t*>(k.text.utf16());
+    const char16_t* const t = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
     qsizetype from = 0, at = 0; // in the kept text, in this one
-    char digits[16];
     for (const RowDigits& d : k.rows) {
         const qsizetype same = d.at - from;
-        if (at + same > text.size() || kept.sliced(from, same) != text.sliced(at, same))
+        if (at + same > size || !std::equal(kept + from, kept + d.at, t + at))
             return nullptr;
         at += same;
-        const qint64 to = d.row + moved;
+        qint64 to = d.row + moved;
         if (to < 1 || to > MaxRows)
             return nullptr;
-        const char* end = std::to_chars(digits, digits + sizeof digits, to).ptr;
-        for (const char* c = digits; c != end; ++c, ++at)
-            if (at >= text.size() || text[at] != QLatin1Char(*c))
+        char16_t digits[8]; // from the last
+        int count = 0;
+        for (; to > 0; to /= 10)
+            digits[count++] = char16_t(u'0' + to % 10);
+        if (at + count > size)
+            return nullptr;
+        while (count > 0)
+            if (t[at++] != digits[--count])
                 return nullptr;
         from = d.at + d.size;
     }
-    if (kept.size() - from != text.size() - at || kept.sliced(from) != text.sliced(at))
+    if (k.text.size() - from != size - at || !std::equal(kept + from, kept + k.text.size(), t + at))
         return nullptr;
     return k.code;
 }
