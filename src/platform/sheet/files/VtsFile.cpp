@@ -373,10 +373,12 @@ public:
 
     void read(qint32& row, qint16& col, quint32& format, Value& value, QString& formula)
     {
-        row = qint32(take<quint32>());
-        col = qint16(take<quint16>());
-        format = take<quint32>();
-        switch (Value::Type(take<quint8>())) {
+        // row, column, format and value type in one piece
+        const char* head = bytes(11);
+        row = qint32(qFromBigEndian<quint32>(head));
+        col = qint16(qFromBigEndian<quint16>(head + 4));
+        format = qFromBigEndian<quint32>(head + 6);
+        switch (Value::Type(quint8(head[10]))) {
         case Value::Type::Empty: value = {}; break;
         case Value::Type::Number: value = Value::storedNumber(std::bit_cast<double>(take<quint64>())); break;
         case Value::Type::Text: value = Value::text(text()); break;
@@ -392,15 +394,16 @@ public:
     }
 
 private:
-    template <class T> T take()
+    // The next `n` bytes, valid until the next read.
+    const char* bytes(qint64 n)
     {
-        const char* at = in_.need(qint64(sizeof(T)));
+        const char* at = in_.need(n);
         if (!at)
             Unreadable(path_);
-        const T v = qFromBigEndian<T>(at);
-        in_.advance(qint64(sizeof(T)));
-        return v;
+        in_.advance(n);
+        return at;
     }
+    template <class T> T take() { return qFromBigEndian<T>(bytes(qint64(sizeof(T)))); }
     // A QString as QDataStream writes it: its byte count (all ones: a null string), UTF-16
     // big-endian. Answers the byte count, which the bytes left must hold before any room is
     // made for it; false for a null string.
