@@ -550,11 +550,20 @@ private:
         throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: malformed cell data").arg(sheet_.name()));
     }
 
+    // Where the character next stands from `from`; -1 when nowhere.
+    qsizetype find(char c, qsizetype from) const
+    {
+        if (from >= xml_.size())
+            return -1;
+        const void* at = std::memchr(xml_.data() + from, c, size_t(xml_.size() - from));
+        return at ? static_cast<const char*>(at) - xml_.data() : -1;
+    }
+
     // The next tag from the current position (comments and processing instructions skipped).
     bool next(Tag& tag)
     {
         for (;;) {
-            const qsizetype lt = xml_.indexOf('<', pos_);
+            const qsizetype lt = find('<', pos_);
             if (lt < 0)
                 return false;
             const bool comment =
@@ -567,7 +576,7 @@ private:
                 pos_ = e + close.size();
                 continue;
             }
-            const qsizetype gt = xml_.indexOf('>', lt);
+            const qsizetype gt = find('>', lt);
             if (gt < 0)
                 damaged();
             qsizetype i = lt + 1;
@@ -591,7 +600,7 @@ private:
         if (start.empty)
             return {};
         // plain text up to its own end tag, as nearly every value and formula
-        if (const qsizetype lt = xml_.indexOf('<', pos_);
+        if (const qsizetype lt = find('<', pos_);
             lt >= 0 && lt + 2 + start.qname.size() < xml_.size() && xml_[lt + 1] == '/' &&
             xml_.sliced(lt + 2).startsWith(start.qname) && xml_[lt + 2 + start.qname.size()] == '>') {
             const QByteArrayView raw = xml_.sliced(pos_, lt - pos_);
