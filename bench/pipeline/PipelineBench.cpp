@@ -50,6 +50,7 @@ int RunPipeline(const QString& xlsx, const QString& csv)
         t0 = std::chrono::steady_clock::now();
         sheet::CsvOptions options;
         options.separator = QLatin1Char(',');
+        options.asShown = false; // the values in full, as the other program writes them
         sheet::WriteCsv(wb, csv, options);
         std::printf("  read with the calculation %.3f s, CSV %.3f s\n", read, Seconds(t0));
     } catch (const std::exception& e) {
@@ -133,6 +134,20 @@ bool SameValues(const QString& ours, const QString& theirs)
     return true;
 }
 
+// A profile for LibreOffice that recalculates every formula of an .xlsx file it opens (by
+// default it shows the values stored in the file, which the generated file leaves at 0).
+bool WriteOfficeProfile(const QString& folder)
+{
+    if (!QDir().mkpath(folder + QStringLiteral("/user")))
+        return false;
+    QFile file(folder + QStringLiteral("/user/registrymodifications.xcu"));
+    return file.open(QIODevice::WriteOnly) && file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)") > 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,11 +180,14 @@ int main(int argc, char** argv)
         return 0;
     }
     const QString out = folder.filePath(QStringLiteral("office"));
-    QDir().mkpath(out);
+    const QString profile = folder.filePath(QStringLiteral("profile"));
+    if (!QDir().mkpath(out) || !WriteOfficeProfile(profile)) {
+        std::fprintf(stderr, "the folders of LibreOffice's run could not be made\n");
+        return 1;
+    }
     const Measure theirs =
-        Run(office, {QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("profile")),
-                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
-                     QStringLiteral("--outdir"), out, xlsx});
+        Run(office, {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
+                     QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out, xlsx});
     const QString theirCsv = QDir(out).filePath(QStringLiteral("pipeline.csv"));
     if (!theirs.ran || !QFile::exists(theirCsv)) {
         std::printf("LibreOffice did not convert the file: its comparison is skipped\n");

@@ -27,15 +27,15 @@ struct RangeNumbers {
     std::vector<std::pair<int, int>> changed; // (row, col) changed since
 };
 
-// The room formulas are carved from: blocks of 64 KiB, each aligned to its size, so that a
-// formula finds its block from its own address. A block counts the formulas in it, plus one
-// while it is the block its owner carves from; the last of them frees it. Formulas so
-// outlive the owner that made them (a workbook takes over another's sheets), and blocks of
-// rewritten formulas go back as soon as they are empty. The counts are not atomic: a
-// workbook's formulas are made and freed on one thread.
+// The room formulas are carved from: blocks of 32 KiB, each aligned to its size, so that a
+// formula finds its block from its own address (the allocator serves such a block from its
+// heap; one of 64 KiB took a memory mapping of its own, made and unmade by the system). A block counts the formulas in
+// it, plus one while it is the block its owner carves from; the last of them frees it. Formulas so outlive the owner
+// that made them (a workbook takes over another's sheets), and blocks of rewritten formulas go back as soon as they are
+// empty. The counts are not atomic: a workbook's formulas are made and freed on one thread.
 class FormulaBlocks {
 public:
-    static constexpr std::size_t BlockBytes = 64 * 1024;
+    static constexpr std::size_t BlockBytes = 32 * 1024;
 
     FormulaBlocks() = default;
     FormulaBlocks(FormulaBlocks&& other) noexcept : current_(std::exchange(other.current_, nullptr)), used_(other.used_)

@@ -1,4 +1,5 @@
 // Our own workbook file (.VTS): "ZVTS", a format version, then the workbook compressed.
+#include "platform/sheet/files/ColumnFormulas.h"
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/files/Files.h"
 
@@ -372,10 +373,12 @@ public:
 
     void read(qint32& row, qint16& col, quint32& format, Value& value, QString& formula)
     {
-        row = qint32(take<quint32>());
-        col = qint16(take<quint16>());
-        format = take<quint32>();
-        switch (Value::Type(take<quint8>())) {
+        // row, column, format and value type in one piece
+        const char* head = bytes(11);
+        row = qint32(qFromBigEndian<quint32>(head));
+        col = qint16(qFromBigEndian<quint16>(head + 4));
+        format = qFromBigEndian<quint32>(head + 6);
+        switch (Value::Type(quint8(head[10]))) {
         case Value::Type::Empty: value = {}; break;
         case Value::Type::Number: value = Value::storedNumber(std::bit_cast<double>(take<quint64>())); break;
         case Value::Type::Text: value = Value::text(text()); break;
@@ -391,15 +394,16 @@ public:
     }
 
 private:
-    template <class T> T take()
+    // The next `n` bytes, valid until the next read.
+    const char* bytes(qint64 n)
     {
-        const char* at = in_.need(qint64(sizeof(T)));
+        const char* at = in_.need(n);
         if (!at)
             Unreadable(path_);
-        const T v = qFromBigEndian<T>(at);
-        in_.advance(qint64(sizeof(T)));
-        return v;
+        in_.advance(n);
+        return at;
     }
+    template <class T> T take() { return qFromBigEndian<T>(bytes(qint64(sizeof(T)))); }
     // A QString as QDataStream writes it: its byte count (all ones: a null string), UTF-16
     // big-endian. Answers the byte count, which the bytes left must hold before any room is
     // made for it; false for a null string.
@@ -634,6 +638,7 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
         // on the last sheet, every sheet a formula may name exists: compiled as read
         const bool lastSheet = n == sheetCount - 1;
         VtsCellReader cells(body, path);
+        ColumnFormulas columns(wb);
         for (quint32 k = 0; k < count; ++k) {
             qint32 row;
             qint16 col;
@@ -643,7 +648,7 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
                 Unreadable(path);
             FormulaCell* f = VtsAccess::SetUncompiledCell(sh, row, col, value, formula, formatMap[format]);
             if (f && lastSheet)
-                VtsAccess::Compile(*f, formula);
+                columns.compile(*f, formula);
         }
         const quint32 objects = ReadCount(s, 1);
         for (quint32 k = 0; k < objects && s.status() == QDataStream::Ok; ++k)
@@ -656,11 +661,13 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
         Unreadable(path);
     // the formulas of the other sheets compiled once every sheet they may name exists
     for (const auto& sheet : sheets)
-        if (sheet != sheets.back())
+        if (sheet != sheets.back()) {
+            ColumnFormulas columns(wb);
             for (auto& cells : VtsAccess::Rows(*sheet))
                 for (Cell& cell : cells)
                     if (cell.formula)
-                        VtsAccess::Compile(*cell.formula, cell.formula->text());
+                        columns.compile(*cell.formula, cell.formula->text());
+        }
     const quint32 names = ReadCount(s, 12);
     for (quint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {
         QString name, def;

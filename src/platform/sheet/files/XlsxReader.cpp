@@ -1,5 +1,6 @@
 // .xlsx files read with libzip and QXmlStreamReader (the cell data by hand): sheets, values, formulas (shared
 // formulas too), styles, row heights, column widths, hidden lines, names, view and print settings.
+#include "platform/sheet/files/ColumnFormulas.h"
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Formula.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -14,8 +16,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace sheet {
@@ -338,38 +342,57 @@ bool IsXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The value of an attribute in the text of a start tag (between its name and '>'); `found`
-// tells an empty value from a missing one.
-QByteArrayView XmlAttr(QByteArrayView attrs, QByteArrayView name, bool* found = nullptr)
+// Whether a name read from the file is this one.
+bool Is(QByteArrayView v, std::string_view name)
 {
-    qsizetype i = 0;
-    const qsizetype n = attrs.size();
-    while (i < n) {
-        while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '/'))
-            ++i;
-        const qsizetype nameStart = i;
-        while (i < n && attrs[i] != '=' && !IsXmlSpace(attrs[i]))
-            ++i;
-        const QByteArrayView attrName = attrs.sliced(nameStart, i - nameStart);
-        while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '='))
-            ++i;
-        if (i >= n || (attrs[i] != '"' && attrs[i] != '\''))
-            break;
-        const char quote = attrs[i++];
-        const qsizetype valueStart = i;
-        while (i < n && attrs[i] != quote)
-            ++i;
-        if (attrName == name) {
-            if (found)
-                *found = true;
-            return attrs.sliced(valueStart, i - valueStart);
-        }
-        ++i;
-    }
-    if (found)
-        *found = false;
-    return {};
+    return v.size() == qsizetype(name.size()) && std::memcmp(v.data(), name.data(), name.size()) == 0;
 }
+
+// The attributes of a start tag (the text between its name and '>'), split once: a cell's
+// are asked for several times.
+class XmlAttrs {
+public:
+    explicit XmlAttrs(QByteArrayView attrs)
+    {
+        qsizetype i = 0;
+        const qsizetype n = attrs.size();
+        while (i < n) {
+            while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '/'))
+                ++i;
+            const qsizetype nameStart = i;
+            while (i < n && attrs[i] != '=' && !IsXmlSpace(attrs[i]))
+                ++i;
+            const QByteArrayView name = attrs.sliced(nameStart, i - nameStart);
+            while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '='))
+                ++i;
+            if (i >= n || (attrs[i] != '"' && attrs[i] != '\''))
+                break;
+            const char quote = attrs[i++];
+            const qsizetype valueStart = i;
+            while (i < n && attrs[i] != quote)
+                ++i;
+            attrs_.push_back({name, attrs.sliced(valueStart, i - valueStart)});
+            ++i;
+        }
+    }
+
+    // The value of the first attribute of that name; `found` tells an empty value from a missing one.
+    QByteArrayView value(std::string_view name, bool* found = nullptr) const
+    {
+        for (const auto& [n, v] : attrs_)
+            if (Is(n, name)) {
+                if (found)
+                    *found = true;
+                return v;
+            }
+        if (found)
+            *found = false;
+        return {};
+    }
+
+private:
+    QVarLengthArray<std::pair<QByteArrayView, QByteArrayView>, 8> attrs_;
+};
 
 // An index written in an attribute or a value (a shared text, a shared formula), read
 // in place; none when it is not a whole number.
@@ -496,7 +519,7 @@ class XlsxSheetData {
 public:
     XlsxSheetData(QByteArrayView xml, Sheet& sheet, Workbook& wb, const Styles& styles,
                   const std::vector<QString>& strings, int defaultRow)
-        : xml_(xml), sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow)
+        : xml_(xml), sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow), columns_(wb)
     {
     }
 
@@ -506,9 +529,9 @@ public:
         while (next(tag)) {
             if (tag.end)
                 continue;
-            if (tag.name == QByteArrayView("row"))
-                row(tag.attrs);
-            else if (tag.name == QByteArrayView("c"))
+            if (Is(tag.name, "row"))
+                row(XmlAttrs(tag.attrs));
+            else if (Is(tag.name, "c"))
                 cell(tag, needsRecalc);
         }
     }
@@ -527,22 +550,33 @@ private:
         throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: malformed cell data").arg(sheet_.name()));
     }
 
+    // Where the character next stands from `from`; -1 when nowhere.
+    qsizetype find(char c, qsizetype from) const
+    {
+        if (from >= xml_.size())
+            return -1;
+        const void* at = std::memchr(xml_.data() + from, c, size_t(xml_.size() - from));
+        return at ? static_cast<const char*>(at) - xml_.data() : -1;
+    }
+
     // The next tag from the current position (comments and processing instructions skipped).
     bool next(Tag& tag)
     {
         for (;;) {
-            const qsizetype lt = xml_.indexOf('<', pos_);
+            const qsizetype lt = find('<', pos_);
             if (lt < 0)
                 return false;
-            if (xml_.sliced(lt).startsWith("<!--") || xml_.sliced(lt).startsWith("<?")) {
-                const QByteArrayView close = xml_[lt + 1] == '!' ? QByteArrayView("-->") : QByteArrayView("?>");
+            const bool comment =
+                lt + 3 < xml_.size() && xml_[lt + 1] == '!' && xml_[lt + 2] == '-' && xml_[lt + 3] == '-';
+            if (comment || (lt + 1 < xml_.size() && xml_[lt + 1] == '?')) {
+                const QByteArrayView close = comment ? QByteArrayView("-->") : QByteArrayView("?>");
                 const qsizetype e = xml_.indexOf(close, lt);
                 if (e < 0)
                     damaged();
                 pos_ = e + close.size();
                 continue;
             }
-            const qsizetype gt = xml_.indexOf('>', lt);
+            const qsizetype gt = find('>', lt);
             if (gt < 0)
                 damaged();
             qsizetype i = lt + 1;
@@ -565,6 +599,14 @@ private:
     {
         if (start.empty)
             return {};
+        // plain text up to its own end tag, as nearly every value and formula
+        if (const qsizetype lt = find('<', pos_);
+            lt >= 0 && lt + 2 + start.qname.size() < xml_.size() && xml_[lt + 1] == '/' &&
+            xml_.sliced(lt + 2).startsWith(start.qname) && xml_[lt + 2 + start.qname.size()] == '>') {
+            const QByteArrayView raw = xml_.sliced(pos_, lt - pos_);
+            pos_ = lt + 3 + start.qname.size();
+            return raw;
+        }
         for (qsizetype c = xml_.indexOf("</", pos_); c >= 0; c = xml_.indexOf("</", c + 1)) {
             if (!xml_.sliced(c + 2).startsWith(start.qname))
                 continue;
@@ -588,32 +630,32 @@ private:
         damaged();
     }
 
-    std::uint32_t format(QByteArrayView attrs) const
+    std::uint32_t format(const XmlAttrs& attrs) const
     {
-        const size_t s = XmlAttr(attrs, "s").toUInt();
+        const size_t s = attrs.value("s").toUInt();
         return s < styles_.xf.size() ? styles_.xf[s] : 0;
     }
 
-    void row(QByteArrayView a)
+    void row(const XmlAttrs& a)
     {
         bool hasR = false, hasHt = false;
-        const QByteArrayView rAttr = XmlAttr(a, "r", &hasR);
+        const QByteArrayView rAttr = a.value("r", &hasR);
         const int r = hasR ? rAttr.toInt() : nextRow_;
         nextRow_ = r + 1;
         if (r < 1 || r > MaxRows)
             return;
         LineInfo l;
-        const QByteArrayView ht = XmlAttr(a, "ht", &hasHt);
+        const QByteArrayView ht = a.value("ht", &hasHt);
         if (hasHt)
             l.size = int(std::lround(ht.toDouble() * 20));
-        l.hidden = XmlAttr(a, "hidden") == QByteArrayView("1");
-        if (XmlAttr(a, "customFormat") == QByteArrayView("1"))
+        l.hidden = Is(a.value("hidden"), "1");
+        if (Is(a.value("customFormat"), "1"))
             l.format = int(format(a));
         if (l.size == defaultRow_)
             l.size = -1;
         if (!l.isDefault())
             VtsAccess::RowInfos(sheet_)[r] = l;
-        const QByteArrayView spans = XmlAttr(a, "spans");
+        const QByteArrayView spans = a.value("spans");
         const qsizetype colon = spans.indexOf(':');
         rowCells_ = colon >= 0 && spans.indexOf(':', colon + 1) < 0
                         ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
@@ -665,10 +707,10 @@ private:
         SharedFormula* origin = nullptr;             // set on the cell that defines a shared formula
     };
 
-    ReadFormula formula(QByteArrayView attrs, QByteArrayView raw, CellRef at)
+    ReadFormula formula(const XmlAttrs& attrs, QByteArrayView raw, CellRef at)
     {
-        const std::optional<std::uint32_t> si = XlsxIndex(XmlAttr(attrs, "si"));
-        const bool isShared = XmlAttr(attrs, "t") == QByteArrayView("shared");
+        const std::optional<std::uint32_t> si = XlsxIndex(attrs.value("si"));
+        const bool isShared = Is(attrs.value("t"), "shared");
         ReadFormula f;
         // read into the room of the last cell's text, given back by then
         XmlTextInto(raw, formulaText_);
@@ -708,14 +750,15 @@ private:
 
     void cell(const Tag& c, bool& needsRecalc)
     {
-        const CellRef at = cellName(XmlAttr(c.attrs, "r"));
+        const XmlAttrs attrs(c.attrs);
+        const CellRef at = cellName(attrs.value("r"));
         if (!at.isValid()) {
             if (!c.empty)
                 content(c);
             return;
         }
-        const QByteArrayView type = XmlAttr(c.attrs, "t");
-        const std::uint32_t fmt = format(c.attrs);
+        const QByteArrayView type = attrs.value("t");
+        const std::uint32_t fmt = format(attrs);
         QByteArrayView v;
         ReadFormula f;
         QString inlineText;
@@ -725,31 +768,32 @@ private:
             for (;;) {
                 if (!next(tag))
                     damaged();
-                if (tag.end && tag.name == QByteArrayView("c"))
+                if (tag.end && Is(tag.name, "c"))
                     break;
                 if (tag.end)
                     continue;
-                if (tag.name == QByteArrayView("v")) {
+                if (Is(tag.name, "v")) {
                     v = content(tag);
                     haveV = true;
-                } else if (tag.name == QByteArrayView("f")) {
-                    f = formula(tag.attrs, content(tag), at);
-                } else if (tag.name == QByteArrayView("t")) {
+                } else if (Is(tag.name, "f")) {
+                    const QByteArrayView raw = content(tag);
+                    f = formula(XmlAttrs(tag.attrs), raw, at);
+                } else if (Is(tag.name, "t")) {
                     inlineText += XmlText(content(tag));
                 }
             }
         }
         Value value;
-        if (type == QByteArrayView("s")) {
+        if (Is(type, "s")) {
             const size_t i = XlsxIndex(v).value_or(0);
             value = Value::text(i < strings_.size() ? strings_[i] : QString());
-        } else if (type == QByteArrayView("inlineStr")) {
+        } else if (Is(type, "inlineStr")) {
             value = Value::text(DecodeXString(inlineText));
-        } else if (type == QByteArrayView("str")) {
+        } else if (Is(type, "str")) {
             value = Value::text(XmlText(v));
-        } else if (type == QByteArrayView("b")) {
+        } else if (Is(type, "b")) {
             value = Value::boolean(XmlText(v).trimmed() == QLatin1String("1"));
-        } else if (type == QByteArrayView("e")) {
+        } else if (Is(type, "e")) {
             value = Value::error(ParseErrorText(XmlText(v).trimmed()).value_or(CellError::Value));
         } else if (haveV) {
             value = number(v);
@@ -766,9 +810,15 @@ private:
             return;
         auto& rows = VtsAccess::Rows(sheet_);
         const bool newRow = int(rows.size()) < at.row;
-        const FormulaCell* placed = VtsAccess::SetCell(sheet_, at.row, at.col, value, f.text, fmt, f.code);
-        if (f.origin && placed)
-            f.origin->code = placed->code;
+        FormulaCell* placed = VtsAccess::SetUncompiledCell(sheet_, at.row, at.col, value, f.text, fmt);
+        if (placed) {
+            if (f.code)
+                placed->code = std::move(f.code);
+            else
+                columns_.compile(*placed, f.text);
+            if (f.origin)
+                f.origin->code = placed->code;
+        }
         if (newRow) // the row's cells sized once, from the columns the row spans
             rows[size_t(at.row - 1)].reserve(size_t(rowCells_));
     }
@@ -784,6 +834,7 @@ private:
     int rowCells_ = 0; // the cells the current row spans
     std::unordered_map<std::uint32_t, SharedFormula> shared_; // by their index
     QString formulaText_;                                      // the room the formula texts are read into
+    ColumnFormulas columns_;
 };
 
 void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles& styles,

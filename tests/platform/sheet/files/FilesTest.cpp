@@ -870,6 +870,57 @@ TEST(FilesTest, XlsxSharedFormulaCellsShareTheOriginsCode)
     EXPECT_TRUE(SameValue(s.value(3, 4), N(170)));
 }
 
+// Formulas read down a column take the code of the one above when they are that formula
+// moved, and only then: constants, absolute rows, texts and row numbers that change width
+// keep each formula's own meaning, whichever format.
+TEST(FilesTest, FormulasDownAColumnKeepTheirOwnMeaning)
+{
+    const char* const columns[] = {"A%1*2",           "A%1*%1",           "$A$1+A%1",
+                                   "A$1+A%1",         "SUM(A1:A%1)",      "Other!B%1+A%1",
+                                   "'Sheet 9'!A%1*3", "SUM(Other!%1:%1)", "IF(A%1>5,\"A%1\",\"x\")"};
+    for (const FileFormat format : {FileFormat::Vts, FileFormat::Xlsx}) {
+        SCOPED_TRACE(int(format));
+        Workbook wb;
+        wb.setAutoRecalc(true);
+        Sheet& s = wb.sheet(1);
+        Sheet& other = wb.insertSheet(2, QStringLiteral("Other"));
+        Sheet& nine = wb.insertSheet(3, QStringLiteral("Sheet 9"));
+        for (int r = 1; r <= 12; ++r) {
+            s.setNumber(r, 1, r * 1.5);
+            other.setNumber(r, 2, r * 10);
+            nine.setNumber(r, 1, -r);
+            for (int c = 0; c < int(std::size(columns)); ++c)
+                s.setFormula(r, c + 3, QString::fromLatin1(columns[c]).arg(r));
+            // every other row another formula
+            s.setFormula(r, 13, QString::fromLatin1(r % 2 ? "A%1+1" : "B%1+1").arg(r));
+        }
+        const QString path = testsupport::Home() +
+                             (format == FileFormat::Vts ? QStringLiteral("down.vts") : QStringLiteral("down.xlsx"));
+        wb.write(path, format);
+        Workbook back;
+        back.setAutoRecalc(true);
+        back.read(path);
+        back.recalcAll();
+        const auto sameCells = [&] {
+            wb.sheet(1).visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
+                SCOPED_TRACE(CellName(row, cell.col).toStdString());
+                EXPECT_EQ(back.sheet(1).formula(row, cell.col), wb.sheet(1).formula(row, cell.col));
+                EXPECT_TRUE(SameValue(back.sheet(1).value(row, cell.col), cell.value));
+            });
+        };
+        sameCells();
+        for (Workbook* book : {&wb, &back}) {
+            book->sheet(1).setNumber(1, 1, 100);
+            book->sheet(1).setNumber(11, 1, 7);
+            book->sheet(2).setNumber(10, 2, 0.5);
+            book->sheet(3).setNumber(12, 1, 4);
+        }
+        sameCells();
+        // a column of one formula moved down is compiled once
+        EXPECT_EQ(back.sheet(1).cellAt(12, 3)->formula->code, back.sheet(1).cellAt(2, 3)->formula->code);
+    }
+}
+
 TEST(FilesTest, CsvWithQuotesSeparatorsAndLocalNumbers)
 {
     const QString path = testsupport::Home() + QStringLiteral("in.csv");
