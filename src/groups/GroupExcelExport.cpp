@@ -1,6 +1,7 @@
 #include "groups/GroupExcelExport.h"
 
 #include "exchange/excel/ExportArticlesXL.h"
+#include "groups/GroupExportAmounts.h"
 #include "groups/GroupExportRateSheets.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/files/CNumbers.h"
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace groups {
 
@@ -232,9 +235,16 @@ private:
     {
         worksheet_write_number(ws, lxw_row_t(row - 1), col, value, format);
     }
-    void Formula(lxw_worksheet* ws, int row, lxw_col_t col, const QString& formula, lxw_format* format = nullptr)
+    // The formula with its value, for the programs that show a file as it was written.
+    void Formula(lxw_worksheet* ws, int row, lxw_col_t col, const QString& formula, const sheet::Value& value,
+                 lxw_format* format = nullptr)
     {
-        worksheet_write_formula(ws, lxw_row_t(row - 1), col, Utf8(formula).constData(), format);
+        const QByteArray text = Utf8(formula);
+        if (value.isError())
+            worksheet_write_formula_str(ws, lxw_row_t(row - 1), col, text.constData(), format,
+                                        Utf8(sheet::ErrorText(value.asError())).constData());
+        else
+            worksheet_write_formula_num(ws, lxw_row_t(row - 1), col, text.constData(), format, value.asNumber());
     }
 
     void Advance(std::size_t done)
@@ -373,6 +383,8 @@ private:
         formWriter_.sheet(currencies, AddSheet(currencies));
         labourSheet_ = SheetReference(labour.name());
         currencySheet_ = SheetReference(currencies.name());
+        const ExportAmounts amounts(labour, currencies);
+        amounts_ = &amounts;
         formWriter_.layout(form, ws);
         formWriter_.rows(form, ws, 1, ArticleHeadingRows);
 
@@ -380,13 +392,14 @@ private:
         transfer::GroupArticleFinder finder(
             bases.Articles(), {}, true, QString(), [this](int problem) { problem_ = problem; },
             [](const QString&) { return false; });
+        finder.ReadForExport();
         int header = 3;
         int lastTotal = 2;
         for (std::size_t g = 0; g < run_.groups.size(); ++g) {
             const GroupRecord& group = run_.groups[g];
             const std::vector<CompositionRow> rows = ReadComposition(base, group.index);
             WriteGroupCells(ws, header, group, ColM);
-            WriteAmountFormulas(ws, header, false, bold_);
+            WriteAmountFormulas(ws, header, std::nullopt, 0, 0, 0, bold_);
             for (std::size_t n = 0; n < rows.size(); ++n)
                 WriteArticleRow(ws, header + 1 + int(n), rows[n], finder);
             const int total = header + 1 + int(rows.size());
@@ -411,16 +424,26 @@ private:
         formWriter_.settings(form, ws);
         worksheet_hide_zero(ws);
         worksheet_activate(ws);
+        amounts_ = nullptr;
     }
 
-    void WriteAmountFormulas(lxw_worksheet* ws, int k, bool withSupply, lxw_format* format = nullptr)
+    // H (when the row has a supply amount), K and N of row k, with their values counted in the totals.
+    void WriteAmountFormulas(lxw_worksheet* ws, int k, const std::optional<sheet::Value>& supply, double time,
+                             double quantity, int kind, lxw_format* format = nullptr)
     {
         const QString r = QString::number(k);
-        if (withSupply)
+        if (supply) {
             Formula(ws, k, ColH,
-                    QStringLiteral("(E%1*(1-F%1/100))*D%1*VLOOKUP(G%1,%2!$A$4:$B$103,2,0)").arg(r, currencySheet_));
-        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_), format);
-        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_), format);
+                    QStringLiteral("(E%1*(1-F%1/100))*D%1*VLOOKUP(G%1,%2!$A$4:$B$103,2,0)").arg(r, currencySheet_),
+                    *supply);
+            sums_[0].Add(*supply);
+        }
+        const sheet::Value labour = amounts_->Labour(time, quantity, kind);
+        const sheet::Value total = amounts_->LineTotal(labour, kind, supply.value_or(sheet::Value()));
+        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_), labour, format);
+        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_), total, format);
+        sums_[1].Add(labour);
+        sums_[2].Add(total);
     }
 
     void WriteTotalRow(lxw_worksheet* ws, int k, int first)
@@ -429,14 +452,11 @@ private:
             if (col != ColH && col != ColK && col != ColN)
                 worksheet_write_blank(ws, lxw_row_t(k - 1), col, total_);
         String(ws, k, ColA, Text(6328) + QStringLiteral(" >"), totalLabel_);
-        for (const char* column : {"H", "K", "N"}) {
-            const QString letter = QLatin1String(column);
-            Formula(ws, k,
-                    letter == u"H"   ? ColH
-                    : letter == u"K" ? ColK
-                                     : ColN,
-                    QStringLiteral("SUM(%1%2:%1%3)").arg(letter).arg(first).arg(k - 1), total_);
-        }
+        const std::pair<lxw_col_t, QChar> columns[] = {{ColH, u'H'}, {ColK, u'K'}, {ColN, u'N'}};
+        for (std::size_t i = 0; i < std::size(columns); ++i)
+            Formula(ws, k, columns[i].first,
+                    QStringLiteral("SUM(%1%2:%1%3)").arg(columns[i].second).arg(first).arg(k - 1), sums_[i].Take(),
+                    total_);
     }
 
     void WriteArticleRow(lxw_worksheet* ws, int k, const CompositionRow& r, transfer::GroupArticleFinder& finder)
@@ -453,6 +473,8 @@ private:
         double time = row.labour == transfer::GroupRow::Labour::Own ? row.ownTime : 0;
         int kind = row.labour == transfer::GroupRow::Labour::Own ? row.ownKind : 0;
         QString currency;
+        double price = 0;
+        double discount = 0;
         if (row.file.trimmed().endsWith(QLatin1String(".TRB"), Qt::CaseInsensitive)) {
             transfer::TransferArticle article;
             QString fileName;
@@ -462,8 +484,12 @@ private:
                 article, fileName);
             if (found == transfer::RowLookup::Found) {
                 String(ws, k, ColC, article.unit);
-                Number(ws, k, ColE, article.unitPrice);
-                Number(ws, k, ColF, article.discount);
+                price = article.unitPrice;
+                Number(ws, k, ColE, price);
+                if (!finder.DiscountMissing()) {
+                    discount = article.discount;
+                    Number(ws, k, ColF, discount);
+                }
                 currency = article.currency.trimmed();
                 if (currency.size() == 1 || currency.size() == 2)
                     currency = run_.rates.masterCurrency;
@@ -484,7 +510,11 @@ private:
         }
         Number(ws, k, ColJ, time);
         Number(ws, k, ColL, kind);
-        WriteAmountFormulas(ws, k, !currency.isEmpty());
+        WriteAmountFormulas(ws, k,
+                            currency.isEmpty()
+                                ? std::nullopt
+                                : std::optional(amounts_->Supply(price, discount, row.quantity, currency)),
+                            time, row.quantity, kind);
     }
 
     // The coefficients and the numeric fields of an article of an extended base.
@@ -523,6 +553,8 @@ private:
     lxw_format* totalLabel_ = nullptr;
     QString labourSheet_;
     QString currencySheet_;
+    const ExportAmounts* amounts_ = nullptr; // while the article form is written
+    std::array<ExportColumnSum, 3> sums_;    // H, K and N of the group being written
     int problem_ = 0;
     int percent_ = -1;
 };

@@ -15,9 +15,6 @@ using startup::Text;
 
 namespace {
 
-constexpr int CodeColumn = 1;
-constexpr int ValueColumn = 2;
-constexpr int UnitsColumn = 3;
 constexpr int TitleRow = 2;
 constexpr int HeadingRow = 3;
 constexpr sheet::Color MasterFill = 0x000000FF; // red
@@ -48,12 +45,12 @@ void TrimToCurrencies(sheet::Sheet& rates)
 {
     rates.deleteRows(4, 1);
     rates.deleteRows(1, 1);
-    rates.deleteCols(UnitsColumn, sheet::MaxCols - UnitsColumn + 1);
+    rates.deleteCols(RateUnitsColumn, sheet::MaxCols - RateUnitsColumn + 1);
     rates.deleteRows(LastRateRow, sheet::MaxRows - LastRateRow + 1);
-    FormatRates(rates, CodeColumn, QStringLiteral("@"), sheet::HAlign::Left);
-    FormatRates(rates, ValueColumn, QStringLiteral("0.0000000"), sheet::HAlign::Right);
+    FormatRates(rates, RateCodeColumn, QStringLiteral("@"), sheet::HAlign::Left);
+    FormatRates(rates, RateValueColumn, QStringLiteral("0.0000000"), sheet::HAlign::Right);
     constexpr int thin = int(sheet::LineStyle::Thin);
-    rates.setBorders({FirstRateRow, CodeColumn, LastRateRow, ValueColumn},
+    rates.setBorders({FirstRateRow, RateCodeColumn, LastRateRow, RateValueColumn},
                      {.outline = thin, .insideHorizontal = int(sheet::LineStyle::None), .insideVertical = thin});
 }
 
@@ -75,24 +72,24 @@ QString KindNumber(int kind)
 // Row 4 the master currency on red, rows 5 to 103 the estimate's currencies 1 to 99.
 void FillCurrencies(sheet::Sheet& sheet, const ExportRates& rates)
 {
-    sheet.modifyFormat({FirstRateRow, CodeColumn, FirstRateRow, ValueColumn}, [](sheet::CellFormat& f) {
+    sheet.modifyFormat({FirstRateRow, RateCodeColumn, FirstRateRow, RateValueColumn}, [](sheet::CellFormat& f) {
         f.fill.pattern = 1;
         f.fill.foreground = MasterFill;
     });
-    sheet.setText(TitleRow, CodeColumn, Text(4769));
-    sheet.setText(HeadingRow, CodeColumn, Text(4761));
-    sheet.setText(HeadingRow, ValueColumn, Text(7135));
-    sheet.setText(FirstRateRow, CodeColumn, rates.masterCurrency);
-    sheet.setNumber(FirstRateRow, ValueColumn, 1);
+    sheet.setText(TitleRow, RateCodeColumn, Text(4769));
+    sheet.setText(HeadingRow, RateCodeColumn, Text(4761));
+    sheet.setText(HeadingRow, RateValueColumn, Text(7135));
+    sheet.setText(FirstRateRow, RateCodeColumn, rates.masterCurrency);
+    sheet.setNumber(FirstRateRow, RateValueColumn, 1);
     if (!rates.fromEstimate) {
-        sheet.setText(FirstRateRow + 1, CodeColumn, rates.masterCurrency);
-        sheet.setNumber(FirstRateRow + 1, ValueColumn, 1);
+        sheet.setText(FirstRateRow + 1, RateCodeColumn, rates.masterCurrency);
+        sheet.setNumber(FirstRateRow + 1, RateValueColumn, 1);
     } else {
         for (int i = 1; i < ExportKindCount; ++i) {
             const auto k = std::size_t(i);
-            sheet.setText(FirstRateRow + i, CodeColumn, rates.currencyCodes[k].trimmed().toUpper());
+            sheet.setText(FirstRateRow + i, RateCodeColumn, rates.currencyCodes[k].trimmed().toUpper());
             if (rates.currencyRates[k] != 0)
-                sheet.setNumber(FirstRateRow + i, ValueColumn, rates.currencyRates[k]);
+                sheet.setNumber(FirstRateRow + i, RateValueColumn, rates.currencyRates[k]);
         }
     }
     sheet.setShowGrid(false);
@@ -101,24 +98,24 @@ void FillCurrencies(sheet::Sheet& sheet, const ExportRates& rates)
 // Column C, the hours per unit of time, takes the value column's formats and width.
 void FillLabour(sheet::Sheet& sheet, const ExportRates& rates)
 {
-    FormatRates(sheet, ValueColumn, QStringLiteral("0.00"), sheet::HAlign::Right);
-    sheet::PasteRange(sheet, sheet::CopyRange(sheet, {TitleRow, ValueColumn, LastRateRow, ValueColumn}), TitleRow,
-                      UnitsColumn);
-    sheet.setColWidth(UnitsColumn, UnitsColumn, sheet.colWidthSetting(ValueColumn));
-    FormatRates(sheet, UnitsColumn, QStringLiteral("0.0000000"), sheet::HAlign::Right);
-    sheet.setText(TitleRow, CodeColumn, Text(7135));
-    sheet.setText(HeadingRow, CodeColumn, Text(6456));
-    sheet.setText(HeadingRow, ValueColumn, Text(7135));
-    sheet.setText(HeadingRow, UnitsColumn, Text(5556));
+    FormatRates(sheet, RateValueColumn, QStringLiteral("0.00"), sheet::HAlign::Right);
+    sheet::PasteRange(sheet, sheet::CopyRange(sheet, {TitleRow, RateValueColumn, LastRateRow, RateValueColumn}),
+                      TitleRow, RateUnitsColumn);
+    sheet.setColWidth(RateUnitsColumn, RateUnitsColumn, sheet.colWidthSetting(RateValueColumn));
+    FormatRates(sheet, RateUnitsColumn, QStringLiteral("0.0000000"), sheet::HAlign::Right);
+    sheet.setText(TitleRow, RateCodeColumn, Text(7135));
+    sheet.setText(HeadingRow, RateCodeColumn, Text(6456));
+    sheet.setText(HeadingRow, RateValueColumn, Text(7135));
+    sheet.setText(HeadingRow, RateUnitsColumn, Text(5556));
     for (int i = 0; i < ExportKindCount; ++i) {
         const auto k = std::size_t(i);
         const int row = FirstRateRow + i;
         if (rates.fromEstimate)
-            sheet.setText(row, CodeColumn, KindNumber(i) + QStringLiteral(" - ") + rates.labourNames[k].trimmed());
+            sheet.setText(row, RateCodeColumn, KindNumber(i) + QStringLiteral(" - ") + rates.labourNames[k].trimmed());
         else
-            sheet.setText(row, CodeColumn, i == 0 ? Text(7606) : KindNumber(i));
-        sheet.setNumber(row, ValueColumn, rates.fromEstimate ? rates.hourlyValues[k] : 0);
-        sheet.setNumber(row, UnitsColumn, i == 0 || !rates.fromEstimate ? 1 : rates.hoursPerUnit[k]);
+            sheet.setText(row, RateCodeColumn, i == 0 ? Text(7606) : KindNumber(i));
+        sheet.setNumber(row, RateValueColumn, rates.fromEstimate ? rates.hourlyValues[k] : 0);
+        sheet.setNumber(row, RateUnitsColumn, i == 0 || !rates.fromEstimate ? 1 : rates.hoursPerUnit[k]);
     }
     sheet.setShowGrid(false);
 }
@@ -129,9 +126,9 @@ void WriteLabourSheet(const sheet::Sheet& labour, sheet::XlsxSheetWriter& writer
 {
     writer.layout(labour, ws);
     writer.rows(labour, ws, 1, TitleRow - 1);
-    worksheet_merge_range(ws, lxw_row_t(TitleRow - 1), CodeColumn - 1, lxw_row_t(TitleRow - 1), UnitsColumn - 1,
-                          labour.text(TitleRow, CodeColumn).toUtf8().constData(),
-                          writer.format(labour.formatIndex(TitleRow, CodeColumn)));
+    worksheet_merge_range(ws, lxw_row_t(TitleRow - 1), RateCodeColumn - 1, lxw_row_t(TitleRow - 1), RateUnitsColumn - 1,
+                          labour.text(TitleRow, RateCodeColumn).toUtf8().constData(),
+                          writer.format(labour.formatIndex(TitleRow, RateCodeColumn)));
     writer.rows(labour, ws, TitleRow, sheet::MaxRows);
     writer.settings(labour, ws);
 }

@@ -21,6 +21,10 @@ inline constexpr int CurrencySheet = 3;
 // The rows of the labour kinds and currencies on both sheets.
 inline constexpr int FirstRateRow = 4;
 inline constexpr int LastRateRow = 103;
+// Their columns: the code or kind, the rate or hourly value, the hours per unit of time (labour only).
+inline constexpr int RateCodeColumn = 1;
+inline constexpr int RateValueColumn = 2;
+inline constexpr int RateUnitsColumn = 3;
 
 // Inserts the labour sheet before the template's second sheet (which becomes the currency
 // sheet), trims that one to two columns of rows 1 to 103, copies it onto the labour sheet

@@ -112,13 +112,14 @@ int GroupArticleFinder::ClassifyDiscounts()
                              origin.contains(QStringLiteral("privée"), Qt::CaseInsensitive);
     const QString discountPath =
         startup::G().DatabaseDirectories[SupplierDirectory].trimmed() + QStringLiteral("remises.rem");
-    if (!QFileInfo::exists(discountPath)) {
+    const bool missing = !QFileInfo::exists(discountPath);
+    if (missing && !forExport_) {
         problem_(4160);
         return -1;
     }
     base_.source.discountCoded = true;
     base_.source.codeFab = supplierCode.trimmed().toUpper();
-    if (base_.source.discountBaseOpen)
+    if (base_.source.discountBaseOpen || missing)
         return 0;
     base_.source.discountBaseOpen = true;
     int result = 0;
@@ -146,6 +147,10 @@ int GroupArticleFinder::ClassifyDiscounts()
             base_.source.discountDatabase.OpenRecordset(QStringLiteral("remises"), dao::dbOpenTable);
         base_.source.discountRecordset.setIndex(QStringLiteral("MainIndex"));
     });
+    if (error != 0 && forExport_) { // tried again for the next row
+        base_.source.discountBaseOpen = false;
+        return 0;
+    }
     if (error != 0) {
         problem_(2855);
         return -1;
@@ -237,7 +242,8 @@ void GroupArticleFinder::FillFromArticle(TransferArticle& a)
     if (base_.source.hasForcedPrice())
         a.forcedPrice = TransferField(article, QStringLiteral("SellingPriceForced")).toDouble();
     bool fromSheet = false;
-    if (base_.source.kind != SourceKind::PriceBook && HasWorkbookToEvaluate(article)) {
+    discountMissing_ = false;
+    if (!forExport_ && base_.source.kind != SourceKind::PriceBook && HasWorkbookToEvaluate(article)) {
         const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(article, options_.articleWorkbooks, false);
         if (const std::optional<WorkbookValues>& v = evaluation.values) {
             a.unitPrice = std::clamp(v->unitPrice, 0.0, 99999999999999.0);
@@ -282,7 +288,7 @@ void GroupArticleFinder::ApplyCodedDiscount(TransferArticle& a, bool fromSheet)
         return;
     a.discount = 0;
     bool found = false;
-    if (!a.family.trimmed().isEmpty()) {
+    if (base_.source.discountBaseOpen && !a.family.trimmed().isEmpty()) {
         dao::Recordset discounts = base_.source.discountRecordset;
         dao::ErrorNumberOf([&] {
             discounts.Seek(u"=", {base_.source.codeFab, a.family.trimmed()});
@@ -293,13 +299,14 @@ void GroupArticleFinder::ApplyCodedDiscount(TransferArticle& a, bool fromSheet)
             a.discount = discounts::FindArticleDiscount(base_.source.contextRebatesRecordset, discounts, invalid,
                                                         noValue, contextApplies, contextPrice);
             found = !noValue;
-            if (contextApplies)
+            if (contextApplies && !forExport_)
                 a.unitPrice = contextPrice;
         });
     }
     if (found)
         return;
     a.discount = 0;
+    discountMissing_ = true;
     if (testOnly_) {
         problem_(5761);
     } else if (askDiscounts_) {

@@ -62,6 +62,12 @@ public:
         std::vector<QVariant> fields;
     };
     std::optional<ExtendedValues> ExtendedArticleValues() const;
+    // The group export's reading: the article's own price and discount (no
+    // contextual price, no price sheet), and a discount-code base without a
+    // usable discount base leaves the discount empty instead of ending the run.
+    void ReadForExport() { forExport_ = true; }
+    // The article found came from a discount-code base that gave it no discount.
+    bool DiscountMissing() const { return discountMissing_; }
     bool BaseLocked() const { return base_.locked; }
     bool HasForcedPrice() const { return base_.source.hasForcedPrice(); }
     // A quantity a price sheet gave for the row, when it gave one.
@@ -85,6 +91,8 @@ private:
     std::function<bool(const QString&)> ask_;
     bool continueAnswered_ = false;
     bool askDiscounts_ = true;
+    bool forExport_ = false;
+    bool discountMissing_ = false;
     int attachmentCounter_ = 0;
     std::optional<double> sheetQuantity_;
 };

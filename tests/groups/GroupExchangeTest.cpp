@@ -1,4 +1,6 @@
 #include "../articles/ArticleTestSupport.h"
+#include "database/ArticleDatabase.h"
+#include "database/DiscountDatabase.h"
 #include "database/FieldFiles.h"
 #include "groups/GroupDocument.h"
 #include "groups/GroupExcelExport.h"
@@ -11,10 +13,12 @@
 #include "groups/ListGroupMatrix.h"
 #include "GroupTestSupport.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/References.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/shell/Processes.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/zip/Members.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
 
@@ -23,10 +27,16 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -43,6 +53,35 @@ void AddRow(const QString& path, int group, int order, const QString& reference,
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                {order, QStringLiteral("ROW %1").arg(order), reference, quantity, directory, base, flags, group});
     db.Close();
+}
+
+// The values a file carries for its first sheet's formula cells, by cell name, as a
+// program that does not recalculate shows them.
+std::map<QString, QString> WrittenFormulaValues(const QString& path)
+{
+    QList<zip::Member> members;
+    EXPECT_EQ(zip::ReadMembers(path, members), 0);
+    std::map<QString, QString> values;
+    for (const zip::Member& m : members) {
+        if (m.name != QLatin1String("xl/worksheets/sheet1.xml"))
+            continue;
+        QXmlStreamReader xml(m.data);
+        QString cell;
+        bool formula = false;
+        while (xml.readNextStartElement() || !xml.atEnd()) {
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"c") {
+                cell = xml.attributes().value(QStringLiteral("r")).toString();
+                formula = false;
+            } else if (xml.name() == u"f") {
+                formula = true;
+            } else if (xml.name() == u"v" && formula) {
+                values[cell] = xml.readElementText();
+            }
+        }
+    }
+    return values;
 }
 
 class GroupExport : public GroupWindowFixture {
@@ -155,6 +194,112 @@ TEST_F(GroupExport, TheArticleFormPricesRowsWithLiveFormulasAndMarksRowsItCannot
     // The rate sheets: kind 5 on row 9 of the labour sheet, the master currency on row 4.
     EXPECT_DOUBLE_EQ(book.sheet(2).number(9, 2), 40);
     EXPECT_EQ(book.sheet(3).text(4, 1), QStringLiteral("EUR"));
+}
+
+// Each amount formula is written with its result: a currency at a rate, one missing from the
+// currency sheet (a not-found error reaching the group's totals), the neutral rows and totals.
+TEST_F(GroupExport, TheAmountFormulasCarryTheResultsTheirRecalculationGives)
+{
+    const QString path =
+        articletest::MakeArticleBase(1, QStringLiteral("Foreign.TRB"),
+                                     {{QStringLiteral("ROW 1"), QStringLiteral("USD1"), {}, {}, {}, 7.3, 12.5},
+                                      {QStringLiteral("ROW 2"), QStringLiteral("GBP1"), {}, {}, {}, 4, 0}});
+    for (const char* reference : {"USD1", "GBP1"})
+        articletest::EditArticle(path, QLatin1String(reference), [&](dao::Recordset& a) {
+            a(QStringLiteral("Currencies")).setValue(QString::fromLatin1(reference).left(3).toLower());
+            a(QStringLiteral("WorkTime")).setValue(0.35);
+            a(QStringLiteral("KindOfWork")).setValue(7);
+        });
+    AddRow(base, 1003, 1, QStringLiteral("USD1"), 2.5, 1, QStringLiteral("Foreign.TRB"), QVariant());
+    AddRow(base, 1004, 1, QStringLiteral("USD1"), 3, 1, QStringLiteral("Foreign.TRB"), QVariant());
+    AddRow(base, 1004, 2, QStringLiteral("GBP1"), 1, 1, QStringLiteral("Foreign.TRB"), QVariant());
+    rates.currencyCodes[1] = QStringLiteral(" Usd");
+    rates.currencyRates[1] = 1.0837;
+    rates.hourlyValues[7] = 52.75;
+    rates.hoursPerUnit[7] = 1.3;
+    const QString target = startup::G().TempFolder + QStringLiteral("values.xlsx");
+    GroupExportRun run{base, ExportForm::Articles, rates, {}, {}};
+    run.groups = {{QStringLiteral("WALL"), QStringLiteral("W1"), QStringLiteral("m2"), 12.5, 1001, false},
+                  {QStringLiteral("US"), QStringLiteral("U1"), QStringLiteral("U"), 0, 1003, false},
+                  {QStringLiteral("MIXED"), QStringLiteral("M1"), QStringLiteral("U"), 0, 1004, false}};
+    ASSERT_EQ(WriteGroupExport(run, target), QString());
+    const std::map<QString, QString> written = WrittenFormulaValues(target);
+    sheet::Workbook book;
+    book.read(target);
+    book.recalcAll();
+    const sheet::Sheet& s = book.sheet(1);
+    ASSERT_GE(written.size(), 30u);
+    for (const auto& [cell, shown] : written) {
+        const qsizetype digits = cell.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+        const sheet::Value v = s.value(cell.mid(digits).toInt(), sheet::ColumnNumber(QStringView(cell).left(digits)));
+        if (v.isError())
+            EXPECT_EQ(shown, sheet::ErrorText(v.asError())) << cell.toStdString();
+        else
+            EXPECT_NEAR(shown.toDouble(), v.asNumber(), 1e-9 * std::max(1.0, std::abs(v.asNumber())))
+                << cell.toStdString();
+    }
+    EXPECT_EQ(written.at(QStringLiteral("H7")), QStringLiteral("24"));
+    EXPECT_NEAR(written.at(QStringLiteral("N10")).toDouble(), 7.3 * 0.875 * 2.5 * 1.0837 + 0.35 * 2.5 * 1.3 * 52.75,
+                1e-9);
+    EXPECT_EQ(written.at(QStringLiteral("H14")), QStringLiteral("#N/A")); // GBP is not on the currency sheet
+    EXPECT_EQ(written.at(QStringLiteral("N15")), QStringLiteral("#N/A")); // the group's total
+    EXPECT_NE(written.at(QStringLiteral("K15")), QStringLiteral("0"));
+}
+
+// A supplier base coding its discounts takes them from the discount base: a family it does not
+// list, or no discount base at all, leaves the discount empty (not 0, not the base's own) and the
+// row resolved at the base's own price.
+TEST_F(GroupExport, ADiscountCodedBaseTakesItsDiscountsFromTheDiscountBaseOrLeavesThemEmpty)
+{
+    const QString folder = articletest::DirectoryPath(9);
+    QDir().mkpath(folder);
+    ASSERT_FALSE(database::CreateArticleDatabase(folder, QStringLiteral("Tarif [0105].TRB"), {.discountHeader = true}));
+    {
+        dao::Database tariff =
+            dao::DBEngine::DefaultWorkspace().OpenDatabase(folder + QStringLiteral("Tarif [0105].TRB"));
+        tariff.Execute("UPDATE Header SET DatabaseType = 'CODE REMISE', DatabaseName = 'TARIF [0105]', "
+                       "SupplierCode = 'abc'");
+        tariff.Execute("INSERT INTO Articles (Description, Reference, Familly, HardPrice, PriceOff, Currencies) "
+                       "VALUES ('Prise', 'P1', 'A11', 10, 33, 'EUR'), ('Lampe', 'L1', 'Z9', 20, 33, 'EUR')");
+        tariff.Close();
+    }
+    AddRow(base, 1005, 1, QStringLiteral("P1"), 2, 9, QStringLiteral("Tarif [0105].TRB"), QVariant());
+    AddRow(base, 1005, 2, QStringLiteral("L1"), 1, 9, QStringLiteral("Tarif [0105].TRB"), QVariant());
+    const auto exported = [&](sheet::Workbook& book) {
+        const QString target = startup::G().TempFolder + QStringLiteral("coded.xlsx");
+        GroupExportRun run{base, ExportForm::Articles, rates, {}, {}};
+        run.groups = {{QStringLiteral("CODED"), QStringLiteral("C1"), QStringLiteral("U"), 0, 1005, false}};
+        ASSERT_EQ(WriteGroupExport(run, target), QString());
+        book.read(target);
+        book.recalcAll();
+    };
+    {
+        sheet::Workbook book;
+        exported(book); // no discount base
+        const sheet::Sheet& s = book.sheet(1);
+        for (int row : {4, 5}) {
+            EXPECT_EQ(s.text(row, 20), QString()) << row;
+            EXPECT_TRUE(s.value(row, 6).isEmpty()) << row;
+        }
+        EXPECT_DOUBLE_EQ(s.number(4, 5), 10);
+        EXPECT_DOUBLE_EQ(s.number(4, 8), 20);
+    }
+    database::CreateDiscountDatabase(folder + QStringLiteral("remises.rem"));
+    {
+        dao::Database discounts =
+            dao::DBEngine::DefaultWorkspace().OpenDatabase(folder + QStringLiteral("remises.rem"));
+        discounts.Execute("INSERT INTO Header (code_fab, DatabaseName) VALUES ('ABC', 'TARIF [0105]')");
+        discounts.Execute(
+            "INSERT INTO remises (code_fab, fampr, libfamr, CurrentMonth) VALUES ('ABC', 'A11', 'x', 15)");
+        discounts.Close();
+    }
+    sheet::Workbook book;
+    exported(book);
+    const sheet::Sheet& s = book.sheet(1);
+    EXPECT_DOUBLE_EQ(s.number(4, 6), 15);
+    EXPECT_DOUBLE_EQ(s.number(4, 8), 17);
+    EXPECT_TRUE(s.value(5, 6).isEmpty()); // Z9 is not listed
+    EXPECT_EQ(s.text(5, 20), QString());
 }
 
 TEST_F(GroupExport, AnExtendedBasesArticleCarriesItsCoefficientsAndNumericFields)
