@@ -239,6 +239,9 @@ void WriteTask(const dao::Database& db, dao::Recordset& records, const Task& tas
     records("WPRIsAMinute").setValue(leaf ? -1 : 0);
     records("WPRThirdLines").setValue(QString());
     records("WPRWholeMinuteIndex").setValue(0);
+    // Not forced: the forced values empty, as the task sheet keeps them.
+    for (const char* forced : {"WPRForcedCoeff", "WPRForcedPricePerUnit", "WPRForcedTotalPrice"})
+        records(QLatin1String(forced)).setValue(QVariant());
     tasks::StoreRowFormatString(records, tasks::OneRowFormatString(QString::fromUtf8(task.description)));
     records.Update();
     records.Seek(u"=", {key, position});
