@@ -548,7 +548,12 @@ void ToolBarView::applyShortcut(const Tool& tool)
         shortcuts_.insert(key, action);
     }
     action->setShortcut(QKeySequence(tool.shortcut()));
-    action->setEnabled(model_.enabled() && tool.enabled() && tool.visible());
+    action->setEnabled(shortcutLive(tool));
+}
+
+bool ToolBarView::shortcutLive(const Tool& tool) const
+{
+    return model_.enabled() && tool.enabled() && tool.visible();
 }
 
 void ToolBarView::applyBand(const Band& band)
@@ -591,7 +596,7 @@ void ToolBarView::applyControl()
     for (auto it = shortcuts_.cbegin(); it != shortcuts_.cend(); ++it) {
         const Tool* tool = model_.tool(it.key());
         if (tool && it.value())
-            it.value()->setEnabled(enabled && tool->enabled() && tool->visible());
+            it.value()->setEnabled(shortcutLive(*tool));
     }
 }
 

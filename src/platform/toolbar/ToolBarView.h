@@ -76,6 +76,7 @@ private:
     void applyTool(const QString& key);
     void applyInstance(const Tool& tool, Instance& instance);
     void applyShortcut(const Tool& tool);
+    bool shortcutLive(const Tool& tool) const; // its shortcut key works
     void applyBand(const Band& band);
     void applyControl();
     void tidySeparators();
