@@ -1,8 +1,11 @@
 #include "groups/GroupExportAmounts.h"
 
 #include "groups/GroupExportRateSheets.h"
+#include "platform/sheet/Evaluator.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Sheet.h"
+
+#include <optional>
 
 namespace groups {
 
@@ -13,19 +16,12 @@ namespace {
 
 constexpr int KindRows = LastRateRow - FirstRateRow + 1;
 
-// A referenced cell in arithmetic: empty counts 0, a text that is no number is a #VALUE!.
-Value Operand(const Value& cell)
+// A referenced cell in arithmetic, as the engine reads it: empty counts 0, a text that is no number is a #VALUE!.
+Value Operand(const sheet::Sheet& sheet, const Value& cell)
 {
-    switch (cell.type()) {
-    case Value::Type::Empty: return Value::number(0);
-    case Value::Type::Text: {
-        bool ok = false;
-        const double number = cell.asText().trimmed().toDouble(&ok);
-        return ok ? Value::number(number) : Value::error(CellError::Value);
-    }
-    case Value::Type::Boolean: return Value::number(cell.asNumber());
-    default: return cell;
-    }
+    CellError error = CellError::None;
+    const std::optional<double> number = sheet::Evaluator::ToNumber(cell, sheet.workbook().formatSettings(), error);
+    return number ? Value::number(*number) : Value::error(error);
 }
 
 Value Times(const Value& left, const Value& right)
@@ -42,14 +38,14 @@ Value Times(const Value& left, const Value& right)
 ExportAmounts::ExportAmounts(const sheet::Sheet& labour, const sheet::Sheet& currencies) : labour_(labour)
 {
     for (int i = 0; i < KindRows; ++i) {
-        rates_[std::size_t(2 * i)] = Operand(labour.value(FirstRateRow + i, RateValueColumn));
-        rates_[std::size_t(2 * i + 1)] = Operand(labour.value(FirstRateRow + i, RateUnitsColumn));
+        rates_[std::size_t(2 * i)] = Operand(labour, labour.value(FirstRateRow + i, RateValueColumn));
+        rates_[std::size_t(2 * i + 1)] = Operand(labour, labour.value(FirstRateRow + i, RateUnitsColumn));
     }
     for (int row = FirstRateRow; row <= LastRateRow; ++row) {
         const Value code = currencies.value(row, RateCodeColumn);
         const QString key = code.asText().toUpper();
         if (!key.isEmpty() && !currencies_.contains(key)) // the lookup stops at a code's first row
-            currencies_.insert(key, Operand(currencies.value(row, RateValueColumn)));
+            currencies_.insert(key, Operand(currencies, currencies.value(row, RateValueColumn)));
     }
 }
 
@@ -60,7 +56,7 @@ Value ExportAmounts::LabourRate(double kind, int col) const
         return rates_[std::size_t(2 * (int(row) - FirstRateRow) + (col == RateUnitsColumn ? 1 : 0))];
     if (row < 1 || row >= sheet::MaxRows + 1)
         return Value::error(CellError::Ref);
-    return Operand(labour_.value(int(row), col));
+    return Operand(labour_, labour_.value(int(row), col));
 }
 
 Value ExportAmounts::Supply(double price, double discount, double quantity, const QString& currency) const
@@ -81,7 +77,7 @@ Value ExportAmounts::LineTotal(const Value& labour, double kind, const Value& su
     const Value product = Times(labour, LabourRate(kind, RateValueColumn));
     if (product.isError())
         return product;
-    const Value added = Operand(supply);
+    const Value added = Operand(labour_, supply);
     return added.isError() ? added : Value::number(product.asNumber() + added.asNumber());
 }
 
