@@ -1,5 +1,6 @@
 #include "database/EstimateUpgrade.h"
 
+#include "database/ConversionSteps.h"
 #include "database/EstimateDatabase.h"
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/DatabaseFiles.h"
@@ -232,6 +233,25 @@ bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& st
     return false;
 }
 
+using StepFunction = void (*)(const QString&, bool&, bool&);
+
+bool IsOwnStep(const ConversionStep& step, StepFunction own)
+{
+    const StepFunction* function = step.target<StepFunction>();
+    return function && *function == own;
+}
+
+// The program's own rebuild followed by its own numbering of the minutes
+// become one pass, which records the numbering's version once it succeeded.
+void FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps)
+{
+    if (steps.size() >= 2 && IsOwnStep(steps[0].second, RebuildEstimateBase) &&
+        IsOwnStep(steps[1].second, ConvertMinuteHeaders)) {
+        steps[1].second = RebuildEstimateBaseNumbered;
+        steps.erase(steps.begin());
+    }
+}
+
 bool AskBeforeConverting(const Branch& branch)
 {
     if (startup::G().DialogReply == kDoNotCreateReplica || ReadOnlyModeActive())
@@ -375,6 +395,7 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
         }
         steps.emplace_back(kChain[i], found->second);
     }
+    FuseOwnSteps(steps);
 
     if (branch.compactBeforeQuestion)
         CompactEstimateInPlace(path);
