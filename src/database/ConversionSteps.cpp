@@ -635,18 +635,19 @@ bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
 }
 
 // The rebuild of the oldest base: a new base of the current layout, beside
-// the file, receives every table of the old one by field position and takes
-// its place. When `numbered`, the numbering of the whole minutes is made in
-// the same pass (the minute lines numbered as they are copied when they can
-// be), its failure told as the numbering step's.
-void RebuildBase(const QString& path, bool& failed, bool& copyMade, bool numbered)
+// the file at `path`, receives every table of the old one (`source`, that file
+// unless another) by field position and takes its place; one written from
+// another file is of the Jet 3.x format. When `numbered`, the numbering of the
+// whole minutes is made in the same pass (the minute lines numbered as they
+// are copied when they can be), its failure told as the numbering step's.
+void RebuildBase(const QString& source, const QString& path, bool& failed, bool& copyMade, bool numbered)
 {
     const QString convert = QFileInfo(path).absolutePath() + QStringLiteral("/Convert.TMP");
     StepFrame frame{1779, 6582};
     // RunStep reads the failure text once the body has run.
     RunStep(failed, copyMade, path, frame, [&] {
         bool jet3 = true;
-        {
+        if (source == path) {
             dao::Database old =
                 dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild")).OpenDatabase(path, true);
             jet3 = !old.Version().startsWith(QLatin1Char('2'));
@@ -661,7 +662,7 @@ void RebuildBase(const QString& path, bool& failed, bool& copyMade, bool numbere
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
             dao::SetWorkingFile(convert, true);
             dao::Database fresh = workspace.OpenDatabase(convert, true);
-            fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {path});
+            fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
             workspace.BeginTrans();
             TaskWalk walk;
             bool linesNumbered = false;
@@ -707,12 +708,12 @@ void RebuildBase(const QString& path, bool& failed, bool& copyMade, bool numbere
 
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
 {
-    RebuildBase(path, failed, copyMade, false);
+    RebuildBase(path, path, failed, copyMade, false);
 }
 
-void RebuildEstimateBaseNumbered(const QString& path, bool& failed, bool& copyMade)
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade)
 {
-    RebuildBase(path, failed, copyMade, true);
+    RebuildBase(source, path, failed, copyMade, true);
 }
 
 void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)

@@ -14,9 +14,10 @@ namespace database {
 // every table of the old one by field position and takes its place.
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade);
 
-// RebuildEstimateBase and ConvertMinuteHeaders in one pass, which ends with the
-// file of the numbering step.
-void RebuildEstimateBaseNumbered(const QString& path, bool& failed, bool& copyMade);
+// RebuildEstimateBase and ConvertMinuteHeaders in one pass, which reads the
+// estimate `source` (left as it is) and writes the file of the numbering step
+// at `path`, in the Jet 3.x format of the upgrade's working copies.
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade);
 
 // Files up to 421: the tasks without sub-tasks become minutes, every task and
 // its lines get their whole-minute number, minutes get their lines 0 and 1.

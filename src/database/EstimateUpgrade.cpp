@@ -242,14 +242,18 @@ bool IsOwnStep(const ConversionStep& step, StepFunction own)
 }
 
 // The program's own rebuild followed by its own numbering of the minutes
-// become one pass, which records the numbering's version once it succeeded.
-void FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps)
+// become one pass, which records the numbering's version once it succeeded
+// and writes the working copy from the file at `path` itself. True when fused.
+bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& path)
 {
-    if (steps.size() >= 2 && IsOwnStep(steps[0].second, RebuildEstimateBase) &&
-        IsOwnStep(steps[1].second, ConvertMinuteHeaders)) {
-        steps[1].second = RebuildEstimateBaseNumbered;
-        steps.erase(steps.begin());
-    }
+    if (steps.size() < 2 || !IsOwnStep(steps[0].second, RebuildEstimateBase) ||
+        !IsOwnStep(steps[1].second, ConvertMinuteHeaders))
+        return false;
+    steps[1].second = [path](const QString& work, bool& failed, bool& copyMade) {
+        RebuildEstimateBaseNumbered(path, work, failed, copyMade);
+    };
+    steps.erase(steps.begin());
+    return true;
 }
 
 bool AskBeforeConverting(const Branch& branch)
@@ -395,7 +399,7 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
         }
         steps.emplace_back(kChain[i], found->second);
     }
-    FuseOwnSteps(steps);
+    const bool fused = FuseOwnSteps(steps, path);
 
     if (branch.compactBeforeQuestion)
         CompactEstimateInPlace(path);
@@ -408,11 +412,11 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     // the last step has succeeded: a failure leaves the file as it was. The
     // copy is the file compacted, unless it was before the question (a plain
     // copy too when the compaction fails) or the first step writes a new base
-    // from it anyway.
+    // from it anyway; the fused rebuild writes it from the file.
     const QString work = UpgradeWorkPath(path);
     RemoveWorkFile(work);
     const bool rebuilt = kChain[branch.firstStep] == ConversionStepId::RebuildEstimateBase;
-    const bool compacted = !branch.compactBeforeQuestion && CompactedCopy(path, work, !rebuilt);
+    const bool compacted = fused || (!branch.compactBeforeQuestion && CompactedCopy(path, work, !rebuilt));
     if (!compacted && !startup::CopyFileReplacing(path, work)) {
         ReportEstimateOpenError(path, dao::Error::Make(3044, {work}));
         return true;
