@@ -556,20 +556,46 @@ bool HasIndex(const dao::Database& db, const QString& table, const QString& inde
     return false;
 }
 
-// Makes the estimate database `path` with its tables but without their
-// indexes, which it returns (made once the rows are in: cheaper than kept up
-// row by row).
-std::vector<TableSpec> TablesWithoutIndexes(const QString& path, bool jet3)
+// Makes the tables of an estimate in `db` without their indexes, which it
+// returns (made once the rows are in: cheaper than kept up row by row).
+std::vector<TableSpec> AppendTablesWithoutIndexes(const dao::Database& db)
 {
     std::vector<TableSpec> tables = EstimateTableSpecs(false);
-    dao::Database db = CreateDatabaseFile(path, jet3);
     for (TableSpec& table : tables) {
         TableSpec bare = table;
         bare.indexes.clear();
         AppendTable(db, bare);
     }
-    db.Close();
     return tables;
+}
+
+// The minute table's ten fields at positions 32 to 41 dropped, the table
+// rebuilt with the current layout (with the whole-minute index when asked).
+void RestructureMinutes(const dao::Database& db, bool withWholeMinuteIndex)
+{
+    ShowStatus(Text(2312));
+    const QString table = QStringLiteral("Minute");
+    QStringList kept = FieldNames(db, table);
+    if (kept.size() <= LastDroppedMinuteField)
+        dao::Fail(3265, {QString::number(LastDroppedMinuteField)});
+    kept.remove(FirstDroppedMinuteField, LastDroppedMinuteField - FirstDroppedMinuteField + 1);
+    ShowStatus(Text(930));
+    RebuildTable(db, table, CurrentMinuteSpec(withWholeMinuteIndex), kept, 2312);
+}
+
+// A minute reference narrower than 50 characters rebuilt; the whole-minute index dropped.
+void WidenReference(const dao::Database& db)
+{
+    const QString table = QStringLiteral("Minute");
+    const dao::FieldCollection fields = db.TableDefs()[table].Fields();
+    if (fields.Count() > ReferencePosition && fields[ReferencePosition].Size() < ReferenceWidth) {
+        if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
+            window->SetNeedToSave();
+        RebuildTable(db, table, CurrentMinuteSpec(false), FieldNames(db, table), 2753);
+    }
+    ShowStatus(Text(6175));
+    if (HasIndex(db, table, QStringLiteral("WholeMinuteIndex")))
+        db.TableDefs()[table].Indexes().Delete(QStringLiteral("WholeMinuteIndex"));
 }
 
 // SQLite's affinity of a declared column type.
@@ -657,13 +683,14 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             ui::MsgBox(Text(4121) + QLatin1Char(' ') + convert + QLatin1Char(' ') + Text(4927), ui::vbOKOnly);
             dao::Fail(3050, {convert});
         }
-        const std::vector<TableSpec> tables = TablesWithoutIndexes(convert, jet3);
+        CreateDatabaseFile(convert, jet3).Close();
         try {
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
             dao::SetWorkingFile(convert, true);
             dao::Database fresh = workspace.OpenDatabase(convert, true);
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
             workspace.BeginTrans();
+            const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
             TaskWalk walk;
             bool linesNumbered = false;
             for (const CopiedTable& table : kCopiedTables) {
@@ -767,31 +794,23 @@ void RestructureTaskTable(const QString& path, bool& failed, bool& copyMade)
 
 void RestructureMinuteTable(const QString& path, bool& failed, bool& copyMade)
 {
-    RunStepOnFile(path, failed, copyMade, {1787, 6568}, [](const dao::Database& db) {
-        ShowStatus(Text(2312));
-        const QString table = QStringLiteral("Minute");
-        QStringList kept = FieldNames(db, table);
-        if (kept.size() <= LastDroppedMinuteField)
-            dao::Fail(3265, {QString::number(LastDroppedMinuteField)});
-        kept.remove(FirstDroppedMinuteField, LastDroppedMinuteField - FirstDroppedMinuteField + 1);
-        ShowStatus(Text(930));
-        RebuildTable(db, table, CurrentMinuteSpec(true), kept, 2312);
-    });
+    RunStepOnFile(path, failed, copyMade, {1787, 6568}, [](const dao::Database& db) { RestructureMinutes(db, true); });
 }
 
 void WidenMinuteReference(const QString& path, bool& failed, bool& copyMade)
 {
-    RunStepOnFile(path, failed, copyMade, {2753, 6578, false}, [](const dao::Database& db) {
-        const QString table = QStringLiteral("Minute");
-        const dao::FieldCollection fields = db.TableDefs()[table].Fields();
-        if (fields.Count() > ReferencePosition && fields[ReferencePosition].Size() < ReferenceWidth) {
-            if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
-                window->SetNeedToSave();
-            RebuildTable(db, table, CurrentMinuteSpec(false), FieldNames(db, table), 2753);
-        }
-        ShowStatus(Text(6175));
-        if (HasIndex(db, table, QStringLiteral("WholeMinuteIndex")))
-            db.TableDefs()[table].Indexes().Delete(QStringLiteral("WholeMinuteIndex"));
+    RunStepOnFile(path, failed, copyMade, {2753, 6578, false}, WidenReference);
+}
+
+void RestructureMinuteTableWidened(const QString& path, bool& failed, bool& copyMade)
+{
+    StepFrame frame{1787, 6568};
+    // RunStep reads the failure text once the body has run.
+    RunStepOnFile(path, failed, copyMade, frame, [&](const dao::Database& db) {
+        RestructureMinutes(db, false);
+        frame.failureText = 6578;
+        ShowStatus(Text(2753));
+        WidenReference(db);
     });
 }
 

@@ -37,6 +37,10 @@ void RestructureMinuteTable(const QString& path, bool& failed, bool& copyMade);
 // characters is rebuilt; the whole-minute index is dropped.
 void WidenMinuteReference(const QString& path, bool& failed, bool& copyMade);
 
+// RestructureMinuteTable and WidenMinuteReference in one pass (the whole-minute
+// index the first makes and the second drops is not made).
+void RestructureMinuteTableWidened(const QString& path, bool& failed, bool& copyMade);
+
 // The error box of a failed step: its lead text, the engine's error number
 // in six digits and its description.
 void ShowConversionFailure(int leadText, const dao::Error& error);

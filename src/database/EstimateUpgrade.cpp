@@ -241,19 +241,33 @@ bool IsOwnStep(const ConversionStep& step, StepFunction own)
     return function && *function == own;
 }
 
-// The program's own rebuild followed by its own numbering of the minutes
-// become one pass, which records the numbering's version once it succeeded
-// and writes the working copy from the file at `path` itself. True when fused.
+// Two steps in a row that are the program's own, `first` and `second`,
+// become the one pass `fused`, which records the version of the second once
+// it succeeded. True when fused.
+bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, StepFunction first,
+                  StepFunction second, const ConversionStep& fused)
+{
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+        if (IsOwnStep(steps[i].second, first) && IsOwnStep(steps[i + 1].second, second)) {
+            steps[i + 1].second = fused;
+            steps.erase(steps.begin() + std::ptrdiff_t(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program's own steps made in fewer passes: the minute table restructured
+// and widened at once, and the rebuild with the numbering of the minutes,
+// which writes the working copy from the file at `path` itself. True when
+// the rebuild was fused.
 bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& path)
 {
-    if (steps.size() < 2 || !IsOwnStep(steps[0].second, RebuildEstimateBase) ||
-        !IsOwnStep(steps[1].second, ConvertMinuteHeaders))
-        return false;
-    steps[1].second = [path](const QString& work, bool& failed, bool& copyMade) {
-        RebuildEstimateBaseNumbered(path, work, failed, copyMade);
-    };
-    steps.erase(steps.begin());
-    return true;
+    FuseOwnSteps(steps, RestructureMinuteTable, WidenMinuteReference, RestructureMinuteTableWidened);
+    return FuseOwnSteps(steps, RebuildEstimateBase, ConvertMinuteHeaders,
+                        [path](const QString& work, bool& failed, bool& copyMade) {
+                            RebuildEstimateBaseNumbered(path, work, failed, copyMade);
+                        });
 }
 
 bool AskBeforeConverting(const Branch& branch)

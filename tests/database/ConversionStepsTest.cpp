@@ -295,7 +295,7 @@ TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
     }
 }
 
-TEST_F(Conversion, TheRebuildAndTheNumberingInOnePassGiveWhatTheyGiveOneAfterTheOther)
+TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
 {
     // Every row of the tasks and the minutes, in their order, with their values' types.
     const auto rows = [&] {
@@ -310,30 +310,33 @@ TEST_F(Conversion, TheRebuildAndTheNumberingInOnePassGiveWhatTheyGiveOneAfterThe
             while (reader.Next())
                 rows << QString::fromLatin1(table) + reader.Value(0).toString() + reader.Value(1).toString();
         }
+        rows << Indexes(db, "Minute") << Fields(db, "Minute");
         db.Close();
         return rows;
     };
-    const auto convert = [&] {
+    const auto converted = [&](const OldLayout& layout) {
+        MakeOldEstimate(path_, layout);
         QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
-        testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686)).expectBox(Text(9251));
+        testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
+        if (layout.richTexts)
+            testsupport::Ui().expectBox(Text(9251));
         EXPECT_FALSE(database::UpgradeEstimateFile(path_));
+        return rows();
     };
-    MakeOldEstimate(path_, kLayouts[0]);
-    convert();
-    const QStringList onePass = rows();
-    ASSERT_FALSE(onePass.isEmpty());
-
-    // The same steps, not the program's own any more, run one after the other.
     auto& steps = database::G().ConversionSteps;
     const auto own = steps;
-    for (auto& [id, step] : steps)
-        step = [function = step](const QString& path, bool& failed, bool& copyMade) {
-            function(path, failed, copyMade);
-        };
-    MakeOldEstimate(path_, kLayouts[0]);
-    convert();
-    steps = own;
-    EXPECT_EQ(rows(), onePass);
+    for (const OldLayout& layout : kLayouts) {
+        SCOPED_TRACE(layout.version);
+        const QStringList onePass = converted(layout);
+        ASSERT_GT(onePass.size(), 2);
+        // The same steps, not the program's own any more, run one after the other.
+        for (auto& [id, step] : steps)
+            step = [function = step](const QString& path, bool& failed, bool& copyMade) {
+                function(path, failed, copyMade);
+            };
+        EXPECT_EQ(converted(layout), onePass);
+        steps = own;
+    }
 }
 
 TEST_F(Conversion, AMinuteTableAlreadyOfTheCurrentLayoutHasItsTenFieldsEmptiedInPlace)
