@@ -289,10 +289,38 @@ bool KeepsNull(const QString& table, int position)
     return table == QLatin1String("WordProc") && position >= 10 && position <= 12;
 }
 
+// The minute lines' whole-minute numbers, written with the copied rows from
+// the temporary table of the walk's minutes (MinuteNumbers): lines 0 to
+// 10000 of a minute take its number.
+void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns, QStringList& values,
+                       QVariantList& defaults, QString& from)
+{
+    const auto valueOf = [&](const char* name) { return values.value(fields[QLatin1String(name)].OrdinalPosition()); };
+    const QString number = QStringLiteral("IndexForWholeMinute");
+    const int position = fields[number].OrdinalPosition();
+    const bool copied = position < values.size();
+    if (!copied) {
+        columns << Quoted(number);
+        defaults << fields[number].DefaultValue();
+    }
+    const QString numbered = QStringLiteral("CASE WHEN n.Number IS NOT NULL AND (%1) BETWEEN 0 AND %2 THEN n.Number "
+                                            "ELSE %3 END")
+                                 .arg(valueOf("LineNumber"))
+                                 .arg(LastNumberedLine)
+                                 .arg(copied ? values[position] : QStringLiteral("?%1").arg(defaults.size()));
+    from += QStringLiteral(" LEFT JOIN temp.MinuteNumbers AS n ON n.TaskKey = (%1)").arg(valueOf("TaskIndex"));
+    if (copied)
+        values[position] = numbered;
+    else
+        values << numbered;
+}
+
 // Copies the attached old table into the new one by field position, then
 // makes its `indexes`; an empty value takes the new field's default unless it
-// must stay empty.
-void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied, const std::vector<IndexSpec>& indexes)
+// must stay empty. The minute lines get their whole-minute numbers in the
+// same pass when `linesNumbered`.
+void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied, const std::vector<IndexSpec>& indexes,
+                         bool linesNumbered = false)
 {
     const QString table = QString::fromLatin1(copied.name);
     const qint64 count = [&] {
@@ -326,15 +354,18 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         if (environ || KeepsNull(table, j) || field.DefaultValue().isNull()) {
             values << old;
         } else {
-            values << QStringLiteral("COALESCE(%1, ?)").arg(old);
             defaults << field.DefaultValue();
+            values << QStringLiteral("COALESCE(%1, ?%2)").arg(old).arg(defaults.size());
         }
     }
+    QString from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
+    if (linesNumbered)
+        NumberCopiedLines(fields, columns, values, defaults, from);
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
     dao::SetFieldRulesChecked(target, false);
-    target.Execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM old.%1 AS o;")
-                       .arg(Quoted(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+    target.Execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4;")
+                       .arg(Quoted(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from),
                    defaults);
     dao::SetFieldRulesChecked(target, true);
     dao::CheckFieldRules(target, table, written);
@@ -414,33 +445,49 @@ const QString kWalked = QStringLiteral(
     "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
     "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
 
-void NumberMinutes(const dao::Database& db)
+// The walk that numbers the whole minutes: the tasks with sub-tasks, the
+// tasks walked (as kWalked reads them) and the first of them.
+struct TaskWalk {
+    std::set<QString> parents;
+    QString walked;
+    int count = 0;
+    QString firstKey;
+};
+
+TaskWalk WalkTasks(const dao::Database& db)
 {
-    const std::set<QString> parents = ParentTasks(db);
+    TaskWalk walk;
+    walk.parents = ParentTasks(db);
+    QJsonArray walked;
+    dao::RowReader rows = db.ReadRows(
+        QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
+    while (rows.Next()) {
+        const QString key = rows.Value(0).toString();
+        if (IsBufferKey(key))
+            break;
+        if (walk.firstKey.isEmpty())
+            walk.firstKey = key;
+        walked.append(QJsonArray{key, double(walked.size() + 1) * WholeMinuteStep,
+                                 HeaderLabel(rows.Value(1), rows.Value(2)), walk.parents.count(key) == 0});
+    }
+    walk.count = int(walked.size());
+    walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
+    return walk;
+}
+
+// Numbers the whole minutes of the walk; their lines' numbers are left as
+// they are when `linesNumbered` (written with the rows).
+void NumberMinutes(const dao::Database& db, const TaskWalk& walk, bool linesNumbered)
+{
     QJsonArray parentKeys;
-    for (const QString& key : parents)
+    for (const QString& key : walk.parents)
         parentKeys.append(key);
     db.Execute(
         QStringLiteral("UPDATE WordProc SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));"),
         {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
 
-    QJsonArray walked;
-    QString firstKey;
-    {
-        dao::RowReader rows = db.ReadRows(
-            QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
-        while (rows.Next()) {
-            const QString key = rows.Value(0).toString();
-            if (IsBufferKey(key))
-                break;
-            if (firstKey.isEmpty())
-                firstKey = key;
-            walked.append(QJsonArray{key, double(walked.size() + 1) * WholeMinuteStep,
-                                     HeaderLabel(rows.Value(1), rows.Value(2)), parents.count(key) == 0});
-        }
-    }
-    ShowStatus(Text(4691) + QLatin1Char(' ') + QString::number(walked.size()));
-    const QVariantList tasks = {QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact))};
+    ShowStatus(Text(4691) + QLatin1Char(' ') + QString::number(walk.count));
+    const QVariantList tasks = {walk.walked};
     const QStringList minuteFields = FieldNames(db, QStringLiteral("Minute"));
     const QString description = Quoted(minuteFields.value(DescriptionPosition));
     const QString family = Quoted(minuteFields.value(FamilyPosition));
@@ -461,18 +508,19 @@ void NumberMinutes(const dao::Database& db)
                                  .arg(line),
                    tasks);
     }
-    db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
-                                        "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
-                                        "AND Minute.LineNumber BETWEEN 0 AND %1;")
-                             .arg(LastNumberedLine),
-               tasks);
+    if (!linesNumbered)
+        db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
+                                            "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
+                                            "AND Minute.LineNumber BETWEEN 0 AND %1;")
+                                 .arg(LastNumberedLine),
+                   tasks);
     db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
                                         "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
                                         "AND walked.IsMinute AND Minute.LineNumber = 0;")
                              .arg(family, description),
                tasks);
-    if (walked.size() >= 2)
-        db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;"), {firstKey});
+    if (walk.count >= 2)
+        db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;"), {walk.firstKey});
 }
 
 // --- Table layouts -----------------------------------------------------------
@@ -508,30 +556,124 @@ bool HasIndex(const dao::Database& db, const QString& table, const QString& inde
     return false;
 }
 
-// Makes the estimate database `path` with its tables but without their
-// indexes, which it returns (made once the rows are in: cheaper than kept up
-// row by row).
-std::vector<TableSpec> TablesWithoutIndexes(const QString& path, bool jet3)
+// Makes the tables of an estimate in `db` without their indexes, which it
+// returns (made once the rows are in: cheaper than kept up row by row).
+std::vector<TableSpec> AppendTablesWithoutIndexes(const dao::Database& db)
 {
     std::vector<TableSpec> tables = EstimateTableSpecs(false);
-    dao::Database db = CreateDatabaseFile(path, jet3);
     for (TableSpec& table : tables) {
         TableSpec bare = table;
         bare.indexes.clear();
         AppendTable(db, bare);
     }
-    db.Close();
     return tables;
 }
 
-} // namespace
+// The minute table's ten fields at positions 32 to 41 dropped, the table
+// rebuilt with the current layout (with the whole-minute index when asked).
+void RestructureMinutes(const dao::Database& db, bool withWholeMinuteIndex)
+{
+    ShowStatus(Text(2312));
+    const QString table = QStringLiteral("Minute");
+    QStringList kept = FieldNames(db, table);
+    if (kept.size() <= LastDroppedMinuteField)
+        dao::Fail(3265, {QString::number(LastDroppedMinuteField)});
+    kept.remove(FirstDroppedMinuteField, LastDroppedMinuteField - FirstDroppedMinuteField + 1);
+    ShowStatus(Text(930));
+    RebuildTable(db, table, CurrentMinuteSpec(withWholeMinuteIndex), kept, 2312);
+}
 
-void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
+// A minute reference narrower than 50 characters rebuilt; the whole-minute index dropped.
+void WidenReference(const dao::Database& db)
+{
+    const QString table = QStringLiteral("Minute");
+    const dao::FieldCollection fields = db.TableDefs()[table].Fields();
+    if (fields.Count() > ReferencePosition && fields[ReferencePosition].Size() < ReferenceWidth) {
+        if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
+            window->SetNeedToSave();
+        RebuildTable(db, table, CurrentMinuteSpec(false), FieldNames(db, table), 2753);
+    }
+    ShowStatus(Text(6175));
+    if (HasIndex(db, table, QStringLiteral("WholeMinuteIndex")))
+        db.TableDefs()[table].Indexes().Delete(QStringLiteral("WholeMinuteIndex"));
+}
+
+// SQLite's affinity of a declared column type.
+char Affinity(const QString& declared)
+{
+    const QString type = declared.toUpper();
+    const auto has = [&](const char* part) { return type.contains(QLatin1String(part)); };
+    if (has("INT"))
+        return 'i';
+    if (has("CHAR") || has("CLOB") || has("TEXT"))
+        return 't';
+    if (has("BLOB") || type.isEmpty())
+        return 'b';
+    if (has("REAL") || has("FLOA") || has("DOUB"))
+        return 'r';
+    return 'n';
+}
+
+// The names and declared types of the fields of `table` in the attached `schema`.
+std::vector<std::pair<QString, QString>> DeclaredFields(const dao::Database& db, const QString& table,
+                                                        const QString& schema)
+{
+    std::vector<std::pair<QString, QString>> fields;
+    dao::RowReader rows =
+        db.ReadRows(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {table, schema});
+    while (rows.Next())
+        fields.emplace_back(rows.Value(0).toString(), rows.Value(1).toString());
+    return fields;
+}
+
+// Whether the old minute lines can take the walk's whole-minute numbers as
+// they are copied (NumberCopiedLines): their task, line and number fields
+// hold what the new ones would (same affinity) and their old numbers keep
+// the new field's rules, which the numbering would overwrite unchecked. Then
+// makes the table of the walk's minutes the copy reads.
+bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
+{
+    const QString table = QStringLiteral("Minute");
+    const auto old = DeclaredFields(target, table, QStringLiteral("old"));
+    const auto current = DeclaredFields(target, table, QStringLiteral("main"));
+    const dao::FieldCollection fields = target.TableDefs()[table].Fields();
+    for (const char* name : {"TaskIndex", "LineNumber", "IndexForWholeMinute"}) {
+        const std::size_t position = std::size_t(fields[QLatin1String(name)].OrdinalPosition());
+        if (position >= old.size()) {
+            if (qstrcmp(name, "IndexForWholeMinute") == 0)
+                continue;
+            return false;
+        }
+        if (Affinity(old[position].second) != Affinity(current[position].second))
+            return false;
+        if (qstrcmp(name, "IndexForWholeMinute") == 0 &&
+            !dao::KeepsFieldRules(target, table, QLatin1String(name),
+                                  QStringLiteral("SELECT %1 FROM old.Minute").arg(Quoted(old[position].first))))
+            return false;
+    }
+    // Keys compared as the minute table's task field compares them; the first of equal keys.
+    target.Execute(QStringLiteral("CREATE TEMP TABLE MinuteNumbers (TaskKey TEXT PRIMARY KEY COLLATE JETTEXT, "
+                                  "Number REAL) WITHOUT ROWID;"));
+    target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number "
+                                            "FROM walked WHERE IsMinute;"),
+                   {walk.walked});
+    return true;
+}
+
+// The rebuild of the oldest base: a new base of the current layout, beside
+// the file at `path`, receives every table of the old one (`source`, that file
+// unless another) by field position and takes its place; one written from
+// another file is of the Jet 3.x format. When `numbered`, the numbering of the
+// whole minutes is made in the same pass (the minute lines numbered as they
+// are copied when they can be), its failure told as the numbering step's.
+void RebuildBase(const QString& source, const QString& path, bool& failed, bool& copyMade, bool numbered)
 {
     const QString convert = QFileInfo(path).absolutePath() + QStringLiteral("/Convert.TMP");
-    RunStep(failed, copyMade, path, {1779, 6582}, [&] {
+    StepFrame frame{1779, 6582};
+    // RunStep reads the failure text once the body has run.
+    RunStep(failed, copyMade, path, frame, [&] {
         bool jet3 = true;
-        {
+        if (source == path) {
             dao::Database old =
                 dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild")).OpenDatabase(path, true);
             jet3 = !old.Version().startsWith(QLatin1Char('2'));
@@ -541,18 +683,37 @@ void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
             ui::MsgBox(Text(4121) + QLatin1Char(' ') + convert + QLatin1Char(' ') + Text(4927), ui::vbOKOnly);
             dao::Fail(3050, {convert});
         }
-        const std::vector<TableSpec> tables = TablesWithoutIndexes(convert, jet3);
+        CreateDatabaseFile(convert, jet3).Close();
         try {
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
             dao::SetWorkingFile(convert, true);
             dao::Database fresh = workspace.OpenDatabase(convert, true);
-            fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {path});
+            fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
             workspace.BeginTrans();
-            for (const CopiedTable& table : kCopiedTables)
-                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name));
+            const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
+            TaskWalk walk;
+            bool linesNumbered = false;
+            for (const CopiedTable& table : kCopiedTables) {
+                const bool minute = qstrcmp(table.name, "Minute") == 0;
+                if (numbered && minute) {
+                    walk = WalkTasks(fresh);
+                    linesNumbered = NumberLinesInCopy(fresh, walk);
+                }
+                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), minute && linesNumbered);
+            }
+            if (linesNumbered)
+                fresh.Execute(QStringLiteral("DROP TABLE temp.MinuteNumbers;"));
             for (const TableSpec& table : tables) {
                 if (!IsCopied(table.name))
                     AppendIndexes(fresh, table.name, table.indexes);
+            }
+            if (numbered) {
+                frame.failureText = 6570;
+                ShowStatus(Text(1780));
+                ShowStatus(Text(4692) + QLatin1Char(' '));
+                fresh.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1;"));
+                NumberMinutes(fresh, walk, linesNumbered);
+                frame.failureText = 6582;
             }
             workspace.CommitTrans();
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
@@ -570,12 +731,24 @@ void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
     });
 }
 
+} // namespace
+
+void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
+{
+    RebuildBase(path, path, failed, copyMade, false);
+}
+
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade)
+{
+    RebuildBase(source, path, failed, copyMade, true);
+}
+
 void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)
 {
     RunStepOnFile(path, failed, copyMade, {1780, 6570}, [](const dao::Database& db) {
         ShowStatus(Text(4692) + QLatin1Char(' '));
         db.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1;"));
-        NumberMinutes(db);
+        NumberMinutes(db, WalkTasks(db), false);
     });
 }
 
@@ -621,31 +794,23 @@ void RestructureTaskTable(const QString& path, bool& failed, bool& copyMade)
 
 void RestructureMinuteTable(const QString& path, bool& failed, bool& copyMade)
 {
-    RunStepOnFile(path, failed, copyMade, {1787, 6568}, [](const dao::Database& db) {
-        ShowStatus(Text(2312));
-        const QString table = QStringLiteral("Minute");
-        QStringList kept = FieldNames(db, table);
-        if (kept.size() <= LastDroppedMinuteField)
-            dao::Fail(3265, {QString::number(LastDroppedMinuteField)});
-        kept.remove(FirstDroppedMinuteField, LastDroppedMinuteField - FirstDroppedMinuteField + 1);
-        ShowStatus(Text(930));
-        RebuildTable(db, table, CurrentMinuteSpec(true), kept, 2312);
-    });
+    RunStepOnFile(path, failed, copyMade, {1787, 6568}, [](const dao::Database& db) { RestructureMinutes(db, true); });
 }
 
 void WidenMinuteReference(const QString& path, bool& failed, bool& copyMade)
 {
-    RunStepOnFile(path, failed, copyMade, {2753, 6578, false}, [](const dao::Database& db) {
-        const QString table = QStringLiteral("Minute");
-        const dao::FieldCollection fields = db.TableDefs()[table].Fields();
-        if (fields.Count() > ReferencePosition && fields[ReferencePosition].Size() < ReferenceWidth) {
-            if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
-                window->SetNeedToSave();
-            RebuildTable(db, table, CurrentMinuteSpec(false), FieldNames(db, table), 2753);
-        }
-        ShowStatus(Text(6175));
-        if (HasIndex(db, table, QStringLiteral("WholeMinuteIndex")))
-            db.TableDefs()[table].Indexes().Delete(QStringLiteral("WholeMinuteIndex"));
+    RunStepOnFile(path, failed, copyMade, {2753, 6578, false}, WidenReference);
+}
+
+void RestructureMinuteTableWidened(const QString& path, bool& failed, bool& copyMade)
+{
+    StepFrame frame{1787, 6568};
+    // RunStep reads the failure text once the body has run.
+    RunStepOnFile(path, failed, copyMade, frame, [&](const dao::Database& db) {
+        RestructureMinutes(db, false);
+        frame.failureText = 6578;
+        ShowStatus(Text(2753));
+        WidenReference(db);
     });
 }
 

@@ -14,6 +14,11 @@ namespace database {
 // every table of the old one by field position and takes its place.
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade);
 
+// RebuildEstimateBase and ConvertMinuteHeaders in one pass, which reads the
+// estimate `source` (left as it is) and writes the file of the numbering step
+// at `path`, in the Jet 3.x format of the upgrade's working copies.
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade);
+
 // Files up to 421: the tasks without sub-tasks become minutes, every task and
 // its lines get their whole-minute number, minutes get their lines 0 and 1.
 void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade);
@@ -31,6 +36,10 @@ void RestructureMinuteTable(const QString& path, bool& failed, bool& copyMade);
 // Files up to 602: a minute table whose reference is narrower than 50
 // characters is rebuilt; the whole-minute index is dropped.
 void WidenMinuteReference(const QString& path, bool& failed, bool& copyMade);
+
+// RestructureMinuteTable and WidenMinuteReference in one pass (the whole-minute
+// index the first makes and the second drops is not made).
+void RestructureMinuteTableWidened(const QString& path, bool& failed, bool& copyMade);
 
 // The error box of a failed step: its lead text, the engine's error number
 // in six digits and its description.

@@ -1,5 +1,6 @@
 #include "database/EstimateUpgrade.h"
 
+#include "database/ConversionSteps.h"
 #include "database/EstimateDatabase.h"
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/DatabaseFiles.h"
@@ -232,6 +233,43 @@ bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& st
     return false;
 }
 
+using StepFunction = void (*)(const QString&, bool&, bool&);
+
+bool IsOwnStep(const ConversionStep& step, StepFunction own)
+{
+    const StepFunction* function = step.target<StepFunction>();
+    return function && *function == own;
+}
+
+// Two steps in a row that are the program's own, `first` and `second`,
+// become the one pass `fused`, which records the version of the second once
+// it succeeded. True when fused.
+bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, StepFunction first,
+                  StepFunction second, const ConversionStep& fused)
+{
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+        if (IsOwnStep(steps[i].second, first) && IsOwnStep(steps[i + 1].second, second)) {
+            steps[i + 1].second = fused;
+            steps.erase(steps.begin() + std::ptrdiff_t(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program's own steps made in fewer passes: the minute table restructured
+// and widened at once, and the rebuild with the numbering of the minutes,
+// which writes the working copy from the file at `path` itself. True when
+// the rebuild was fused.
+bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& path)
+{
+    FuseOwnSteps(steps, RestructureMinuteTable, WidenMinuteReference, RestructureMinuteTableWidened);
+    return FuseOwnSteps(steps, RebuildEstimateBase, ConvertMinuteHeaders,
+                        [path](const QString& work, bool& failed, bool& copyMade) {
+                            RebuildEstimateBaseNumbered(path, work, failed, copyMade);
+                        });
+}
+
 bool AskBeforeConverting(const Branch& branch)
 {
     if (startup::G().DialogReply == kDoNotCreateReplica || ReadOnlyModeActive())
@@ -375,6 +413,7 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
         }
         steps.emplace_back(kChain[i], found->second);
     }
+    const bool fused = FuseOwnSteps(steps, path);
 
     if (branch.compactBeforeQuestion)
         CompactEstimateInPlace(path);
@@ -387,11 +426,11 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     // the last step has succeeded: a failure leaves the file as it was. The
     // copy is the file compacted, unless it was before the question (a plain
     // copy too when the compaction fails) or the first step writes a new base
-    // from it anyway.
+    // from it anyway; the fused rebuild writes it from the file.
     const QString work = UpgradeWorkPath(path);
     RemoveWorkFile(work);
     const bool rebuilt = kChain[branch.firstStep] == ConversionStepId::RebuildEstimateBase;
-    const bool compacted = !branch.compactBeforeQuestion && CompactedCopy(path, work, !rebuilt);
+    const bool compacted = fused || (!branch.compactBeforeQuestion && CompactedCopy(path, work, !rebuilt));
     if (!compacted && !startup::CopyFileReplacing(path, work)) {
         ReportEstimateOpenError(path, dao::Error::Make(3044, {work}));
         return true;

@@ -8,6 +8,7 @@
 #include "database/EstimateDatabase.h"
 #include "database/EstimateUpgrade.h"
 #include "database/TaskTextConversion.h"
+#include "platform/dao/BulkWrites.h"
 #include "platform/sheet/files/Files.h"
 #include "startup/Globals.h"
 
@@ -246,6 +247,8 @@ TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
         {"a word where a number goes", "Minute", "Quantity", dao::dbText, 20, "4.5", "abc", 3421},
         {"a text too long for its new field", "Minute", "Unit", dao::dbText, 40, QString(11, 'm'), "m", 3163},
         {"a number out of its range", "WordProc", "WPRPosOnScreen", dao::dbDouble, 0, 1, 1e12, 3349},
+        // The numbering overwrites it on the minutes' lines, the rebuild checks it first.
+        {"a word in the whole-minute number", "Minute", "IndexForWholeMinute", dao::dbDouble, 0, 1, "abc", 3421},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +259,8 @@ TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
             field.setType(c.oldType);
             if (c.oldSize > 0)
                 field.setSize(c.oldSize);
+            // A value the old field's own rules would refuse, as a damaged file holds it.
+            dao::SetFieldRulesChecked(db, false);
             db.Execute(QStringLiteral("UPDATE %1 SET %2 = ?").arg(c.table, c.field), {c.second});
             db.Execute(
                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT min(rowid) FROM %1)").arg(c.table, c.field),
@@ -287,6 +292,50 @@ TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
         before.close();
         EXPECT_FALSE(QFileInfo::exists(PathOf("~Ancien.DEV.tmp")));
         EXPECT_FALSE(QFileInfo::exists(PathOf("Convert.TMP")));
+    }
+}
+
+TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
+{
+    // Every row of the tasks and the minutes, in their order, with their values' types.
+    const auto rows = [&] {
+        QStringList rows;
+        dao::Database db = dao::DBEngine::OpenDatabase(path_, false, true);
+        for (const char* table : {"WordProc", "Minute"}) {
+            QStringList values;
+            for (const QString& field : Fields(db, table))
+                values << QStringLiteral("typeof(\"%1\") || ':' || quote(\"%1\")").arg(field);
+            dao::RowReader reader = db.ReadRows(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                                    .arg(values.join(QStringLiteral(" || '|' || ")), table));
+            while (reader.Next())
+                rows << QString::fromLatin1(table) + reader.Value(0).toString() + reader.Value(1).toString();
+        }
+        rows << Indexes(db, "Minute") << Fields(db, "Minute");
+        db.Close();
+        return rows;
+    };
+    const auto converted = [&](const OldLayout& layout) {
+        MakeOldEstimate(path_, layout);
+        QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
+        testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
+        if (layout.richTexts)
+            testsupport::Ui().expectBox(Text(9251));
+        EXPECT_FALSE(database::UpgradeEstimateFile(path_));
+        return rows();
+    };
+    auto& steps = database::G().ConversionSteps;
+    const auto own = steps;
+    for (const OldLayout& layout : kLayouts) {
+        SCOPED_TRACE(layout.version);
+        const QStringList onePass = converted(layout);
+        ASSERT_GT(onePass.size(), 2);
+        // The same steps, not the program's own any more, run one after the other.
+        for (auto& [id, step] : steps)
+            step = [function = step](const QString& path, bool& failed, bool& copyMade) {
+                function(path, failed, copyMade);
+            };
+        EXPECT_EQ(converted(layout), onePass);
+        steps = own;
     }
 }
 

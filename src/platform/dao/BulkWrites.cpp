@@ -18,6 +18,25 @@ qint64 FirstNumber(const Database& db, const QString& sql, const QVariantList& p
     return rows.Next() ? rows.Value(0).toLongLong() : 0;
 }
 
+std::vector<FieldRule> RulesOf(const Field& field)
+{
+    FieldSchema schema;
+    schema.name = field.Name();
+    schema.type = field.Type();
+    schema.size = field.Size();
+    schema.allowZeroLength = field.AllowZeroLength();
+    return FieldRules(schema);
+}
+
+// " OR NOT (check)" for each rule.
+QString Broken(const std::vector<FieldRule>& rules)
+{
+    QString broken;
+    for (const FieldRule& rule : rules)
+        broken += QStringLiteral(" OR NOT (") + QString::fromUtf8(rule.check) + u')';
+    return broken;
+}
+
 } // namespace
 
 void SetFieldRulesChecked(const Database& db, bool checked)
@@ -35,15 +54,8 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
     QString firstRow = QStringLiteral("0");
     for (int i = 0; i < fields.Count(); ++i) {
         const Field field = fields[i];
-        FieldSchema schema;
-        schema.name = field.Name();
-        schema.type = field.Type();
-        schema.size = field.Size();
-        schema.allowZeroLength = field.AllowZeroLength();
-        rules.emplace_back(schema.name, FieldRules(schema));
-        QString& broken = written.contains(schema.name, Qt::CaseInsensitive) ? anyRow : firstRow;
-        for (const FieldRule& rule : rules.back().second)
-            broken += QStringLiteral(" OR NOT (") + QString::fromUtf8(rule.check) + u')';
+        rules.emplace_back(field.Name(), RulesOf(field));
+        (written.contains(field.Name(), Qt::CaseInsensitive) ? anyRow : firstRow) += Broken(rules.back().second);
     }
     const QString name = QStringLiteral("main.") + QString::fromUtf8(QuoteIdentifier(table));
     const qint64 row = FirstNumber(db, QStringLiteral("SELECT rowid FROM %1 WHERE (%2) OR (rowid = (SELECT min(rowid) "
@@ -61,6 +73,13 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
                 Fail(rule.error, {field});
         }
     }
+}
+
+bool KeepsFieldRules(const Database& db, const QString& table, const QString& field, const QString& values)
+{
+    const QString name = QString::fromUtf8(QuoteIdentifier(field));
+    return FirstNumber(db, QStringLiteral("WITH v(%2) AS (%1) SELECT EXISTS (SELECT 1 FROM v WHERE 0%3)")
+                               .arg(values, name, Broken(RulesOf(db.TableDefs()[table].Fields()[field])))) == 0;
 }
 
 } // namespace dao

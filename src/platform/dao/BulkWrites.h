@@ -31,4 +31,8 @@ void SetFieldRulesChecked(const Database& db, bool checked);
 // the first row breaking one would have thrown.
 void CheckFieldRules(const Database& db, const QString& table, const QStringList& written);
 
+// Whether every value the query `values` gives (one column, as `field` of
+// `table` would store them) keeps the rules of that field.
+bool KeepsFieldRules(const Database& db, const QString& table, const QString& field, const QString& values);
+
 } // namespace dao
