@@ -1,6 +1,7 @@
 // The export of a generated group base of 10,000 groups of 20 rows in the
 // article form (every row resolved to its article, amounts as formulas),
-// against a raw libxlsxwriter write of the same cells. The bars print as
+// against a raw libxlsxwriter write of the same cells, the framed blanks of
+// columns A to CJ included. The bars print as
 // "BAR <what>: <value> <= <limit>".
 #include "database/ArticleDatabase.h"
 #include "database/GroupDatabase.h"
@@ -20,7 +21,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <bitset>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -117,48 +120,78 @@ void ExportArticleForm(benchmark::State& state)
             state.SkipWithError("the export failed");
 }
 
+// The columns the export frames: A to CJ.
+constexpr lxw_col_t kFramedColumns = 88;
+using FramedColumns = std::bitset<kFramedColumns>;
+
+FramedColumns Columns(std::initializer_list<lxw_col_t> columns)
+{
+    FramedColumns set;
+    for (lxw_col_t col : columns)
+        set.set(col);
+    return set;
+}
+
+// The framed blanks of a row's columns left empty.
+void WriteBlanks(lxw_worksheet* ws, lxw_row_t row, const FramedColumns& written, lxw_format* framed)
+{
+    for (lxw_col_t col = 0; col < kFramedColumns; ++col)
+        if (!written.test(col))
+            worksheet_write_blank(ws, row, col, framed);
+}
+
 // The same cells written straight through libxlsxwriter: per group a header
-// row, 20 rows of 9 texts, 8 numbers and 3 formulas, a total row.
+// row, 20 rows of 9 texts, 8 numbers and 3 formulas, a total row; every cell of
+// columns A to CJ on those rows in one border format, the empty ones as blanks.
 void RawXlsxWrite(benchmark::State& state)
 {
     const std::string target = (startup::G().TempFolder + QStringLiteral("raw.xlsx")).toStdString();
+    const FramedColumns headerCells = Columns({0, 1, 2, 12});
+    const FramedColumns rowCells = Columns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18});
+    const FramedColumns totalCells = Columns({0, 7, 10, 13});
     for (auto _ : state) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook* book = workbook_new_opt(target.c_str(), &options);
         lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+        lxw_format* framed = workbook_add_format(book);
+        format_set_left(framed, LXW_BORDER_THIN);
+        format_set_right(framed, LXW_BORDER_THIN);
         lxw_row_t row = 2;
-        for (int g = 0; g < kGroups; ++g, row += 2) {
-            worksheet_write_string(ws, row, 0, Text("GROUP %05d", g).c_str(), nullptr);
-            worksheet_write_string(ws, row, 1, Text("G%05d", g).c_str(), nullptr);
-            worksheet_write_string(ws, row, 2, "U", nullptr);
-            worksheet_write_number(ws, row, 12, 0, nullptr);
+        for (int g = 0; g < kGroups; ++g, ++row) {
+            worksheet_write_string(ws, row, 0, Text("GROUP %05d", g).c_str(), framed);
+            worksheet_write_string(ws, row, 1, Text("G%05d", g).c_str(), framed);
+            worksheet_write_string(ws, row, 2, "U", framed);
+            worksheet_write_number(ws, row, 12, 0, framed);
+            WriteBlanks(ws, row, headerCells, framed);
             for (int r = 1; r <= kRows; ++r) {
                 const lxw_row_t k = row + lxw_row_t(r);
                 const std::string n = std::to_string(k + 1);
-                worksheet_write_string(ws, k, 0, Text("ARTICLE %07d", r).c_str(), nullptr);
-                worksheet_write_string(ws, k, 1, Text("R%07d", r).c_str(), nullptr);
-                worksheet_write_string(ws, k, 2, "U", nullptr);
+                worksheet_write_string(ws, k, 0, Text("ARTICLE %07d", r).c_str(), framed);
+                worksheet_write_string(ws, k, 1, Text("R%07d", r).c_str(), framed);
+                worksheet_write_string(ws, k, 2, "U", framed);
                 for (lxw_col_t col : {3, 4, 5, 8, 9, 11, 18})
-                    worksheet_write_number(ws, k, col, r * 0.5, nullptr);
-                worksheet_write_string(ws, k, 6, "EUR", nullptr);
+                    worksheet_write_number(ws, k, col, r * 0.5, framed);
+                worksheet_write_string(ws, k, 6, "EUR", framed);
                 for (lxw_col_t col : {14, 15, 16})
-                    worksheet_write_string(ws, k, col, "F", nullptr);
-                worksheet_write_string(ws, k, 17, "Bench", nullptr);
+                    worksheet_write_string(ws, k, col, "F", framed);
+                worksheet_write_string(ws, k, 17, "Bench", framed);
                 worksheet_write_formula(
                     ws, k, 7,
                     ("=(E" + n + "*(1-F" + n + "/100))*D" + n + "*VLOOKUP(G" + n + ",'R'!$A$4:$B$103,2,0)").c_str(),
-                    nullptr);
+                    framed);
                 worksheet_write_formula(ws, k, 10, ("=J" + n + "*D" + n + "*INDIRECT(\"'L'!C\"&L" + n + "+4)").c_str(),
-                                        nullptr);
+                                        framed);
                 worksheet_write_formula(ws, k, 13, ("=K" + n + "*INDIRECT(\"'L'!B\"&L" + n + "+4)+H" + n).c_str(),
-                                        nullptr);
+                                        framed);
+                WriteBlanks(ws, k, rowCells, framed);
             }
-            row += kRows;
+            row += kRows + 1;
             const std::string t = std::to_string(row + 1);
-            worksheet_write_string(ws, row, 0, "Total >", nullptr);
+            worksheet_write_string(ws, row, 0, "Total >", framed);
             for (lxw_col_t col : {7, 10, 13})
-                worksheet_write_formula(ws, row, col, ("=SUM(H3:H" + t + ")").c_str(), nullptr);
+                worksheet_write_formula(ws, row, col, ("=SUM(H3:H" + t + ")").c_str(), framed);
+            WriteBlanks(ws, row, totalCells, framed);
         }
         workbook_close(book);
     }

@@ -2,6 +2,7 @@
 
 #include "exchange/excel/ExportArticlesXL.h"
 #include "groups/GroupExportAmounts.h"
+#include "groups/GroupExportFrame.h"
 #include "groups/GroupExportRateSheets.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/files/CNumbers.h"
@@ -78,6 +79,8 @@ enum Column : lxw_col_t {
     ColX, // the numeric fields of an extended base, to CE
     ColumnCount = ColX + transfer::LastExtendedNumberField - transfer::FirstExtendedNumberField + 1
 };
+// The last column of the article form's frame: CJ.
+constexpr lxw_col_t FramedLastColumn = 87;
 
 struct CompositionRow {
     transfer::GroupRow row;
@@ -201,18 +204,6 @@ public:
     ExportWriter(const GroupExportRun& run, sheet::Workbook& form, lxw_workbook* book)
         : run_(run), form_(form), book_(book), formWriter_(form, book)
     {
-        bold_ = workbook_add_format(book);
-        format_set_bold(bold_);
-        total_ = workbook_add_format(book);
-        format_set_bold(total_);
-        format_set_top(total_, LXW_BORDER_HAIR);
-        format_set_bottom(total_, LXW_BORDER_THIN);
-        totalLabel_ = workbook_add_format(book);
-        format_set_bold(totalLabel_);
-        format_set_top(totalLabel_, LXW_BORDER_HAIR);
-        format_set_bottom(totalLabel_, LXW_BORDER_THIN);
-        format_set_align(totalLabel_, LXW_ALIGN_RIGHT);
-        format_set_align(totalLabel_, LXW_ALIGN_VERTICAL_CENTER);
     }
 
     void Write(const dao::Database& base)
@@ -224,21 +215,28 @@ public:
     }
 
 private:
-    void String(lxw_worksheet* ws, int row, lxw_col_t col, const QString& text, lxw_format* format = nullptr)
+    // The format of a cell written with `look`: framed in the article form, the file's default in the other.
+    lxw_format* Format(int row, lxw_col_t col, CellLook look)
     {
+        return frame_ ? frame_->Cell(row, col, look) : nullptr;
+    }
+    void String(lxw_worksheet* ws, int row, lxw_col_t col, const QString& text, CellLook look = CellLook::Plain)
+    {
+        lxw_format* format = Format(row, col, look);
         if (!text.isEmpty())
             worksheet_write_string(ws, lxw_row_t(row - 1), col, Utf8(text).constData(), format);
         else if (format)
             worksheet_write_blank(ws, lxw_row_t(row - 1), col, format);
     }
-    void Number(lxw_worksheet* ws, int row, lxw_col_t col, double value, lxw_format* format = nullptr)
+    void Number(lxw_worksheet* ws, int row, lxw_col_t col, double value, CellLook look = CellLook::Plain)
     {
-        worksheet_write_number(ws, lxw_row_t(row - 1), col, value, format);
+        worksheet_write_number(ws, lxw_row_t(row - 1), col, value, Format(row, col, look));
     }
     // The formula with its value, for the programs that show a file as it was written.
     void Formula(lxw_worksheet* ws, int row, lxw_col_t col, const QString& formula, const sheet::Value& value,
-                 lxw_format* format = nullptr)
+                 CellLook look = CellLook::Plain)
     {
+        lxw_format* format = Format(row, col, look);
         const QByteArray text = Utf8(formula);
         if (value.isError())
             worksheet_write_formula_str(ws, lxw_row_t(row - 1), col, text.constData(), format,
@@ -316,12 +314,12 @@ private:
     // The group's own data; the article form's header row is bold.
     void WriteGroupCells(lxw_worksheet* ws, int row, const GroupRecord& group, lxw_col_t priceColumn)
     {
-        lxw_format* format = priceColumn == ColM ? bold_ : nullptr;
-        String(ws, row, ColA, IsDefaultText(group.name) ? QString() : group.name, format);
-        String(ws, row, ColB, IsDefaultText(group.reference) ? QString() : group.reference, format);
-        String(ws, row, ColC, group.unit, format);
+        const CellLook look = priceColumn == ColM ? CellLook::Bold : CellLook::Plain;
+        String(ws, row, ColA, IsDefaultText(group.name) ? QString() : group.name, look);
+        String(ws, row, ColB, IsDefaultText(group.reference) ? QString() : group.reference, look);
+        String(ws, row, ColC, group.unit, look);
         if (group.unit != Text(5033))
-            Number(ws, row, priceColumn, group.price, format);
+            Number(ws, row, priceColumn, group.price, look);
     }
 
     void WriteStoredRow(lxw_worksheet* ws, int row, const CompositionRow& r)
@@ -386,7 +384,17 @@ private:
         const ExportAmounts amounts(labour, currencies);
         amounts_ = &amounts;
         formWriter_.layout(form, ws);
+        // Row 2 is the frame's top edge, and its bottom one when no group follows.
+        const int noEdge = -1;
+        const int thin = int(sheet::LineStyle::Thin);
+        form.setBorders({ArticleHeadingRows, ColA + 1, ArticleHeadingRows, FramedLastColumn + 1},
+                        {.left = thin,
+                         .right = thin,
+                         .top = thin,
+                         .bottom = run_.groups.empty() ? thin : noEdge,
+                         .insideVertical = thin});
         formWriter_.rows(form, ws, 1, ArticleHeadingRows);
+        frame_.emplace(book_, ws, ArticleHeadingRows + 1, FramedLastColumn);
 
         transfer::GroupRunBases bases; // the article bases stay open for the whole export
         transfer::GroupArticleFinder finder(
@@ -398,16 +406,20 @@ private:
         for (std::size_t g = 0; g < run_.groups.size(); ++g) {
             const GroupRecord& group = run_.groups[g];
             const std::vector<CompositionRow> rows = ReadComposition(base, group.index);
+            const int total = header + 1 + int(rows.size());
+            if (g + 1 == run_.groups.size())
+                frame_->SetLastRow(total);
             WriteGroupCells(ws, header, group, ColM);
-            WriteAmountFormulas(ws, header, std::nullopt, 0, 0, 0, bold_);
+            WriteAmountFormulas(ws, header, std::nullopt, 0, 0, 0, CellLook::Bold);
             for (std::size_t n = 0; n < rows.size(); ++n)
                 WriteArticleRow(ws, header + 1 + int(n), rows[n], finder);
-            const int total = header + 1 + int(rows.size());
             WriteTotalRow(ws, total, lastTotal + 1);
             lastTotal = total;
             header += std::max<int>(1, int(rows.size())) + 2;
             Advance(g + 1);
         }
+        frame_->Finish();
+        frame_.reset();
         const int printLast = std::max(run_.groups.empty() ? header - 1 : lastTotal, ArticleHeadingRows);
         sheet::PageSetup& page = form.pageSetup();
         page.printArea = {ArticleHeadingRows, ColA + 1, printLast, ColS + 1};
@@ -429,7 +441,7 @@ private:
 
     // H (when the row has a supply amount), K and N of row k, with their values counted in the totals.
     void WriteAmountFormulas(lxw_worksheet* ws, int k, const std::optional<sheet::Value>& supply, double time,
-                             double quantity, int kind, lxw_format* format = nullptr)
+                             double quantity, int kind, CellLook look = CellLook::Plain)
     {
         const QString r = QString::number(k);
         if (supply) {
@@ -440,8 +452,8 @@ private:
         }
         const sheet::Value labour = amounts_->Labour(time, quantity, kind);
         const sheet::Value total = amounts_->LineTotal(labour, kind, supply.value_or(sheet::Value()));
-        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_), labour, format);
-        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_), total, format);
+        Formula(ws, k, ColK, QStringLiteral("J%1*D%1*INDIRECT(\"%2!C\"&L%1+4)").arg(r, labourSheet_), labour, look);
+        Formula(ws, k, ColN, QStringLiteral("K%1*INDIRECT(\"%2!B\"&L%1+4)+H%1").arg(r, labourSheet_), total, look);
         sums_[1].Add(labour);
         sums_[2].Add(total);
     }
@@ -450,13 +462,13 @@ private:
     {
         for (lxw_col_t col = ColB; col < ColX; ++col)
             if (col != ColH && col != ColK && col != ColN)
-                worksheet_write_blank(ws, lxw_row_t(k - 1), col, total_);
-        String(ws, k, ColA, Text(6328) + QStringLiteral(" >"), totalLabel_);
+                worksheet_write_blank(ws, lxw_row_t(k - 1), col, Format(k, col, CellLook::Total));
+        String(ws, k, ColA, Text(6328) + QStringLiteral(" >"), CellLook::TotalLabel);
         const std::pair<lxw_col_t, QChar> columns[] = {{ColH, u'H'}, {ColK, u'K'}, {ColN, u'N'}};
         for (std::size_t i = 0; i < std::size(columns); ++i)
             Formula(ws, k, columns[i].first,
                     QStringLiteral("SUM(%1%2:%1%3)").arg(columns[i].second).arg(first).arg(k - 1), sums_[i].Take(),
-                    total_);
+                    CellLook::Total);
     }
 
     void WriteArticleRow(lxw_worksheet* ws, int k, const CompositionRow& r, transfer::GroupArticleFinder& finder)
@@ -548,9 +560,7 @@ private:
     sheet::Workbook& form_;
     lxw_workbook* book_;
     sheet::XlsxSheetWriter formWriter_;
-    lxw_format* bold_ = nullptr;
-    lxw_format* total_ = nullptr;
-    lxw_format* totalLabel_ = nullptr;
+    std::optional<FramedRows> frame_; // while the article form's rows are written
     QString labourSheet_;
     QString currencySheet_;
     const ExportAmounts* amounts_ = nullptr; // while the article form is written

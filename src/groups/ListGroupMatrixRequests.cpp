@@ -13,6 +13,7 @@
 #include "groups/GroupWorkbook.h"
 #include "groups/ListGroupMatrix.h"
 #include "platform/dao/Collation.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>

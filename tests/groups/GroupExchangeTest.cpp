@@ -327,6 +327,70 @@ TEST_F(GroupExport, AnExtendedBasesArticleCarriesItsCoefficientsAndNumericFields
     EXPECT_DOUBLE_EQ(s.number(4, 83), 9);    // CE: field 87
 }
 
+// Row 2 to the last total row over columns A to CJ: thin outline and vertical lines, every cell
+// written (the empty ones as blanks), the rows' own horizontal lines kept.
+TEST_F(GroupExport, TheArticleFormIsFramedFromRowTwoToTheLastRowOverColumnsAToCJ)
+{
+    using sheet::LineStyle;
+    constexpr LineStyle N = LineStyle::None, T = LineStyle::Thin, H = LineStyle::Hair;
+    const QString target = startup::G().TempFolder + QStringLiteral("framed.xlsx");
+    GroupExportRun run{base, ExportForm::Articles, rates, {}, {}};
+    // The group without rows first: header 3, total 4, row 5 left empty; WALL 6 to total 11.
+    run.groups = {{Text(5040), Text(5041), QStringLiteral("U"), 3, 1002, false},
+                  {QStringLiteral("WALL"), QStringLiteral("W1"), QStringLiteral("m2"), 12.5, 1001, false}};
+    ASSERT_EQ(WriteGroupExport(run, target), QString());
+    sheet::Workbook book;
+    book.read(target);
+    const sheet::Sheet& s = book.sheet(1);
+    ASSERT_EQ(s.text(11, 1), Text(6328) + QStringLiteral(" >"));
+    struct Case {
+        int row, col;
+        LineStyle left, right, top, bottom;
+        bool bold;
+        const char* what;
+    };
+    const Case cases[] = {
+        {2, 1, T, T, T, T, true, "A2: a heading, its own bottom line kept"},
+        {2, 88, T, T, T, T, true, "CJ2: the outline's corner"},
+        {2, 89, N, N, N, T, true, "CK2: past CJ, a heading as the template has it"},
+        {3, 30, T, T, N, N, false, "an empty cell of a header row"},
+        {4, 1, T, T, H, T, true, "a total row's label, its own lines kept"},
+        {4, 50, T, T, N, N, false, "an empty cell of a total row past its lines"},
+        {5, 1, T, T, N, N, false, "the empty row between groups, at A"},
+        {5, 88, T, T, N, N, false, "the empty row between groups, at CJ"},
+        {6, 1, T, T, N, N, true, "a written header cell"},
+        {7, 14, T, T, N, N, false, "a written formula"},
+        {7, 89, N, N, N, N, false, "past CJ"},
+        {11, 14, T, T, H, T, true, "the last total row's formula"},
+        {11, 50, T, T, N, T, false, "the last row's empty cell: the outline's bottom"},
+        {11, 88, T, T, N, T, false, "the last row at CJ"},
+        {12, 1, N, N, N, N, false, "the row past the last"},
+        {12, 88, N, N, N, N, false, "the row past the last at CJ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sheet::Borders& b = s.format(c.row, c.col).borders;
+        EXPECT_EQ(b.left.style, c.left);
+        EXPECT_EQ(b.right.style, c.right);
+        EXPECT_EQ(b.top.style, c.top);
+        EXPECT_EQ(b.bottom.style, c.bottom);
+        EXPECT_EQ(s.format(c.row, c.col).font.bold, c.bold);
+    }
+    EXPECT_EQ(s.text(7, 1), QStringLiteral("ROW 1"));
+    EXPECT_EQ(s.format(4, 1).alignment.horizontal, sheet::HAlign::Right);
+    EXPECT_EQ(s.lastRow(), 11);
+
+    // Without groups the frame is row 2 alone.
+    run.groups.clear();
+    ASSERT_EQ(WriteGroupExport(run, target), QString());
+    sheet::Workbook empty;
+    empty.read(target);
+    EXPECT_EQ(empty.sheet(1).format(2, 88).borders.right.style, T);
+    EXPECT_EQ(empty.sheet(1).format(2, 88).borders.bottom.style, T);
+    EXPECT_EQ(empty.sheet(1).format(3, 1).borders.left.style, N);
+    EXPECT_EQ(empty.sheet(1).lastRow(), 2);
+}
+
 TEST_F(GroupExport, TheGroupsFormWritesStoredRowsAndTheirLabourAsStored)
 {
     sheet::Workbook book;
