@@ -2,6 +2,7 @@
 
 #include "platform/sheet/Entry.h"
 #include "platform/sheet/Functions.h"
+#include "platform/sheet/NumberDigits.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 

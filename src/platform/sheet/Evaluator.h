@@ -125,9 +125,5 @@ void Evaluator::visit(const Area& area, F&& fn)
 
 // Text of a number as formulas see it (concatenation, text functions): up to 15 significant digits.
 QString NumberToText(double number, const FormatSettings& settings);
-// The same digits of a finite number with '.' as decimal point, written at `to` (room for
-// NumberDigitsRoom characters); answers their end.
-constexpr int NumberDigitsRoom = 32;
-char* NumberDigits(double number, char* to);
 
 } // namespace sheet

@@ -2,6 +2,7 @@
 #include "platform/sheet/Entry.h"
 #include "platform/sheet/Evaluator.h"
 #include "platform/sheet/files/Files.h"
+#include "platform/sheet/NumberDigits.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QSaveFile>
