@@ -63,6 +63,7 @@ int RunPipeline(const QString& xlsx, const QString& csv)
 struct Measure {
     bool ran = false;
     double seconds = 0;
+    double cpuSeconds = 0; // user and system, of every thread
     double peakBytes = 0;
 };
 
@@ -88,6 +89,8 @@ Measure Run(const QString& program, const QStringList& arguments)
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return m;
     m.seconds = Seconds(t0);
+    m.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     // the largest of the process and the children it waited for (LibreOffice's worker)
     m.peakBytes = double(usage.ru_maxrss) * 1024;
     m.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -172,7 +175,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "our pipeline failed\n");
         return 1;
     }
-    std::printf("  %.3f s wall, %.0f MB peak memory\n", ours.seconds, ours.peakBytes / 1e6);
+    std::printf("  %.3f s wall, %.3f s CPU, %.0f MB peak memory\n", ours.seconds, ours.cpuSeconds,
+                ours.peakBytes / 1e6);
 
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (office.isEmpty()) {
@@ -193,8 +197,8 @@ int main(int argc, char** argv)
         std::printf("LibreOffice did not convert the file: its comparison is skipped\n");
         return 0;
     }
-    std::printf("LibreOffice headless --convert-to csv: %.3f s wall, %.0f MB peak memory\n", theirs.seconds,
-                theirs.peakBytes / 1e6);
+    std::printf("LibreOffice headless --convert-to csv: %.3f s wall, %.3f s CPU, %.0f MB peak memory\n", theirs.seconds,
+                theirs.cpuSeconds, theirs.peakBytes / 1e6);
     const bool same = SameValues(ourCsv, theirCsv);
     std::printf("CSV values equal: %s\n", same ? "yes" : "NO");
     std::printf("BAR pipeline wall time/LibreOffice: %.3f <= %.2f\n", ours.seconds / theirs.seconds, kTimeBar);

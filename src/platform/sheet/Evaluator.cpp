@@ -2,9 +2,11 @@
 
 #include "platform/sheet/Entry.h"
 #include "platform/sheet/Functions.h"
+#include "platform/sheet/NumberDigits.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -19,24 +21,31 @@ Value Fail(CellError e)
 }
 } // namespace
 
+char* NumberDigits(double number, char* to)
+{
+    if (number == 0) {
+        *to = '0';
+        return to + 1;
+    }
+    char* const end = std::to_chars(to, to + NumberDigitsRoom, number, std::chars_format::general, 15).ptr;
+    char* const e = std::find(to, end, 'e');
+    if (e == end)
+        return end;
+    // 1.5e+20 -> 1.5E+20, the exponent of two digits at least
+    *e = 'E';
+    char* const digits = e + 2;
+    const char* first = digits;
+    while (end - first > 2 && *first == '0')
+        ++first;
+    return std::copy(first, static_cast<const char*>(end), digits);
+}
+
 QString NumberToText(double number, const FormatSettings& settings)
 {
     if (!std::isfinite(number))
         return ErrorText(CellError::Num);
-    if (number == 0)
-        return QStringLiteral("0");
-    char buf[64];
-    const char* const end = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::general, 15).ptr;
-    QString s = QString::fromLatin1(buf, end - buf);
-    if (s.contains(QLatin1Char('e'))) {
-        // 1.5e+20 -> 1.5E+20
-        s = s.toUpper();
-        const qsizetype e = s.indexOf(QLatin1Char('E'));
-        QString exp = s.mid(e + 2);
-        while (exp.size() > 2 && exp.startsWith(QLatin1Char('0')))
-            exp.remove(0, 1);
-        s = s.left(e + 2) + exp;
-    }
+    char buf[NumberDigitsRoom];
+    QString s = QString::fromLatin1(buf, NumberDigits(number, buf) - buf);
     if (settings.decimalSeparator != QLatin1Char('.'))
         s.replace(QLatin1Char('.'), settings.decimalSeparator);
     return s;

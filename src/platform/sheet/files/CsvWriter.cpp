@@ -2,71 +2,127 @@
 #include "platform/sheet/Entry.h"
 #include "platform/sheet/Evaluator.h"
 #include "platform/sheet/files/Files.h"
+#include "platform/sheet/NumberDigits.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace sheet {
 
 namespace {
 
-// The field as written: quoted when it holds the separator, a quote or a line break, or when
-// `quote` asks for it.
-void AppendCsvField(QString& line, const QString& text, QChar separator, bool quote)
-{
-    quote = quote || text.contains(separator) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
-            text.contains(QLatin1Char('\r'));
-    if (!quote) {
-        line += text;
-        return;
+// The UTF-8 bytes of the fields of a range, separated and quoted, written on to `flush` a
+// buffer at a time (when it passes kFlushBytes, and once at the end).
+class DelimitedLines {
+public:
+    DelimitedLines(const Sheet& sheet, QChar separator, bool asShown, QByteArrayView lineEnd,
+                   std::function<void(const QByteArray&)> flush)
+        : sheet_(sheet), settings_(sheet.workbook().formatSettings()), separator_(QString(separator).toUtf8()),
+          asShown_(asShown), lineEnd_(lineEnd), flush_(std::move(flush))
+    {
+        const char16_t point = settings_.decimalSeparator.unicode();
+        pointByte_ = point < 0x80 ? char(point) : 0;
+        out_.reserve(kFlushBytes + 4096);
     }
-    line += QLatin1Char('"');
-    line += QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    line += QLatin1Char('"');
-}
 
-// Hands each line of a range (from its first row and column) to `emit`, line break included.
-void EmitDelimitedLines(const Sheet& sheet, const Range& range, QChar separator, bool asShown, QLatin1String lineEnd,
-                        const std::function<void(const QString&)>& emit)
-{
-    const FormatSettings& settings = sheet.workbook().formatSettings();
-    QString line;
-    int row = range.row1, col = range.col1;
-    // closes rows up to `untilRow`, padding each with separators to the last column
-    const auto endRows = [&](int untilRow) {
-        for (; row < untilRow; ++row, col = range.col1) {
-            for (; col < range.col2; ++col)
-                line += separator;
-            line += lineEnd;
-            emit(line);
-            line.clear();
+    // Each line of the range from its first row and column, line break included.
+    void write(const Range& range)
+    {
+        range_ = range;
+        row_ = range.row1;
+        col_ = range.col1;
+        sheet_.visitCells(range, [&](int r, const Cell& cell) {
+            endRows(r);
+            for (; col_ < cell.col; ++col_)
+                out_.append(separator_);
+            field(r, cell);
+        });
+        endRows(range.row2 + 1);
+        flush_(out_);
+        out_.clear();
+    }
+
+private:
+    static constexpr qsizetype kFlushBytes = 1 << 20;
+
+    // Closes rows up to `untilRow`, padding each with separators to the last column.
+    void endRows(int untilRow)
+    {
+        for (; row_ < untilRow; ++row_, col_ = range_.col1) {
+            for (; col_ < range_.col2; ++col_)
+                out_.append(separator_);
+            out_.append(lineEnd_);
+            if (out_.size() >= kFlushBytes) {
+                flush_(out_);
+                out_.clear();
+            }
         }
-    };
-    sheet.visitCells(range, [&](int r, const Cell& cell) {
-        endRows(r);
-        for (; col < cell.col; ++col)
-            line += separator;
-        if (asShown) {
-            AppendCsvField(line, sheet.text(r, cell.col), separator, false);
-        } else {
-            const QString text = Evaluator::ToText(cell.value, settings);
-            // a text that would read back as a number, date or error keeps its quotes
-            const bool keepText = cell.value.isText() && !ParseEntry(text, settings).isText();
-            AppendCsvField(line, text, separator, keepText);
+    }
+
+    void field(int row, const Cell& cell)
+    {
+        if (asShown_) {
+            append(sheet_.text(row, cell.col).toUtf8(), false);
+            return;
         }
-    });
-    endRows(range.row2 + 1);
-}
+        const Value& v = cell.value;
+        if (v.isNumber() && std::isfinite(v.asNumber()) && pointByte_) {
+            // numbers, nearly every field, written in place without a text between
+            char digits[NumberDigitsRoom];
+            char* const end = NumberDigits(v.asNumber(), digits);
+            if (pointByte_ != '.')
+                std::replace(digits, end, '.', pointByte_);
+            append(QByteArrayView(digits, end - digits), false);
+            return;
+        }
+        const QString text = Evaluator::ToText(v, settings_);
+        // a text that would read back as a number, date or error keeps its quotes
+        const bool keepText = v.isText() && !ParseEntry(text, settings_).isText();
+        append(text.toUtf8(), keepText);
+    }
+
+    // The field as written: quoted when it holds the separator, a quote or a line break, or
+    // when `quote` asks for it.
+    void append(QByteArrayView text, bool quote)
+    {
+        quote = quote || text.contains(separator_) || text.contains('"') || text.contains('\n') || text.contains('\r');
+        if (!quote) {
+            out_.append(text);
+            return;
+        }
+        out_ += '"';
+        for (const char c : text) {
+            if (c == '"')
+                out_ += '"';
+            out_ += c;
+        }
+        out_ += '"';
+    }
+
+    const Sheet& sheet_;
+    const FormatSettings& settings_;
+    const QByteArray separator_;
+    const bool asShown_;
+    const QByteArrayView lineEnd_;
+    const std::function<void(const QByteArray&)> flush_;
+    char pointByte_ = 0; // the decimal separator when it is one byte
+    QByteArray out_;
+    Range range_;
+    int row_ = 0;
+    int col_ = 0;
+};
 
 } // namespace
 
 QString DelimitedText(const Sheet& sheet, const Range& range, QChar separator)
 {
-    QString text;
-    EmitDelimitedLines(sheet, range, separator, true, QLatin1String("\n"), [&](const QString& line) { text += line; });
-    return text;
+    QByteArray text;
+    DelimitedLines(sheet, separator, true, "\n", [&](const QByteArray& lines) { text += lines; }).write(range);
+    return QString::fromUtf8(text);
 }
 
 void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& options)
@@ -79,8 +135,9 @@ void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& o
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     file.write("\xEF\xBB\xBF");
     if (sheet.lastRow() > 0)
-        EmitDelimitedLines(sheet, Range{1, 1, sheet.lastRow(), sheet.lastCol()}, separator, options.asShown,
-                           QLatin1String("\r\n"), [&](const QString& line) { file.write(line.toUtf8()); });
+        DelimitedLines(sheet, separator, options.asShown, "\r\n", [&](const QByteArray& lines) {
+            file.write(lines);
+        }).write(Range{1, 1, sheet.lastRow(), sheet.lastCol()});
     if (!file.commit())
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }

@@ -16,10 +16,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace sheet {
@@ -51,6 +54,97 @@ public:
     // The entry's bytes; empty when missing. Entries are capped to keep a hostile file in check.
     QByteArray read(const QString& name) const
     {
+        zip_file_t* f = nullptr;
+        QByteArray data = open(name, f);
+        if (!f)
+            return {};
+        const zip_int64_t got = zip_fread(f, data.data(), zip_uint64_t(data.size()));
+        zip_fclose(f);
+        if (got != zip_int64_t(data.size()))
+            UnreadablePackage(path_, QStringLiteral("damaged entry %1").arg(name));
+        return data;
+    }
+
+    // The same, inflated on a thread of its own while the caller reads what is there already.
+    class Inflating {
+    public:
+        Inflating(const Package& package, const QString& name) : path_(package.path_), name_(name)
+        {
+            data_ = package.open(name, file_);
+            room_ = data_.data();
+            if (file_)
+                thread_ = std::thread([this] { inflate(); });
+        }
+        ~Inflating()
+        {
+            if (thread_.joinable()) {
+                {
+                    const std::lock_guard lock(mutex_);
+                    stop_ = true;
+                }
+                thread_.join();
+            }
+            if (file_)
+                zip_fclose(file_);
+        }
+        Inflating(const Inflating&) = delete;
+        Inflating& operator=(const Inflating&) = delete;
+
+        struct Piece {
+            QByteArrayView bytes; // from the start
+            bool whole = false;
+        };
+        // The bytes inflated, once more than `had` are there or the entry is whole.
+        Piece beyond(qsizetype had)
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [&] { return inflated_ > had || !file_ || done_; });
+            if (failed_)
+                UnreadablePackage(path_, QStringLiteral("damaged entry %1").arg(name_));
+            return {QByteArrayView(data_).first(file_ ? inflated_ : 0), !file_ || done_};
+        }
+
+    private:
+        static constexpr qsizetype kPiece = 1 << 20;
+
+        void inflate()
+        {
+            for (qsizetype at = 0;;) {
+                const qsizetype want = std::min(kPiece, data_.size() - at);
+                const zip_int64_t got = want > 0 ? zip_fread(file_, room_ + at, zip_uint64_t(want)) : 0;
+                const std::lock_guard lock(mutex_);
+                if (got > 0)
+                    inflated_ = at += qsizetype(got);
+                const bool end = got <= 0 || stop_;
+                if (end) {
+                    failed_ = !stop_ && at != data_.size();
+                    done_ = true;
+                }
+                ready_.notify_all();
+                if (end)
+                    return;
+            }
+        }
+
+        QString path_;
+        QString name_;
+        QByteArray data_;
+        char* room_ = nullptr;
+        zip_file_t* file_ = nullptr;
+        std::mutex mutex_;
+        std::condition_variable ready_;
+        qsizetype inflated_ = 0;
+        bool done_ = false;
+        bool failed_ = false;
+        bool stop_ = false;
+        std::thread thread_;
+    };
+
+private:
+    // The entry opened into `file` and room of its size; none (and no room) when missing.
+    QByteArray open(const QString& name, zip_file_t*& file) const
+    {
+        file = nullptr;
         zip_stat_t st;
         zip_stat_init(&st);
         const QByteArray n = name.toUtf8();
@@ -58,18 +152,10 @@ public:
             return {};
         if (st.size > 512u * 1024u * 1024u)
             UnreadablePackage(path_, QStringLiteral("entry too large"));
-        zip_file_t* f = zip_fopen(zip_, n.constData(), 0);
-        if (!f)
-            return {};
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        if (got != zip_int64_t(st.size))
-            UnreadablePackage(path_, QStringLiteral("damaged entry %1").arg(name));
-        return data;
+        file = zip_fopen(zip_, n.constData(), 0);
+        return file ? QByteArray(qsizetype(st.size), Qt::Uninitialized) : QByteArray();
     }
 
-private:
     QString path_;
     zip_t* zip_ = nullptr;
 };
@@ -96,8 +182,8 @@ Color ParseColor(const QXmlStreamAttributes& a, const Workbook& wb)
 LineStyle ParseBorderStyle(QStringView s)
 {
     static const std::pair<const char*, LineStyle> styles[] = {
-        {"thin", LineStyle::Thin},     {"medium", LineStyle::Medium}, {"dashed", LineStyle::Dashed},
-        {"dotted", LineStyle::Dotted}, {"thick", LineStyle::Thick},   {"double", LineStyle::Double},
+        {"thin", LineStyle::Thin},     {"medium", LineStyle::Medium},      {"dashed", LineStyle::Dashed},
+        {"dotted", LineStyle::Dotted}, {"thick", LineStyle::Thick},        {"double", LineStyle::Double},
         {"hair", LineStyle::Hair},     {"mediumDashed", LineStyle::Dashed}};
     for (const auto& [name, style] : styles)
         if (s == QLatin1String(name))
@@ -107,13 +193,32 @@ LineStyle ParseBorderStyle(QStringView s)
 
 QString BuiltinFormat(int id)
 {
-    static const std::map<int, const char*> f = {
-        {0, "General"},   {1, "0"},           {2, "0.00"},     {3, "#,##0"},          {4, "#,##0.00"},
-        {9, "0%"},        {10, "0.00%"},      {11, "0.00E+00"}, {14, "dd/mm/yyyy"},   {15, "d-mmm-yy"},
-        {16, "d-mmm"},    {17, "mmm-yy"},     {18, "h:mm AM/PM"}, {19, "h:mm:ss AM/PM"}, {20, "h:mm"},
-        {21, "h:mm:ss"},  {22, "dd/mm/yyyy h:mm"}, {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"},
-        {39, "#,##0.00;(#,##0.00)"}, {40, "#,##0.00;[Red](#,##0.00)"}, {45, "mm:ss"}, {46, "[h]:mm:ss"},
-        {47, "mm:ss.0"},  {48, "##0.0E+0"},   {49, "@"}};
+    static const std::map<int, const char*> f = {{0, "General"},
+                                                 {1, "0"},
+                                                 {2, "0.00"},
+                                                 {3, "#,##0"},
+                                                 {4, "#,##0.00"},
+                                                 {9, "0%"},
+                                                 {10, "0.00%"},
+                                                 {11, "0.00E+00"},
+                                                 {14, "dd/mm/yyyy"},
+                                                 {15, "d-mmm-yy"},
+                                                 {16, "d-mmm"},
+                                                 {17, "mmm-yy"},
+                                                 {18, "h:mm AM/PM"},
+                                                 {19, "h:mm:ss AM/PM"},
+                                                 {20, "h:mm"},
+                                                 {21, "h:mm:ss"},
+                                                 {22, "dd/mm/yyyy h:mm"},
+                                                 {37, "#,##0 ;(#,##0)"},
+                                                 {38, "#,##0 ;[Red](#,##0)"},
+                                                 {39, "#,##0.00;(#,##0.00)"},
+                                                 {40, "#,##0.00;[Red](#,##0.00)"},
+                                                 {45, "mm:ss"},
+                                                 {46, "[h]:mm:ss"},
+                                                 {47, "mm:ss.0"},
+                                                 {48, "##0.0E+0"},
+                                                 {49, "@"}};
     const auto it = f.find(id);
     return QLatin1String(it != f.end() ? it->second : "General");
 }
@@ -150,7 +255,8 @@ Styles ReadStyles(const QByteArray& xml, Workbook& wb)
         if (x.isStartElement()) {
             const auto a = x.attributes();
             if (name == QLatin1String("numFmt"))
-                numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                               a.value(QLatin1String("formatCode")).toString());
             else if (name == QLatin1String("fonts"))
                 in = In::Fonts;
             else if (name == QLatin1String("fills"))
@@ -189,7 +295,8 @@ Styles ReadStyles(const QByteArray& xml, Workbook& wb)
                     fill = Fill{};
                 else if (name == QLatin1String("patternFill")) {
                     const auto t = a.value(QLatin1String("patternType"));
-                    fill.pattern = t == QLatin1String("solid") ? 1 : (t.isEmpty() || t == QLatin1String("none") ? 0 : 2);
+                    fill.pattern =
+                        t == QLatin1String("solid") ? 1 : (t.isEmpty() || t == QLatin1String("none") ? 0 : 2);
                 } else if (name == QLatin1String("fgColor"))
                     fill.foreground = ParseColor(a, wb);
                 else if (name == QLatin1String("bgColor"))
@@ -477,11 +584,13 @@ void XmlTextInto(QByteArrayView raw, QString& out)
     std::copy(raw.begin(), raw.end(), reinterpret_cast<char16_t*>(out.data()));
 }
 
-XlsxSpan FindXlsxSheetData(const QByteArray& xml)
+// Where the start tag of a worksheet's <sheetData> element lies in the part; empty when
+// none (or not yet there).
+XlsxSpan FindXlsxSheetDataStart(QByteArrayView xml)
 {
     qsizetype at = 0;
     while ((at = xml.indexOf('<', at)) >= 0) {
-        if (QByteArrayView(xml).sliced(at).startsWith("<!--")) {
+        if (xml.sliced(at).startsWith("<!--")) {
             const qsizetype close = xml.indexOf("-->", at);
             if (close < 0)
                 return {};
@@ -491,26 +600,59 @@ XlsxSpan FindXlsxSheetData(const QByteArray& xml)
         qsizetype nameEnd = at + 1;
         while (nameEnd < xml.size() && !IsXmlSpace(xml[nameEnd]) && xml[nameEnd] != '>' && xml[nameEnd] != '/')
             ++nameEnd;
-        const QByteArrayView name = QByteArrayView(xml).sliced(at + 1, nameEnd - at - 1);
+        const QByteArrayView name = xml.sliced(at + 1, nameEnd - at - 1);
         const qsizetype gt = xml.indexOf('>', nameEnd);
         if (gt < 0)
             return {};
-        if (XmlLocalName(name) == QByteArrayView("sheetData")) {
-            if (xml[gt - 1] == '/')
-                return {at, gt + 1};
-            const QByteArray close = "</" + name.toByteArray();
-            for (qsizetype c = xml.indexOf(close, gt); c >= 0; c = xml.indexOf(close, c + 1)) {
-                qsizetype e = c + close.size();
-                while (e < xml.size() && IsXmlSpace(xml[e]))
-                    ++e;
-                if (e < xml.size() && xml[e] == '>')
-                    return {at, e + 1};
-            }
-            return {};
-        }
+        if (XmlLocalName(name) == QByteArrayView("sheetData"))
+            return {at, gt + 1};
         at = gt + 1;
     }
     return {};
+}
+
+// The end tag of the element whose start tag is `start`: "</x:sheetData".
+QByteArray XlsxEndTag(QByteArrayView xml, XlsxSpan start)
+{
+    qsizetype nameEnd = start.begin + 1;
+    while (nameEnd < start.end && !IsXmlSpace(xml[nameEnd]) && xml[nameEnd] != '>' && xml[nameEnd] != '/')
+        ++nameEnd;
+    return "</" + xml.sliced(start.begin + 1, nameEnd - start.begin - 1).toByteArray();
+}
+
+// The whole <sheetData> element that starts with `start`, its end searched from `from`; empty
+// when it is not closed.
+XlsxSpan FindXlsxSheetData(QByteArrayView xml, XlsxSpan start, qsizetype from)
+{
+    if (xml[start.end - 2] == '/')
+        return start;
+    const QByteArray close = XlsxEndTag(xml, start);
+    for (qsizetype c = xml.indexOf(close, from); c >= 0; c = xml.indexOf(close, c + 1)) {
+        qsizetype e = c + close.size();
+        while (e < xml.size() && IsXmlSpace(xml[e]))
+            ++e;
+        if (e < xml.size() && xml[e] == '>')
+            return {start.begin, e + 1};
+    }
+    return {};
+}
+
+// The end of the last row closed in `xml` after `from` (past its "</row>"); -1 when none.
+qsizetype LastXlsxRowEnd(QByteArrayView xml, qsizetype from)
+{
+    for (qsizetype at = xml.lastIndexOf("row>"); at > from; at = xml.lastIndexOf("row>", at - 1)) {
+        const auto inName = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                   c == '.';
+        };
+        qsizetype n = at;
+        if (xml[n - 1] == ':') // a prefix
+            for (--n; n > from && inName(xml[n - 1]);)
+                --n;
+        if (n - 2 >= from && xml[n - 1] == '/' && xml[n - 2] == '<')
+            return at + 4;
+    }
+    return -1;
 }
 
 // The rows and cells of a worksheet (its <sheetData> element), read by hand: the bulk of a
@@ -523,6 +665,10 @@ public:
     {
     }
 
+    // The same element with more of its rows there (from the same start).
+    void extend(QByteArrayView xml) { xml_ = xml; }
+
+    // Reads the rows there from where the last read stopped.
     void read(bool& needsRecalc)
     {
         Tag tag;
@@ -600,9 +746,9 @@ private:
         if (start.empty)
             return {};
         // plain text up to its own end tag, as nearly every value and formula
-        if (const qsizetype lt = find('<', pos_);
-            lt >= 0 && lt + 2 + start.qname.size() < xml_.size() && xml_[lt + 1] == '/' &&
-            xml_.sliced(lt + 2).startsWith(start.qname) && xml_[lt + 2 + start.qname.size()] == '>') {
+        if (const qsizetype lt = find('<', pos_); lt >= 0 && lt + 2 + start.qname.size() < xml_.size() &&
+                                                  xml_[lt + 1] == '/' && xml_.sliced(lt + 2).startsWith(start.qname) &&
+                                                  xml_[lt + 2 + start.qname.size()] == '>') {
             const QByteArrayView raw = xml_.sliced(pos_, lt - pos_);
             pos_ = lt + 3 + start.qname.size();
             return raw;
@@ -831,131 +977,172 @@ private:
     const std::vector<QString>& strings_;
     int defaultRow_;
     int nextRow_ = 1;
-    int rowCells_ = 0; // the cells the current row spans
+    int rowCells_ = 0;                                        // the cells the current row spans
     std::unordered_map<std::uint32_t, SharedFormula> shared_; // by their index
-    QString formulaText_;                                      // the room the formula texts are read into
+    QString formulaText_;                                     // the room the formula texts are read into
     ColumnFormulas columns_;
 };
 
-void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles& styles,
+// A worksheet part, read as it is inflated: the part before its rows as XML, its rows by hand
+// a piece at a time (up to the end of the last row inflated), the rest as XML again.
+void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styles& styles,
                    const std::vector<QString>& strings, bool& needsRecalc)
 {
-    // the rows and cells are read by hand, the rest of the part as XML
-    const XlsxSpan data = FindXlsxSheetData(xml);
-    QXmlStreamReader x(data.begin == data.end ? xml : xml.left(data.begin) + xml.mid(data.end));
+    Package::Inflating::Piece in = part.beyond(0);
+    XlsxSpan start = FindXlsxSheetDataStart(in.bytes);
+    while (start.end == 0 && !in.whole) {
+        in = part.beyond(in.bytes.size());
+        start = FindXlsxSheetDataStart(in.bytes);
+    }
+    QXmlStreamReader x;
+    x.addData(in.bytes.first(start.end ? start.begin : in.bytes.size()).toByteArray());
     PageSetup& ps = sh.pageSetup();
     bool prot = false, grid = true, headers = true;
-    int zoom = 100, frozenRows = 0, frozenCols = 0, defaultRow = sh.defaultRowHeight(), defaultCol = sh.defaultColWidth();
+    int zoom = 100, frozenRows = 0, frozenCols = 0, defaultRow = sh.defaultRowHeight(),
+        defaultCol = sh.defaultColWidth();
     Selection sel;
     bool haveSel = false;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        const auto name = x.name();
-        const auto a = x.attributes();
-        if (name == QLatin1String("dimension")) {
-            // the rows held, sized once (a hint: a wrong one costs memory, nothing else)
-            const auto r = ParseRange(a.value(QLatin1String("ref")));
-            if (r && r->isValid())
-                VtsAccess::Rows(sh).reserve(size_t(r->row2));
-        } else if (name == QLatin1String("sheetFormatPr")) {
-            if (a.hasAttribute(QLatin1String("defaultRowHeight")))
-                defaultRow = int(std::lround(a.value(QLatin1String("defaultRowHeight")).toDouble() * 20));
-            if (a.hasAttribute(QLatin1String("defaultColWidth")))
-                defaultCol = int(std::lround(a.value(QLatin1String("defaultColWidth")).toDouble() * 7 + 5)) * 15;
-        } else if (name == QLatin1String("sheetView")) {
-            grid = a.value(QLatin1String("showGridLines")) != QLatin1String("0");
-            headers = a.value(QLatin1String("showRowColHeaders")) != QLatin1String("0");
-            if (a.hasAttribute(QLatin1String("zoomScale")))
-                zoom = a.value(QLatin1String("zoomScale")).toInt();
-        } else if (name == QLatin1String("pane")) {
-            if (a.value(QLatin1String("state")).startsWith(QLatin1String("frozen"))) {
-                frozenCols = int(a.value(QLatin1String("xSplit")).toDouble());
-                frozenRows = int(a.value(QLatin1String("ySplit")).toDouble());
-            }
-        } else if (name == QLatin1String("selection")) {
-            const CellRef active = ParseCellRef(a.value(QLatin1String("activeCell")));
-            Selection s;
-            s.areas.clear();
-            for (const auto& part : a.value(QLatin1String("sqref")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                if (const auto r = ParseRange(part))
-                    s.areas.push_back(*r);
-            if (active.isValid() && !s.areas.empty()) {
-                s.active = active;
-                sel = s;
-                haveSel = true;
-            }
-        } else if (name == QLatin1String("col")) {
-            const int c1 = a.value(QLatin1String("min")).toInt(), c2 = std::min(a.value(QLatin1String("max")).toInt(), MaxCols);
-            if (c1 < 1 || c2 < c1)
+    const auto readElements = [&] {
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
                 continue;
-            const double width = a.value(QLatin1String("width")).toDouble();
-            const bool hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
-            for (int c = c1; c <= c2; ++c) {
-                LineInfo& l = VtsAccess::ColInfos(sh)[c];
-                if (a.hasAttribute(QLatin1String("width")) && a.value(QLatin1String("customWidth")) != QLatin1String("0"))
-                    l.size = int(std::lround(width * 7)) * 15;
-                l.hidden = hidden;
-                const size_t style = a.value(QLatin1String("style")).toUInt();
-                if (style > 0 && style < styles.xf.size())
-                    l.format = int(styles.xf[style]);
-                if (l.isDefault())
-                    VtsAccess::ColInfos(sh).erase(c);
-            }
-        } else if (name == QLatin1String("sheetProtection")) {
-            prot = a.value(QLatin1String("sheet")) == QLatin1String("1") ||
-                   a.value(QLatin1String("sheet")) == QLatin1String("true");
-        } else if (name == QLatin1String("printOptions")) {
-            ps.printGridLines = a.value(QLatin1String("gridLines")) == QLatin1String("1");
-            ps.printHeadings = a.value(QLatin1String("headings")) == QLatin1String("1");
-            ps.centerHorizontally = a.value(QLatin1String("horizontalCentered")) == QLatin1String("1");
-            ps.centerVertically = a.value(QLatin1String("verticalCentered")) == QLatin1String("1");
-        } else if (name == QLatin1String("pageMargins")) {
-            ps.marginLeft = a.value(QLatin1String("left")).toDouble();
-            ps.marginRight = a.value(QLatin1String("right")).toDouble();
-            ps.marginTop = a.value(QLatin1String("top")).toDouble();
-            ps.marginBottom = a.value(QLatin1String("bottom")).toDouble();
-            ps.marginHeader = a.value(QLatin1String("header")).toDouble();
-            ps.marginFooter = a.value(QLatin1String("footer")).toDouble();
-        } else if (name == QLatin1String("pageSetUpPr")) {
-            ps.fitToPages = a.value(QLatin1String("fitToPage")) == QLatin1String("1");
-        } else if (name == QLatin1String("pageSetup")) {
-            ps.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
-            if (a.hasAttribute(QLatin1String("paperSize")))
-                ps.paperSize = a.value(QLatin1String("paperSize")).toInt();
-            if (a.hasAttribute(QLatin1String("scale")))
-                ps.scale = a.value(QLatin1String("scale")).toInt();
-            ps.fitWidth = a.hasAttribute(QLatin1String("fitToWidth")) ? a.value(QLatin1String("fitToWidth")).toInt() : 1;
-            ps.fitHeight = a.hasAttribute(QLatin1String("fitToHeight")) ? a.value(QLatin1String("fitToHeight")).toInt() : 1;
-            if (a.hasAttribute(QLatin1String("firstPageNumber")))
-                ps.firstPageNumber = a.value(QLatin1String("firstPageNumber")).toInt();
-            ps.leftToRight = a.value(QLatin1String("pageOrder")) == QLatin1String("overThenDown");
-        } else if (name == QLatin1String("oddHeader")) {
-            ps.header = x.readElementText();
-        } else if (name == QLatin1String("oddFooter")) {
-            ps.footer = x.readElementText();
-        } else if (name == QLatin1String("rowBreaks") || name == QLatin1String("colBreaks")) {
-            const bool rows = name == QLatin1String("rowBreaks");
-            while (!x.atEnd() && !(x.isEndElement() && (x.name() == QLatin1String("rowBreaks") ||
-                                                        x.name() == QLatin1String("colBreaks")))) {
-                x.readNext();
-                if (x.isStartElement() && x.name() == QLatin1String("brk"))
-                    (rows ? ps.rowBreaks : ps.colBreaks).push_back(x.attributes().value(QLatin1String("id")).toInt() + 1);
+            const auto name = x.name();
+            const auto a = x.attributes();
+            if (name == QLatin1String("dimension")) {
+                // the rows held, sized once (a hint: a wrong one costs memory, nothing else)
+                const auto r = ParseRange(a.value(QLatin1String("ref")));
+                if (r && r->isValid())
+                    VtsAccess::Rows(sh).reserve(size_t(r->row2));
+            } else if (name == QLatin1String("sheetFormatPr")) {
+                if (a.hasAttribute(QLatin1String("defaultRowHeight")))
+                    defaultRow = int(std::lround(a.value(QLatin1String("defaultRowHeight")).toDouble() * 20));
+                if (a.hasAttribute(QLatin1String("defaultColWidth")))
+                    defaultCol = int(std::lround(a.value(QLatin1String("defaultColWidth")).toDouble() * 7 + 5)) * 15;
+            } else if (name == QLatin1String("sheetView")) {
+                grid = a.value(QLatin1String("showGridLines")) != QLatin1String("0");
+                headers = a.value(QLatin1String("showRowColHeaders")) != QLatin1String("0");
+                if (a.hasAttribute(QLatin1String("zoomScale")))
+                    zoom = a.value(QLatin1String("zoomScale")).toInt();
+            } else if (name == QLatin1String("pane")) {
+                if (a.value(QLatin1String("state")).startsWith(QLatin1String("frozen"))) {
+                    frozenCols = int(a.value(QLatin1String("xSplit")).toDouble());
+                    frozenRows = int(a.value(QLatin1String("ySplit")).toDouble());
+                }
+            } else if (name == QLatin1String("selection")) {
+                const CellRef active = ParseCellRef(a.value(QLatin1String("activeCell")));
+                Selection s;
+                s.areas.clear();
+                for (const auto& part : a.value(QLatin1String("sqref")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    if (const auto r = ParseRange(part))
+                        s.areas.push_back(*r);
+                if (active.isValid() && !s.areas.empty()) {
+                    s.active = active;
+                    sel = s;
+                    haveSel = true;
+                }
+            } else if (name == QLatin1String("col")) {
+                const int c1 = a.value(QLatin1String("min")).toInt(),
+                          c2 = std::min(a.value(QLatin1String("max")).toInt(), MaxCols);
+                if (c1 < 1 || c2 < c1)
+                    continue;
+                const double width = a.value(QLatin1String("width")).toDouble();
+                const bool hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
+                for (int c = c1; c <= c2; ++c) {
+                    LineInfo& l = VtsAccess::ColInfos(sh)[c];
+                    if (a.hasAttribute(QLatin1String("width")) &&
+                        a.value(QLatin1String("customWidth")) != QLatin1String("0"))
+                        l.size = int(std::lround(width * 7)) * 15;
+                    l.hidden = hidden;
+                    const size_t style = a.value(QLatin1String("style")).toUInt();
+                    if (style > 0 && style < styles.xf.size())
+                        l.format = int(styles.xf[style]);
+                    if (l.isDefault())
+                        VtsAccess::ColInfos(sh).erase(c);
+                }
+            } else if (name == QLatin1String("sheetProtection")) {
+                prot = a.value(QLatin1String("sheet")) == QLatin1String("1") ||
+                       a.value(QLatin1String("sheet")) == QLatin1String("true");
+            } else if (name == QLatin1String("printOptions")) {
+                ps.printGridLines = a.value(QLatin1String("gridLines")) == QLatin1String("1");
+                ps.printHeadings = a.value(QLatin1String("headings")) == QLatin1String("1");
+                ps.centerHorizontally = a.value(QLatin1String("horizontalCentered")) == QLatin1String("1");
+                ps.centerVertically = a.value(QLatin1String("verticalCentered")) == QLatin1String("1");
+            } else if (name == QLatin1String("pageMargins")) {
+                ps.marginLeft = a.value(QLatin1String("left")).toDouble();
+                ps.marginRight = a.value(QLatin1String("right")).toDouble();
+                ps.marginTop = a.value(QLatin1String("top")).toDouble();
+                ps.marginBottom = a.value(QLatin1String("bottom")).toDouble();
+                ps.marginHeader = a.value(QLatin1String("header")).toDouble();
+                ps.marginFooter = a.value(QLatin1String("footer")).toDouble();
+            } else if (name == QLatin1String("pageSetUpPr")) {
+                ps.fitToPages = a.value(QLatin1String("fitToPage")) == QLatin1String("1");
+            } else if (name == QLatin1String("pageSetup")) {
+                ps.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
+                if (a.hasAttribute(QLatin1String("paperSize")))
+                    ps.paperSize = a.value(QLatin1String("paperSize")).toInt();
+                if (a.hasAttribute(QLatin1String("scale")))
+                    ps.scale = a.value(QLatin1String("scale")).toInt();
+                ps.fitWidth =
+                    a.hasAttribute(QLatin1String("fitToWidth")) ? a.value(QLatin1String("fitToWidth")).toInt() : 1;
+                ps.fitHeight =
+                    a.hasAttribute(QLatin1String("fitToHeight")) ? a.value(QLatin1String("fitToHeight")).toInt() : 1;
+                if (a.hasAttribute(QLatin1String("firstPageNumber")))
+                    ps.firstPageNumber = a.value(QLatin1String("firstPageNumber")).toInt();
+                ps.leftToRight = a.value(QLatin1String("pageOrder")) == QLatin1String("overThenDown");
+            } else if (name == QLatin1String("oddHeader")) {
+                ps.header = x.readElementText();
+            } else if (name == QLatin1String("oddFooter")) {
+                ps.footer = x.readElementText();
+            } else if (name == QLatin1String("rowBreaks") || name == QLatin1String("colBreaks")) {
+                const bool rows = name == QLatin1String("rowBreaks");
+                while (!x.atEnd() && !(x.isEndElement() && (x.name() == QLatin1String("rowBreaks") ||
+                                                            x.name() == QLatin1String("colBreaks")))) {
+                    x.readNext();
+                    if (x.isStartElement() && x.name() == QLatin1String("brk"))
+                        (rows ? ps.rowBreaks : ps.colBreaks)
+                            .push_back(x.attributes().value(QLatin1String("id")).toInt() + 1);
+                }
             }
         }
+    };
+    readElements();
+    if (start.end) {
+        XlsxSheetData rows(in.bytes.sliced(start.begin, start.end - start.begin), sh, wb, styles, strings, defaultRow);
+        // a piece ends after a row closed; one with other markup (comments, CDATA...) waits for the whole part
+        const QByteArray endTag = XlsxEndTag(in.bytes, start);
+        qsizetype read = start.end;
+        bool inPieces = in.bytes[start.end - 2] != '/';
+        while (!in.whole) {
+            if (const qsizetype to = inPieces ? LastXlsxRowEnd(in.bytes, read) : -1; to > 0) {
+                const QByteArrayView piece = in.bytes.sliced(read, to - read);
+                if (piece.contains("<!") || piece.contains("<?") || piece.contains(endTag)) {
+                    inPieces = false;
+                } else {
+                    rows.extend(in.bytes.sliced(start.begin, to - start.begin));
+                    rows.read(needsRecalc);
+                    read = to;
+                }
+            }
+            in = part.beyond(in.bytes.size());
+        }
+        const XlsxSpan data = FindXlsxSheetData(in.bytes, start, read);
+        if (data.end == 0)
+            throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: unclosed cell data").arg(sh.name()));
+        rows.extend(in.bytes.sliced(data.begin, data.end - data.begin));
+        rows.read(needsRecalc);
+        x.addData(in.bytes.sliced(data.end).toByteArray());
+        readElements();
     }
     if (x.hasError())
         throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: %2").arg(sh.name(), x.errorString()));
-    XlsxSheetData(QByteArrayView(xml).sliced(data.begin, data.end - data.begin), sh, wb, styles, strings, defaultRow)
-        .read(needsRecalc);
     if (!ps.fitToPages) {
         ps.fitWidth = 0;
         ps.fitHeight = 0;
     }
-    VtsAccess::SetView(sh, prot, grid, headers, headers, std::clamp(zoom, 10, 400), std::clamp(frozenRows, 0, MaxRows - 1),
-                       std::clamp(frozenCols, 0, MaxCols - 1), std::max(1, frozenRows + 1), std::max(1, frozenCols + 1),
-                       defaultRow, defaultCol);
+    VtsAccess::SetView(sh, prot, grid, headers, headers, std::clamp(zoom, 10, 400),
+                       std::clamp(frozenRows, 0, MaxRows - 1), std::clamp(frozenCols, 0, MaxCols - 1),
+                       std::max(1, frozenRows + 1), std::max(1, frozenCols + 1), defaultRow, defaultCol);
     if (haveSel)
         VtsAccess::SelectionOf(sh) = sel;
 }
@@ -1037,11 +1224,13 @@ void ReadXlsx(Workbook& target, const QString& path)
         sheets.push_back(std::make_unique<Sheet>(wb, e.name));
     }
     bool needsRecalc = false;
-    for (size_t i = 0; i < entries.size(); ++i)
-        ReadWorksheet(pkg.read(entries[i].target), *sheets[i], wb, styles, strings, needsRecalc);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Package::Inflating part(pkg, entries[i].target);
+        ReadWorksheet(part, *sheets[i], wb, styles, strings, needsRecalc);
+    }
     for (const NameEntry& n : names) {
-        Sheet* scope = n.localSheet >= 0 && size_t(n.localSheet) < sheets.size() ? sheets[size_t(n.localSheet)].get()
-                                                                                  : nullptr;
+        Sheet* scope =
+            n.localSheet >= 0 && size_t(n.localSheet) < sheets.size() ? sheets[size_t(n.localSheet)].get() : nullptr;
         if (n.name.startsWith(QLatin1String("_xlnm."), Qt::CaseInsensitive)) {
             if (!scope)
                 continue;

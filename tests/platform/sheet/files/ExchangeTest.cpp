@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileDevice>
 
+#include <iterator>
+#include <utility>
+
 using namespace sheet;
 
 namespace {
@@ -137,6 +140,53 @@ TEST(ExchangeTest, CsvWrittenAsShownOrRawWithTheProgramsSeparators)
     EXPECT_EQ(testsupport::ReadFile(path), QByteArray("\xEF\xBB\xBF"));
     EXPECT_EQ(ErrorOf([&] { wb.write(testsupport::Home() + QStringLiteral("none/out.csv"), FileFormat::Csv); }),
               ErrFileUnwritable);
+}
+
+TEST(ExchangeTest, CsvRawNumbersKeepFifteenDigitsOverFilesOfManyBuffers)
+{
+    const std::pair<double, const char*> numbers[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {-2.5, "-2.5"},
+        {1.0 / 3, "0.333333333333333"},
+        {12345.678901234567, "12345.6789012346"},
+        {123456789012345678.0, "1.23456789012346E+17"},
+        {1e-5, "1E-05"},
+        {-1.5e20, "-1.5E+20"},
+        {1e100, "1E+100"},
+        {5e-324, "4.94065645841247E-324"},
+        {1.7976931348623157e308, "1.79769313486232E+308"},
+    };
+    constexpr int rows = 12000; // some megabytes: the file is written a buffer at a time
+    struct Case {
+        char decimal;
+        char separator;
+    } cases[] = {{'.', ','}, {',', ';'}, {',', ','}};
+    const QString path = testsupport::Home() + QStringLiteral("numbers.csv");
+    for (const Case& c : cases) {
+        Workbook wb;
+        wb.setDecimalSeparator(QLatin1Char(c.decimal));
+        QByteArray line;
+        for (size_t i = 0; i < std::size(numbers); ++i) {
+            for (int r = 1; r <= rows; ++r)
+                wb.sheet(1).setNumber(r, int(i) + 1, numbers[i].first);
+            QByteArray field = QByteArray(numbers[i].second).replace('.', c.decimal);
+            if (field.contains(c.separator)) // a decimal comma among commas is quoted
+                field = '"' + field + '"';
+            line += (i ? QByteArray(1, c.separator) : QByteArray()) + field;
+        }
+        line += "\r\n";
+        CsvOptions options;
+        options.asShown = false;
+        options.separator = QLatin1Char(c.separator);
+        WriteCsv(wb, path, options);
+        const QByteArray written = testsupport::ReadFile(path);
+        ASSERT_EQ(written.size(), 3 + rows * line.size()) << c.decimal << c.separator;
+        EXPECT_EQ(written, "\xEF\xBB\xBF" + line.repeated(rows)) << c.decimal << c.separator;
+        // a formula's text of the same numbers is the same
+        EXPECT_EQ(NumberToText(numbers[5].first, wb.formatSettings()),
+                  QString::fromLatin1(numbers[5].second).replace(QLatin1Char('.'), QLatin1Char(c.decimal)));
+    }
 }
 
 TEST(ExchangeTest, XlsFilesAreConvertedByTheOfficeProgramOrRefusedClearly)

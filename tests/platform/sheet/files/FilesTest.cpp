@@ -843,6 +843,60 @@ TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
     EXPECT_TRUE(SameValue(back.sheet(1).value(2, 4), N(20)));
 }
 
+// A worksheet part of megabytes is read while it is inflated, a piece of rows at a time:
+// markup that may hold a row's end tag (comments, CDATA, instructions) is not cut through.
+TEST(FilesTest, XlsxLargeSheetsReadAsTheyAreInflated)
+{
+    constexpr int rows = 60000;
+    constexpr qsizetype piece = 1 << 20; // the bytes inflated at a time
+    const char* const markups[] = {"<!-- </x:row><x:row r=\"9\"><x:c r=\"Z9\"><x:v>1</x:v></x:c></x:row> -->",
+                                   "<?note </x:row><x:row r=\"9\"><x:c r=\"Z9\"><x:v>1</x:v></x:c></x:row>?>",
+                                   "<x:row r=\"9\"><x:c r=\"Z9\" t=\"inlineStr\"><x:is><x:t><![CDATA[</x:row>]]>"
+                                   "</x:t></x:is></x:c></x:row>"};
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 1);
+    const QString path = testsupport::Home() + QStringLiteral("large.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    for (const char* markup : markups) {
+        QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)";
+        // the markup's first row end tag placed where the first piece ends
+        const qsizetype cut = piece - QByteArray(markup).indexOf("</x:row>") - 8;
+        int marked = 0;
+        for (int r = 1; r <= rows; ++r) {
+            const QByteArray row =
+                QStringLiteral(
+                    R"(<x:row r="%1"><x:c r="A%1"><x:v>%1</x:v></x:c><x:c r="B%1"><x:f>A%1*2</x:f></x:c></x:row>)")
+                    .arg(r)
+                    .toLatin1();
+            if (!marked && xml.size() + row.size() > cut) {
+                xml += QByteArray(cut - xml.size(), ' ') + markup;
+                marked = r;
+            }
+            xml += row;
+        }
+        xml +=
+            R"(</x:sheetData><x:pageMargins left="0.25" right="0.5" top="1" bottom="1" header="0" footer="0"/></x:worksheet>)";
+        WriteMember(path, "xl/worksheets/sheet1.xml", xml);
+        Workbook back;
+        back.read(path);
+        const Sheet& s = back.sheet(1);
+        for (const int r : {1, marked - 1, marked, rows}) {
+            EXPECT_TRUE(SameValue(s.value(r, 1), N(r))) << markup << r;
+            EXPECT_TRUE(SameValue(s.value(r, 2), N(2 * r))) << markup << r;
+        }
+        EXPECT_EQ(s.lastRow(), rows) << markup;
+        EXPECT_EQ(s.cellAt(9, 26) != nullptr, QByteArray(markup).contains("CDATA")) << markup;
+        EXPECT_DOUBLE_EQ(s.pageSetup().marginLeft, 0.25) << markup;
+
+        // the rows' element left open: refused, whatever was read of it
+        xml.replace("</x:sheetData>", "");
+        WriteMember(path, "xl/worksheets/sheet1.xml", xml);
+        EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable) << markup;
+        EXPECT_TRUE(SameValue(back.sheet(1).value(rows, 2), N(2 * rows)));
+    }
+}
+
 // The cells of a shared formula take the code of the cell defining it, unless a reference
 // falls off the sheet in theirs.
 TEST(FilesTest, XlsxSharedFormulaCellsShareTheOriginsCode)
