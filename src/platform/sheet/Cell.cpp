@@ -1,5 +1,6 @@
 #include "platform/sheet/Cell.h"
 
+#include "platform/sheet/Dependents.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
@@ -13,6 +14,11 @@ namespace sheet {
 
 namespace {
 constexpr std::align_val_t kBlockAlign{FormulaBlocks::BlockBytes};
+constexpr std::align_val_t kSlabAlign{FormulaBlocks::SlabBytes};
+constexpr std::size_t kSlabBlocks = FormulaBlocks::SlabBytes / FormulaBlocks::BlockBytes;
+// Blocks an owner makes one by one before it cuts them from slabs: a sheet of few formulas
+// keeps no slab.
+constexpr std::size_t kBlocksBeforeSlabs = 16;
 
 std::size_t RoundUp(std::size_t bytes)
 {
@@ -23,14 +29,27 @@ std::size_t RoundUp(std::size_t bytes)
 
 struct FormulaBlocks::Block {
     std::size_t live; // formulas in the block, and 1 while it is a current block
+    Block* slab;      // the first block of the slab it was cut from; nullptr: made on its own
+    // in the first block of a slab: the slab's blocks not yet freed, and 1 while blocks are cut from it
+    std::size_t slabLive;
 };
+
+FormulaBlocks::~FormulaBlocks()
+{
+    letGo();
+    letGoSlab();
+}
 
 FormulaBlocks& FormulaBlocks::operator=(FormulaBlocks&& other) noexcept
 {
     if (this != &other) {
         letGo();
+        letGoSlab();
         current_ = std::exchange(other.current_, nullptr);
         used_ = other.used_;
+        slab_ = std::exchange(other.slab_, nullptr);
+        slabCut_ = other.slabCut_;
+        made_ = std::exchange(other.made_, 0);
     }
     return *this;
 }
@@ -45,30 +64,66 @@ void* FormulaBlocks::take(std::size_t bytes)
         return room;
     }
     const std::size_t needed = sizeof(Block) + bytes;
-    auto* block = static_cast<Block*>(::operator new(std::max(needed, BlockBytes), kBlockAlign));
     if (needed > BlockBytes) { // a block of its own, freed with the formula
+        auto* block = static_cast<Block*>(::operator new(needed, kBlockAlign));
         block->live = 1;
+        block->slab = nullptr;
         return block + 1;
     }
     letGo();
+    Block* block = newBlock();
     block->live = 2;
     current_ = block;
     used_ = needed;
     return block + 1;
 }
 
+FormulaBlocks::Block* FormulaBlocks::newBlock()
+{
+    if (++made_ <= kBlocksBeforeSlabs) {
+        auto* block = static_cast<Block*>(::operator new(BlockBytes, kBlockAlign));
+        block->slab = nullptr;
+        return block;
+    }
+    if (slab_ && slabCut_ == kSlabBlocks)
+        letGoSlab();
+    if (!slab_) {
+        slab_ = static_cast<Block*>(::operator new(SlabBytes, kSlabAlign));
+        AdviseHugePages(slab_, SlabBytes);
+        slab_->slabLive = 1;
+        slabCut_ = 0;
+    }
+    auto* block = reinterpret_cast<Block*>(reinterpret_cast<char*>(slab_) + slabCut_++ * BlockBytes);
+    block->slab = slab_;
+    ++slab_->slabLive;
+    return block;
+}
+
 void FormulaBlocks::give(void* room) noexcept
 {
     // the room starts inside the first BlockBytes of its block, a block of its own included
     auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(room) & ~std::uintptr_t(BlockBytes - 1));
-    if (--block->live == 0)
+    if (--block->live != 0)
+        return;
+    if (Block* slab = block->slab) {
+        if (--slab->slabLive == 0)
+            ::operator delete(slab, kSlabAlign);
+    } else {
         ::operator delete(block, kBlockAlign);
+    }
 }
 
 void FormulaBlocks::letGo() noexcept
 {
     if (current_)
         give(std::exchange(current_, nullptr) + 1);
+}
+
+void FormulaBlocks::letGoSlab() noexcept
+{
+    Block* slab = std::exchange(slab_, nullptr);
+    if (slab && --slab->slabLive == 0)
+        ::operator delete(slab, kSlabAlign);
 }
 
 std::unique_ptr<FormulaCell> FormulaCell::create(QStringView text, Sheet* sheet, int row, int col)
