@@ -13,9 +13,10 @@
 namespace sheet {
 
 namespace {
+constexpr std::size_t kSlabBytes = 2 * 1024 * 1024;
+constexpr std::size_t kSlabBlocks = kSlabBytes / FormulaBlocks::BlockBytes;
 constexpr std::align_val_t kBlockAlign{FormulaBlocks::BlockBytes};
-constexpr std::align_val_t kSlabAlign{FormulaBlocks::SlabBytes};
-constexpr std::size_t kSlabBlocks = FormulaBlocks::SlabBytes / FormulaBlocks::BlockBytes;
+constexpr std::align_val_t kSlabAlign{kSlabBytes};
 // Blocks an owner makes one by one before it cuts them from slabs: a sheet of few formulas
 // keeps no slab.
 constexpr std::size_t kBlocksBeforeSlabs = 16;
@@ -28,28 +29,18 @@ std::size_t RoundUp(std::size_t bytes)
 } // namespace
 
 struct FormulaBlocks::Block {
-    std::size_t live; // formulas in the block, and 1 while it is a current block
-    Block* slab;      // the first block of the slab it was cut from; nullptr: made on its own
-    // in the first block of a slab: the slab's blocks not yet freed, and 1 while blocks are cut from it
-    std::size_t slabLive;
+    std::size_t live;     // formulas in the block, and 1 while it is a current block
+    Block* slab;          // the first block of the slab it was cut from; nullptr: made on its own
+    std::size_t made;     // the blocks its owner had made with this one
+    std::size_t slabLive; // in the first block of a slab: the slab's blocks not yet freed
 };
-
-FormulaBlocks::~FormulaBlocks()
-{
-    letGo();
-    letGoSlab();
-}
 
 FormulaBlocks& FormulaBlocks::operator=(FormulaBlocks&& other) noexcept
 {
     if (this != &other) {
         letGo();
-        letGoSlab();
         current_ = std::exchange(other.current_, nullptr);
         used_ = other.used_;
-        slab_ = std::exchange(other.slab_, nullptr);
-        slabCut_ = other.slabCut_;
-        made_ = std::exchange(other.made_, 0);
     }
     return *this;
 }
@@ -70,33 +61,33 @@ void* FormulaBlocks::take(std::size_t bytes)
         block->slab = nullptr;
         return block + 1;
     }
+    // The next block: made on its own, cut from the slab of the current one after it, or the
+    // first of a new slab. The current block, let go only then, keeps its slab alive.
+    const std::size_t made = current_ ? current_->made + 1 : 1;
+    Block* block = nullptr;
+    Block* slab = current_ ? current_->slab : nullptr;
+    const std::size_t next =
+        slab ? std::size_t(reinterpret_cast<char*>(current_) - reinterpret_cast<char*>(slab)) / BlockBytes + 1
+             : kSlabBlocks;
+    if (made <= kBlocksBeforeSlabs) {
+        block = static_cast<Block*>(::operator new(BlockBytes, kBlockAlign));
+        block->slab = nullptr;
+    } else if (next < kSlabBlocks) {
+        block = reinterpret_cast<Block*>(reinterpret_cast<char*>(slab) + next * BlockBytes);
+        block->slab = slab;
+        ++slab->slabLive;
+    } else {
+        block = static_cast<Block*>(::operator new(kSlabBytes, kSlabAlign));
+        AdviseHugePages(block, kSlabBytes);
+        block->slab = block;
+        block->slabLive = 1;
+    }
+    block->made = made;
     letGo();
-    Block* block = newBlock();
     block->live = 2;
     current_ = block;
     used_ = needed;
     return block + 1;
-}
-
-FormulaBlocks::Block* FormulaBlocks::newBlock()
-{
-    if (++made_ <= kBlocksBeforeSlabs) {
-        auto* block = static_cast<Block*>(::operator new(BlockBytes, kBlockAlign));
-        block->slab = nullptr;
-        return block;
-    }
-    if (slab_ && slabCut_ == kSlabBlocks)
-        letGoSlab();
-    if (!slab_) {
-        slab_ = static_cast<Block*>(::operator new(SlabBytes, kSlabAlign));
-        AdviseHugePages(slab_, SlabBytes);
-        slab_->slabLive = 1;
-        slabCut_ = 0;
-    }
-    auto* block = reinterpret_cast<Block*>(reinterpret_cast<char*>(slab_) + slabCut_++ * BlockBytes);
-    block->slab = slab_;
-    ++slab_->slabLive;
-    return block;
 }
 
 void FormulaBlocks::give(void* room) noexcept
@@ -117,13 +108,6 @@ void FormulaBlocks::letGo() noexcept
 {
     if (current_)
         give(std::exchange(current_, nullptr) + 1);
-}
-
-void FormulaBlocks::letGoSlab() noexcept
-{
-    Block* slab = std::exchange(slab_, nullptr);
-    if (slab && --slab->slabLive == 0)
-        ::operator delete(slab, kSlabAlign);
 }
 
 std::unique_ptr<FormulaCell> FormulaCell::create(QStringView text, Sheet* sheet, int row, int col)

@@ -27,25 +27,22 @@ struct RangeNumbers {
     std::vector<std::pair<int, int>> changed; // (row, col) changed since
 };
 
-// The room formulas are carved from: blocks of 32 KiB, each aligned to its size, so that a
-// formula finds its block from its own address (the allocator serves such a block from its
-// heap; one of 64 KiB took a memory mapping of its own, made and unmade by the system). An owner
-// that has made many blocks cuts the next ones from slabs of 2 MiB advised as huge pages: one
-// page fault instead of 512, which cost a large workbook's load a third of its time. A block
-// counts the formulas in it, plus one while it is the block its owner carves from; the last of
-// them frees it (a block of a slab: the last block of the slab frees the slab). Formulas so
-// outlive the owner that made them (a workbook takes over another's sheets), and blocks of
-// rewritten formulas go back once empty. The counts are not atomic: a workbook's formulas are
-// made and freed on one thread.
+// The room formulas are carved from: blocks of 32 KiB, each aligned to its size, so that a formula finds its block
+// from its own address (from the allocator's heap: one of 64 KiB took a memory mapping of its own). An owner that has
+// made many blocks cuts the next from slabs of 2 MiB advised as huge pages, one page fault instead of 512. A block
+// counts its formulas, plus one while it is the block its owner carves from; the last of them frees it (the last block
+// of a slab frees the slab). Formulas so outlive the owner that made them (a workbook takes over another's sheets), and
+// blocks of rewritten formulas go back once empty. Counts are not atomic: formulas are made and freed on one thread.
 class FormulaBlocks {
 public:
     static constexpr std::size_t BlockBytes = 32 * 1024;
-    static constexpr std::size_t SlabBytes = 2 * 1024 * 1024;
 
     FormulaBlocks() = default;
-    FormulaBlocks(FormulaBlocks&& other) noexcept { *this = std::move(other); }
+    FormulaBlocks(FormulaBlocks&& other) noexcept : current_(std::exchange(other.current_, nullptr)), used_(other.used_)
+    {
+    }
     FormulaBlocks& operator=(FormulaBlocks&& other) noexcept;
-    ~FormulaBlocks();
+    ~FormulaBlocks() { letGo(); }
 
     // Room for `bytes`, 8-aligned; a formula larger than a block gets a block of its own.
     void* take(std::size_t bytes);
@@ -54,15 +51,10 @@ public:
 
 private:
     struct Block;
-    Block* newBlock();
-    void letGo() noexcept;     // of the current block
-    void letGoSlab() noexcept; // of the slab blocks are cut from
+    void letGo() noexcept;
 
     Block* current_ = nullptr;
-    std::size_t used_ = 0;    // bytes of the current block taken, its header included
-    Block* slab_ = nullptr;   // the first block of the slab blocks are cut from
-    std::size_t slabCut_ = 0; // blocks cut from it
-    std::size_t made_ = 0;    // blocks made
+    std::size_t used_ = 0; // bytes of the current block taken, its header included
 };
 
 // A formula placed in a cell; it knows where it sits so the recalculation can find it.
