@@ -1,5 +1,6 @@
 #include "platform/sheet/Cell.h"
 
+#include "platform/sheet/Dependents.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
@@ -12,7 +13,13 @@
 namespace sheet {
 
 namespace {
+constexpr std::size_t kSlabBytes = 2 * 1024 * 1024;
+constexpr std::size_t kSlabBlocks = kSlabBytes / FormulaBlocks::BlockBytes;
 constexpr std::align_val_t kBlockAlign{FormulaBlocks::BlockBytes};
+constexpr std::align_val_t kSlabAlign{kSlabBytes};
+// Blocks an owner makes one by one before it cuts them from slabs: a sheet of few formulas
+// keeps no slab.
+constexpr std::size_t kBlocksBeforeSlabs = 16;
 
 std::size_t RoundUp(std::size_t bytes)
 {
@@ -22,7 +29,10 @@ std::size_t RoundUp(std::size_t bytes)
 } // namespace
 
 struct FormulaBlocks::Block {
-    std::size_t live; // formulas in the block, and 1 while it is a current block
+    std::size_t live;     // formulas in the block, and 1 while it is a current block
+    Block* slab;          // the first block of the slab it was cut from; nullptr: made on its own
+    std::size_t made;     // the blocks its owner had made with this one
+    std::size_t slabLive; // in the first block of a slab: the slab's blocks not yet freed
 };
 
 FormulaBlocks& FormulaBlocks::operator=(FormulaBlocks&& other) noexcept
@@ -45,11 +55,34 @@ void* FormulaBlocks::take(std::size_t bytes)
         return room;
     }
     const std::size_t needed = sizeof(Block) + bytes;
-    auto* block = static_cast<Block*>(::operator new(std::max(needed, BlockBytes), kBlockAlign));
     if (needed > BlockBytes) { // a block of its own, freed with the formula
+        auto* block = static_cast<Block*>(::operator new(needed, kBlockAlign));
         block->live = 1;
+        block->slab = nullptr;
         return block + 1;
     }
+    // The next block: made on its own, cut from the slab of the current one after it, or the
+    // first of a new slab. The current block, let go only then, keeps its slab alive.
+    const std::size_t made = current_ ? current_->made + 1 : 1;
+    Block* block = nullptr;
+    Block* slab = current_ ? current_->slab : nullptr;
+    const std::size_t next =
+        slab ? std::size_t(reinterpret_cast<char*>(current_) - reinterpret_cast<char*>(slab)) / BlockBytes + 1
+             : kSlabBlocks;
+    if (made <= kBlocksBeforeSlabs) {
+        block = static_cast<Block*>(::operator new(BlockBytes, kBlockAlign));
+        block->slab = nullptr;
+    } else if (next < kSlabBlocks) {
+        block = reinterpret_cast<Block*>(reinterpret_cast<char*>(slab) + next * BlockBytes);
+        block->slab = slab;
+        ++slab->slabLive;
+    } else {
+        block = static_cast<Block*>(::operator new(kSlabBytes, kSlabAlign));
+        AdviseHugePages(block, kSlabBytes);
+        block->slab = block;
+        block->slabLive = 1;
+    }
+    block->made = made;
     letGo();
     block->live = 2;
     current_ = block;
@@ -61,8 +94,14 @@ void FormulaBlocks::give(void* room) noexcept
 {
     // the room starts inside the first BlockBytes of its block, a block of its own included
     auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(room) & ~std::uintptr_t(BlockBytes - 1));
-    if (--block->live == 0)
+    if (--block->live != 0)
+        return;
+    if (Block* slab = block->slab) {
+        if (--slab->slabLive == 0)
+            ::operator delete(slab, kSlabAlign);
+    } else {
         ::operator delete(block, kBlockAlign);
+    }
 }
 
 void FormulaBlocks::letGo() noexcept

@@ -27,12 +27,12 @@ struct RangeNumbers {
     std::vector<std::pair<int, int>> changed; // (row, col) changed since
 };
 
-// The room formulas are carved from: blocks of 32 KiB, each aligned to its size, so that a
-// formula finds its block from its own address (the allocator serves such a block from its
-// heap; one of 64 KiB took a memory mapping of its own, made and unmade by the system). A block counts the formulas in
-// it, plus one while it is the block its owner carves from; the last of them frees it. Formulas so outlive the owner
-// that made them (a workbook takes over another's sheets), and blocks of rewritten formulas go back as soon as they are
-// empty. The counts are not atomic: a workbook's formulas are made and freed on one thread.
+// The room formulas are carved from: blocks of 32 KiB, each aligned to its size, so that a formula finds its block
+// from its own address (from the allocator's heap: one of 64 KiB took a memory mapping of its own). An owner that has
+// made many blocks cuts the next from slabs of 2 MiB advised as huge pages, one page fault instead of 512. A block
+// counts its formulas, plus one while it is the block its owner carves from; the last of them frees it (the last block
+// of a slab frees the slab). Formulas so outlive the owner that made them (a workbook takes over another's sheets), and
+// blocks of rewritten formulas go back once empty. Counts are not atomic: formulas are made and freed on one thread.
 class FormulaBlocks {
 public:
     static constexpr std::size_t BlockBytes = 32 * 1024;

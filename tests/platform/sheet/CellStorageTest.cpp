@@ -460,10 +460,11 @@ TEST(CellStorageTest, CellsWrittenInAnyColumnOrderKeepTheirContentAndOrder)
 
 // Formulas are carved from blocks shared by many of them: formulas taken over by another
 // workbook, made anew by a structure edit, removed with their rows or cleared keep the
-// others as they were, whatever their text (one longer than a block included).
+// others as they were, whatever their text (one longer than a block included), and whichever
+// blocks or slabs they were carved from.
 TEST(CellStorageTest, FormulasKeepTheirTextsThroughTakeOverRewritesAndRemovals)
 {
-    constexpr int kRows = 2000;                                                       // formulas for several blocks
+    constexpr int kRows = 20000; // formulas for blocks made one by one, then cut from slabs
     const QString longText = QStringLiteral("LEN(\"%1\")").arg(QString(70000, u'x')); // longer than a block
     Workbook book;
     {

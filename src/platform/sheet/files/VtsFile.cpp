@@ -10,12 +10,13 @@
 #include <QStringList>
 #include <QtEndian>
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace sheet {
@@ -268,16 +269,17 @@ void ReadCharts(QDataStream& s, std::vector<DrawingObject>& objects)
 
 // The workbook's bytes unpacked from the file as they are read, a piece at a time: the whole
 // unpacked workbook, several times the file, is never held. Its size is the one the file
-// declares; a stream that unpacks to anything else is damaged.
+// declares; a stream that unpacks to anything else, or whose checksum differs, is damaged.
+// The stream is a zlib one, unpacked by the ISA-L inflater (twice as fast as zlib's).
 class VtsInflater : public QIODevice {
 public:
-    VtsInflater(QFile& file, quint64 size, const QString& path) : file_(file), size_(size), path_(path)
+    VtsInflater(QFile& file, quint64 size, const QString& path)
+        : file_(file), size_(size), path_(path), zip_(std::make_unique<inflate_state>())
     {
-        if (inflateInit(&zip_) != Z_OK)
-            throw Error(ErrFileUnreadable, QStringLiteral("Cannot unpack %1").arg(path));
+        isal_inflate_init(zip_.get());
+        zip_->crc_flag = IGZIP_ZLIB;
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    ~VtsInflater() override { inflateEnd(&zip_); }
     VtsInflater(const VtsInflater&) = delete;
     VtsInflater& operator=(const VtsInflater&) = delete;
 
@@ -330,20 +332,20 @@ private:
         if (qint64(out_.size()) < room)
             out_.resize(size_t(std::min<qint64>(std::max(room, 2 * qint64(out_.size())), qint64(size_) + 1)));
         while (end_ < qint64(out_.size()) && !done_) {
-            if (zip_.avail_in == 0) {
+            if (zip_->avail_in == 0) {
                 in_.resize(kPiece);
                 const qint64 got = file_.read(in_.data(), kPiece);
                 if (got <= 0)
                     Unreadable(path_);
-                zip_.next_in = reinterpret_cast<Bytef*>(in_.data());
-                zip_.avail_in = uInt(got);
+                zip_->next_in = reinterpret_cast<std::uint8_t*>(in_.data());
+                zip_->avail_in = std::uint32_t(got);
             }
-            zip_.next_out = reinterpret_cast<Bytef*>(out_.data() + end_);
-            zip_.avail_out = uInt(qint64(out_.size()) - end_);
-            const int status = inflate(&zip_, Z_NO_FLUSH);
-            end_ = qint64(out_.size()) - qint64(zip_.avail_out);
-            done_ = status == Z_STREAM_END;
-            if (status != Z_OK && !done_)
+            zip_->next_out = reinterpret_cast<std::uint8_t*>(out_.data() + end_);
+            zip_->avail_out = std::uint32_t(qint64(out_.size()) - end_);
+            const int status = isal_inflate(zip_.get());
+            end_ = qint64(out_.size()) - qint64(zip_->avail_out);
+            done_ = zip_->block_state == ISAL_BLOCK_FINISH;
+            if (status < ISAL_DECOMP_OK || status == ISAL_NEED_DICT) // damaged, or packed with a dictionary
                 Unreadable(path_);
             if (end_ - begin_ >= n)
                 break;
@@ -358,7 +360,7 @@ private:
     const quint64 size_; // declared by the file
     quint64 taken_ = 0;  // bytes of the workbook read
     const QString& path_;
-    z_stream zip_{};
+    std::unique_ptr<inflate_state> zip_; // large: not on the stack
     bool done_ = false;
     QByteArray in_;
     std::vector<char> out_;
@@ -543,7 +545,8 @@ namespace {
 quint16 OpenVts(QFile& file, const QString& path, quint64& unpackedSize)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ErrFileUnreadable, QCoreApplication::translate("sheet", "Cannot open %1: %2").arg(path, file.errorString()));
+        throw Error(ErrFileUnreadable,
+                    QCoreApplication::translate("sheet", "Cannot open %1: %2").arg(path, file.errorString()));
     const QByteArray head = file.read(10);
     if (head.size() < 10 || !head.startsWith(QByteArrayView(kMagic, 4)))
         Unreadable(path);

@@ -198,9 +198,14 @@ TEST(FilesTest, DamagedAndNewerFilesAreRefusedAndChangeNothing)
     testsupport::WriteFile(newer, future);
     const QString garbage = testsupport::Home() + QStringLiteral("garbage.vts");
     testsupport::WriteFile(garbage, QByteArray("ZVTS\x00\x01not compressed at all", 25));
+    const QString badSum = testsupport::Home() + QStringLiteral("checksum.vts"); // the packed data's checksum, last
+    QByteArray altered = bytes;
+    altered.back() = char(altered.back() ^ 1);
+    testsupport::WriteFile(badSum, altered);
     const std::pair<QString, int> cases[] = {{cut, ErrFileUnreadable},
                                              {newer, ErrFileTooNew},
                                              {garbage, ErrFileUnreadable},
+                                             {badSum, ErrFileUnreadable},
                                              {testsupport::Home() + QStringLiteral("none.vts"), ErrFileNotFound}};
     for (const auto& [file, number] : cases) {
         try {
