@@ -76,6 +76,7 @@ private:
     Position RememberNomPosition() const;
     void RestorePosition(const Position& position);
     void RestoreFromBuffer();
+    void LayOutColumns();
     void FullBuild();
     void ReloadFromCache();
     void WriteCacheFiles();

@@ -409,6 +409,8 @@ NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, 
         if (ShownWithoutFormula(slot, map, field))
             order << FieldName(field);
     order << QStringLiteral("TaskIndex") << QStringLiteral("LineNumber");
+    // A field met again adds nothing to the order (it is equal where it comes again).
+    order.removeDuplicates();
     // The text fields sort through the case- and accent-blind collation, as the articles and
     // key groups are told apart; folded once per line into one key, not at every comparison.
     query.sql += QStringLiteral(" ORDER BY JETSORTKEY(") + order.join(QStringLiteral(", ")) + QLatin1Char(')');
