@@ -329,7 +329,7 @@ void NomenclaturePart::FullBuild()
     panel_->setText(Text(NomBuildingText));
     panel_->show();
     panel_->raise();
-    LayOutColumns();
+    host_.LayOutNomenclatureColumns();
     const nomview::BuildChoices choices = Choices();
     state.TotalAreShownInNomenclatures = !choices.lineMode;
     host_.RecallInternalQuantities(false, false);
@@ -349,16 +349,9 @@ void NomenclaturePart::FullBuild()
     sheet.setActiveCell(1, GetFirstVisibleNomColumn());
 }
 
-void NomenclaturePart::LayOutColumns()
-{
-    // The minute sheet's layout turns painting on as it ends: the build keeps it off.
-    host_.LayOutNomenclatureColumns();
-    session_.Workbooks[2]->setRepaint(false);
-}
-
 void NomenclaturePart::ReloadFromCache()
 {
-    LayOutColumns();
+    host_.LayOutNomenclatureColumns();
     try {
         sheet::ReadVts(*session_.Workbooks[2], CacheFile(QLatin1Char('T')));
     } catch (const std::exception&) {

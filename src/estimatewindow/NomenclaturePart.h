@@ -76,7 +76,6 @@ private:
     Position RememberNomPosition() const;
     void RestorePosition(const Position& position);
     void RestoreFromBuffer();
-    void LayOutColumns();
     void FullBuild();
     void ReloadFromCache();
     void WriteCacheFiles();
