@@ -202,6 +202,22 @@ TEST_F(NomenclatureView, QuantitiesGoThroughTheTasksAndAddUpByArticle)
     expectRow(rows[5], "", 35, 63);
 }
 
+// A rebuild holds the sheet's painting off from its start to its end: the view is
+// repainted once, whole, when the rows are all there.
+TEST_F(NomenclatureView, ARebuildRepaintsTheSheetOnceAtItsEnd)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}}));
+    sheet::Workbook& book = *w.Workbooks[2];
+    int repaints = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&book, &sheet::Workbook::refreshNeeded, [&] { ++repaints; });
+    ASSERT_TRUE(Click("ID_RefreshNOM"));
+    QObject::disconnect(counting);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_TRUE(book.repaint());
+    EXPECT_EQ(RowOf(Rows(w), "Câble"), 2);
+}
+
 // Leaving the view writes its cache; coming back shows the same rows from it, with the
 // cursor on the same article, even when a line changed behind the view's back.
 TEST_F(NomenclatureView, ReenteringShowsTheCachedRowsAndTheSameArticle)

@@ -119,6 +119,7 @@ private:
     sheet::Workbook& book_;
     bool mapOnly_;
     bool nomenclature_ = false;
+    bool repaintAtStart_ = true;
     QString forcedZero_;
     int lastColumn_ = 0;
     int runningHeight_ = 0;
@@ -134,6 +135,7 @@ private:
 bool SheetBuilder::Run()
 {
     forcedZero_ = ForcedZeroText(settings_.SharedRoundedMinute);
+    repaintAtStart_ = book_.repaint();
     book_.setRepaint(false);
     Sheet().setProtected(false);
     if (nomenclature_)
@@ -714,7 +716,8 @@ void SheetBuilder::Finish(bool fullBuild)
                     sheet.setRowHidden(row, row, true);
     if (nomenclature_)
         state_.ODBCIsBinded = false;
-    book_.setRepaint(true);
+    // View N's rows come after its layout: its build paints the sheet at its own end.
+    book_.setRepaint(!nomenclature_ || repaintAtStart_);
 }
 
 void SheetBuilder::ShowLine(int row, const dao::Recordset& line)

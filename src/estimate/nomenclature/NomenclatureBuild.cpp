@@ -55,7 +55,7 @@ const int OrderTextFields[] = {SlotDescription, SlotSupplier,         SlotRefere
                                SlotFamilly,     SlotUserDefinedField, SlotUnit};
 const int ArticleNumberFields[] = {SlotPricePerUnit, SlotLocalDouble, SlotSupplyKind, SlotPriceOff,
                                    SlotCoeffOnPrice, SlotTimePerUnit, SlotTimeKind,   SlotCoeffOnTime};
-constexpr int EncodingFields[] = {32, 33}; // EncodingFreeTextField, EncodingFreeNumField
+constexpr int EncodingFields[] = {SlotEncodingFreeTextField, SlotEncodingFreeNumField};
 
 const QString& FieldName(int field)
 {
@@ -66,6 +66,24 @@ int KeyOneField(int key)
 {
     return key < int(std::size(nomenclature::FixedSortKeyFields)) ? nomenclature::FixedSortKeyFields[key]
                                                                    : key + UserKeyOneOffset;
+}
+
+// Named fields the rows never read (the ORDER BY names its own), and in totals mode the
+// line's own totals, which the rows work out.
+bool NotRead(int field, bool lineMode)
+{
+    switch (field) {
+    case SlotTimeUnit:
+    case SlotIndexForWholeMinute:
+    case SlotEncodingFreeTextField:
+    case SlotEncodingFreeNumField: return true;
+    case SlotTotalSupply:
+    case SlotTotalTime:
+    case SlotTotalAmountForTime:
+    case SlotTotalCost:
+    case SlotLineSellingPrice: return !lineMode;
+    default: return false;
+    }
 }
 
 bool ShownWithoutFormula(int slot, const ColumnMap& map, int field)
@@ -378,10 +396,11 @@ NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, 
     const int filter = std::clamp(choices.displayWhat, 0, 11) % KeepZeroFrom;
     const int keyOne = choices.keyOne >= 0 && choices.keyOne <= LastKeyOne ? choices.keyOne : 0;
     const int keyTwo = choices.keyTwo >= 0 && choices.keyTwo <= LastKeyTwo ? choices.keyTwo : 0;
-    // The named fields, and of the user fields those shown or chosen as the first key.
+    // The named fields the rows read, and of the user fields those shown or chosen as the first key.
     for (int field = 0; field < startup::MinuteFieldCount; ++field)
-        if (field < startup::FirstUserColumnSlot || map.GetTheColFromField(field) >= FirstFieldColumn ||
-            field == KeyOneField(keyOne))
+        if (field < startup::FirstUserColumnSlot
+                ? !NotRead(field, choices.lineMode)
+                : map.GetTheColFromField(field) >= FirstFieldColumn || field == KeyOneField(keyOne))
             query.fields.push_back(field);
     QStringList columns;
     for (int field : query.fields)
@@ -409,6 +428,8 @@ NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, 
         if (ShownWithoutFormula(slot, map, field))
             order << FieldName(field);
     order << QStringLiteral("TaskIndex") << QStringLiteral("LineNumber");
+    // A field met again adds nothing to the order (it is equal where it comes again).
+    order.removeDuplicates();
     // The text fields sort through the case- and accent-blind collation, as the articles and
     // key groups are told apart; folded once per line into one key, not at every comparison.
     query.sql += QStringLiteral(" ORDER BY JETSORTKEY(") + order.join(QStringLiteral(", ")) + QLatin1Char(')');

@@ -243,9 +243,14 @@ void RowWriter::Band(int r, sheet::Color colour, bool bold, sheet::HAlign descri
 
 void RowWriter::Outline(int first, int last, sheet::LineStyle style)
 {
-    sheet::BorderSpec spec;
-    spec.outline = int(style);
-    sheet_.setBorders({first, FirstFieldColumn, last, lastColumn_}, spec);
+    // Edge by edge: the inner cells are neither visited nor made (the frame makes them at the end).
+    const int line = int(style);
+    sheet::BorderSpec top, bottom, left, right;
+    top.top = bottom.bottom = left.left = right.right = line;
+    sheet_.setBorders({first, FirstFieldColumn, first, lastColumn_}, top);
+    sheet_.setBorders({last, FirstFieldColumn, last, lastColumn_}, bottom);
+    sheet_.setBorders({first, FirstFieldColumn, last, FirstFieldColumn}, left);
+    sheet_.setBorders({first, lastColumn_, last, lastColumn_}, right);
 }
 
 void RowWriter::Sums(int r, int first, int last, const QString& tail)
