@@ -25,6 +25,7 @@
 #include "exchange/word/WordDocument.h"
 #include "options/FormulaVariableNames.h"
 #include "options/OptionForm.h"
+#include "platform/sheet/LargeHeap.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -333,6 +334,7 @@ void Poste::EmulateFormLoading()
 {
     if (Quitting)
         return;
+    sheet::PrepareHeapForLargeWorkbooks();
     const QString path = Files.Database();
     HasBeenCalcSinceLastLoad = false;
     const bool wrongBefore = GlobalPVIsWrong;
