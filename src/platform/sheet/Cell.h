@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,13 @@ struct FormulaCell {
 
     // The text of its references where they are now.
     QString text() const;
+    // The text as written, in UTF-8: the references in it are still to move by textRows and textCols.
+    std::string_view writtenUtf8() const
+    {
+        std::uint32_t size = 0;
+        std::memcpy(&size, textBytes(), sizeof size);
+        return {textBytes() + sizeof size, size};
+    }
     // Whether the text's relative references may be left to move by (rows, cols) more when read.
     bool textMoveFits(int rows, int cols) const;
     void moveText(int rows, int cols);
@@ -119,10 +127,8 @@ private:
     static void operator delete(void* p, Room) noexcept { FormulaBlocks::give(p); }
     QString writtenText() const
     {
-        std::uint32_t size = 0;
-        const char* from = textBytes();
-        std::memcpy(&size, from, sizeof size);
-        return QString::fromUtf8(from + sizeof size, qsizetype(size));
+        const std::string_view utf8 = writtenUtf8();
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
     char* textBytes() { return reinterpret_cast<char*>(this + 1); }
     const char* textBytes() const { return reinterpret_cast<const char*>(this + 1); }

@@ -3,6 +3,7 @@
 #include "platform/sheet/Evaluator.h"
 #include "platform/sheet/Functions.h"
 #include "platform/sheet/NumberCode.h"
+#include "platform/sheet/Prefetch.h"
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
@@ -362,7 +363,10 @@ void Workbook::addDependents(std::uint32_t sheetUid, int row, int col, std::vect
 // Everything that depends on the formulas of `list`, added to it and marked dirty.
 void Workbook::markDependents(std::vector<FormulaCell*>& list)
 {
+    constexpr size_t kAhead = 8; // the formulas asked for ahead
     for (size_t i = 0; i < list.size(); ++i) {
+        if (i + kAhead < list.size())
+            Prefetch(list[i + kAhead]);
         const FormulaCell* f = list[i];
         addDependents(f->sheet->uid_, f->row, f->col, list);
     }
@@ -517,9 +521,19 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     if (!all) {
         passActive_ = true;
         keptSums_ = !circular;
-        for (FormulaCell* f : order)
-            if (f->dirty)
-                evaluate(f);
+        // the formulas a few places on, and further on the cells of their rows, are asked for ahead
+        constexpr size_t kCellsAhead = 4, kFormulasAhead = 8;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + kFormulasAhead < order.size())
+                Prefetch(order[i + kFormulasAhead]);
+            if (i + kCellsAhead < order.size()) {
+                const FormulaCell& next = *order[i + kCellsAhead];
+                if (size_t(next.row - 1) < next.sheet->rows_.size())
+                    Prefetch(next.sheet->rows_[size_t(next.row - 1)].data());
+            }
+            if (order[i]->dirty)
+                evaluate(order[i]);
+        }
         keptSums_ = false;
     }
     if (circular && iteration_) {

@@ -1,6 +1,7 @@
 // Structure edits of a sheet: inserting and deleting rows, columns and cells, moving
 // and sorting ranges. References in every formula and name of the workbook follow.
 #include "platform/sheet/Evaluator.h"
+#include "platform/sheet/Prefetch.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
@@ -12,6 +13,18 @@ namespace sheet {
 
 // Friend of Sheet and Workbook: the parts of the edits that reach into both.
 class SheetEditor {
+    // A walk over every formula of a workbook waits on memory: the cells of the rows a few
+    // rows on and the formulas a few cells on are asked for ahead.
+    static constexpr size_t kRowsAhead = 3;
+    static constexpr size_t kFormulasAhead = 2;
+    template <class T> static void PrefetchAll(const std::vector<T>& items)
+    {
+        const char* const begin = reinterpret_cast<const char*>(items.data());
+        const char* const end = begin + items.size() * sizeof(T);
+        for (const char* p = begin; p < end; p += 64)
+            Prefetch(p);
+    }
+
 public:
     // Cells move along rows (down/up) when `alongRows`, else along columns; only cells
     // whose other coordinate lies in [band1, band2] move.
@@ -168,9 +181,16 @@ public:
         return (c.absFlags & 10) == 10 && c.c1 == 1 && c.c2 == MaxCols;
     }
 
-    // Whether a formula text may hold a reference: each has a digit or a colon.
-    static bool MayHoldReference(const QString& text)
+    // Whether a formula text may hold a reference: each has a digit or a colon. A text as written
+    // in plain ASCII is read where it lies, without a string made of it.
+    static bool MayHoldReference(const FormulaCell& f)
     {
+        const std::string_view written = f.writtenUtf8();
+        if (f.textRows == 0 && f.textCols == 0 &&
+            std::none_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return std::any_of(written.begin(), written.end(),
+                               [](char c) { return (c >= '0' && c <= '9') || c == ':'; });
+        const QString text = f.text();
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char(':'); });
     }
 
@@ -184,7 +204,7 @@ public:
         const FormulaCell& f = *cell.formula;
         const CompiledFormula& code = *f.code;
         if (code.refs.empty())
-            return !MayHoldReference(f.text());
+            return !MayHoldReference(f);
         // references to other sheets only, none of them whole lines: the shift changes nothing
         if (std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
                 return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
@@ -323,14 +343,22 @@ public:
     {
         Rewrite out;
         for (const auto& s : wb.sheets_)
-            for (auto& cells : s->rows_)
-                for (Cell& cell : cells)
+            for (size_t row = 0; row < s->rows_.size(); ++row) {
+                if (row + kRowsAhead < s->rows_.size())
+                    PrefetchAll(s->rows_[row + kRowsAhead]);
+                std::vector<Cell>& cells = s->rows_[row];
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    if (i + kFormulasAhead < cells.size())
+                        Prefetch(cells[i + kFormulasAhead].formula.get());
+                    Cell& cell = cells[i];
                     if (cell.formula) {
                         const Counts before = CountsOf(out);
                         CollectFormula(wb, target, edit, shift, s.get(), cell, out);
                         if (shift)
                             Classify(*shift, target, cell, before, out);
                     }
+                }
+            }
         for (const auto& n : wb.names_) {
             Sheet* host = n->scope;
             out.names.push_back(RewriteFormula(n->definition, wb, [&](const RefInfo& r) { return edit(r, host); }));
@@ -461,12 +489,15 @@ public:
         while (!sheet.rows_.empty() && sheet.rows_.back().empty())
             sheet.rows_.pop_back();
         // formulas know where they are
-        for (int row = s.alongRows ? s.pos : 1; row <= int(sheet.rows_.size()); ++row)
+        for (int row = s.alongRows ? s.pos : 1; row <= int(sheet.rows_.size()); ++row) {
+            if (size_t(row - 1) + kRowsAhead < sheet.rows_.size())
+                PrefetchAll(sheet.rows_[size_t(row - 1) + kRowsAhead]);
             for (Cell& c : sheet.rows_[size_t(row - 1)])
                 if (c.formula) {
                     c.formula->row = row;
                     c.formula->col = c.col;
                 }
+        }
         if (s.whole()) {
             MoveLines(s.alongRows ? sheet.rows_info_ : sheet.cols_info_, s, limit);
             // drawing objects of deleted lines stay at the cut, others move
