@@ -3,10 +3,12 @@
 #include "platform/sheet/Evaluator.h"
 #include "platform/sheet/Functions.h"
 #include "platform/sheet/NumberCode.h"
+#include "platform/sheet/Spans.h"
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -83,6 +85,8 @@ template <class F> void Workbook::forEachPrecedent(const FormulaCell& f, F&& fn)
     }
     if (code.usesNames)
         forEachNamePrecedent(code, f, f.sheet, 0, fn);
+    if (code.isPositional || code.usesNames)
+        ForEachSpan(*this, f, std::ref(fn));
 }
 
 // The references reached through the defined names of `code` (names of names too, a few levels deep).
