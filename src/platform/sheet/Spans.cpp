@@ -30,7 +30,7 @@ bool Bounds(const Workbook& wb, const CompiledFormula& code, int node, const For
     case Op::Ref: {
         const CompiledRef& ref = code.refs[size_t(n.index)];
         out.sheet = ref.sheet ? ref.sheet : host;
-        return depth == 0 ? ref.resolve(f.codeRow, f.codeCol, out.range) : ref.resolve(f.row, f.col, out.range);
+        return ref.resolve(depth == 0 ? f.codeRow : f.row, depth == 0 ? f.codeCol : f.col, out.range);
     }
     case Op::Name: {
         const DefinedName* dn = depth <= 8 ? NameOf(wb, code, n, host) : nullptr;
