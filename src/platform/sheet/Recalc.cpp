@@ -85,7 +85,7 @@ template <class F> void Workbook::forEachPrecedent(const FormulaCell& f, F&& fn)
     }
     if (code.usesNames)
         forEachNamePrecedent(code, f, f.sheet, 0, fn);
-    if (code.isPositional || code.usesNames)
+    if (MayReadSpans(code))
         ForEachSpan(*this, f, std::ref(fn));
 }
 

@@ -75,7 +75,7 @@ void Walk(const Workbook& wb, const CompiledFormula& code, const FormulaCell& f,
             if (sum.isValid())
                 fn(area.sheet, sum);
         } else if (n.op == Op::Name && depth < 8) {
-            if (const DefinedName* dn = NameOf(wb, code, n, host); dn && dn->code->isPositional)
+            if (const DefinedName* dn = NameOf(wb, code, n, host); dn && MayReadSpans(*dn->code))
                 Walk(wb, *dn->code, f, dn->scope ? dn->scope : host, depth + 1, fn);
         }
     }

@@ -277,7 +277,7 @@ public:
             const int o1 = s.alongRows ? r.col1 : r.row1, o2 = s.alongRows ? r.col2 : r.row2;
             shifts = shifts || (sheet == target && last >= s.pos && o2 >= s.band1 && o1 <= s.band2);
         };
-        if (f.code->isPositional)
+        if (MayReadSpans(*f.code))
             ForEachSpan(target->workbook(), f, std::cref(crossed));
         return shifts;
     }
