@@ -90,18 +90,19 @@ TEST(ReadPastReferencesTest, RowEditsKeepTheCellsReadFollowed)
 {
     struct Edit {
         const char* what;
-        std::function<void(Sheet&)> run;
+        std::function<void(Workbook&)> run;
     };
     const Edit edits[] = {
-        {"a row inserted above", [](Sheet& s) { s.insertRows(1, 1); }},
-        {"a row inserted in the criteria", [](Sheet& s) { s.insertRows(3, 1); }},
-        {"a row inserted in the numbers", [](Sheet& s) { s.insertRows(11, 1); }},
-        {"a row of the numbers deleted", [](Sheet& s) { s.deleteRows(12, 1); }},
-        {"a row of the criteria deleted", [](Sheet& s) { s.deleteRows(2, 1); }},
+        {"a row inserted above", [](Workbook& w) { w.sheet(1).insertRows(1, 1); }},
+        {"a row inserted in the criteria", [](Workbook& w) { w.sheet(1).insertRows(3, 1); }},
+        {"a row inserted in the numbers", [](Workbook& w) { w.sheet(1).insertRows(11, 1); }},
+        {"a row of the numbers deleted", [](Workbook& w) { w.sheet(1).deleteRows(12, 1); }},
+        {"a row of the criteria deleted", [](Workbook& w) { w.sheet(1).deleteRows(2, 1); }},
         {"a cell of the numbers pushed down",
-         [](Sheet& s) {
-             s.insertCells({9, 2, 9, 3}, Shift::Rows);
+         [](Workbook& w) {
+             w.sheet(1).insertCells({9, 2, 9, 3}, Shift::Rows);
          }},
+        {"a row inserted in the other sheet's numbers", [](Workbook& w) { w.sheet(2).insertRows(10, 1); }},
     };
     for (const SpanCase& c : kSpanCases) {
         SCOPED_TRACE(c.formula);
@@ -111,7 +112,7 @@ TEST(ReadPastReferencesTest, RowEditsKeepTheCellsReadFollowed)
         double bump = 10000;
         for (const Edit& e : edits) {
             SCOPED_TRACE(e.what);
-            e.run(w.sheet(1));
+            e.run(w);
             for (int n = 1; n <= w.sheetCount(); ++n) {
                 Sheet& s = w.sheet(n);
                 for (int row = 1; row <= 16; ++row)
