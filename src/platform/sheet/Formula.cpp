@@ -586,6 +586,7 @@ private:
             if (isOp(":")) {
                 ++pos_;
                 const int right = primary();
+                readsSpan({left, right});
                 left = withKids(Op::RangeOp, {left, right});
                 out_.isPositional = true;
             } else if (peek().space && StartsPrimary(peek()) && isReferenceNode(left)) {
@@ -597,6 +598,32 @@ private:
             }
         }
         return left;
+    }
+    // The range operator and SUMIF's sum range read cells their references do not name: the
+    // dependency index links the formula to them when they are found from references (ForEachSpan);
+    // found any other way (IF, CHOOSE...), the formula is calculated every time.
+    void readsSpan(std::initializer_list<int> nodes)
+    {
+        for (const int n : nodes)
+            if (!isBoundedReference(n))
+                out_.isVolatile = true;
+    }
+    bool isBoundedReference(int node) const
+    {
+        static const int indexId = FindFunction(u"INDEX");
+        const Node& n = out_.nodes[node];
+        switch (n.op) {
+        case Op::Ref:
+        case Op::Name:
+        case Op::Missing:
+        case Op::RangeOp: return true; // its sides were checked
+        case Op::Intersect: return isBoundedReference(out_.kids[n.index]) || isBoundedReference(out_.kids[n.index + 1]);
+        case Op::Func:
+            // an unknown function gives an error; OFFSET and INDIRECT are volatile already
+            return n.func < 0 || (FunctionAt(n.func).flags & FnVolatile) ||
+                   (n.func == indexId && n.argc > 0 && isBoundedReference(out_.kids[n.index]));
+        default: return false;
+        }
     }
     bool isReferenceNode(int node) const
     {
@@ -697,6 +724,9 @@ private:
         node.index = int(out_.kids.size());
         for (const int arg : args)
             out_.kids.push_back(arg);
+        static const int sumIfId = FindFunction(u"SUMIF");
+        if (id == sumIfId && args.size() == 3)
+            readsSpan({args[0], args[2]});
         return add(node);
     }
     int arrayConstant()

@@ -408,8 +408,7 @@ Operand SumIf(Evaluator& e, Args args, int argc)
         if (s.kind != Operand::Kind::Ref)
             return s.isError() ? s : OperandError(CellError::Value);
         sum.sheet = s.area.sheet;
-        sum.range = {s.area.range.row1, s.area.range.col1, s.area.range.row1 + o.area.range.rowCount() - 1,
-                     s.area.range.col1 + o.area.range.colCount() - 1};
+        sum.range = SumIfRange(o.area.range, s.area.range);
         if (!sum.range.isValid())
             return OperandError(CellError::Ref);
     }
@@ -1484,6 +1483,12 @@ double RoundDigits(double x, int digits, int mode)
     double r = mode == 0 ? std::floor(a + 0.5) : mode == 1 ? std::ceil(a) : std::floor(a);
     r = std::copysign(r, v);
     return Round15(r / p);
+}
+
+Range SumIfRange(const Range& criteria, const Range& written)
+{
+    return {written.row1, written.col1, written.row1 + criteria.rowCount() - 1,
+            written.col1 + criteria.colCount() - 1};
 }
 
 int FindFunction(QStringView name)

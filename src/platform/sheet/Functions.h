@@ -34,5 +34,8 @@ int WholeArg(double v);
 // `x` rounded to `digits` decimals (negative: tens, hundreds...) as ROUND (mode 0, half away
 // from zero), ROUNDUP (1, away from zero) and ROUNDDOWN (2, toward zero) round it.
 double RoundDigits(double x, int digits, int mode);
+// The cells SUMIF sums: as many rows and columns as its criteria range, from the first cell of
+// its sum range as written (past the sheet's end: not valid).
+Range SumIfRange(const Range& criteria, const Range& written);
 
 } // namespace sheet

@@ -4,10 +4,12 @@
 #include "platform/sheet/Functions.h"
 #include "platform/sheet/NumberCode.h"
 #include "platform/sheet/Prefetch.h"
+#include "platform/sheet/Spans.h"
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -84,6 +86,8 @@ template <class F> void Workbook::forEachPrecedent(const FormulaCell& f, F&& fn)
     }
     if (code.usesNames)
         forEachNamePrecedent(code, f, f.sheet, 0, fn);
+    if (MayReadSpans(code))
+        ForEachSpan(*this, f, std::ref(fn));
 }
 
 // The references reached through the defined names of `code` (names of names too, a few levels deep).

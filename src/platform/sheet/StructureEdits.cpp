@@ -3,9 +3,11 @@
 #include "platform/sheet/Evaluator.h"
 #include "platform/sheet/Prefetch.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/Spans.h"
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <optional>
 
@@ -285,6 +287,21 @@ public:
         return {rw.formulas.size(), rw.reshaped.size(), rw.recounted.size(), rw.movedTexts.size(), rw.stale.size()};
     }
 
+    // Whether cells the formula reads past or between its references move or go with the shift:
+    // its links there do not simply move, and it may read other cells.
+    static bool SpanShifts(const Shift& s, const Sheet* target, const FormulaCell& f)
+    {
+        bool shifts = false;
+        const auto crossed = [&](Sheet* sheet, const Range& r) {
+            const int last = s.alongRows ? r.row2 : r.col2;
+            const int o1 = s.alongRows ? r.col1 : r.row1, o2 = s.alongRows ? r.col2 : r.row2;
+            shifts = shifts || (sheet == target && last >= s.pos && o2 >= s.band1 && o1 <= s.band2);
+        };
+        if (MayReadSpans(*f.code))
+            ForEachSpan(target->workbook(), f, std::cref(crossed));
+        return shifts;
+    }
+
     // The formula's part in the dependency indexes and the calculation after a shift, from
     // what collecting it added to `out`.
     static void Classify(const Shift& s, const Sheet* target, Cell& cell, const Counts& before, Rewrite& out)
@@ -296,7 +313,7 @@ public:
         }
         const Counts now = CountsOf(out);
         const bool relinked = now.formulas > before.formulas || now.stale > before.stale ||
-                              now.reshaped > before.reshaped || f.code->usesNames;
+                              now.reshaped > before.reshaped || f.code->usesNames || SpanShifts(s, target, f);
         if (relinked)
             out.relinked.push_back(&cell);
         if (f.code->isPositional &&

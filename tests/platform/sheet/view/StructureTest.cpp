@@ -264,6 +264,7 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         }
         data.setFormula(5, 11, QStringLiteral("A2+A25"));
         data.setFormula(6, 11, QStringLiteral("SUM(2:3)"));
+        data.setFormula(7, 11, QStringLiteral("SUM(C3:INDEX(B:B,13))"));
         // below the first edits: ranges moved whole, long and short, read from both sheets
         for (int r = 28; r <= 60; ++r)
             data.setNumber(r, 14, r * 5);
@@ -317,29 +318,11 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
             return formulasOf(fresh);
         };
         double bump = 100;
-        // The cells SUMIF sums beyond the one it names are not among its precedents: a change
-        // there is not followed, edits or not, so those are left as they are.
-        const auto unfollowed = [&](int row, int col) {
-            bool found = false;
-            data.visitCells(Range::wholeSheet(), [&](int, const Cell& cell) {
-                if (!cell.formula || !cell.formula->text().startsWith(QLatin1String("SUMIF(")))
-                    return;
-                Range criteria, sum;
-                const FormulaCell& f = *cell.formula;
-                if (f.code->refs[0].resolve(f.codeRow, f.codeCol, criteria) &&
-                    f.code->refs[1].resolve(f.codeRow, f.codeCol, sum))
-                    found = found || (Range{sum.row1, sum.col1, sum.row1 + criteria.rowCount() - 1,
-                                            sum.col1 + criteria.colCount() - 1}
-                                          .contains(row, col) &&
-                                      !sum.contains(row, col));
-            });
-            return found;
-        };
         const auto bumpConstants = [&] {
             for (Sheet* s : {&data, &other}) {
                 std::vector<std::pair<int, int>> constants;
                 s->visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
-                    if (!cell.formula && (s != &data || !unfollowed(row, cell.col)))
+                    if (!cell.formula)
                         constants.emplace_back(row, cell.col);
                 });
                 for (const auto& [row, col] : constants)
