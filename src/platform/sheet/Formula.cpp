@@ -604,6 +604,7 @@ private:
     // found any other way (IF, CHOOSE...), the formula is calculated every time.
     void readsSpan(std::initializer_list<int> nodes)
     {
+        out_.readsSpans = true;
         for (const int n : nodes)
             if (!isBoundedReference(n))
                 out_.isVolatile = true;

@@ -45,7 +45,7 @@ struct CompiledRef {
     Sheet* sheet = nullptr; // nullptr: the sheet the formula is evaluated on
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     std::uint8_t absFlags = 0; // 1 row1, 2 col1, 4 row2, 8 col2
-    bool bad = false;           // #REF!
+    bool bad = false;          // #REF!
     // The range for a formula at (row, col); false when it falls outside the sheet.
     bool resolve(int row, int col, Range& out) const
     {
@@ -61,19 +61,40 @@ struct CompiledRef {
 };
 
 enum class Op : std::uint8_t {
-    Number, String, Boolean, Error, Ref, Name, Array, Missing,
-    Neg, Pos, Percent,
-    Add, Sub, Mul, Div, Pow, Concat, Eq, Ne, Lt, Le, Gt, Ge,
-    RangeOp, Intersect,
+    Number,
+    String,
+    Boolean,
+    Error,
+    Ref,
+    Name,
+    Array,
+    Missing,
+    Neg,
+    Pos,
+    Percent,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Pow,
+    Concat,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    RangeOp,
+    Intersect,
     Func,
 };
 
 struct Node {
     Op op = Op::Number;
     std::uint8_t argc = 0;
-    std::int16_t func = -1;  // function id (Func); -1 unknown function
-    std::int32_t index = 0;  // strings / refs / arrays index; first kid for operators and functions
-    double number = 0;       // Number, Boolean (1/0), Error (CellError)
+    std::int16_t func = -1; // function id (Func); -1 unknown function
+    std::int32_t index = 0; // strings / refs / arrays index; first kid for operators and functions
+    double number = 0;      // Number, Boolean (1/0), Error (CellError)
 };
 
 struct ArrayConstant {
@@ -98,6 +119,8 @@ struct CompiledFormula {
     // move together with all the references written
     bool isPositional = false;
     bool usesNames = false;
+    // A range operator or SUMIF's sum range: cells read past those the references name
+    bool readsSpans = false;
     // Its plain arithmetic over numbers, made at its first calculation (NumberCodeOf)
     mutable std::shared_ptr<const NumberCode> numberCode;
     mutable bool numberCodeMade = false;

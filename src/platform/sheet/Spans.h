@@ -16,11 +16,10 @@ struct FormulaCell;
 // references name: SUMIF's sum range, as tall and wide as its criteria range, and the range
 // between two references. Each is found from references written or named, or within INDEX;
 // the compiler makes a formula that finds them any other way volatile.
-// Whether ForEachSpan may find anything in the code: the range operator and SUMIF's three
-// arguments make a positional code of two kids at least; names may hold either.
+// Whether ForEachSpan may find anything in the code: names may hold what it looks for.
 inline bool MayReadSpans(const CompiledFormula& code)
 {
-    return code.usesNames || (code.isPositional && code.kids.size() >= 2);
+    return code.readsSpans || code.usesNames;
 }
 void ForEachSpan(const Workbook& wb, const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn);
 
