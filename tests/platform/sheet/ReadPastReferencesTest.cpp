@@ -26,6 +26,7 @@ void FillSpanData(Workbook& w)
     w.defineName(QStringLiteral("First"), QStringLiteral("Data!$B$8"));
     w.defineName(QStringLiteral("Last"), QStringLiteral("Data!$B$11"));
     w.defineName(QStringLiteral("Picked"), QStringLiteral("IF(TRUE,Data!$B$8,Data!$C$8)"));
+    w.defineName(QStringLiteral("Again"), QStringLiteral("Picked"));
     w.defineName(QStringLiteral("Criteria"), QStringLiteral("CHOOSE(1,Data!$A$1:$A$4,Data!$A$1)"));
     w.defineName(QStringLiteral("Upto"), QStringLiteral("Data!$B$8:IF(TRUE,Data!$B$11,Data!$B$8)"));
     w.defineName(QStringLiteral("Shifted"), QStringLiteral("OFFSET(Data!$B$8,2,0)"));
@@ -59,8 +60,8 @@ struct SpanCase {
 };
 
 // SUMIF's sum range as wide and tall as its criteria from the cell written, however that
-// cell is given; the range between two references; names whose definition gives a reference
-// by IF, CHOOSE or OFFSET.
+// cell is given; the range between two references; names (or a name of one) whose definition
+// gives a reference by IF, CHOOSE or OFFSET.
 const SpanCase kSpanCases[] = {
     {"SUMIF(A1:A4,\"x\",B8)", 13, 1, 10, 2, 1009},
     {"SUMIF(A1:A4,\"x\",B8:B9)", 13, 1, 11, 2, 1005},
@@ -71,6 +72,7 @@ const SpanCase kSpanCases[] = {
     {"SUM(First:Last)", 15, 1, 10, 2, 1011},
     {"SUM(C8:INDEX(B:B,11))", 255, 1, 10, 3, 1191},
     {"SUMIF(A1:A4,\"x\",Picked)", 13, 1, 10, 2, 1009},
+    {"SUMIF(A1:A4,\"x\",Again)", 13, 1, 10, 2, 1009},
     {"SUMIF(Criteria,\"x\",B8)", 13, 1, 10, 2, 1009},
     {"SUM(Picked:B11)", 15, 1, 10, 2, 1011},
     {"SUM(Upto)", 15, 1, 10, 2, 1011},
