@@ -601,7 +601,8 @@ private:
     }
     // The range operator and SUMIF's sum range read cells their references do not name: the
     // dependency index links the formula to them when they are found from references (ForEachSpan);
-    // found any other way (IF, CHOOSE...), the formula is calculated every time.
+    // found any other way (IF, CHOOSE...), the formula is calculated every time. A name's
+    // definition is checked when the formula is linked, as names change.
     void readsSpan(std::initializer_list<int> nodes)
     {
         out_.readsSpans = true;

@@ -76,7 +76,7 @@ std::shared_ptr<const CompiledFormula> Workbook::compile(const QString& body, Sh
     return CompileFormula(body, *this, row, col, &codeCache_);
 }
 
-template <class F> void Workbook::forEachPrecedent(const FormulaCell& f, F&& fn) const
+template <class F> bool Workbook::forEachPrecedent(const FormulaCell& f, F&& fn) const
 {
     const CompiledFormula& code = *f.code;
     for (const CompiledRef& ref : code.refs) {
@@ -86,8 +86,7 @@ template <class F> void Workbook::forEachPrecedent(const FormulaCell& f, F&& fn)
     }
     if (code.usesNames)
         forEachNamePrecedent(code, f, f.sheet, 0, fn);
-    if (MayReadSpans(code))
-        ForEachSpan(*this, f, std::ref(fn));
+    return !MayReadSpans(code) || ForEachSpan(*this, f, std::ref(fn));
 }
 
 // The references reached through the defined names of `code` (names of names too, a few levels deep).
@@ -118,7 +117,7 @@ void Workbook::forEachNamePrecedent(const CompiledFormula& code, const FormulaCe
 void Workbook::linkFormula(FormulaCell* f)
 {
     forgetOrder(); // its precedents change
-    forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
+    const bool known = forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
                 for (int col = r.col1; col <= r.col2; ++col)
@@ -127,7 +126,7 @@ void Workbook::linkFormula(FormulaCell* f)
             rangeDeps_.add(s->uid_, r, f);
         }
     });
-    if (f->code->isVolatile)
+    if (f->code->isVolatile || !known)
         volatiles_.push_back(f);
     if (f->code->usesNames)
         nameUsers_.insert(f);

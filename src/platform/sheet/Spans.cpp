@@ -51,22 +51,27 @@ bool Bounds(const Workbook& wb, const CompiledFormula& code, int node, const For
     }
 }
 
-// The spans of `code` and of the names it calls.
-void Walk(const Workbook& wb, const CompiledFormula& code, const FormulaCell& f, Sheet* host, int depth,
+// The spans of `code` and of the names it calls; false when one is not found or a name is volatile.
+bool Walk(const Workbook& wb, const CompiledFormula& code, const FormulaCell& f, Sheet* host, int depth,
           const std::function<void(Sheet*, const Range&)>& fn)
 {
     static const int sumIfId = FindFunction(u"SUMIF");
+    bool found = true;
     for (qsizetype i = 0; i < code.nodes.size(); ++i) {
         const Node& n = code.nodes[i];
         Area area;
         if (n.op == Op::RangeOp) {
             if (Bounds(wb, code, int(i), f, host, depth, area))
                 fn(area.sheet, area.range);
+            else
+                found = false;
         } else if (n.op == Op::Func && n.func == sumIfId && n.argc == 3) {
             Area criteria;
             if (!Bounds(wb, code, code.kids[n.index], f, host, depth, criteria) ||
-                !Bounds(wb, code, code.kids[n.index + 2], f, host, depth, area))
+                !Bounds(wb, code, code.kids[n.index + 2], f, host, depth, area)) {
+                found = false;
                 continue;
+            }
             // from whichever cell of its bounds the sum range starts
             const Range& w = area.range;
             const Range sum = SumIfRange(criteria.range, w)
@@ -75,17 +80,21 @@ void Walk(const Workbook& wb, const CompiledFormula& code, const FormulaCell& f,
             if (sum.isValid())
                 fn(area.sheet, sum);
         } else if (n.op == Op::Name && depth < 8) {
-            if (const DefinedName* dn = NameOf(wb, code, n, host); dn && MayReadSpans(*dn->code))
-                Walk(wb, *dn->code, f, dn->scope ? dn->scope : host, depth + 1, fn);
+            const DefinedName* dn = NameOf(wb, code, n, host);
+            if (dn && dn->code->isVolatile)
+                found = false;
+            if (dn && MayReadSpans(*dn->code))
+                found = Walk(wb, *dn->code, f, dn->scope ? dn->scope : host, depth + 1, fn) && found;
         }
     }
+    return found;
 }
 
 } // namespace
 
-void ForEachSpan(const Workbook& wb, const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn)
+bool ForEachSpan(const Workbook& wb, const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn)
 {
-    Walk(wb, *f.code, f, f.sheet, 0, fn);
+    return Walk(wb, *f.code, f, f.sheet, 0, fn);
 }
 
 } // namespace sheet

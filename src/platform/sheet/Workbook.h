@@ -168,8 +168,9 @@ private:
     void runInCellOrder();
     void forgetOrder() { cellOrder_ = false; }
     void markDependents(std::vector<FormulaCell*>& out);
-    // fn(sheet, range) for each reference of the formula, those reached through names too.
-    template <class F> void forEachPrecedent(const FormulaCell& f, F&& fn) const;
+    // fn(sheet, range) for each reference of the formula, those reached through names too;
+    // false when it may read others (ForEachSpan).
+    template <class F> bool forEachPrecedent(const FormulaCell& f, F&& fn) const;
     template <class F>
     void forEachNamePrecedent(const CompiledFormula& code, const FormulaCell& f, Sheet* host, int depth, F& fn) const;
     // The formula's links in the dependency indexes: added, or taken out.

@@ -8,7 +8,7 @@ using namespace sheet;
 namespace {
 
 // Criteria in A1:A4, numbers below in B8:C11 and on the other sheet in B8:B11; names of
-// the first and the last number of column B.
+// the first and the last number of column B, and names giving cells by a formula.
 void FillSpanData(Workbook& w)
 {
     Sheet& data = w.sheet(1);
@@ -25,6 +25,11 @@ void FillSpanData(Workbook& w)
     w.defineName(QStringLiteral("Amounts"), QStringLiteral("Data!$B$8"));
     w.defineName(QStringLiteral("First"), QStringLiteral("Data!$B$8"));
     w.defineName(QStringLiteral("Last"), QStringLiteral("Data!$B$11"));
+    w.defineName(QStringLiteral("Picked"), QStringLiteral("IF(TRUE,Data!$B$8,Data!$C$8)"));
+    w.defineName(QStringLiteral("Again"), QStringLiteral("Picked"));
+    w.defineName(QStringLiteral("Criteria"), QStringLiteral("CHOOSE(1,Data!$A$1:$A$4,Data!$A$1)"));
+    w.defineName(QStringLiteral("Upto"), QStringLiteral("Data!$B$8:IF(TRUE,Data!$B$11,Data!$B$8)"));
+    w.defineName(QStringLiteral("Shifted"), QStringLiteral("OFFSET(Data!$B$8,2,0)"));
 }
 
 // Every formula's value, sheet by sheet in cell order.
@@ -55,7 +60,8 @@ struct SpanCase {
 };
 
 // SUMIF's sum range as wide and tall as its criteria from the cell written, however that
-// cell is given; the range between two references.
+// cell is given; the range between two references; names (or a name of one) whose definition
+// gives a reference by IF, CHOOSE or OFFSET.
 const SpanCase kSpanCases[] = {
     {"SUMIF(A1:A4,\"x\",B8)", 13, 1, 10, 2, 1009},
     {"SUMIF(A1:A4,\"x\",B8:B9)", 13, 1, 11, 2, 1005},
@@ -65,6 +71,12 @@ const SpanCase kSpanCases[] = {
     {"SUM(B8:B9:B11)", 15, 1, 10, 2, 1011},
     {"SUM(First:Last)", 15, 1, 10, 2, 1011},
     {"SUM(C8:INDEX(B:B,11))", 255, 1, 10, 3, 1191},
+    {"SUMIF(A1:A4,\"x\",Picked)", 13, 1, 10, 2, 1009},
+    {"SUMIF(A1:A4,\"x\",Again)", 13, 1, 10, 2, 1009},
+    {"SUMIF(Criteria,\"x\",B8)", 13, 1, 10, 2, 1009},
+    {"SUM(Picked:B11)", 15, 1, 10, 2, 1011},
+    {"SUM(Upto)", 15, 1, 10, 2, 1011},
+    {"SUM(Shifted)", 4, 1, 10, 2, 1000},
 };
 
 } // namespace
@@ -124,4 +136,43 @@ TEST(ReadPastReferencesTest, RowEditsKeepTheCellsReadFollowed)
             }
         }
     }
+}
+
+// A name used as a sum range or beside the range operator is followed as it is defined now:
+// redefined by IF, back to a plain reference (calculated then only when a cell it reads
+// changes), removed and defined again.
+TEST(ReadPastReferencesTest, FormulasFollowANameRedefinedOrRemoved)
+{
+    Workbook w;
+    FillSpanData(w);
+    Sheet& data = w.sheet(1);
+    w.defineName(QStringLiteral("Pick"), QStringLiteral("Data!$B$8"));
+    data.setFormula(1, 5, QStringLiteral("SUMIF(A1:A4,\"x\",Pick)"));
+    data.setFormula(2, 5, QStringLiteral("SUM(Pick:$C$11)"));
+    double bump = 1000;
+    const auto cellsReadFollowed = [&] {
+        for (int row = 8; row <= 11; ++row)
+            for (const int col : {2, 3}) {
+                data.setNumber(row, col, ++bump);
+                ASSERT_EQ(SpanFormulaValues(w), SpanCalculatedCopy(w)) << "row " << row << " column " << col;
+            }
+    };
+    const auto calculatedOnAnOtherChange = [&] {
+        const quint64 before = w.evaluationCount();
+        data.setNumber(20, 6, ++bump);
+        return w.evaluationCount() - before;
+    };
+    cellsReadFollowed();
+    EXPECT_EQ(calculatedOnAnOtherChange(), 0u);
+    w.defineName(QStringLiteral("Pick"), QStringLiteral("IF(Data!$A$1=\"x\",Data!$C$8,Data!$B$8)"));
+    cellsReadFollowed();
+    data.setText(1, 1, QStringLiteral("y"));
+    cellsReadFollowed();
+    w.defineName(QStringLiteral("Pick"), QStringLiteral("Data!$C$9"));
+    cellsReadFollowed();
+    EXPECT_EQ(calculatedOnAnOtherChange(), 0u);
+    w.deleteName(QStringLiteral("Pick"));
+    EXPECT_TRUE(SameValue(data.value(1, 5), Value::error(CellError::Name)));
+    w.defineName(QStringLiteral("Pick"), QStringLiteral("CHOOSE(2,Data!$B$8,Data!$C$8)"));
+    cellsReadFollowed();
 }

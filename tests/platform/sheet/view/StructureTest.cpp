@@ -183,14 +183,14 @@ TEST(StructureEditsTest, FormulaTextsReadAsEachEditRewritesThem)
 
 // Row, column and cell edits compile and calculate only what they can change: every value
 // after an edit is the one a copy of the workbook, compiled from its texts, calculates, and
-// every code reads the cells the copy's does. Formulas of every kind an edit can change without
-// changing their cells: growing and shrinking sums, positions (ROW, COLUMN, MATCH over a
-// whole column, SUMIF's sum range read past what is written, the range operator), volatile
-// ones, names (one relative to the formula's cell), other sheets named with and without
-// quotes both ways, references that move with their formula or stay, or some of each, whole
-// rows, ranges below the edit moved whole (long, very tall and short, read from both sheets)
-// or cut across by it, and what depends on them, also when cells they read change after the
-// edit: two of them, then every constant of the workbook in turn.
+// every code reads the cells the copy's does. Formulas of every kind an edit can change
+// without changing their cells: growing and shrinking sums, positions (ROW, COLUMN, MATCH over
+// a whole column, SUMIF's sum range read past what is written, the range operator, also from a
+// name defined by IF), volatile ones, names (one relative to the formula's cell), other sheets
+// named with and without quotes both ways, references that move with their formula or stay, or
+// some of each, whole rows, ranges below the edit moved whole (long, very tall and short, read
+// from both sheets) or cut across by it, and what depends on them, also when cells they read
+// change after the edit: two of them, then every constant of the workbook in turn.
 TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
 {
     struct Edit {
@@ -240,6 +240,7 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         }
         w.defineName(QStringLiteral("Band"), QStringLiteral("Data!$A$4:$A$9"));
         w.defineName(QStringLiteral("Beside"), QStringLiteral("Data!B1"));
+        w.defineName(QStringLiteral("Either"), QStringLiteral("IF(Data!$A$1>0,Data!$C$2,Data!$B$2)"));
         // H1..H16
         const char* formulas[] = {
             "SUM(A3:A12)",     "H1*2",                   "ROW()*100+COLUMN()",   "H3+1",
@@ -265,6 +266,8 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         data.setFormula(5, 11, QStringLiteral("A2+A25"));
         data.setFormula(6, 11, QStringLiteral("SUM(2:3)"));
         data.setFormula(7, 11, QStringLiteral("SUM(C3:INDEX(B:B,13))"));
+        data.setFormula(8, 11, QStringLiteral("SUMIF(A1:A4,\">0\",Either)"));
+        data.setFormula(9, 11, QStringLiteral("SUM(Either:C6)"));
         // below the first edits: ranges moved whole, long and short, read from both sheets
         for (int r = 28; r <= 60; ++r)
             data.setNumber(r, 14, r * 5);
