@@ -18,6 +18,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,7 +56,7 @@ public:
     QByteArray read(const QString& name) const
     {
         zip_file_t* f = nullptr;
-        QByteArray data = open(name, f);
+        QByteArray data(open(name, f), Qt::Uninitialized);
         if (!f)
             return {};
         const zip_int64_t got = zip_fread(f, data.data(), zip_uint64_t(data.size()));
@@ -65,13 +66,13 @@ public:
         return data;
     }
 
-    // The same, inflated on a thread of its own while the caller reads what is there already.
+    // The same, inflated on a thread of its own a piece at a time while the caller reads the
+    // pieces before: a few pieces of room are used over and over, never the whole entry.
     class Inflating {
     public:
         Inflating(const Package& package, const QString& name) : path_(package.path_), name_(name)
         {
-            data_ = package.open(name, file_);
-            room_ = data_.data();
+            size_ = package.open(name, file_);
             if (file_)
                 thread_ = std::thread([this] { inflate(); });
         }
@@ -82,6 +83,7 @@ public:
                     const std::lock_guard lock(mutex_);
                     stop_ = true;
                 }
+                room_.notify_all();
                 thread_.join();
             }
             if (file_)
@@ -90,34 +92,59 @@ public:
         Inflating(const Inflating&) = delete;
         Inflating& operator=(const Inflating&) = delete;
 
-        struct Piece {
-            QByteArrayView bytes; // from the start
-            bool whole = false;
-        };
-        // The bytes inflated, once more than `had` are there or the entry is whole.
-        Piece beyond(qsizetype had)
+        // Appends the next bytes inflated to `to`; false once the entry is whole.
+        bool more(QByteArray& to)
         {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [&] { return inflated_ > had || !file_ || done_; });
-            if (failed_)
-                UnreadablePackage(path_, QStringLiteral("damaged entry %1").arg(name_));
-            return {QByteArrayView(data_).first(file_ ? inflated_ : 0), !file_ || done_};
+            QByteArray piece;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] { return !inflated_.empty() || !file_ || done_; });
+                if (failed_)
+                    UnreadablePackage(path_, QStringLiteral("damaged entry %1").arg(name_));
+                if (inflated_.empty())
+                    return false;
+                piece = std::move(inflated_.front());
+                inflated_.pop_front();
+            }
+            to.append(piece);
+            {
+                const std::lock_guard lock(mutex_);
+                spare_.push_back(std::move(piece));
+            }
+            room_.notify_one();
+            return true;
         }
 
     private:
-        static constexpr qsizetype kPiece = 1 << 20;
+        static constexpr qsizetype kPiece = 256 << 10;
+        static constexpr size_t kPiecesAhead = 4;
 
         void inflate()
         {
             for (qsizetype at = 0;;) {
-                const qsizetype want = std::min(kPiece, data_.size() - at);
-                const zip_int64_t got = want > 0 ? zip_fread(file_, room_ + at, zip_uint64_t(want)) : 0;
+                QByteArray piece;
+                {
+                    std::unique_lock lock(mutex_);
+                    room_.wait(lock, [&] { return stop_ || inflated_.size() < kPiecesAhead; });
+                    if (stop_)
+                        return;
+                    if (!spare_.empty()) {
+                        piece = std::move(spare_.back());
+                        spare_.pop_back();
+                    }
+                }
+                const qsizetype want = std::min(kPiece, size_ - at);
+                piece.resize(want);
+                const zip_int64_t got = want > 0 ? zip_fread(file_, piece.data(), zip_uint64_t(want)) : 0;
                 const std::lock_guard lock(mutex_);
-                if (got > 0)
-                    inflated_ = at += qsizetype(got);
+                if (got > 0) {
+                    piece.resize(qsizetype(got));
+                    inflated_.push_back(std::move(piece));
+                    at += qsizetype(got);
+                }
                 const bool end = got <= 0 || stop_;
                 if (end) {
-                    failed_ = !stop_ && at != data_.size();
+                    failed_ = !stop_ && at != size_;
                     done_ = true;
                 }
                 ready_.notify_all();
@@ -128,12 +155,13 @@ public:
 
         QString path_;
         QString name_;
-        QByteArray data_;
-        char* room_ = nullptr;
+        qsizetype size_ = 0; // as the package declares it
         zip_file_t* file_ = nullptr;
         std::mutex mutex_;
-        std::condition_variable ready_;
-        qsizetype inflated_ = 0;
+        std::condition_variable ready_; // a piece inflated, or the end
+        std::condition_variable room_;  // a piece taken, or stop
+        std::deque<QByteArray> inflated_;
+        std::vector<QByteArray> spare_;
         bool done_ = false;
         bool failed_ = false;
         bool stop_ = false;
@@ -141,19 +169,19 @@ public:
     };
 
 private:
-    // The entry opened into `file` and room of its size; none (and no room) when missing.
-    QByteArray open(const QString& name, zip_file_t*& file) const
+    // The entry opened into `file` (nullptr when missing) and its size.
+    qsizetype open(const QString& name, zip_file_t*& file) const
     {
         file = nullptr;
         zip_stat_t st;
         zip_stat_init(&st);
         const QByteArray n = name.toUtf8();
         if (zip_stat(zip_, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            return {};
+            return 0;
         if (st.size > 512u * 1024u * 1024u)
             UnreadablePackage(path_, QStringLiteral("entry too large"));
         file = zip_fopen(zip_, n.constData(), 0);
-        return file ? QByteArray(qsizetype(st.size), Qt::Uninitialized) : QByteArray();
+        return file ? qsizetype(st.size) : 0;
     }
 
     QString path_;
@@ -620,21 +648,18 @@ QByteArray XlsxEndTag(QByteArrayView xml, XlsxSpan start)
     return "</" + xml.sliced(start.begin + 1, nameEnd - start.begin - 1).toByteArray();
 }
 
-// The whole <sheetData> element that starts with `start`, its end searched from `from`; empty
-// when it is not closed.
-XlsxSpan FindXlsxSheetData(QByteArrayView xml, XlsxSpan start, qsizetype from)
+// The end of the element closed by `close` ("</x:sheetData") in `xml`, past its '>'; -1 when
+// it is not there.
+qsizetype XlsxElementEnd(QByteArrayView xml, QByteArrayView close)
 {
-    if (xml[start.end - 2] == '/')
-        return start;
-    const QByteArray close = XlsxEndTag(xml, start);
-    for (qsizetype c = xml.indexOf(close, from); c >= 0; c = xml.indexOf(close, c + 1)) {
+    for (qsizetype c = xml.indexOf(close); c >= 0; c = xml.indexOf(close, c + 1)) {
         qsizetype e = c + close.size();
         while (e < xml.size() && IsXmlSpace(xml[e]))
             ++e;
         if (e < xml.size() && xml[e] == '>')
-            return {start.begin, e + 1};
+            return e + 1;
     }
-    return {};
+    return -1;
 }
 
 // The end of the last row closed in `xml` after `from` (past its "</row>"); -1 when none.
@@ -659,18 +684,17 @@ qsizetype LastXlsxRowEnd(QByteArrayView xml, qsizetype from)
 // workbook, where a general XML reader costs more than everything else of the load.
 class XlsxSheetData {
 public:
-    XlsxSheetData(QByteArrayView xml, Sheet& sheet, Workbook& wb, const Styles& styles,
-                  const std::vector<QString>& strings, int defaultRow)
-        : xml_(xml), sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow), columns_(wb)
+    XlsxSheetData(Sheet& sheet, Workbook& wb, const Styles& styles, const std::vector<QString>& strings, int defaultRow)
+        : sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow), columns_(wb)
     {
     }
 
-    // The same element with more of its rows there (from the same start).
-    void extend(QByteArrayView xml) { xml_ = xml; }
-
-    // Reads the rows there from where the last read stopped.
-    void read(bool& needsRecalc)
+    // Reads the rows in `xml`, the element's content from where the last read stopped up to
+    // the end of a row (or of the element).
+    void read(QByteArrayView xml, bool& needsRecalc)
     {
+        xml_ = xml;
+        pos_ = 0;
         Tag tag;
         while (next(tag)) {
             if (tag.end)
@@ -984,18 +1008,20 @@ private:
 };
 
 // A worksheet part, read as it is inflated: the part before its rows as XML, its rows by hand
-// a piece at a time (up to the end of the last row inflated), the rest as XML again.
+// a piece at a time (up to the end of the last row inflated), the rest as XML again. Only the
+// rows not yet read are kept.
 void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styles& styles,
                    const std::vector<QString>& strings, bool& needsRecalc)
 {
-    Package::Inflating::Piece in = part.beyond(0);
-    XlsxSpan start = FindXlsxSheetDataStart(in.bytes);
-    while (start.end == 0 && !in.whole) {
-        in = part.beyond(in.bytes.size());
-        start = FindXlsxSheetDataStart(in.bytes);
+    QByteArray in;
+    bool whole = !part.more(in);
+    XlsxSpan start = FindXlsxSheetDataStart(in);
+    while (start.end == 0 && !whole) {
+        whole = !part.more(in);
+        start = FindXlsxSheetDataStart(in);
     }
     QXmlStreamReader x;
-    x.addData(in.bytes.first(start.end ? start.begin : in.bytes.size()).toByteArray());
+    x.addData(in.first(start.end ? start.begin : in.size()));
     PageSetup& ps = sh.pageSetup();
     bool prot = false, grid = true, headers = true;
     int zoom = 100, frozenRows = 0, frozenCols = 0, defaultRow = sh.defaultRowHeight(),
@@ -1108,30 +1134,28 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
     };
     readElements();
     if (start.end) {
-        XlsxSheetData rows(in.bytes.sliced(start.begin, start.end - start.begin), sh, wb, styles, strings, defaultRow);
+        XlsxSheetData rows(sh, wb, styles, strings, defaultRow);
+        const bool empty = in[start.end - 2] == '/';
         // a piece ends after a row closed; one with other markup (comments, CDATA...) waits for the whole part
-        const QByteArray endTag = XlsxEndTag(in.bytes, start);
-        qsizetype read = start.end;
-        bool inPieces = in.bytes[start.end - 2] != '/';
-        while (!in.whole) {
-            if (const qsizetype to = inPieces ? LastXlsxRowEnd(in.bytes, read) : -1; to > 0) {
-                const QByteArrayView piece = in.bytes.sliced(read, to - read);
+        const QByteArray endTag = XlsxEndTag(in, start);
+        in.remove(0, start.end);
+        for (bool inPieces = !empty; !whole;) {
+            if (const qsizetype to = inPieces ? LastXlsxRowEnd(in, 0) : -1; to > 0) {
+                const QByteArrayView piece = QByteArrayView(in).first(to);
                 if (piece.contains("<!") || piece.contains("<?") || piece.contains(endTag)) {
                     inPieces = false;
                 } else {
-                    rows.extend(in.bytes.sliced(start.begin, to - start.begin));
-                    rows.read(needsRecalc);
-                    read = to;
+                    rows.read(piece, needsRecalc);
+                    in.remove(0, to);
                 }
             }
-            in = part.beyond(in.bytes.size());
+            whole = !part.more(in);
         }
-        const XlsxSpan data = FindXlsxSheetData(in.bytes, start, read);
-        if (data.end == 0)
+        const qsizetype end = empty ? 0 : XlsxElementEnd(in, endTag);
+        if (end < 0)
             throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: unclosed cell data").arg(sh.name()));
-        rows.extend(in.bytes.sliced(data.begin, data.end - data.begin));
-        rows.read(needsRecalc);
-        x.addData(in.bytes.sliced(data.end).toByteArray());
+        rows.read(QByteArrayView(in).first(end), needsRecalc);
+        x.addData(in.sliced(end));
         readElements();
     }
     if (x.hasError())
