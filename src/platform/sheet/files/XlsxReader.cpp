@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -680,6 +681,19 @@ qsizetype LastXlsxRowEnd(QByteArrayView xml, qsizetype from)
     return -1;
 }
 
+// Whether rows hold markup inside which a row's end tag may stand without ending a row (a
+// comment, CDATA, an instruction), or the end tag of their element. Searched with memchr and
+// by skipping: the rows are megabytes.
+bool HoldsOtherMarkup(QByteArrayView rows, QByteArrayView endTag)
+{
+    for (const char c : {'!', '?'})
+        for (qsizetype at = rows.indexOf(c); at >= 0; at = rows.indexOf(c, at + 1))
+            if (at > 0 && rows[at - 1] == '<')
+                return true;
+    const std::boyer_moore_horspool_searcher searcher(endTag.begin(), endTag.end());
+    return std::search(rows.begin(), rows.end(), searcher) != rows.end();
+}
+
 // The rows and cells of a worksheet (its <sheetData> element), read by hand: the bulk of a
 // workbook, where a general XML reader costs more than everything else of the load.
 class XlsxSheetData {
@@ -1142,7 +1156,7 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
         for (bool inPieces = !empty; !whole;) {
             if (const qsizetype to = inPieces ? LastXlsxRowEnd(in, 0) : -1; to > 0) {
                 const QByteArrayView piece = QByteArrayView(in).first(to);
-                if (piece.contains("<!") || piece.contains("<?") || piece.contains(endTag)) {
+                if (HoldsOtherMarkup(piece, endTag)) {
                     inPieces = false;
                 } else {
                     rows.read(piece, needsRecalc);
