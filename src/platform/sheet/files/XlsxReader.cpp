@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -57,7 +59,8 @@ public:
     QByteArray read(const QString& name) const
     {
         zip_file_t* f = nullptr;
-        QByteArray data(open(name, f), Qt::Uninitialized);
+        zip_stat_t st;
+        QByteArray data(open(name, f, st), Qt::Uninitialized);
         if (!f)
             return {};
         const zip_int64_t got = zip_fread(f, data.data(), zip_uint64_t(data.size()));
@@ -68,12 +71,20 @@ public:
     }
 
     // The same, inflated on a thread of its own a piece at a time while the caller reads the
-    // pieces before: a few pieces of room are used over and over, never the whole entry.
+    // pieces before: a few pieces of room are used over and over, never the whole entry. A
+    // deflated entry is inflated by ISA-L (about twice as fast as zlib) and its checksum checked.
     class Inflating {
     public:
         Inflating(const Package& package, const QString& name) : path_(package.path_), name_(name)
         {
-            size_ = package.open(name, file_);
+            zip_stat_t st;
+            size_ = package.open(name, file_, st, ZIP_FL_COMPRESSED);
+            if (file_ && IsPlainDeflate(st)) {
+                unpacker_ = std::make_unique<inflate_state>();
+                isal_inflate_init(unpacker_.get());
+                unpacker_->crc_flag = ISAL_GZIP_NO_HDR;
+                crc_ = std::uint32_t(st.crc);
+            }
             if (file_)
                 thread_ = std::thread([this] { inflate(); });
         }
@@ -136,7 +147,10 @@ public:
                 }
                 const qsizetype want = std::min(kPiece, size_ - at);
                 piece.resize(want);
-                const zip_int64_t got = want > 0 ? zip_fread(file_, piece.data(), zip_uint64_t(want)) : 0;
+                const zip_int64_t got = want == 0   ? 0
+                                        : unpacker_ ? unpack(piece.data(), want)
+                                                    : zip_fread(file_, piece.data(), zip_uint64_t(want));
+                const bool whole = got <= 0 && at == size_ && (!unpacker_ || unpackedWhole());
                 const std::lock_guard lock(mutex_);
                 if (got > 0) {
                     piece.resize(qsizetype(got));
@@ -145,7 +159,7 @@ public:
                 }
                 const bool end = got <= 0 || stop_;
                 if (end) {
-                    failed_ = !stop_ && at != size_;
+                    failed_ = !stop_ && !whole;
                     done_ = true;
                 }
                 ready_.notify_all();
@@ -154,10 +168,58 @@ public:
             }
         }
 
+        // Up to `want` bytes inflated into `to` from the packed bytes; -1 when they are damaged or
+        // end first.
+        zip_int64_t unpack(char* to, qsizetype want)
+        {
+            inflate_state& z = *unpacker_;
+            z.next_out = reinterpret_cast<std::uint8_t*>(to);
+            z.avail_out = std::uint32_t(want);
+            while (z.avail_out > 0 && z.block_state != ISAL_BLOCK_FINISH)
+                if (!feed() || !step())
+                    return -1;
+            return want - qsizetype(z.avail_out);
+        }
+        // Whether the packed bytes end where the entry does, with its checksum.
+        bool unpackedWhole()
+        {
+            inflate_state& z = *unpacker_;
+            std::uint8_t beyond = 0;
+            while (z.block_state != ISAL_BLOCK_FINISH) {
+                z.next_out = &beyond;
+                z.avail_out = 1;
+                if (!feed() || !step() || z.avail_out == 0)
+                    return false;
+            }
+            return z.crc == crc_;
+        }
+        // More packed bytes when all those read are inflated; false when there are none.
+        bool feed()
+        {
+            inflate_state& z = *unpacker_;
+            if (z.avail_in > 0)
+                return true;
+            packed_.resize(kPackedPiece);
+            const zip_int64_t got = zip_fread(file_, packed_.data(), zip_uint64_t(packed_.size()));
+            z.next_in = reinterpret_cast<std::uint8_t*>(packed_.data());
+            z.avail_in = std::uint32_t(std::max<zip_int64_t>(got, 0));
+            return got > 0;
+        }
+        bool step()
+        {
+            const int status = isal_inflate(unpacker_.get());
+            return status >= ISAL_DECOMP_OK && status != ISAL_NEED_DICT;
+        }
+
+        static constexpr qsizetype kPackedPiece = 64 << 10;
+
         QString path_;
         QString name_;
         qsizetype size_ = 0; // as the package declares it
         zip_file_t* file_ = nullptr;
+        std::unique_ptr<inflate_state> unpacker_; // large: not on the stack
+        std::uint32_t crc_ = 0;
+        QByteArray packed_;
         std::mutex mutex_;
         std::condition_variable ready_; // a piece inflated, or the end
         std::condition_variable room_;  // a piece taken, or stop
@@ -170,19 +232,29 @@ public:
     };
 
 private:
-    // The entry opened into `file` (nullptr when missing) and its size.
-    qsizetype open(const QString& name, zip_file_t*& file) const
+    // The entry opened into `file` (nullptr when missing) and its size. `flags` ZIP_FL_COMPRESSED
+    // opens a deflated entry's packed bytes; `st` describes the entry.
+    qsizetype open(const QString& name, zip_file_t*& file, zip_stat_t& st, zip_flags_t flags = 0) const
     {
         file = nullptr;
-        zip_stat_t st;
         zip_stat_init(&st);
         const QByteArray n = name.toUtf8();
         if (zip_stat(zip_, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             return 0;
         if (st.size > 512u * 1024u * 1024u)
             UnreadablePackage(path_, QStringLiteral("entry too large"));
-        file = zip_fopen(zip_, n.constData(), 0);
+        if (flags && !IsPlainDeflate(st))
+            flags = 0;
+        file = zip_fopen_index(zip_, st.index, flags);
         return file ? qsizetype(st.size) : 0;
+    }
+
+    // Whether the entry is deflated without encryption, with its checksum known.
+    static bool IsPlainDeflate(const zip_stat_t& st)
+    {
+        constexpr zip_uint64_t needed =
+            ZIP_STAT_INDEX | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+        return (st.valid & needed) == needed && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE;
     }
 
     QString path_;

@@ -930,6 +930,50 @@ TEST(FilesTest, XlsxRowLongerThanAPieceIsReadWhole)
     EXPECT_EQ(s.lastRow(), 20000);
 }
 
+// A worksheet whose checksum or packed bytes were altered is refused, not read as other cells.
+TEST(FilesTest, XlsxWorksheetAlteredInThePackageIsRefused)
+{
+    Workbook wb;
+    for (int r = 1; r <= 3000; ++r)
+        wb.sheet(1).setNumber(r, 1, r);
+    const QString path = testsupport::Home() + QStringLiteral("altered.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    // the sheet's checksum in its local and central headers, and the middle of its packed bytes
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    std::vector<qsizetype> checksums;
+    qsizetype packedStart = 0, packedSize = 0;
+    for (qsizetype at = good.indexOf(name); at >= 0; at = good.indexOf(name, at + 1)) {
+        if (at >= 46 && good.mid(at - 46, 4) == "PK\1\2") {
+            checksums.push_back(at - 46 + 16);
+            packedSize = qFromLittleEndian<quint32>(good.constData() + at - 46 + 20);
+        } else if (at >= 30 && good.mid(at - 30, 4) == "PK\3\4") {
+            checksums.push_back(at - 30 + 14);
+            packedStart = at + name.size() + qFromLittleEndian<quint16>(good.constData() + at - 30 + 28);
+        }
+    }
+    ASSERT_EQ(checksums.size(), 2u);
+    const qsizetype packedMiddle = packedStart + packedSize / 2;
+    const std::function<void(QByteArray&)> alterations[] = {
+        [&](QByteArray& bytes) {
+            for (const qsizetype at : checksums)
+                bytes[at] = char(bytes[at] ^ 0x40);
+        },
+        [&](QByteArray& bytes) { bytes[packedMiddle] = char(bytes[packedMiddle] ^ 0x5A); }};
+    for (const auto& alter : alterations) {
+        QByteArray bytes = good;
+        alter(bytes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        Workbook back;
+        EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable);
+    }
+}
+
 // The cells of a shared formula take the code of the cell defining it, unless a reference
 // falls off the sheet in theirs.
 TEST(FilesTest, XlsxSharedFormulaCellsShareTheOriginsCode)
