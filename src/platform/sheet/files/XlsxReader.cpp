@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -18,7 +19,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -55,7 +59,8 @@ public:
     QByteArray read(const QString& name) const
     {
         zip_file_t* f = nullptr;
-        QByteArray data = open(name, f);
+        zip_stat_t st;
+        QByteArray data(open(name, f, st), Qt::Uninitialized);
         if (!f)
             return {};
         const zip_int64_t got = zip_fread(f, data.data(), zip_uint64_t(data.size()));
@@ -65,13 +70,21 @@ public:
         return data;
     }
 
-    // The same, inflated on a thread of its own while the caller reads what is there already.
+    // The same, inflated on a thread of its own a piece at a time while the caller reads the
+    // pieces before: a few pieces of room are used over and over, never the whole entry. A
+    // deflated entry is inflated by ISA-L (about twice as fast as zlib) and its checksum checked.
     class Inflating {
     public:
         Inflating(const Package& package, const QString& name) : path_(package.path_), name_(name)
         {
-            data_ = package.open(name, file_);
-            room_ = data_.data();
+            zip_stat_t st;
+            size_ = package.open(name, file_, st, ZIP_FL_COMPRESSED);
+            if (file_ && IsPlainDeflate(st)) {
+                unpacker_ = std::make_unique<inflate_state>();
+                isal_inflate_init(unpacker_.get());
+                unpacker_->crc_flag = ISAL_GZIP_NO_HDR;
+                crc_ = std::uint32_t(st.crc);
+            }
             if (file_)
                 thread_ = std::thread([this] { inflate(); });
         }
@@ -82,6 +95,7 @@ public:
                     const std::lock_guard lock(mutex_);
                     stop_ = true;
                 }
+                room_.notify_all();
                 thread_.join();
             }
             if (file_)
@@ -90,34 +104,62 @@ public:
         Inflating(const Inflating&) = delete;
         Inflating& operator=(const Inflating&) = delete;
 
-        struct Piece {
-            QByteArrayView bytes; // from the start
-            bool whole = false;
-        };
-        // The bytes inflated, once more than `had` are there or the entry is whole.
-        Piece beyond(qsizetype had)
+        // Appends the next bytes inflated to `to`; false once the entry is whole.
+        bool more(QByteArray& to)
         {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [&] { return inflated_ > had || !file_ || done_; });
-            if (failed_)
-                UnreadablePackage(path_, QStringLiteral("damaged entry %1").arg(name_));
-            return {QByteArrayView(data_).first(file_ ? inflated_ : 0), !file_ || done_};
+            QByteArray piece;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] { return !inflated_.empty() || !file_ || done_; });
+                if (failed_)
+                    UnreadablePackage(path_, QStringLiteral("damaged entry %1").arg(name_));
+                if (inflated_.empty())
+                    return false;
+                piece = std::move(inflated_.front());
+                inflated_.pop_front();
+            }
+            to.append(piece);
+            {
+                const std::lock_guard lock(mutex_);
+                spare_.push_back(std::move(piece));
+            }
+            room_.notify_one();
+            return true;
         }
 
     private:
-        static constexpr qsizetype kPiece = 1 << 20;
+        static constexpr qsizetype kPiece = 256 << 10;
+        static constexpr size_t kPiecesAhead = 4;
 
         void inflate()
         {
             for (qsizetype at = 0;;) {
-                const qsizetype want = std::min(kPiece, data_.size() - at);
-                const zip_int64_t got = want > 0 ? zip_fread(file_, room_ + at, zip_uint64_t(want)) : 0;
+                QByteArray piece;
+                {
+                    std::unique_lock lock(mutex_);
+                    room_.wait(lock, [&] { return stop_ || inflated_.size() < kPiecesAhead; });
+                    if (stop_)
+                        return;
+                    if (!spare_.empty()) {
+                        piece = std::move(spare_.back());
+                        spare_.pop_back();
+                    }
+                }
+                const qsizetype want = std::min(kPiece, size_ - at);
+                piece.resize(want);
+                const zip_int64_t got = want == 0   ? 0
+                                        : unpacker_ ? unpack(piece.data(), want)
+                                                    : zip_fread(file_, piece.data(), zip_uint64_t(want));
+                const bool whole = got <= 0 && at == size_ && (!unpacker_ || unpackedWhole());
                 const std::lock_guard lock(mutex_);
-                if (got > 0)
-                    inflated_ = at += qsizetype(got);
+                if (got > 0) {
+                    piece.resize(qsizetype(got));
+                    inflated_.push_back(std::move(piece));
+                    at += qsizetype(got);
+                }
                 const bool end = got <= 0 || stop_;
                 if (end) {
-                    failed_ = !stop_ && at != data_.size();
+                    failed_ = !stop_ && !whole;
                     done_ = true;
                 }
                 ready_.notify_all();
@@ -126,14 +168,63 @@ public:
             }
         }
 
+        // Up to `want` bytes inflated into `to` from the packed bytes; -1 when they are damaged or
+        // end first.
+        zip_int64_t unpack(char* to, qsizetype want)
+        {
+            inflate_state& z = *unpacker_;
+            z.next_out = reinterpret_cast<std::uint8_t*>(to);
+            z.avail_out = std::uint32_t(want);
+            while (z.avail_out > 0 && z.block_state != ISAL_BLOCK_FINISH)
+                if (!feed() || !step())
+                    return -1;
+            return want - qsizetype(z.avail_out);
+        }
+        // Whether the packed bytes end where the entry does, with its checksum.
+        bool unpackedWhole()
+        {
+            inflate_state& z = *unpacker_;
+            std::uint8_t beyond = 0;
+            while (z.block_state != ISAL_BLOCK_FINISH) {
+                z.next_out = &beyond;
+                z.avail_out = 1;
+                if (!feed() || !step() || z.avail_out == 0)
+                    return false;
+            }
+            return z.crc == crc_;
+        }
+        // More packed bytes when all those read are inflated; false when there are none.
+        bool feed()
+        {
+            inflate_state& z = *unpacker_;
+            if (z.avail_in > 0)
+                return true;
+            packed_.resize(kPackedPiece);
+            const zip_int64_t got = zip_fread(file_, packed_.data(), zip_uint64_t(packed_.size()));
+            z.next_in = reinterpret_cast<std::uint8_t*>(packed_.data());
+            z.avail_in = std::uint32_t(std::max<zip_int64_t>(got, 0));
+            return got > 0;
+        }
+        bool step()
+        {
+            const int status = isal_inflate(unpacker_.get());
+            return status >= ISAL_DECOMP_OK && status != ISAL_NEED_DICT;
+        }
+
+        static constexpr qsizetype kPackedPiece = 64 << 10;
+
         QString path_;
         QString name_;
-        QByteArray data_;
-        char* room_ = nullptr;
+        qsizetype size_ = 0; // as the package declares it
         zip_file_t* file_ = nullptr;
+        std::unique_ptr<inflate_state> unpacker_; // large: not on the stack
+        std::uint32_t crc_ = 0;
+        QByteArray packed_;
         std::mutex mutex_;
-        std::condition_variable ready_;
-        qsizetype inflated_ = 0;
+        std::condition_variable ready_; // a piece inflated, or the end
+        std::condition_variable room_;  // a piece taken, or stop
+        std::deque<QByteArray> inflated_;
+        std::vector<QByteArray> spare_;
         bool done_ = false;
         bool failed_ = false;
         bool stop_ = false;
@@ -141,19 +232,29 @@ public:
     };
 
 private:
-    // The entry opened into `file` and room of its size; none (and no room) when missing.
-    QByteArray open(const QString& name, zip_file_t*& file) const
+    // The entry opened into `file` (nullptr when missing) and its size. `flags` ZIP_FL_COMPRESSED
+    // opens a deflated entry's packed bytes; `st` describes the entry.
+    qsizetype open(const QString& name, zip_file_t*& file, zip_stat_t& st, zip_flags_t flags = 0) const
     {
         file = nullptr;
-        zip_stat_t st;
         zip_stat_init(&st);
         const QByteArray n = name.toUtf8();
         if (zip_stat(zip_, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            return {};
+            return 0;
         if (st.size > 512u * 1024u * 1024u)
             UnreadablePackage(path_, QStringLiteral("entry too large"));
-        file = zip_fopen(zip_, n.constData(), 0);
-        return file ? QByteArray(qsizetype(st.size), Qt::Uninitialized) : QByteArray();
+        if (flags && !IsPlainDeflate(st))
+            flags = 0;
+        file = zip_fopen_index(zip_, st.index, flags);
+        return file ? qsizetype(st.size) : 0;
+    }
+
+    // Whether the entry is deflated without encryption, with its checksum known.
+    static bool IsPlainDeflate(const zip_stat_t& st)
+    {
+        constexpr zip_uint64_t needed =
+            ZIP_STAT_INDEX | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+        return (st.valid & needed) == needed && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE;
     }
 
     QString path_;
@@ -620,21 +721,18 @@ QByteArray XlsxEndTag(QByteArrayView xml, XlsxSpan start)
     return "</" + xml.sliced(start.begin + 1, nameEnd - start.begin - 1).toByteArray();
 }
 
-// The whole <sheetData> element that starts with `start`, its end searched from `from`; empty
-// when it is not closed.
-XlsxSpan FindXlsxSheetData(QByteArrayView xml, XlsxSpan start, qsizetype from)
+// The end of the element closed by `close` ("</x:sheetData") in `xml`, past its '>'; -1 when
+// it is not there.
+qsizetype XlsxElementEnd(QByteArrayView xml, QByteArrayView close)
 {
-    if (xml[start.end - 2] == '/')
-        return start;
-    const QByteArray close = XlsxEndTag(xml, start);
-    for (qsizetype c = xml.indexOf(close, from); c >= 0; c = xml.indexOf(close, c + 1)) {
+    for (qsizetype c = xml.indexOf(close); c >= 0; c = xml.indexOf(close, c + 1)) {
         qsizetype e = c + close.size();
         while (e < xml.size() && IsXmlSpace(xml[e]))
             ++e;
         if (e < xml.size() && xml[e] == '>')
-            return {start.begin, e + 1};
+            return e + 1;
     }
-    return {};
+    return -1;
 }
 
 // The end of the last row closed in `xml` after `from` (past its "</row>"); -1 when none.
@@ -655,22 +753,34 @@ qsizetype LastXlsxRowEnd(QByteArrayView xml, qsizetype from)
     return -1;
 }
 
+// Whether rows hold markup inside which a row's end tag may stand without ending a row (a
+// comment, CDATA, an instruction), or the end tag of their element. Searched with memchr and
+// by skipping: the rows are megabytes.
+bool HoldsOtherMarkup(QByteArrayView rows, QByteArrayView endTag)
+{
+    for (const char c : {'!', '?'})
+        for (qsizetype at = rows.indexOf(c); at >= 0; at = rows.indexOf(c, at + 1))
+            if (at > 0 && rows[at - 1] == '<')
+                return true;
+    const std::boyer_moore_horspool_searcher searcher(endTag.begin(), endTag.end());
+    return std::search(rows.begin(), rows.end(), searcher) != rows.end();
+}
+
 // The rows and cells of a worksheet (its <sheetData> element), read by hand: the bulk of a
 // workbook, where a general XML reader costs more than everything else of the load.
 class XlsxSheetData {
 public:
-    XlsxSheetData(QByteArrayView xml, Sheet& sheet, Workbook& wb, const Styles& styles,
-                  const std::vector<QString>& strings, int defaultRow)
-        : xml_(xml), sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow), columns_(wb)
+    XlsxSheetData(Sheet& sheet, Workbook& wb, const Styles& styles, const std::vector<QString>& strings, int defaultRow)
+        : sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow), columns_(wb)
     {
     }
 
-    // The same element with more of its rows there (from the same start).
-    void extend(QByteArrayView xml) { xml_ = xml; }
-
-    // Reads the rows there from where the last read stopped.
-    void read(bool& needsRecalc)
+    // Reads the rows in `xml`, the element's content from where the last read stopped up to
+    // the end of a row (or of the element).
+    void read(QByteArrayView xml, bool& needsRecalc)
     {
+        xml_ = xml;
+        pos_ = 0;
         Tag tag;
         while (next(tag)) {
             if (tag.end)
@@ -984,18 +1094,20 @@ private:
 };
 
 // A worksheet part, read as it is inflated: the part before its rows as XML, its rows by hand
-// a piece at a time (up to the end of the last row inflated), the rest as XML again.
+// a piece at a time (up to the end of the last row inflated), the rest as XML again. Only the
+// rows not yet read are kept.
 void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styles& styles,
                    const std::vector<QString>& strings, bool& needsRecalc)
 {
-    Package::Inflating::Piece in = part.beyond(0);
-    XlsxSpan start = FindXlsxSheetDataStart(in.bytes);
-    while (start.end == 0 && !in.whole) {
-        in = part.beyond(in.bytes.size());
-        start = FindXlsxSheetDataStart(in.bytes);
+    QByteArray in;
+    bool whole = !part.more(in);
+    XlsxSpan start = FindXlsxSheetDataStart(in);
+    while (start.end == 0 && !whole) {
+        whole = !part.more(in);
+        start = FindXlsxSheetDataStart(in);
     }
     QXmlStreamReader x;
-    x.addData(in.bytes.first(start.end ? start.begin : in.bytes.size()).toByteArray());
+    x.addData(in.first(start.end ? start.begin : in.size()));
     PageSetup& ps = sh.pageSetup();
     bool prot = false, grid = true, headers = true;
     int zoom = 100, frozenRows = 0, frozenCols = 0, defaultRow = sh.defaultRowHeight(),
@@ -1108,30 +1220,28 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
     };
     readElements();
     if (start.end) {
-        XlsxSheetData rows(in.bytes.sliced(start.begin, start.end - start.begin), sh, wb, styles, strings, defaultRow);
+        XlsxSheetData rows(sh, wb, styles, strings, defaultRow);
+        const bool empty = in[start.end - 2] == '/';
         // a piece ends after a row closed; one with other markup (comments, CDATA...) waits for the whole part
-        const QByteArray endTag = XlsxEndTag(in.bytes, start);
-        qsizetype read = start.end;
-        bool inPieces = in.bytes[start.end - 2] != '/';
-        while (!in.whole) {
-            if (const qsizetype to = inPieces ? LastXlsxRowEnd(in.bytes, read) : -1; to > 0) {
-                const QByteArrayView piece = in.bytes.sliced(read, to - read);
-                if (piece.contains("<!") || piece.contains("<?") || piece.contains(endTag)) {
+        const QByteArray endTag = XlsxEndTag(in, start);
+        in.remove(0, start.end);
+        for (bool inPieces = !empty; !whole;) {
+            if (const qsizetype to = inPieces ? LastXlsxRowEnd(in, 0) : -1; to > 0) {
+                const QByteArrayView piece = QByteArrayView(in).first(to);
+                if (HoldsOtherMarkup(piece, endTag)) {
                     inPieces = false;
                 } else {
-                    rows.extend(in.bytes.sliced(start.begin, to - start.begin));
-                    rows.read(needsRecalc);
-                    read = to;
+                    rows.read(piece, needsRecalc);
+                    in.remove(0, to);
                 }
             }
-            in = part.beyond(in.bytes.size());
+            whole = !part.more(in);
         }
-        const XlsxSpan data = FindXlsxSheetData(in.bytes, start, read);
-        if (data.end == 0)
+        const qsizetype end = empty ? 0 : XlsxElementEnd(in, endTag);
+        if (end < 0)
             throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: unclosed cell data").arg(sh.name()));
-        rows.extend(in.bytes.sliced(data.begin, data.end - data.begin));
-        rows.read(needsRecalc);
-        x.addData(in.bytes.sliced(data.end).toByteArray());
+        rows.read(QByteArrayView(in).first(end), needsRecalc);
+        x.addData(in.sliced(end));
         readElements();
     }
     if (x.hasError())

@@ -853,7 +853,7 @@ TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
 TEST(FilesTest, XlsxLargeSheetsReadAsTheyAreInflated)
 {
     constexpr int rows = 60000;
-    constexpr qsizetype piece = 1 << 20; // the bytes inflated at a time
+    constexpr qsizetype piece = 256 << 10; // the bytes inflated at a time
     const char* const markups[] = {"<!-- </x:row><x:row r=\"9\"><x:c r=\"Z9\"><x:v>1</x:v></x:c></x:row> -->",
                                    "<?note </x:row><x:row r=\"9\"><x:c r=\"Z9\"><x:v>1</x:v></x:c></x:row>?>",
                                    "<x:row r=\"9\"><x:c r=\"Z9\" t=\"inlineStr\"><x:is><x:t><![CDATA[</x:row>]]>"
@@ -899,6 +899,78 @@ TEST(FilesTest, XlsxLargeSheetsReadAsTheyAreInflated)
         WriteMember(path, "xl/worksheets/sheet1.xml", xml);
         EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable) << markup;
         EXPECT_TRUE(SameValue(back.sheet(1).value(rows, 2), N(2 * rows)));
+    }
+}
+
+// A row longer than several pieces of the inflated part is gathered whole before it is read,
+// and the rows after it are read as before.
+TEST(FilesTest, XlsxRowLongerThanAPieceIsReadWhole)
+{
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 1);
+    const QString path = testsupport::Home() + QStringLiteral("long-row.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    const QByteArray text = QByteArray("a&amp;b").repeated(150000); // "a&b", 450,000 characters
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    for (int r = 1; r <= 20000; ++r) {
+        xml += QStringLiteral(R"(<row r="%1"><c r="A%1"><v>%1</v></c>)").arg(r).toLatin1();
+        if (r == 3)
+            xml += R"(<c r="B3" t="inlineStr"><is><t>)" + text + "</t></is></c>";
+        xml += "</row>";
+    }
+    xml += "</sheetData></worksheet>";
+    WriteMember(path, "xl/worksheets/sheet1.xml", xml);
+    Workbook back;
+    back.read(path);
+    const Sheet& s = back.sheet(1);
+    EXPECT_TRUE(SameValue(s.value(3, 2), Value::text(QStringLiteral("a&b").repeated(150000))));
+    for (const int r : {1, 3, 4, 20000})
+        EXPECT_TRUE(SameValue(s.value(r, 1), N(r))) << r;
+    EXPECT_EQ(s.lastRow(), 20000);
+}
+
+// A worksheet whose checksum or packed bytes were altered is refused, not read as other cells.
+TEST(FilesTest, XlsxWorksheetAlteredInThePackageIsRefused)
+{
+    Workbook wb;
+    for (int r = 1; r <= 3000; ++r)
+        wb.sheet(1).setNumber(r, 1, r);
+    const QString path = testsupport::Home() + QStringLiteral("altered.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    // the sheet's checksum in its local and central headers, and the middle of its packed bytes
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    std::vector<qsizetype> checksums;
+    qsizetype packedStart = 0, packedSize = 0;
+    for (qsizetype at = good.indexOf(name); at >= 0; at = good.indexOf(name, at + 1)) {
+        if (at >= 46 && good.mid(at - 46, 4) == "PK\1\2") {
+            checksums.push_back(at - 46 + 16);
+            packedSize = qFromLittleEndian<quint32>(good.constData() + at - 46 + 20);
+        } else if (at >= 30 && good.mid(at - 30, 4) == "PK\3\4") {
+            checksums.push_back(at - 30 + 14);
+            packedStart = at + name.size() + qFromLittleEndian<quint16>(good.constData() + at - 30 + 28);
+        }
+    }
+    ASSERT_EQ(checksums.size(), 2u);
+    const qsizetype packedMiddle = packedStart + packedSize / 2;
+    const std::function<void(QByteArray&)> alterations[] = {
+        [&](QByteArray& bytes) {
+            for (const qsizetype at : checksums)
+                bytes[at] = char(bytes[at] ^ 0x40);
+        },
+        [&](QByteArray& bytes) { bytes[packedMiddle] = char(bytes[packedMiddle] ^ 0x5A); }};
+    for (const auto& alter : alterations) {
+        QByteArray bytes = good;
+        alter(bytes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        Workbook back;
+        EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable);
     }
 }
 
