@@ -9,10 +9,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <deque>
+#include <functional>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
 
 namespace dao {
 
@@ -20,21 +19,27 @@ using namespace detail;
 
 namespace {
 
-// The texts of one reading, each kept once, with its sort key once asked.
+// The texts of one reading, each kept once, with its sort key once asked. An open
+// table of (hash, index) slots: texts are compared only when their hashes agree.
 class TextPool {
 public:
-    explicit TextPool(std::vector<QString>& texts) : texts_(texts) {}
+    explicit TextPool(std::vector<QString>& texts) : texts_(texts), slots_(1024) {}
 
     int Intern(const char* bytes, int length)
     {
-        const auto found = indexes_.find(std::string_view(bytes, size_t(length)));
-        if (found != indexes_.end())
-            return found->second;
+        const std::string_view text(bytes, size_t(length));
+        const size_t hash = std::hash<std::string_view>()(text);
+        size_t at = hash & (slots_.size() - 1);
+        for (; slots_[at].index >= 0; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at].hash == hash && bytes_[size_t(slots_[at].index)] == text)
+                return slots_[at].index;
         const int index = int(texts_.size());
-        const std::string& kept = bytes_.emplace_back(bytes, size_t(length));
-        indexes_.emplace(std::string_view(kept), index);
+        slots_[at] = {hash, index};
+        bytes_.emplace_back(text);
         texts_.push_back(QString::fromUtf8(bytes, length));
         keys_.emplace_back();
+        if (2 * bytes_.size() > slots_.size())
+            Grow();
         return index;
     }
 
@@ -48,9 +53,27 @@ public:
     }
 
 private:
+    struct Slot {
+        size_t hash = 0;
+        int index = -1;
+    };
+    void Grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.index < 0)
+                continue;
+            size_t at = slot.hash & (slots_.size() - 1);
+            while (slots_[at].index >= 0)
+                at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+    }
+
     std::vector<QString>& texts_;
-    std::deque<std::string> bytes_; // what the views of `indexes_` show; a deque does not move them
-    std::unordered_map<std::string_view, int> indexes_;
+    std::vector<Slot> slots_; // a power of two, at most half full
+    std::vector<std::string> bytes_;
     std::vector<std::string> keys_;
 };
 
@@ -65,7 +88,7 @@ QVariant SortedRows::Value(int position, int column) const
 {
     if (position < 0 || position >= Count() || column < 0 || column >= columns_)
         Fail(3021);
-    const Entry& e = entries_[size_t(order_[size_t(position)]) * size_t(columns_) + size_t(column)];
+    const Entry& e = At(order_[size_t(position)], column);
     switch (e.kind) {
     case Entry::Null: return QVariant();
     case Entry::Int: return e.integer;
@@ -99,7 +122,10 @@ SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& para
     std::string keys;            // the rows' sort keys end to end
     std::vector<size_t> keyEnds; // where each row's key ends
     while (statement.step()) {
-        const size_t first = rows.entries_.size();
+        if (keyEnds.size() % SortedRows::kBlockRows == 0)
+            rows.blocks_.emplace_back().reserve(SortedRows::kBlockRows * size_t(count));
+        std::vector<SortedRows::Entry>& block = rows.blocks_.back();
+        const size_t first = block.size();
         for (int i = 0; i < count; ++i) {
             SortedRows::Entry e;
             sqlite3_value* value = sqlite3_column_value(s, i);
@@ -124,10 +150,10 @@ SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& para
                 e.index = int(rows.others_.size());
                 rows.others_.push_back(std::move(v));
             }
-            rows.entries_.push_back(e);
+            block.push_back(e);
         }
         for (int column : keyColumns) {
-            const SortedRows::Entry& e = rows.entries_[first + size_t(column)];
+            const SortedRows::Entry& e = block[first + size_t(column)];
             sqlite3_value* value = sqlite3_column_value(s, column);
             if (e.kind == SortedRows::Entry::Text)
                 keys += pool.Key(e.index, value);

@@ -35,9 +35,17 @@ private:
         };
         Kind kind = Null;
     };
+    // Rows are kept in blocks of this many, so that no block is one large allocation
+    // (which the allocator would map afresh, page by page, at every reading).
+    static constexpr size_t kBlockRows = 2048;
+    const Entry& At(int row, int column) const
+    {
+        return blocks_[size_t(row) / kBlockRows][size_t(row) % kBlockRows * size_t(columns_) + size_t(column)];
+    }
+
     int columns_ = 0;
-    std::vector<Entry> entries_; // row by row, in the order read
-    std::vector<int> order_;     // rows in sorted order
+    std::vector<std::vector<Entry>> blocks_; // row by row, in the order read
+    std::vector<int> order_;                 // rows in sorted order
     std::vector<QString> texts_;
     std::vector<QVariant> others_;
 };
