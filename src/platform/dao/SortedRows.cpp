@@ -121,6 +121,7 @@ SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& para
     TextPool pool(rows.texts_);
     std::string keys;            // the rows' sort keys end to end
     std::vector<size_t> keyEnds; // where each row's key ends
+    std::vector<sqlite3_value*> values(size_t(count), nullptr);
     while (statement.step()) {
         if (keyEnds.size() % SortedRows::kBlockRows == 0)
             rows.blocks_.emplace_back().reserve(SortedRows::kBlockRows * size_t(count));
@@ -128,13 +129,13 @@ SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& para
         const size_t first = block.size();
         for (int i = 0; i < count; ++i) {
             SortedRows::Entry e;
-            sqlite3_value* value = sqlite3_column_value(s, i);
+            sqlite3_value* value = values[size_t(i)] = sqlite3_column_value(s, i);
             const int type = columns[size_t(i)].type;
             if (sqlite3_value_type(value) == SQLITE_TEXT && ReadAsText(type)) {
                 e.kind = SortedRows::Entry::Text;
                 e.index =
                     pool.Intern(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
-            } else if (QVariant v = ReadColumn(s, i, type); !v.isValid()) {
+            } else if (QVariant v = ReadValue(value, type); !v.isValid()) {
                 e.kind = SortedRows::Entry::Null;
             } else if (v.typeId() == QMetaType::Int) {
                 e.kind = SortedRows::Entry::Int;
@@ -154,7 +155,7 @@ SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& para
         }
         for (int column : keyColumns) {
             const SortedRows::Entry& e = block[first + size_t(column)];
-            sqlite3_value* value = sqlite3_column_value(s, column);
+            sqlite3_value* value = values[size_t(column)];
             if (e.kind == SortedRows::Entry::Text)
                 keys += pool.Key(e.index, value);
             else
