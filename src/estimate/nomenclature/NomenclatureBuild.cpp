@@ -7,6 +7,7 @@
 #include "nomenclature/NomenclatureSortKeys.h"
 #include "platform/dao/Collation.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/SortedRows.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
@@ -65,7 +66,7 @@ const QString& FieldName(int field)
 int KeyOneField(int key)
 {
     return key < int(std::size(nomenclature::FixedSortKeyFields)) ? nomenclature::FixedSortKeyFields[key]
-                                                                   : key + UserKeyOneOffset;
+                                                                  : key + UserKeyOneOffset;
 }
 
 // Named fields the rows never read (the ORDER BY names its own), and in totals mode the
@@ -165,8 +166,8 @@ void Builder::ReadTaskFactors()
 
 bool Builder::HasContent(const LineValues& line) const
 {
-    for (int field : {SlotDescription, SlotReference, SlotFamilly, SlotSupplier, SlotUserDefinedField,
-                      SlotDatabaseSource})
+    for (int field :
+         {SlotDescription, SlotReference, SlotFamilly, SlotSupplier, SlotUserDefinedField, SlotDatabaseSource})
         if (!line[size_t(field)].toString().isEmpty())
             return true;
     for (int field : {SlotPricePerUnit, SlotTimePerUnit, SlotFreeDouble1, SlotFreeDouble2})
@@ -241,11 +242,12 @@ BuildOutcome Builder::Run()
     const QString prefix = BranchPrefix(choices_.branch);
 
     ReadTaskFactors();
+    // The lines are read whole and ordered in memory (the text fields through the case- and
+    // accent-blind collation, as the articles and key groups are told apart); their number
+    // serves the progress and the grid's hairlines, laid at once under twice as many rows.
     const NomenclatureQuery query = BuildNomenclatureQuery(choices_, context_.slot, *context_.map);
-    // The lines are counted first, for the progress and the grid's hairlines, laid at once
-    // under twice as many rows.
-    const dao::Recordset count = db_.OpenRecordset(query.countSql, query.parameters, dao::dbOpenSnapshot);
-    const int lineCount = count(0).Value().toInt();
+    const dao::SortedRows lines = db_.ReadSortedRows(query.sql, query.parameters, query.keyColumns);
+    const int lineCount = lines.Count();
     if (!goOn_(0, lineCount)) {
         outcome_.stopped = true;
         return outcome_;
@@ -260,16 +262,15 @@ BuildOutcome Builder::Run()
         }
     }
 
-    dao::RowReader lines = db_.ReadRows(query.sql, query.parameters);
     const int columns = int(query.fields.size());
     LineValues line;
     QString previousTask;
     QVariant previousKey;
     QString groupText;
     bool anyLine = false;
-    while (lines.Next()) {
+    for (int position = 0; position < lineCount; ++position) {
         for (int i = 0; i < columns; ++i)
-            line[size_t(query.fields[size_t(i)])] = lines.Value(i);
+            line[size_t(query.fields[size_t(i)])] = lines.Value(position, i);
         const QString task = line[SlotTaskIndex].toString();
         if (!prefix.isEmpty() && !task.startsWith(prefix))
             continue;
@@ -354,9 +355,8 @@ void Builder::Finish()
         return;
     }
     const int used = std::max(1, sheet_.lastRow());
-    const int extent = outcome_.lastRow > 1 && choices_.showGrid && choices_.grouping <= GroupArticles
-                           ? outcome_.lastRow
-                           : used;
+    const int extent =
+        outcome_.lastRow > 1 && choices_.showGrid && choices_.grouping <= GroupArticles ? outcome_.lastRow : used;
     sheet_.setRowCount(extent);
     sheet::BorderSpec frame;
     frame.outline = int(sheet::LineStyle::Thick);
@@ -402,37 +402,38 @@ NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, 
                 ? !NotRead(field, choices.lineMode)
                 : map.GetTheColFromField(field) >= FirstFieldColumn || field == KeyOneField(keyOne))
             query.fields.push_back(field);
+    std::vector<int> order{KeyOneField(keyOne)};
+    if (keyTwo > 0)
+        order.push_back(KeyOneField(keyTwo - 1));
+    order.insert(order.end(), std::begin(OrderTextFields), std::end(OrderTextFields));
+    order.insert(order.end(), std::begin(ArticleNumberFields), std::end(ArticleNumberFields));
+    order.insert(order.end(), std::begin(EncodingFields), std::end(EncodingFields));
+    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
+        if (ShownWithoutFormula(slot, map, field))
+            order.push_back(field);
+    order.insert(order.end(), {SlotTaskIndex, SlotLineNumber});
+    // The order's fields the rows do not read are selected after theirs; a field met again
+    // adds nothing to the order (it is equal where it comes again).
+    std::vector<int> selected = query.fields;
+    for (int field : order) {
+        const auto at = std::find(selected.begin(), selected.end(), field);
+        const int column = int(at - selected.begin());
+        if (at == selected.end())
+            selected.push_back(field);
+        if (std::find(query.keyColumns.begin(), query.keyColumns.end(), column) == query.keyColumns.end())
+            query.keyColumns.push_back(column);
+    }
     QStringList columns;
-    for (int field : query.fields)
+    for (int field : selected)
         columns << FieldName(field);
-    QString where = QStringLiteral(" FROM Minute WHERE LineNumber > 0 AND ") + QLatin1String(FilterConditions[filter]);
+    query.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                QStringLiteral(" FROM Minute WHERE LineNumber > 0 AND ") + QLatin1String(FilterConditions[filter]);
     if (filter == FamilyFilter)
         query.parameters << startup::Text(FamilyFilterText);
     if (choices.colour != QLatin1String(" ") && !choices.colour.isEmpty()) {
-        where += QStringLiteral(" AND substr(coalesce(FreeField, '') || '          ', 8, 1) = ?");
+        query.sql += QStringLiteral(" AND substr(coalesce(FreeField, '') || '          ', 8, 1) = ?");
         query.parameters << choices.colour;
     }
-    query.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + where;
-    query.countSql = QStringLiteral("SELECT COUNT(*)") + where;
-    QStringList order;
-    order << FieldName(KeyOneField(keyOne));
-    if (keyTwo > 0)
-        order << FieldName(KeyOneField(keyTwo - 1));
-    for (int field : OrderTextFields)
-        order << FieldName(field);
-    for (int field : ArticleNumberFields)
-        order << FieldName(field);
-    for (int field : EncodingFields)
-        order << FieldName(field);
-    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
-        if (ShownWithoutFormula(slot, map, field))
-            order << FieldName(field);
-    order << QStringLiteral("TaskIndex") << QStringLiteral("LineNumber");
-    // A field met again adds nothing to the order (it is equal where it comes again).
-    order.removeDuplicates();
-    // The text fields sort through the case- and accent-blind collation, as the articles and
-    // key groups are told apart; folded once per line into one key, not at every comparison.
-    query.sql += QStringLiteral(" ORDER BY JETSORTKEY(") + order.join(QStringLiteral(", ")) + QLatin1Char(')');
     return query;
 }
 
@@ -444,7 +445,8 @@ QVariant KeyValueOfLine(const LineValues& line, int keyOne, const RowContext& co
         const int kind = value.toInt();
         const auto& e = startup::G().Estimates;
         const auto& names = field == SlotSupplyKind ? e.SupplyKindNames : e.HoursRateNames;
-        const QString name = kind >= 0 && kind < startup::KindCount ? names[size_t(context.slot)][size_t(kind)] : QString();
+        const QString name =
+            kind >= 0 && kind < startup::KindCount ? names[size_t(context.slot)][size_t(kind)] : QString();
         return CodeText(kind, name, context.nameFirst);
     }
     if (field < startup::FirstUserColumnSlot)

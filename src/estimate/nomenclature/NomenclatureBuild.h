@@ -19,26 +19,27 @@ namespace nomview {
 
 // The user's choices that shape the view.
 struct BuildChoices {
-    int keyOne = 0;          // 0..66; out of range: 0
-    int keyTwo = 0;          // 0..67, 0 none; out of range: 0
-    bool lineMode = false;   // each line with its own values, no totals
+    int keyOne = 0;        // 0..66; out of range: 0
+    int keyTwo = 0;        // 0..67, 0 none; out of range: 0
+    bool lineMode = false; // each line with its own values, no totals
     int grouping = GroupLines;
-    bool showGrid = false;   // hairlines under the rows
-    int displayWhat = 0;     // line filter 0..11
+    bool showGrid = false;                // hairlines under the rows
+    int displayWhat = 0;                  // line filter 0..11
     QString colour = QStringLiteral(" "); // highlighter letter the lines carry, blank: any
-    QString branch;          // task key of the branch shown; empty or the root: the whole estimate
+    QString branch;                       // task key of the branch shown; empty or the root: the whole estimate
     bool withHatMinute = false;
 };
 
 struct NomenclatureQuery {
-    QString sql;           // the lines, ordered
-    QString countSql;      // their number
+    QString sql; // the lines
     QVariantList parameters;
-    std::vector<int> fields; // the field slot of each column of `sql`
+    std::vector<int> fields;     // the field slot of each column of `sql` the rows read, from the first
+    std::vector<int> keyColumns; // the columns of `sql` the lines are ordered by
 };
 
 // The query of `choices` over table Minute of the estimate of `slot`, whose
-// sheet columns `map` lays out; every value it compares is a bound parameter.
+// sheet columns `map` lays out, and the order of its lines; every value it
+// compares is a bound parameter.
 NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, const minute::ColumnMap& map);
 
 // The task key prefix of a branch: the key before its first "00" pair; the whole

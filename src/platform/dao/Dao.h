@@ -38,6 +38,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace dao {
 
@@ -54,6 +55,7 @@ class RowReaderImpl;
 
 class Database;
 class Recordset;
+class SortedRows;
 class TableDef;
 
 // A field: of a table definition (its properties), of an index (its name), or
@@ -316,6 +318,10 @@ public:
                             RecordsetOption options = RecordsetOption()) const;
     // The rows of an SQL SELECT with "?" parameters, for one walk (see RowReader).
     RowReader ReadRows(const QString& sql, const QVariantList& parameters = {}) const;
+    // The rows of an SQL SELECT read whole and ordered as "ORDER BY JETSORTKEY(<keyColumns>)"
+    // (columns from 0) orders them, equal keys in the order read (see SortedRows.h).
+    SortedRows ReadSortedRows(const QString& sql, const QVariantList& parameters,
+                              const std::vector<int>& keyColumns) const;
     // True when two rows next to each other of an SQL SELECT hold the same
     // value in every column: texts in the one text order, numbers by value,
     // empty values alike. With an ORDER BY over every column, that is whether

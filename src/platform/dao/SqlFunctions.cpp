@@ -12,6 +12,45 @@
 
 namespace dao {
 
+namespace detail {
+
+void AppendValueSortKey(std::string& key, sqlite3_value* value)
+{
+    enum Tag : char { NullTag = 1, NumberTag, TextTag, BlobTag };
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL: key.push_back(NullTag); break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        key.push_back(NumberTag);
+        const double number = sqlite3_value_double(value);
+        // Sign bit flipped for the positive numbers, every bit for the negative ones.
+        auto bits = std::bit_cast<quint64>(number == 0 ? 0.0 : number);
+        bits = (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            key.push_back(char(bits >> shift));
+        break;
+    }
+    case SQLITE_TEXT:
+        key.push_back(TextTag);
+        AppendTextSortKey(key, reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+        break;
+    default: {
+        // Each 0 byte doubled as 0 255; 0 0 ends the blob.
+        key.push_back(BlobTag);
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        for (int b = 0; b < sqlite3_value_bytes(value); ++b) {
+            key.push_back(bytes[b]);
+            if (bytes[b] == 0)
+                key.push_back(char(0xFF));
+        }
+        key.append(2, '\0');
+        break;
+    }
+    }
+}
+
+} // namespace detail
+
 namespace {
 
 int CollateText(void*, int aLength, const void* a, int bLength, const void* b)
@@ -48,47 +87,13 @@ void JetLikeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
 }
 
 // JETSORTKEY(value, ...): a blob whose byte order is the order of its values one
-// after the other as an ORDER BY of them sorts: nulls, then numbers, then texts through
-// the text collation, then blobs. A sort on it compares bytes only.
+// after the other as an ORDER BY of them sorts (see AppendValueSortKey).
 void SortKeyFunction(sqlite3_context* context, int count, sqlite3_value** arguments)
 {
-    enum Tag : char { NullTag = 1, NumberTag, TextTag, BlobTag };
     thread_local std::string key;
     key.clear();
-    for (int i = 0; i < count; ++i) {
-        sqlite3_value* value = arguments[i];
-        switch (sqlite3_value_type(value)) {
-        case SQLITE_NULL: key.push_back(NullTag); break;
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT: {
-            key.push_back(NumberTag);
-            const double number = sqlite3_value_double(value);
-            // Sign bit flipped for the positive numbers, every bit for the negative ones.
-            auto bits = std::bit_cast<quint64>(number == 0 ? 0.0 : number);
-            bits = (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63);
-            for (int shift = 56; shift >= 0; shift -= 8)
-                key.push_back(char(bits >> shift));
-            break;
-        }
-        case SQLITE_TEXT:
-            key.push_back(TextTag);
-            detail::AppendTextSortKey(key, reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                      sqlite3_value_bytes(value));
-            break;
-        default: {
-            // Each 0 byte doubled as 0 255; 0 0 ends the blob.
-            key.push_back(BlobTag);
-            const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
-            for (int b = 0; b < sqlite3_value_bytes(value); ++b) {
-                key.push_back(bytes[b]);
-                if (bytes[b] == 0)
-                    key.push_back(char(0xFF));
-            }
-            key.append(2, '\0');
-            break;
-        }
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        detail::AppendValueSortKey(key, arguments[i]);
     sqlite3_result_blob64(context, key.data(), key.size(), SQLITE_TRANSIENT);
 }
 

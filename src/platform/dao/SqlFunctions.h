@@ -4,7 +4,10 @@
 // a blob that sorts byte by byte as ORDER BY of its values through the collation.
 #pragma once
 
+#include <string>
+
 struct sqlite3;
+struct sqlite3_value;
 
 namespace dao {
 
@@ -12,5 +15,14 @@ inline constexpr char kTextCollation[] = "JETTEXT";
 
 // SQLITE_OK, or SQLite's error code.
 int RegisterSqlFunctions(sqlite3* db);
+
+namespace detail {
+
+// Appends the sort key of one value: keys compared byte by byte (a shorter key first)
+// order as ORDER BY orders their values (nulls, numbers, texts through the collation,
+// blobs), and keys of several values put end to end as the values one after the other.
+void AppendValueSortKey(std::string& key, sqlite3_value* value);
+
+} // namespace detail
 
 } // namespace dao

@@ -391,7 +391,11 @@ QVariant ReadByStorage(sqlite3_value* value, bool narrow)
 // (a connection is used by one thread at a time, as sqlite3_value_* asks).
 QVariant ReadColumn(sqlite3_stmt* statement, int column, int type)
 {
-    sqlite3_value* value = sqlite3_column_value(statement, column);
+    return ReadValue(sqlite3_column_value(statement, column), type);
+}
+
+QVariant ReadValue(sqlite3_value* value, int type)
+{
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return QVariant();
     switch (type) {

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace dao::detail {
 
@@ -31,6 +32,8 @@ QVariant FromStored(const Stored& stored, DataType type);
 
 // Reads column `column` of the current row; `type` 0 reads by storage class.
 QVariant ReadColumn(sqlite3_stmt* statement, int column, int type);
+// The same of a column's value already fetched from the statement.
+QVariant ReadValue(sqlite3_value* value, int type);
 Stored ReadStored(sqlite3_stmt* statement, int column);
 // Equal as the index sees them (text through the collation).
 bool StoredEqual(const Stored& a, const Stored& b);

@@ -4,6 +4,7 @@
 
 #include "platform/dao/Collation.h"
 #include "platform/dao/JetLike.h"
+#include "platform/dao/SortedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,26 @@ TEST(DaoText, SortKeysOrderAsTheColumnsThroughTheCollation)
     const std::vector<qint64> expected = order("A, B, Id");
     ASSERT_EQ(expected.size(), values.size() * values.size() + 2);
     EXPECT_EQ(order("JETSORTKEY(A, B, Id)"), expected);
+
+    // Read whole and ordered in memory: the same order and the same values as a walk of the
+    // sorted query; rows of equal keys ("a" and "A", "Élan" and "elan") in the order read.
+    const auto sortedIds = [&](const std::vector<int>& keyColumns) {
+        const dao::SortedRows rows = db.ReadSortedRows("SELECT Id, A, B FROM Mixed", {}, keyColumns);
+        std::vector<qint64> ids;
+        for (int i = 0; i < rows.Count(); ++i)
+            ids.push_back(rows.Value(i, 0).toLongLong());
+        return ids;
+    };
+    EXPECT_EQ(sortedIds({1, 2, 0}), expected);
+    EXPECT_EQ(sortedIds({1}), order("A, Id"));
+    EXPECT_EQ(sortedIds({2, 1}), order("B, A, Id"));
+    const dao::SortedRows rows = db.ReadSortedRows("SELECT Id, A, B FROM Mixed", {}, {1, 2, 0});
+    dao::RowReader walk = db.ReadRows("SELECT Id, A, B FROM Mixed ORDER BY A, B, Id");
+    for (int i = 0; walk.Next(); ++i)
+        for (int column = 0; column < 3; ++column) {
+            const QVariant read = rows.Value(i, column);
+            const QVariant walked = walk.Value(column);
+            EXPECT_TRUE(read.typeId() == walked.typeId() && read == walked)
+                << i << " " << column << " " << read.toString().toStdString();
+        }
 }
