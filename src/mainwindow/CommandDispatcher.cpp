@@ -69,6 +69,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -1681,16 +1682,25 @@ void SwitchToWindowOfTool(MDITR& frame, const QString& id)
         now->Form_Resize();
 }
 
+// Whether `id` in capitals holds `word` (in capitals). A plain ASCII id, as nearly all are, is
+// compared in place: this is asked of every tool at each view change.
+bool HoldsInCapitals(const QString& id, QLatin1StringView word)
+{
+    if (std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return id.contains(word, Qt::CaseInsensitive);
+    return id.toUpper().contains(word);
+}
+
 // The tools that the supplier configurations add: recognised by their ID before any other command.
 bool IsSupplierConfigurationTool(const QString& id)
 {
-    const QString upper = id.toUpper();
-    return upper.contains(QLatin1String("CONFIGMENU")) || upper.contains(QLatin1String("CONFIGUPGRADE"));
+    return HoldsInCapitals(id, QLatin1StringView("CONFIGMENU")) ||
+           HoldsInCapitals(id, QLatin1StringView("CONFIGUPGRADE"));
 }
 
 bool IsConfigurationMenuTool(const QString& id)
 {
-    return id.toUpper().contains(QLatin1String("CONFIGMENU"));
+    return HoldsInCapitals(id, QLatin1StringView("CONFIGMENU"));
 }
 
 // A supplier configuration's menu tool runs its configurator, once its article base is there.
@@ -1791,14 +1801,16 @@ CommandRoute RouteOf(const QString& id)
 
 bool CommandAvailable(const QString& id)
 {
-    if (RouteOf(id) != CommandRoute::Command)
-        return false;
+    // Asked of every tool at each view change: each table is looked up once, and the view
+    // read only for a command built in some views.
     if (ComboRouteOf(id) != CommandRoute::None)
         return ComboChangeAvailable(id);
     if (IsSupplierConfigurationTool(id))
         return true;
     const auto entry = Commands().constFind(id);
-    if (!entry->builtInView(startup::GetWhereAmIString()) || (entry->setUp && !entry->setUp()))
+    if (entry == Commands().constEnd() || !entry->run || !entry->built)
+        return false;
+    if ((entry->builtIn && !entry->builtInView(startup::GetWhereAmIString())) || (entry->setUp && !entry->setUp()))
         return false;
     if (!entry->needs)
         return true;
