@@ -69,7 +69,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -1682,25 +1681,16 @@ void SwitchToWindowOfTool(MDITR& frame, const QString& id)
         now->Form_Resize();
 }
 
-// Whether `id` in capitals holds `word` (in capitals). A plain ASCII id, as nearly all are, is
-// compared in place: this is asked of every tool at each view change.
-bool HoldsInCapitals(const QString& id, QLatin1StringView word)
-{
-    if (std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-        return id.contains(word, Qt::CaseInsensitive);
-    return id.toUpper().contains(word);
-}
-
 // The tools that the supplier configurations add: recognised by their ID before any other command.
 bool IsSupplierConfigurationTool(const QString& id)
 {
-    return HoldsInCapitals(id, QLatin1StringView("CONFIGMENU")) ||
-           HoldsInCapitals(id, QLatin1StringView("CONFIGUPGRADE"));
+    const QString upper = id.toUpper();
+    return upper.contains(QLatin1String("CONFIGMENU")) || upper.contains(QLatin1String("CONFIGUPGRADE"));
 }
 
 bool IsConfigurationMenuTool(const QString& id)
 {
-    return HoldsInCapitals(id, QLatin1StringView("CONFIGMENU"));
+    return id.toUpper().contains(QLatin1String("CONFIGMENU"));
 }
 
 // A supplier configuration's menu tool runs its configurator, once its article base is there.

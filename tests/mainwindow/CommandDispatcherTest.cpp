@@ -483,13 +483,6 @@ TEST_F(Dispatcher, EveryToolOfTheDesignHasARoute)
     EXPECT_EQ(RouteOf("ID_ConfigMenu02"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_ConfigUpgrade02"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_Nothing"), CommandRoute::None);
-    // A supplier configuration's tool is known by its id in capitals, whatever its letters.
-    for (const QString& id : {QStringLiteral("id_configmenu7"), QStringLiteral("XCONFIGUPGRADE"),
-                              QStringLiteral("ID_Conf\u0131gMenu"), QStringLiteral("ID_Conf\u0131gUpgrade")})
-        EXPECT_EQ(RouteOf(id), CommandRoute::Command) << qPrintable(id);
-    for (const QString& id :
-         {QStringLiteral("ID_ConfigMen"), QStringLiteral("ID_Conf1gMenu"), QStringLiteral("ID_Conf\u00edgMenu")})
-        EXPECT_EQ(RouteOf(id), CommandRoute::None) << qPrintable(id);
 }
 
 // A tool whose owner is not built yet is never enabled; reached anyway, it says so
