@@ -1791,14 +1791,16 @@ CommandRoute RouteOf(const QString& id)
 
 bool CommandAvailable(const QString& id)
 {
-    if (RouteOf(id) != CommandRoute::Command)
-        return false;
+    // Asked of every tool at each view change: each table is looked up once, and the view
+    // read only for a command built in some views.
     if (ComboRouteOf(id) != CommandRoute::None)
         return ComboChangeAvailable(id);
     if (IsSupplierConfigurationTool(id))
         return true;
     const auto entry = Commands().constFind(id);
-    if (!entry->builtInView(startup::GetWhereAmIString()) || (entry->setUp && !entry->setUp()))
+    if (entry == Commands().constEnd() || !entry->run || !entry->built)
+        return false;
+    if ((entry->builtIn && !entry->builtInView(startup::GetWhereAmIString())) || (entry->setUp && !entry->setUp()))
         return false;
     if (!entry->needs)
         return true;

@@ -17,10 +17,13 @@ QString RecentFileToolId(int n)
 
 bool IsRecentFileTool(const QString& id)
 {
-    for (int n = 1; n <= RecentFileCount; ++n)
-        if (id == RecentFileToolId(n))
-            return true;
-    return false;
+    // The prefix and one digit from 1 to the count: asked of every tool at each view change.
+    static_assert(RecentFileCount < 10);
+    const QLatin1StringView prefix("ID_RecentFile");
+    if (id.size() != prefix.size() + 1 || !id.startsWith(prefix))
+        return false;
+    const char16_t digit = id.back().unicode();
+    return digit >= u'1' && digit < u'1' + RecentFileCount;
 }
 
 QString ShortenRecentFilePath(const QString& path)

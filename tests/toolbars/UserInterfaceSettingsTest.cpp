@@ -2,6 +2,7 @@
 #include "toolbars/UserInterfaceSettings.h"
 
 #include "startup/Globals.h"
+#include "toolbars/RecentFileTools.h"
 
 #include "TestSupport.h"
 
@@ -108,4 +109,14 @@ TEST_F(UserInterfaceSettings, FileNameInAnotherCaseIsTheSameFile)
 {
     testsupport::WriteFile(testsupport::Home() + "trv.ini", "[Virazevu]\nRecentFile2=/d/b.dvz\n");
     EXPECT_EQ(ReadRecentFiles(), (QStringList{"", "/d/b.dvz", "", ""}));
+}
+
+// Only the four recent-file tools themselves are known as such, by their exact id.
+TEST(RecentFileToolIds, ExactIdsOnly)
+{
+    for (const char* id : {"ID_RecentFile1", "ID_RecentFile4"})
+        EXPECT_TRUE(IsRecentFileTool(QString::fromLatin1(id))) << id;
+    for (const char* id : {"ID_RecentFile0", "ID_RecentFile5", "ID_RecentFile10", "ID_RecentFile", "id_recentfile1",
+                           "ID_RecentFile1 ", "XD_RecentFile1", ""})
+        EXPECT_FALSE(IsRecentFileTool(QString::fromLatin1(id))) << id;
 }

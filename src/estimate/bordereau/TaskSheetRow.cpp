@@ -8,6 +8,8 @@
 
 #include <QStringBuilder>
 
+#include <utility>
+
 namespace bordereau {
 
 namespace {
@@ -159,6 +161,31 @@ float CoeffColumnValue(const TaskFields& fields, const QVariant& forcedMode, con
     return margin(price);
 }
 
+// Holds a workbook's automatic calculation while a task row is written: what reads the row (the
+// bordereau and its totals) is calculated once as the hold ends, not after each cell. Not under
+// iterative calculation, whose values depend on the number of passes.
+class CalculationHold {
+public:
+    explicit CalculationHold(sheet::Workbook& book)
+        : book_(book.autoRecalc() && !book.iterationEnabled() ? &book : nullptr)
+    {
+        if (book_)
+            book_->setAutoRecalc(false);
+    }
+    ~CalculationHold() { release(); }
+    CalculationHold(const CalculationHold&) = delete;
+    CalculationHold& operator=(const CalculationHold&) = delete;
+
+    void release()
+    {
+        if (book_)
+            std::exchange(book_, nullptr)->setAutoRecalc(true);
+    }
+
+private:
+    sheet::Workbook* book_;
+};
+
 } // namespace
 
 QVariant TaskFields::operator()(Name name) const
@@ -248,6 +275,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
     sheet::Sheet& bordereau = book.sheet(2);
     const bool repaint = book.repaint();
     book.setRepaint(false);
+    CalculationHold calculation(book);
     const int noted = book.currentSheet();
     const bool links = (s.EnvirWord & 0x800) == 0;
     const bool costShown = (s.EHPrintWord & 0x200) != 0;
@@ -507,6 +535,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
     }
     if (parent)
         tasks.setNumber(row, ColG, 0);
+    calculation.release();
     if (row == FirstTaskSheetRow && s.FirstTaskRowWritten)
         s.FirstTaskRowWritten();
     if (positioning)

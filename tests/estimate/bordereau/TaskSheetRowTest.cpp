@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace bordereau {
 namespace {
 
@@ -245,6 +247,42 @@ TEST_F(TaskSheetRowTest, KeptFieldsReadTheCurrentRecord)
     } catch (const dao::Error& error) {
         EXPECT_EQ(error.Number(), 3265);
     }
+}
+
+// A row rewritten in place: the cells that read it (a chain of totals on both sheets) end as a
+// full calculation makes them, and the workbook keeps its calculation mode.
+TEST_F(TaskSheetRowTest, CellsReadingTheRowFollowItsRewrite)
+{
+    tasks().setNumber(4, 4, 2);
+    write();
+    tasks().setFormula(1, 1, QStringLiteral("F4+T4+G4"));
+    tasks().setFormula(1, 2, QStringLiteral("A1*2+AC4"));
+    book_.sheet(2).setFormula(1, 1, QStringLiteral("SUM(Sheet1!E4:AI4)+Sheet1!B1"));
+    const auto rewrite = [&](double cost) {
+        set("WPRPRDataFromMinute", cost);
+        set("WPRTotalPrice", cost * 2);
+        int b = 3;
+        X_PullBasicDataInSheet1(
+            book_, records_, [](int) { return false; }, 4, false, b, false, settings_);
+    };
+    const auto totals = [&] {
+        return std::array{tasks().number(1, 1), tasks().number(1, 2), book_.sheet(2).number(1, 1)};
+    };
+    for (const double cost : {12.5, 7.25, 0.0}) {
+        rewrite(cost);
+        EXPECT_TRUE(book_.autoRecalc());
+        const auto incremental = totals();
+        book_.recalcAll();
+        EXPECT_EQ(incremental, totals()) << cost;
+        EXPECT_DOUBLE_EQ(incremental[0], cost * 4 + tasks().number(4, 7)) << cost;
+    }
+    // A workbook calculated by hand is left so: the row's readers wait for its calculation.
+    book_.setAutoRecalc(false);
+    rewrite(3);
+    EXPECT_FALSE(book_.autoRecalc());
+    EXPECT_DOUBLE_EQ(tasks().number(1, 1), tasks().number(4, 7));
+    book_.recalc();
+    EXPECT_DOUBLE_EQ(tasks().number(1, 1), 3 * 4 + tasks().number(4, 7));
 }
 
 TEST(TaskSheetRowSettingsTest, QuantityDecimals)
