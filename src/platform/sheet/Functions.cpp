@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -98,6 +99,25 @@ double Round15Printed(double x)
     return rounded;
 }
 
+// floor(log10(a)) for a finite a > 0, as std::log10 gives it. Between 1e-8 and 1e15, away from
+// the powers of ten (where the two could differ), it comes from the binary exponent and the powers.
+int FloorLog10(double a)
+{
+    static constexpr double kPowers[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
+                                         1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kLeast = -8; // the power at kPowers[0]
+    constexpr int kMost = kLeast + int(std::size(kPowers)) - 2;
+    constexpr double kHair = 1e-12;
+    const int exponent = int(std::bit_cast<std::uint64_t>(a) >> 52 & 0x7FF) - 1023;
+    int power = int(std::floor(exponent * 0.30102999566398119521)); // the answer or one less
+    if (power >= kLeast - 1 && power < kMost && a >= kPowers[power + 1 - kLeast])
+        ++power;
+    if (power >= kLeast && power <= kMost && a >= kPowers[power - kLeast] * (1 + kHair) &&
+        a < kPowers[power + 1 - kLeast] * (1 - kHair))
+        return power;
+    return int(std::floor(std::log10(a)));
+}
+
 // The number rounded to 15 significant digits, as the spreadsheet keeps them: the exact
 // binary value rounded half to even, as printing it to 15 digits would.
 double Round15(double x)
@@ -111,7 +131,7 @@ double Round15(double x)
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int kMaxShift = int(std::size(kTens)) - 1; // the powers of ten held exactly
     // the power of ten that brings the digits to [1e14, 1e15]; log10 may be one off
-    int shift = 14 - int(std::floor(std::log10(a)));
+    int shift = 14 - FloorLog10(a);
     if (shift >= 0 && shift <= kMaxShift && a * kTens[shift] >= 1e15)
         --shift;
     else if (shift >= 0 && shift <= kMaxShift && a * kTens[shift] < 1e14)

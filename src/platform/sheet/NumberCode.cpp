@@ -12,6 +12,14 @@ namespace {
 
 using Kind = NumberCode::Kind;
 
+// Whether a reference names one cell wherever its formula sits: its corners alike, both
+// absolute or both relative.
+bool NamesOneCell(const CompiledRef& ref)
+{
+    return ref.r1 == ref.r2 && ref.c1 == ref.c2 && (ref.absFlags & 1) == (ref.absFlags >> 2 & 1) &&
+           (ref.absFlags & 2) == (ref.absFlags >> 2 & 2);
+}
+
 // Writes the steps of an expression, each leaving one number on the stack; false for
 // anything but plain arithmetic.
 class Builder {
@@ -23,7 +31,7 @@ public:
         const Node& n = code_.nodes[size_t(index)];
         switch (n.op) {
         case Op::Number: return std::isfinite(n.number) && emit(Kind::Const, 1, 0, n.number);
-        case Op::Ref: return emit(Kind::Cell, 1, n.index);
+        case Op::Ref: return NamesOneCell(code_.refs[size_t(n.index)]) && emit(Kind::Cell, 1, n.index);
         case Op::Pos: return number(kid(n, 0));
         case Op::Neg: return number(kid(n, 0)) && emit(Kind::Neg, 0);
         case Op::Percent: return number(kid(n, 0)) && emit(Kind::Percent, 0);
@@ -137,33 +145,28 @@ bool Plain(const Value& v, double& out)
     return v.isEmpty();
 }
 
-// The value a formula reads, brought up to date when it is a formula's.
+// The value a formula reads through one of its references, brought up to date when it is a
+// formula's (not looked at when the pass has calculated it already).
 const Value& ValueRead(Workbook& wb, Sheet* sheet, const Cell& cell)
 {
-    return cell.formula ? wb.valueForEvaluation(sheet, cell) : cell.value;
+    return cell.formula && !wb.referencesSettled() ? wb.valueForEvaluation(sheet, cell) : cell.value;
 }
 
-// The cell a reference to one cell reads from a formula at (row, col), as CompiledRef::resolve
-// finds it; false when the reference is to more than one cell or falls outside the sheet.
-bool OneCell(const CompiledRef& ref, int row, int col, int& r, int& c)
-{
-    r = (ref.absFlags & 1) ? ref.r1 : row + ref.r1;
-    c = (ref.absFlags & 2) ? ref.c1 : col + ref.c1;
-    const int r2 = (ref.absFlags & 4) ? ref.r2 : row + ref.r2;
-    const int c2 = (ref.absFlags & 8) ? ref.c2 : col + ref.c2;
-    return !ref.bad && r == r2 && c == c2 && r >= 1 && r <= MaxRows && c >= 1 && c <= MaxCols;
-}
-
+// The number of the cell a reference naming one cell (NamesOneCell) reads, as
+// CompiledRef::resolve finds it; false when it falls outside the sheet or holds no plain number.
 bool CellNumber(Workbook& wb, const FormulaCell& f, const CompiledRef& ref, double& out)
 {
-    int row = 0, col = 0;
-    if (!OneCell(ref, f.codeRow, f.codeCol, row, col))
+    const int row = (ref.absFlags & 1) ? ref.r1 : f.codeRow + ref.r1;
+    const int col = (ref.absFlags & 2) ? ref.c1 : f.codeCol + ref.c1;
+    if (ref.bad || unsigned(row - 1) >= unsigned(MaxRows) || unsigned(col - 1) >= unsigned(MaxCols))
         return false;
     Sheet* s = ref.sheet ? ref.sheet : f.sheet;
-    out = 0;
-    bool plain = true; // an empty cell, or none there, reads 0
-    s->visitCells(Range::cell(row, col), [&](int, const Cell& cell) { plain = Plain(ValueRead(wb, s, cell), out); });
-    return plain;
+    const Cell* cell = s->cellAt(row, col);
+    if (!cell) {
+        out = 0; // an empty cell, or none there, reads 0
+        return true;
+    }
+    return Plain(ValueRead(wb, s, *cell), out);
 }
 
 // Adds the numbers of the cells of a reference, row by row; texts and booleans count for
@@ -175,13 +178,15 @@ bool AddNumbers(Workbook& wb, const FormulaCell& f, const CompiledRef& ref, doub
         return false;
     Sheet* s = ref.sheet ? ref.sheet : f.sheet;
     bool plain = true;
+    double total = sum; // kept in a register, not in the stack the caller passed
     s->visitCells(r, [&](int, const Cell& cell) {
         const Value& v = ValueRead(wb, s, cell);
         if (v.isNumber())
-            sum += v.asNumber();
+            total += v.asNumber();
         else if (v.isError())
             plain = false;
     });
+    sum = total;
     return plain && std::isfinite(sum);
 }
 

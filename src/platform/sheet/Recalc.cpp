@@ -263,7 +263,7 @@ void Workbook::copyReference(FormulaCell* f, Cell* cell, const Cell* source)
     store(f, cell, Evaluator::ForCell(source ? source->value : Value()));
 }
 
-void Workbook::store(FormulaCell* f, Cell* cell, Value v)
+void Workbook::store(FormulaCell* f, Cell* cell, Value&& v)
 {
     f->dirty = false;
     ++evaluations_;
@@ -273,13 +273,13 @@ void Workbook::store(FormulaCell* f, Cell* cell, Value v)
         cell->value = std::move(v);
     if (!tellsViews())
         return;
-    const Range here = Range::cell(f->row, f->col);
     for (auto& [s, box] : changedValues_)
         if (s == f->sheet) {
-            box = box.united(here);
+            if (!box.contains(f->row, f->col))
+                box = box.united(Range::cell(f->row, f->col));
             return;
         }
-    changedValues_.emplace_back(f->sheet, here);
+    changedValues_.emplace_back(f->sheet, Range::cell(f->row, f->col));
 }
 
 // A SUM of one long range, from its numbers kept since the last pass with the changed cells
@@ -379,13 +379,13 @@ void Workbook::runInCellOrder()
 {
     ++passStamp_;
     circular_ = {};
-    passActive_ = fullPass_ = true;
+    passActive_ = fullPass_ = referencesSettled_ = true;
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
                 if (cell.formula && Due(*cell.formula, true, passStamp_))
                     evaluate(cell.formula.get(), &cell);
-    passActive_ = fullPass_ = false;
+    passActive_ = fullPass_ = referencesSettled_ = false;
     notifyValues();
 }
 

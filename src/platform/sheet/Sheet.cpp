@@ -84,14 +84,8 @@ void Sheet::checkCell(int row, int col) const
         throw Error(ErrBadReference, QStringLiteral("Cell (%1, %2) is outside the sheet").arg(row).arg(col));
 }
 
-const Cell* Sheet::cellAt(int row, int col) const
+const Cell* Sheet::SoughtInRow(const std::vector<Cell>& cells, int col)
 {
-    if (row < 1 || row > int(rows_.size()))
-        return nullptr;
-    const auto& cells = rows_[size_t(row - 1)];
-    // a row full from column A holds each cell at its column
-    if (col >= 1 && size_t(col) <= cells.size() && cells[size_t(col - 1)].col == col)
-        return &cells[size_t(col - 1)];
     const auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
     return it != cells.end() && it->col == col ? &*it : nullptr;
 }

@@ -41,7 +41,16 @@ public:
     const QString& name() const { return name_; }
 
     // Cells: reading.
-    const Cell* cellAt(int row, int col) const;
+    const Cell* cellAt(int row, int col) const
+    {
+        if (row < 1 || row > int(rows_.size()))
+            return nullptr;
+        const auto& cells = rows_[size_t(row - 1)];
+        // a row full from column A holds each cell at its column
+        if (col >= 1 && size_t(col) <= cells.size() && cells[size_t(col - 1)].col == col)
+            return &cells[size_t(col - 1)];
+        return SoughtInRow(cells, col);
+    }
     Value value(int row, int col) const;
     double number(int row, int col) const; // 0 for anything but numbers and booleans
     QString text(int row, int col) const;  // the text shown, through the number format
@@ -200,6 +209,8 @@ private:
     friend struct VtsAccess;
 
     Cell* findCell(int row, int col);
+    // The cell of column `col` among a row's cells, sought by column (nullptr: none there).
+    static const Cell* SoughtInRow(const std::vector<Cell>& cells, int col);
     std::vector<Cell>& rowForWrite(int row);
     Cell& cellForWrite(int row, int col);
     // Makes a cell of `row` at `at` for column `col` with format `format`.

@@ -125,6 +125,9 @@ public:
 
     // Internal to the engine: value of a cell during evaluation (brings a stale formula up to date).
     const Value& valueForEvaluation(Sheet* sheet, const Cell& cell);
+    // Internal to the engine: whether the formula calculated now comes after every cell its references name (a full
+    // pass in cell order, at the formula's own turn), so that those cells are read as they stand.
+    bool referencesSettled() const { return referencesSettled_ && evalDepth_ == 0; }
 
 Q_SIGNALS:
     // Values, formulas or formats of cells changed.
@@ -180,7 +183,7 @@ private:
     // A formula of a full pass that reads one cell whose value is final (nullptr: an empty cell).
     void copyReference(FormulaCell* f, Cell* cell, const Cell* source);
     // The value calculated for a formula, written to its cell.
-    void store(FormulaCell* f, Cell* cell, Value v);
+    void store(FormulaCell* f, Cell* cell, Value&& v);
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
     // After cells moved and texts were rewritten. `reshaped`: when given, formulas whose code holds
@@ -252,6 +255,7 @@ private:
     // precedents calculated before its cell's turn in sheet, row and column order: the next
     // full pass takes that order. False once a formula is added, removed or rewritten.
     bool cellOrder_ = false;
+    bool referencesSettled_ = false; // while a full pass runs in that order
     int evalDepth_ = 0;
     int bulk_ = 0; // > 0 while a file is loaded or a structure edit runs
     std::vector<std::pair<Sheet*, Range>> changedValues_;

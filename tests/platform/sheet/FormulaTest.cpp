@@ -550,6 +550,13 @@ TEST_F(RoundTest, HardCasesRoundAsThroughPrintedDigits)
         {5e-324, 0},
         {2.2250738585072014e-308, 310},
         {123456789.123456789, -20},
+        // a hair either side of a power of ten
+        {std::nextafter(1000.0, 0.0), 12},
+        {std::nextafter(1000.0, 2000.0), 12},
+        {999999999999999.875, 0},
+        {std::nextafter(1e-8, 0.0), 23},
+        {std::nextafter(0.1, 1.0), 16},
+        {-0.001 * (1 + 1e-12), 14},
     };
     for (const auto& [x, digits] : cases)
         expectAsPrinted(x, digits);

@@ -114,3 +114,25 @@ TEST(NumberCodeTest, APrecedentBelowIsCalculatedFirst)
     book.recalc();
     EXPECT_EQ(s.number(1, 1), 26);
 }
+
+// A full pass in cell order reads a formula's references as they stand, except while it
+// calculates a formula out of turn (reached through INDIRECT): its references further
+// down are then brought up to date first.
+TEST(NumberCodeTest, AFormulaReachedOutOfTurnReadsFreshValues)
+{
+    Workbook book;
+    Sheet& s = book.sheet(1);
+    book.setAutoRecalc(false);
+    s.setFormula(1, 1, QStringLiteral("INDIRECT(\"A3\")*2"));
+    s.setNumber(1, 2, 5);
+    s.setFormula(2, 1, QStringLiteral("B1*2"));
+    s.setFormula(3, 1, QStringLiteral("A2+1"));
+    book.recalcAll();
+    EXPECT_EQ(s.number(1, 1), 22);
+    for (const double b1 : {6.0, 7.0}) {
+        s.setNumber(1, 2, b1);
+        book.recalcAll();
+        EXPECT_EQ(s.number(3, 1), b1 * 2 + 1);
+        EXPECT_EQ(s.number(1, 1), (b1 * 2 + 1) * 2);
+    }
+}
