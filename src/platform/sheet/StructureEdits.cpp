@@ -196,6 +196,15 @@ public:
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char(':'); });
     }
 
+    // References to other sheets only, none of them whole lines: the shift changes none of them.
+    static bool ReadsOtherSheetsOnly(const Shift& s, const Sheet* target, const Sheet* host,
+                                     const CompiledFormula& code)
+    {
+        return std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
+            return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
+        });
+    }
+
     // A formula's part in a shift, told by its code (its text compiled where the code counts
     // from): its text is read only when a reference changes, and its code keeps when the lines
     // its references count from all move by one amount, absolute ones staying. False when the
@@ -207,10 +216,7 @@ public:
         const CompiledFormula& code = *f.code;
         if (code.refs.empty())
             return !MayHoldReference(f);
-        // references to other sheets only, none of them whole lines: the shift changes nothing
-        if (std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
-                return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
-            }))
+        if (ReadsOtherSheetsOnly(s, target, host, code))
             return true;
         const auto edit = [&](const RefInfo& r) { return EditRef(s, target, host, r); };
         const int absFirst = s.alongRows ? 1 : 2, absLast = s.alongRows ? 4 : 8;
@@ -354,12 +360,100 @@ public:
         });
     }
 
+    // Whether a shift leaves the formula as it is, told from its code alone: it reads other sheets
+    // only, no whole lines, names or spans, and its value does not hang on where it sits. Collecting
+    // it would add it nowhere.
+    static bool Untouched(const Shift& s, const Sheet* target, const Sheet* host, const FormulaCell& f)
+    {
+        const CompiledFormula& code = *f.code;
+        return !code.refs.empty() && !code.isPositional && !MayReadSpans(code) && !Deletes(s, target, f) &&
+               ReadsOtherSheetsOnly(s, target, host, code);
+    }
+
+    // The formulas of each other sheet than the target that a shift may change, found from the
+    // dependency indexes instead of a walk over every cell: those linked to cells it moves or
+    // deletes or to ranges it reaches, those using names, those whose text no link leads to. In
+    // row and column order, once each: the order of a walk over the sheet.
+    static std::vector<std::vector<Cell*>> OtherSheetsFormulas(const Workbook& wb, const Sheet* target, const Shift& s)
+    {
+        std::vector<std::vector<FormulaCell*>> found(wb.sheets_.size());
+        const auto add = [&](FormulaCell* f) {
+            if (f->sheet == target)
+                return;
+            for (size_t i = 0; i < wb.sheets_.size(); ++i)
+                if (wb.sheets_[i].get() == f->sheet) {
+                    found[i].push_back(f);
+                    return;
+                }
+        };
+        const auto reached = [&](int along2, int other1, int other2) {
+            return along2 >= s.pos && other2 >= s.band1 && other1 <= s.band2;
+        };
+        const std::uint32_t uid = target->uid_;
+        const auto wanted = [&](std::uint64_t key) {
+            const int row = KeyRow(key), col = KeyCol(key);
+            const int along = s.alongRows ? row : col, other = s.alongRows ? col : row;
+            return KeySheet(key) == uid && reached(along, other, other);
+        };
+        wb.cellDeps_.forEachLink(wanted, add);
+        wb.rangeDeps_.forEachOfSheet(uid, [&](const Range& r, FormulaCell* f) {
+            if (s.alongRows ? reached(r.row2, r.col1, r.col2) : reached(r.col2, r.row1, r.row2))
+                add(f);
+        });
+        for (const auto* set : {&wb.nameUsers_, &wb.unlinkedTexts_})
+            for (FormulaCell* f : *set)
+                add(f);
+        std::vector<std::vector<Cell*>> out(found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (found[i].empty())
+                continue;
+            // sorted by row (counted), then by column within a row
+            Sheet& sheet = *wb.sheets_[i];
+            std::vector<std::uint32_t> start(sheet.rows_.size() + 2, 0);
+            for (const FormulaCell* f : found[i])
+                ++start[size_t(f->row) + 1];
+            for (size_t r = 1; r < start.size(); ++r)
+                start[r] += start[r - 1];
+            std::vector<FormulaCell*> sorted(found[i].size());
+            for (FormulaCell* f : found[i])
+                sorted[start[size_t(f->row)]++] = f;
+            for (size_t b = 0; b < sorted.size();) {
+                size_t e = b + 1;
+                while (e < sorted.size() && sorted[e]->row == sorted[b]->row)
+                    ++e;
+                std::sort(sorted.begin() + std::ptrdiff_t(b), sorted.begin() + std::ptrdiff_t(e),
+                          [](const FormulaCell* x, const FormulaCell* y) { return x->col < y->col; });
+                b = e;
+            }
+            sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+            for (const FormulaCell* f : sorted)
+                out[i].push_back(sheet.findCell(f->row, f->col));
+        }
+        return out;
+    }
+
     // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
                            const Shift* shift = nullptr)
     {
         Rewrite out;
-        for (const auto& s : wb.sheets_)
+        const auto collect = [&](Sheet* host, Cell& cell) {
+            const Counts before = CountsOf(out);
+            CollectFormula(wb, target, edit, shift, host, cell, out);
+            if (shift)
+                Classify(*shift, target, cell, before, out);
+        };
+        // while the indexes are kept, the other sheets' formulas a shift changes are found there
+        const bool indexed = shift && wb.bulk_ == 0;
+        const std::vector<std::vector<Cell*>> others =
+            indexed ? OtherSheetsFormulas(wb, target, *shift) : std::vector<std::vector<Cell*>>();
+        for (size_t n = 0; n < wb.sheets_.size(); ++n) {
+            Sheet* s = wb.sheets_[n].get();
+            if (indexed && s != target) {
+                for (Cell* cell : others[n])
+                    collect(s, *cell);
+                continue;
+            }
             for (size_t row = 0; row < s->rows_.size(); ++row) {
                 if (row + kRowsAhead < s->rows_.size())
                     PrefetchAll(s->rows_[row + kRowsAhead]);
@@ -367,15 +461,11 @@ public:
                 for (size_t i = 0; i < cells.size(); ++i) {
                     if (i + kFormulasAhead < cells.size())
                         Prefetch(cells[i + kFormulasAhead].formula.get());
-                    Cell& cell = cells[i];
-                    if (cell.formula) {
-                        const Counts before = CountsOf(out);
-                        CollectFormula(wb, target, edit, shift, s.get(), cell, out);
-                        if (shift)
-                            Classify(*shift, target, cell, before, out);
-                    }
+                    if (cells[i].formula && !(shift && Untouched(*shift, target, s, *cells[i].formula)))
+                        collect(s, cells[i]);
                 }
             }
+        }
         for (const auto& n : wb.names_) {
             Sheet* host = n->scope;
             out.names.push_back(RewriteFormula(n->definition, wb, [&](const RefInfo& r) { return edit(r, host); }));
@@ -397,16 +487,22 @@ public:
             wb.names_[i]->definition = rw.names[i];
     }
 
+    // The lines from the edit on are taken out and put back under their new numbers, their
+    // nodes reused: the order of the lines does not change, so each goes in at the end.
     static void MoveLines(std::map<int, LineInfo>& lines, const Shift& s, int limit)
     {
-        std::map<int, LineInfo> out;
-        for (const auto& [i, info] : lines) {
+        std::map<int, LineInfo> moved;
+        for (auto it = lines.lower_bound(s.pos); it != lines.end();) {
+            auto node = lines.extract(it++);
             bool deleted = false;
-            const int n = MapCoord(s, i, deleted);
-            if (!deleted && n <= limit)
-                out.emplace(n, info);
+            const int n = MapCoord(s, node.key(), deleted);
+            if (deleted || n > limit)
+                continue;
+            node.key() = n;
+            moved.insert(moved.end(), std::move(node));
         }
-        lines.swap(out);
+        while (!moved.empty())
+            lines.insert(lines.end(), moved.extract(moved.begin()));
     }
 
     static Range MapRange(const Shift& s, const Range& r, bool& deleted)
