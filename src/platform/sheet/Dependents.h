@@ -94,18 +94,6 @@ public:
         next_.shrink_to_fit();
     }
 
-    // fn(formula) for each link of each cell whose key is `wanted`.
-    template <class K, class F> void forEachLink(K&& wanted, F&& fn) const
-    {
-        for (const Slot& s : slots_)
-            if (s.tail != 0 && wanted(s.key()))
-                for (std::uint32_t i = next_[s.tail];; i = next_[i]) {
-                    fn(formulas_[i]);
-                    if (i == s.tail)
-                        break;
-                }
-    }
-
     template <class F> void forEach(std::uint64_t key, F&& fn) const
     {
         if (slots_.empty())
@@ -155,18 +143,6 @@ public:
     void remove(std::uint32_t sheetUid, const Range& range, FormulaCell* formula);
     // Moves the ranges of the sheet that `move` changes (in place; it answers whether it did).
     void remap(std::uint32_t sheetUid, const std::function<bool(Range&)>& move);
-
-    // fn(range, formula) for each range of the sheet, once or more.
-    template <class F> void forEachOfSheet(std::uint32_t sheetUid, F&& fn) const
-    {
-        for (const auto& [key, entries] : blocks_)
-            if (KeySheet(key) == sheetUid)
-                for (const Entry& e : entries)
-                    fn(e.range, e.formula);
-        for (const Entry& e : tall_)
-            if (e.sheetUid == sheetUid)
-                fn(e.range, e.formula);
-    }
 
     // fn(formula) for each range containing the cell.
     template <class F> void forEachContaining(std::uint32_t sheetUid, int row, int col, F&& fn) const

@@ -69,13 +69,6 @@ bool LongSumRange(const FormulaCell& f, Sheet*& sheet, Range& range)
     return double(range.rowCount()) * range.colCount() >= kLongSumRange;
 }
 
-// A formula whose code has no reference while its text names a sheet: a text that did not
-// compile, whose references a structure edit still rewrites though no link leads to it.
-bool NamesSheetUnlinked(const FormulaCell& f)
-{
-    return f.code->refs.empty() && !f.code->usesNames && f.writtenUtf8().find('!') != std::string_view::npos;
-}
-
 } // namespace
 
 std::shared_ptr<const CompiledFormula> Workbook::compile(const QString& body, Sheet*, int row, int col)
@@ -138,8 +131,6 @@ void Workbook::linkFormula(FormulaCell* f)
         volatiles_.push_back(f);
     if (f->code->usesNames)
         nameUsers_.insert(f);
-    if (NamesSheetUnlinked(*f))
-        unlinkedTexts_.insert(f);
 }
 
 void Workbook::unlinkFormula(FormulaCell* f)
@@ -156,8 +147,6 @@ void Workbook::unlinkFormula(FormulaCell* f)
     });
     volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
     nameUsers_.erase(f);
-    if (!unlinkedTexts_.empty())
-        unlinkedTexts_.erase(f);
 }
 
 void Workbook::formulaAdded(FormulaCell* f)
@@ -194,7 +183,6 @@ void Workbook::rebuildDependencies(size_t references)
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    unlinkedTexts_.clear();
     cellDeps_.reserve(references);
     for (const auto& s : sheets_)
         for (auto& row : s->rows_)

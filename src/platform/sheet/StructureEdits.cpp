@@ -370,68 +370,6 @@ public:
                ReadsOtherSheetsOnly(s, target, host, code);
     }
 
-    // The formulas of each other sheet than the target that a shift may change, found from the
-    // dependency indexes instead of a walk over every cell: those linked to cells it moves or
-    // deletes or to ranges it reaches, those using names, those whose text no link leads to. In
-    // row and column order, once each: the order of a walk over the sheet.
-    static std::vector<std::vector<Cell*>> OtherSheetsFormulas(const Workbook& wb, const Sheet* target, const Shift& s)
-    {
-        std::vector<std::vector<FormulaCell*>> found(wb.sheets_.size());
-        const auto add = [&](FormulaCell* f) {
-            if (f->sheet == target)
-                return;
-            for (size_t i = 0; i < wb.sheets_.size(); ++i)
-                if (wb.sheets_[i].get() == f->sheet) {
-                    found[i].push_back(f);
-                    return;
-                }
-        };
-        const auto reached = [&](int along2, int other1, int other2) {
-            return along2 >= s.pos && other2 >= s.band1 && other1 <= s.band2;
-        };
-        const std::uint32_t uid = target->uid_;
-        const auto wanted = [&](std::uint64_t key) {
-            const int row = KeyRow(key), col = KeyCol(key);
-            const int along = s.alongRows ? row : col, other = s.alongRows ? col : row;
-            return KeySheet(key) == uid && reached(along, other, other);
-        };
-        wb.cellDeps_.forEachLink(wanted, add);
-        wb.rangeDeps_.forEachOfSheet(uid, [&](const Range& r, FormulaCell* f) {
-            if (s.alongRows ? reached(r.row2, r.col1, r.col2) : reached(r.col2, r.row1, r.row2))
-                add(f);
-        });
-        for (const auto* set : {&wb.nameUsers_, &wb.unlinkedTexts_})
-            for (FormulaCell* f : *set)
-                add(f);
-        std::vector<std::vector<Cell*>> out(found.size());
-        for (size_t i = 0; i < found.size(); ++i) {
-            if (found[i].empty())
-                continue;
-            // sorted by row (counted), then by column within a row
-            Sheet& sheet = *wb.sheets_[i];
-            std::vector<std::uint32_t> start(sheet.rows_.size() + 2, 0);
-            for (const FormulaCell* f : found[i])
-                ++start[size_t(f->row) + 1];
-            for (size_t r = 1; r < start.size(); ++r)
-                start[r] += start[r - 1];
-            std::vector<FormulaCell*> sorted(found[i].size());
-            for (FormulaCell* f : found[i])
-                sorted[start[size_t(f->row)]++] = f;
-            for (size_t b = 0; b < sorted.size();) {
-                size_t e = b + 1;
-                while (e < sorted.size() && sorted[e]->row == sorted[b]->row)
-                    ++e;
-                std::sort(sorted.begin() + std::ptrdiff_t(b), sorted.begin() + std::ptrdiff_t(e),
-                          [](const FormulaCell* x, const FormulaCell* y) { return x->col < y->col; });
-                b = e;
-            }
-            sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-            for (const FormulaCell* f : sorted)
-                out[i].push_back(sheet.findCell(f->row, f->col));
-        }
-        return out;
-    }
-
     // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
                            const Shift* shift = nullptr)
@@ -443,17 +381,8 @@ public:
             if (shift)
                 Classify(*shift, target, cell, before, out);
         };
-        // while the indexes are kept, the other sheets' formulas a shift changes are found there
-        const bool indexed = shift && wb.bulk_ == 0;
-        const std::vector<std::vector<Cell*>> others =
-            indexed ? OtherSheetsFormulas(wb, target, *shift) : std::vector<std::vector<Cell*>>();
-        for (size_t n = 0; n < wb.sheets_.size(); ++n) {
-            Sheet* s = wb.sheets_[n].get();
-            if (indexed && s != target) {
-                for (Cell* cell : others[n])
-                    collect(s, *cell);
-                continue;
-            }
+        for (const auto& sheet : wb.sheets_) {
+            Sheet* s = sheet.get();
             for (size_t row = 0; row < s->rows_.size(); ++row) {
                 if (row + kRowsAhead < s->rows_.size())
                     PrefetchAll(s->rows_[row + kRowsAhead]);

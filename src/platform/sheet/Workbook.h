@@ -241,9 +241,6 @@ private:
     RangeDependents rangeDeps_;
     std::vector<FormulaCell*> volatiles_;
     std::unordered_set<FormulaCell*> nameUsers_; // linked formulas whose code uses defined names
-    // linked formulas whose code has no reference while their text names a sheet (a text that
-    // did not compile): no link leads to them
-    std::unordered_set<FormulaCell*> unlinkedTexts_;
     std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;
