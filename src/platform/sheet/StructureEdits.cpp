@@ -196,6 +196,15 @@ public:
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char(':'); });
     }
 
+    // References to other sheets only, none of them whole lines: the shift changes none of them.
+    static bool ReadsOtherSheetsOnly(const Shift& s, const Sheet* target, const Sheet* host,
+                                     const CompiledFormula& code)
+    {
+        return std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
+            return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
+        });
+    }
+
     // A formula's part in a shift, told by its code (its text compiled where the code counts
     // from): its text is read only when a reference changes, and its code keeps when the lines
     // its references count from all move by one amount, absolute ones staying. False when the
@@ -207,10 +216,7 @@ public:
         const CompiledFormula& code = *f.code;
         if (code.refs.empty())
             return !MayHoldReference(f);
-        // references to other sheets only, none of them whole lines: the shift changes nothing
-        if (std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
-                return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
-            }))
+        if (ReadsOtherSheetsOnly(s, target, host, code))
             return true;
         const auto edit = [&](const RefInfo& r) { return EditRef(s, target, host, r); };
         const int absFirst = s.alongRows ? 1 : 2, absLast = s.alongRows ? 4 : 8;
@@ -354,12 +360,29 @@ public:
         });
     }
 
+    // Whether a shift leaves the formula as it is, told from its code alone: it reads other sheets
+    // only, no whole lines, names or spans, and its value does not hang on where it sits. Collecting
+    // it would add it nowhere.
+    static bool Untouched(const Shift& s, const Sheet* target, const Sheet* host, const FormulaCell& f)
+    {
+        const CompiledFormula& code = *f.code;
+        return !code.refs.empty() && !code.isPositional && !MayReadSpans(code) && !Deletes(s, target, f) &&
+               ReadsOtherSheetsOnly(s, target, host, code);
+    }
+
     // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
                            const Shift* shift = nullptr)
     {
         Rewrite out;
-        for (const auto& s : wb.sheets_)
+        const auto collect = [&](Sheet* host, Cell& cell) {
+            const Counts before = CountsOf(out);
+            CollectFormula(wb, target, edit, shift, host, cell, out);
+            if (shift)
+                Classify(*shift, target, cell, before, out);
+        };
+        for (const auto& sheet : wb.sheets_) {
+            Sheet* s = sheet.get();
             for (size_t row = 0; row < s->rows_.size(); ++row) {
                 if (row + kRowsAhead < s->rows_.size())
                     PrefetchAll(s->rows_[row + kRowsAhead]);
@@ -367,15 +390,11 @@ public:
                 for (size_t i = 0; i < cells.size(); ++i) {
                     if (i + kFormulasAhead < cells.size())
                         Prefetch(cells[i + kFormulasAhead].formula.get());
-                    Cell& cell = cells[i];
-                    if (cell.formula) {
-                        const Counts before = CountsOf(out);
-                        CollectFormula(wb, target, edit, shift, s.get(), cell, out);
-                        if (shift)
-                            Classify(*shift, target, cell, before, out);
-                    }
+                    if (cells[i].formula && !(shift && Untouched(*shift, target, s, *cells[i].formula)))
+                        collect(s, cells[i]);
                 }
             }
+        }
         for (const auto& n : wb.names_) {
             Sheet* host = n->scope;
             out.names.push_back(RewriteFormula(n->definition, wb, [&](const RefInfo& r) { return edit(r, host); }));
@@ -397,16 +416,22 @@ public:
             wb.names_[i]->definition = rw.names[i];
     }
 
+    // The lines from the edit on are taken out and put back under their new numbers, their
+    // nodes reused: the order of the lines does not change, so each goes in at the end.
     static void MoveLines(std::map<int, LineInfo>& lines, const Shift& s, int limit)
     {
-        std::map<int, LineInfo> out;
-        for (const auto& [i, info] : lines) {
+        std::map<int, LineInfo> moved;
+        for (auto it = lines.lower_bound(s.pos); it != lines.end();) {
+            auto node = lines.extract(it++);
             bool deleted = false;
-            const int n = MapCoord(s, i, deleted);
-            if (!deleted && n <= limit)
-                out.emplace(n, info);
+            const int n = MapCoord(s, node.key(), deleted);
+            if (deleted || n > limit)
+                continue;
+            node.key() = n;
+            moved.insert(moved.end(), std::move(node));
         }
-        lines.swap(out);
+        while (!moved.empty())
+            lines.insert(lines.end(), moved.extract(moved.begin()));
     }
 
     static Range MapRange(const Shift& s, const Range& r, bool& deleted)

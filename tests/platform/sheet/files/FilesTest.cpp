@@ -771,6 +771,29 @@ TEST(FilesTest, XlsxPicturesFillTheirRectanglesAndHiddenOnesStayOut)
     EXPECT_EQ(drawing.count("<xdr:pic>"), 1);
 }
 
+// A loaded formula whose text does not compile reads no cell, yet its text still follows a row
+// edit of the sheet it names, as every other formula's does.
+TEST(FilesTest, XlsxFormulasThatDoNotCompileFollowRowEditsOfTheSheetTheyName)
+{
+    Workbook wb;
+    wb.renameSheet(1, QStringLiteral("Data"));
+    Sheet& other = wb.insertSheet(2, QStringLiteral("Other"));
+    wb.sheet(1).setNumber(5, 1, 3);
+    other.setFormula(1, 1, QStringLiteral("Data!A5*2"));
+    other.setFormula(2, 1, QStringLiteral("Data!A5*3"));
+    const QString path = testsupport::Home() + QStringLiteral("uncompiled.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    ReplaceInMember(path, "xl/worksheets/sheet2.xml", "Data!A5*2", "Data!A5*2)");
+    Workbook back;
+    back.read(path);
+    EXPECT_TRUE(SameValue(back.sheet(2).value(1, 1), E(CellError::Name)));
+    back.sheet(1).insertRows(2, 3);
+    EXPECT_EQ(back.sheet(2).formula(1, 1), QStringLiteral("Data!A8*2)"));
+    EXPECT_EQ(back.sheet(2).formula(2, 1), QStringLiteral("Data!A8*3"));
+    back.sheet(1).deleteRows(1, 1);
+    EXPECT_EQ(back.sheet(2).formula(1, 1), QStringLiteral("Data!A7*2)"));
+}
+
 TEST(FilesTest, XlsxInfinitiesAndNaNsAreNumErrors)
 {
     Workbook wb;

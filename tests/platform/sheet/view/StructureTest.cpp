@@ -188,9 +188,10 @@ TEST(StructureEditsTest, FormulaTextsReadAsEachEditRewritesThem)
 // a whole column, SUMIF's sum range read past what is written, the range operator, also from a
 // name defined by IF), volatile ones, names (one relative to the formula's cell), other sheets
 // named with and without quotes both ways, references that move with their formula or stay, or
-// some of each, whole rows, ranges below the edit moved whole (long, very tall and short, read
-// from both sheets) or cut across by it, and what depends on them, also when cells they read
-// change after the edit: two of them, then every constant of the workbook in turn.
+// some of each, whole rows, whole columns of the other sheet, ranges below the edit moved whole
+// (long, very tall and short, read from both sheets) or cut across by it, and what depends on
+// them, also when cells they read change after the edit: two of them, then every constant of
+// the workbook in turn.
 TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
 {
     struct Edit {
@@ -276,6 +277,8 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         data.setFormula(19, 8, QStringLiteral("SUM(N34:N36)+N50"));
         data.setFormula(20, 8, QStringLiteral("SUM(M28:N40)"));
         other.setFormula(7, 1, QStringLiteral("SUM(Data!N29:N59)+Data!N45"));
+        other.setFormula(1, 5, QStringLiteral("SUM(Data!N1:N9000)-Data!N40"));
+        other.setFormula(2, 5, QStringLiteral("SUM(Data!N:N)+SUM(Data!$B$12:$C$13)"));
         w.recalc();
         struct Formula {
             QString where, text;
