@@ -81,7 +81,8 @@ TEST_F(ScribeCommands, TheExportToolWritesTheLeafTasksAndStartsTheScribeOnTheCho
         EXPECT_EQ(fields[0], leaves[i]);
         EXPECT_TRUE(QRegularExpression("^-?\\d+,\\d\\d$").match(fields[1]).hasMatch()) << fields[1].toStdString();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(log()); }, 5000));
+    // the script creates its log before it writes the line
+    ASSERT_TRUE(QTest::qWaitFor([&] { return testsupport::ReadFile(log()).endsWith('\n'); }, 5000));
     EXPECT_EQ(QString::fromUtf8(testsupport::ReadFile(log())), first + "\n");
 
     // From the minute view, after its undo point is closed, the same window offers the same file.
