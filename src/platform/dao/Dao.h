@@ -318,8 +318,8 @@ public:
                             RecordsetOption options = RecordsetOption()) const;
     // The rows of an SQL SELECT with "?" parameters, for one walk (see RowReader).
     RowReader ReadRows(const QString& sql, const QVariantList& parameters = {}) const;
-    // The rows of an SQL SELECT read whole and ordered as "ORDER BY JETSORTKEY(<keyColumns>)"
-    // (columns from 0) orders them, equal keys in the order read (see SortedRows.h).
+    // The rows of an SQL SELECT read whole and ordered as "ORDER BY <keyColumns>" (columns
+    // from 0) orders them through the collation, equal keys in the order read (see SortedRows.h).
     SortedRows ReadSortedRows(const QString& sql, const QVariantList& parameters,
                               const std::vector<int>& keyColumns) const;
     // True when two rows next to each other of an SQL SELECT hold the same

@@ -1,5 +1,5 @@
 // The rows of a query read whole in one walk and put in order in memory, as
-// "ORDER BY JETSORTKEY(<key columns>)" would order them, without SQLite's sorter
+// "ORDER BY <key columns>" would order them through the collation, without SQLite's sorter
 // carrying every column. Values are kept compact: numbers as numbers, and a text
 // met again shares the one string of its first reading.
 #pragma once

@@ -86,17 +86,6 @@ void JetLikeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_int(context, pattern->matchesUtf8(text, sqlite3_value_bytes(arguments[0])) ? 1 : 0);
 }
 
-// JETSORTKEY(value, ...): a blob whose byte order is the order of its values one
-// after the other as an ORDER BY of them sorts (see AppendValueSortKey).
-void SortKeyFunction(sqlite3_context* context, int count, sqlite3_value** arguments)
-{
-    thread_local std::string key;
-    key.clear();
-    for (int i = 0; i < count; ++i)
-        detail::AppendValueSortKey(key, arguments[i]);
-    sqlite3_result_blob64(context, key.data(), key.size(), SQLITE_TRANSIENT);
-}
-
 // dao_convert(value, type, size): the value converted to a field type as the
 // engine converts it; fails with "dao:<number>" (used when a table is rebuilt).
 void ConvertFunction(sqlite3_context* context, int, sqlite3_value** arguments)
@@ -143,9 +132,6 @@ int RegisterSqlFunctions(sqlite3* db)
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "JETLIKE", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                         nullptr, JetLikeFunction, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "JETSORTKEY", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                        nullptr, SortKeyFunction, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "dao_convert", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         ConvertFunction, nullptr, nullptr, nullptr);

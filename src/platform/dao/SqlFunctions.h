@@ -1,7 +1,6 @@
 // What every connection to a database file registers: the text collation of
 // the schemas ("JETTEXT", case-blind and accent-blind) and the SQL function
-// JETLIKE(value, pattern), the wildcard matcher of JetLike.h; JETSORTKEY(value, ...),
-// a blob that sorts byte by byte as ORDER BY of its values through the collation.
+// JETLIKE(value, pattern), the wildcard matcher of JetLike.h.
 #pragma once
 
 #include <string>

@@ -214,7 +214,6 @@ TEST(DaoText, SortKeysOrderAsTheColumnsThroughTheCollation)
     };
     const std::vector<qint64> expected = order("A, B, Id");
     ASSERT_EQ(expected.size(), values.size() * values.size() + 2);
-    EXPECT_EQ(order("JETSORTKEY(A, B, Id)"), expected);
 
     // Read whole and ordered in memory: the same order and the same values as a walk of the
     // sorted query; rows of equal keys ("a" and "A", "Élan" and "elan") in the order read.
