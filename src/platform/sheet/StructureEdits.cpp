@@ -200,9 +200,10 @@ public:
     static bool ReadsOtherSheetsOnly(const Shift& s, const Sheet* target, const Sheet* host,
                                      const CompiledFormula& code)
     {
-        return std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
-            return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
-        });
+        for (const CompiledRef& c : code.refs)
+            if (((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c))
+                return false;
+        return true;
     }
 
     // A formula's part in a shift, told by its code (its text compiled where the code counts
