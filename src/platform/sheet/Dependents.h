@@ -66,26 +66,49 @@ public:
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
     // Files each cell's formulas under the key newKey(key) gives, their links as they are
     // (cells moved by a row or column edit); a key of 0 drops the cell and its links. No two
-    // cells may be given one key.
+    // cells may be given one key. The table is walked from a free slot: the cells given another
+    // key are taken out and filed again at the end, and a cell that follows a slot so emptied in
+    // its run goes back where a search for it now ends.
     template <class F> void rekey(F&& newKey)
     {
         if (used_ == 0)
             return;
-        decltype(slots_) old(slots_.size(), Slot{});
-        old.swap(slots_);
-        used_ = 0;
-        for (Slot s : old) {
-            if (s.tail == 0)
+        const size_t mask = slots_.size() - 1;
+        size_t start = 0;
+        while (slots_[start].key() != 0)
+            ++start;
+        std::vector<Slot> moved;
+        bool emptied = false; // a slot of the current run was emptied
+        for (size_t n = 1; n <= mask; ++n) {
+            const size_t i = (start + n) & mask;
+            Slot s = slots_[i];
+            if (s.key() == 0) {
+                emptied = false;
                 continue;
+            }
             const std::uint64_t key = newKey(s.key());
+            const bool stays = key == s.key() && s.tail != 0;
+            if (stays && !emptied)
+                continue;
+            slots_[i] = Slot{};
+            if (stays) {
+                slots_[find(key)] = s;
+                continue;
+            }
+            emptied = true;
+            --used_;
+            if (s.tail == 0) // cells left without formulas are dropped
+                continue;
             if (key == 0) {
                 freeChain(s.tail);
                 continue;
             }
             s.setKey(key);
-            slots_[find(key)] = s;
-            ++used_;
+            moved.push_back(s);
         }
+        for (const Slot& s : moved)
+            slots_[find(s.key())] = s;
+        used_ += moved.size();
     }
     // Gives back the pool's spare room.
     void compact()

@@ -200,9 +200,10 @@ public:
     static bool ReadsOtherSheetsOnly(const Shift& s, const Sheet* target, const Sheet* host,
                                      const CompiledFormula& code)
     {
-        return std::none_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
-            return ((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c);
-        });
+        for (const CompiledRef& c : code.refs)
+            if (((c.sheet ? c.sheet : host) == target && !c.bad) || MaySpanLines(s, c))
+                return false;
+        return true;
     }
 
     // A formula's part in a shift, told by its code (its text compiled where the code counts
@@ -386,9 +387,11 @@ public:
             for (size_t row = 0; row < s->rows_.size(); ++row) {
                 if (row + kRowsAhead < s->rows_.size())
                     PrefetchAll(s->rows_[row + kRowsAhead]);
-                std::vector<Cell>& cells = s->rows_[row];
-                for (size_t i = 0; i < cells.size(); ++i) {
-                    if (i + kFormulasAhead < cells.size())
+                // the row's cells stay where they are: held here, not read again after each formula
+                Cell* const cells = s->rows_[row].data();
+                const size_t count = s->rows_[row].size();
+                for (size_t i = 0; i < count; ++i) {
+                    if (i + kFormulasAhead < count)
                         Prefetch(cells[i + kFormulasAhead].formula.get());
                     if (cells[i].formula && !(shift && Untouched(*shift, target, s, *cells[i].formula)))
                         collect(s, cells[i]);
@@ -416,22 +419,26 @@ public:
             wb.names_[i]->definition = rw.names[i];
     }
 
-    // The lines from the edit on are taken out and put back under their new numbers, their
-    // nodes reused: the order of the lines does not change, so each goes in at the end.
+    // The lines from the edit on are given their new numbers in place, each node taken out and
+    // put back where it was (the order of the lines does not change): an insert moves them from
+    // the last back, a deletion from the first on, so that a new number never passes another's.
     static void MoveLines(std::map<int, LineInfo>& lines, const Shift& s, int limit)
     {
-        std::map<int, LineInfo> moved;
-        for (auto it = lines.lower_bound(s.pos); it != lines.end();) {
-            auto node = lines.extract(it++);
-            bool deleted = false;
-            const int n = MapCoord(s, node.key(), deleted);
-            if (deleted || n > limit)
-                continue;
-            node.key() = n;
-            moved.insert(moved.end(), std::move(node));
+        if (!s.insert) {
+            lines.erase(lines.lower_bound(s.pos), lines.lower_bound(s.pos + s.count));
+            for (auto it = lines.lower_bound(s.pos); it != lines.end();) {
+                auto node = lines.extract(it++);
+                node.key() -= s.count;
+                lines.insert(it, std::move(node));
+            }
+            return;
         }
-        while (!moved.empty())
-            lines.insert(lines.end(), moved.extract(moved.begin()));
+        for (auto it = lines.end(); it != lines.begin() && std::prev(it)->first >= s.pos;) {
+            auto node = lines.extract(std::prev(it));
+            node.key() += s.count;
+            if (node.key() <= limit)
+                it = lines.insert(it, std::move(node));
+        }
     }
 
     static Range MapRange(const Shift& s, const Range& r, bool& deleted)

@@ -140,6 +140,74 @@ TEST(CellDependentsTest, FullRowsKeepTheirLinksWhileTheTableGrows)
     EXPECT_EQ(none, 0);
 }
 
+// Rows inserted and deleted in one sheet of a crowded table: the moved cells keep their
+// links under their new keys, the deleted ones and those left without formulas go, and the
+// cells that stay (in the sheet above the edit and in the other sheet) are still found,
+// also by the adds and removes that follow.
+TEST(CellDependentsTest, RekeyedCellsKeepTheirLinksAndTheOthersStayFound)
+{
+    std::vector<std::unique_ptr<FormulaCell>> formulas;
+    for (int i = 0; i < 4; ++i)
+        formulas.push_back(FormulaCell::create(QStringLiteral("A1"), nullptr, i + 1, 1));
+    constexpr int kRows = 120, kCols = 12;
+    CellDependents index;
+    std::map<std::uint64_t, std::vector<FormulaCell*>> model;
+    std::mt19937 random(55);
+    const auto link = [&](std::uint64_t key, FormulaCell* f) {
+        index.add(key, f);
+        auto& links = model[key];
+        if (links.empty() || links.back() != f)
+            links.push_back(f);
+    };
+    for (std::uint32_t sheet = 1; sheet <= 2; ++sheet)
+        for (int row = 1; row <= kRows; ++row)
+            for (int col = 1; col <= kCols; ++col)
+                if (random() % 3 != 0)
+                    link(CellKey(sheet, row, col), formulas[random() % formulas.size()].get());
+    // cells whose last formula went: still in the table, dropped by the rekey
+    for (int row = 1; row <= kRows; row += 7) {
+        const std::uint64_t key = CellKey(1, row, 1);
+        for (FormulaCell* f : model[key])
+            index.remove(key, f);
+        model.erase(key);
+    }
+    struct Edit {
+        int pos, count;
+        bool insert;
+    };
+    for (const Edit& e : {Edit{40, 3, true}, Edit{2, 1, false}, Edit{kRows - 5, 10, false}, Edit{1, 2, true}}) {
+        SCOPED_TRACE(testing::Message() << (e.insert ? "insert " : "delete ") << e.count << " at " << e.pos);
+        const auto moved = [&](std::uint64_t key) -> std::uint64_t {
+            const int row = KeyRow(key);
+            if (KeySheet(key) != 1 || row < e.pos)
+                return key;
+            if (e.insert)
+                return CellKey(1, row + e.count, KeyCol(key));
+            return row < e.pos + e.count ? 0 : CellKey(1, row - e.count, KeyCol(key));
+        };
+        index.rekey(moved);
+        std::map<std::uint64_t, std::vector<FormulaCell*>> next;
+        for (auto& [key, links] : model)
+            if (const std::uint64_t k = moved(key); k != 0)
+                next[k] = std::move(links);
+        model = std::move(next);
+        // a few more links, to cells kept, moved and new
+        for (int i = 0; i < 40; ++i)
+            link(CellKey(1 + random() % 2, 1 + int(random() % (kRows + 5)), 1 + int(random() % kCols)),
+                 formulas[random() % formulas.size()].get());
+        for (std::uint32_t sheet = 1; sheet <= 2; ++sheet)
+            for (int row = 1; row <= kRows + 15; ++row)
+                for (int col = 1; col <= kCols; ++col) {
+                    const std::uint64_t key = CellKey(sheet, row, col);
+                    std::vector<FormulaCell*> seen;
+                    index.forEach(key, [&](FormulaCell* f) { seen.push_back(f); });
+                    const auto it = model.find(key);
+                    ASSERT_EQ(seen, it == model.end() ? std::vector<FormulaCell*>{} : it->second)
+                        << sheet << " " << row << " " << col;
+                }
+    }
+}
+
 TEST(CellStorageTest, BordersOfARangeFollowEachCellsEdgesAndKeepTheRestOfItsFormat)
 {
     Workbook wb;

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <vector>
 
 using namespace sheet;
@@ -131,6 +132,51 @@ TEST(StructureEditsTest, CopiedFormulasKeepTheirValuesThroughRowEdits)
             }
             const int sumRow = int(std::find(first.begin(), first.end(), 41) - first.begin()) + 1;
             EXPECT_TRUE(SameValue(s.value(sumRow, 7), N(sum)));
+        }
+    }
+}
+
+// Row and column settings move with their lines, in order: those of deleted lines go, and so
+// do those pushed past the sheet's last line.
+TEST(StructureEditsTest, LineSettingsFollowTheirLines)
+{
+    struct LineEdit {
+        bool insert;
+        int pos, count;
+    };
+    const LineEdit edits[] = {{true, 3, 2}, {false, 2, 3}, {true, 1, 1}, {false, 7, 4}, {false, 1, 1}, {true, 9, 1}};
+    for (const bool rows : {true, false}) {
+        SCOPED_TRACE(rows ? "rows" : "columns");
+        const int limit = rows ? MaxRows : MaxCols;
+        Workbook book;
+        Sheet& s = book.sheet(1);
+        std::map<int, int> model; // line: its size
+        for (const int line : {1, 2, 3, 4, 6, 9, 10, 11, 40, limit - 1, limit}) {
+            const int size = 300 + 10 * line % 997;
+            rows ? s.setRowHeight(line, line, size) : s.setColWidth(line, line, size);
+            model[line] = size;
+        }
+        const auto sizes = [&] {
+            std::map<int, int> out;
+            for (const auto& [line, info] : rows ? s.rowInfos() : s.colInfos())
+                out[line] = info.size;
+            return out;
+        };
+        ASSERT_EQ(sizes(), model);
+        for (const LineEdit& e : edits) {
+            SCOPED_TRACE(testing::Message() << (e.insert ? "insert " : "delete ") << e.pos << " " << e.count);
+            if (rows)
+                e.insert ? s.insertRows(e.pos, e.count) : s.deleteRows(e.pos, e.count);
+            else
+                e.insert ? s.insertCols(e.pos, e.count) : s.deleteCols(e.pos, e.count);
+            std::map<int, int> next;
+            for (const auto& [line, size] : model) {
+                const int to = line < e.pos ? line : e.insert ? line + e.count : line - e.count;
+                if (line < e.pos || (e.insert ? to <= limit : line >= e.pos + e.count))
+                    next[to] = size;
+            }
+            model = std::move(next);
+            EXPECT_EQ(sizes(), model);
         }
     }
 }
