@@ -487,8 +487,14 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         line.style = LineStyle(style);
         line.color = style == 0 ? AutoColor : spec.color;
     };
-    // A cell's new format follows from its old one and the edges of the range it is on.
+    // A cell's new format follows from its old one and the edges of the range it is on. Down a
+    // column the cells mostly meet the same: each column keeps the last it met before the memo.
     FormatEditMemo<std::uint64_t> mapped;
+    struct Met {
+        std::uint64_t key = ~std::uint64_t(0);
+        std::uint32_t format = 0;
+    };
+    std::array<Met, MaxCols> lastMet;
     const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
     const bool insideKept = spec.insideVertical < 0 && spec.insideHorizontal < 0;
     editCells({range.row1, range.col1, rowEnd, range.col2}, [&](int row, Cell& cell) {
@@ -498,8 +504,14 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         if (edges == 0 && insideKept)
             return; // an inner cell of an outline keeps its format
         const std::uint64_t key = std::uint64_t(cell.format) << 4 | edges;
+        Met& met = lastMet[size_t(col - 1)];
+        if (met.key == key) {
+            cell.format = met.format;
+            return;
+        }
+        met.key = key;
         if (const std::uint32_t* known = mapped.find(key)) {
-            cell.format = *known;
+            cell.format = met.format = *known;
             return;
         }
         CellFormat f = table.at(cell.format);
@@ -507,7 +519,7 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         set(f.borders.right, col == range.col2 ? right : spec.insideVertical);
         set(f.borders.top, row == range.row1 ? top : spec.insideHorizontal);
         set(f.borders.bottom, row == range.row2 ? bottom : spec.insideHorizontal);
-        cell.format = table.internEdit(cell.format, f);
+        cell.format = met.format = table.internEdit(cell.format, f);
         mapped.add(key, cell.format);
     });
     changed(range);

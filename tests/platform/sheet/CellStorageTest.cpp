@@ -192,6 +192,36 @@ TEST(CellStorageTest, EditsOfARangeOfManyFormatsKeepEachCellsOwn)
         }
 }
 
+// Borders down columns whose formats change from row to row, some rows alike and some not,
+// more formats than an edit keeps without a table: each cell gets its own edges on its own
+// format, the first and last rows too.
+TEST(CellStorageTest, BordersDownColumnsOfChangingFormatsFollowEachCell)
+{
+    constexpr int kRows = 7;
+    constexpr int kCols = 12;
+    const auto size = [](int row, int col) { return row % 3 == 0 ? 200 : 100 + 20 * col + (row == 4 ? 10 : 0); };
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    for (int row = 1; row <= kRows; ++row)
+        for (int col = 1; col <= kCols; ++col)
+            s.modifyFormat(Range::cell(row, col), [&](CellFormat& f) { f.font.size = size(row, col); });
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Thick);
+    spec.insideVertical = int(LineStyle::Thin);
+    spec.insideHorizontal = int(LineStyle::Hair);
+    s.setBorders({1, 1, kRows, kCols}, spec);
+    for (int row = 1; row <= kRows; ++row)
+        for (int col = 1; col <= kCols; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            const CellFormat& f = s.format(row, col);
+            EXPECT_EQ(f.font.size, size(row, col));
+            EXPECT_EQ(f.borders.left.style, col == 1 ? LineStyle::Thick : LineStyle::Thin);
+            EXPECT_EQ(f.borders.right.style, col == kCols ? LineStyle::Thick : LineStyle::Thin);
+            EXPECT_EQ(f.borders.top.style, row == 1 ? LineStyle::Thick : LineStyle::Hair);
+            EXPECT_EQ(f.borders.bottom.style, row == kRows ? LineStyle::Thick : LineStyle::Hair);
+        }
+}
+
 // An edit finds its result among the formats the same format was edited into before; what it
 // finds is what a search of the whole table finds, for formats that differ in any one member
 // and for more edits of one format than it remembers.
