@@ -27,6 +27,40 @@ template <class ColFormat> std::uint32_t FormatUnder(int rowFormat, ColFormat&& 
     return std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : colFormat(), 0));
 }
 
+// Makes the cells of columns col1..col2 a row lacks; its cells first..end - 1 are those of the
+// range. The row grows once; its cells move up as bytes (a cell holds nothing that points into
+// the row), from the back each to the slot of its column, and the slots left are made new cells
+// with the format formatOf(col) gives, called from the left.
+template <class FormatOf>
+void MakeMissingCells(std::vector<Cell>& cells, size_t first, size_t end, int col1, int col2, FormatOf&& formatOf)
+{
+    const size_t width = size_t(col2 - col1 + 1);
+    const size_t missing = width - (end - first);
+    const size_t size = cells.size();
+    cells.reserve(size + missing);
+    for (size_t i = 0; i < missing; ++i)
+        cells.emplace_back(); // new cells own nothing: their bytes may be written over
+    Cell* const base = cells.data();
+    if (end < size)
+        std::memmove(static_cast<void*>(base + end + missing), static_cast<const void*>(base + end),
+                     (size - end) * sizeof(Cell));
+    for (size_t from = end; from-- > first;) {
+        const size_t slot = first + size_t(base[from].col - col1);
+        if (slot != from)
+            std::memcpy(static_cast<void*>(base + slot), static_cast<const void*>(base + from), sizeof(Cell));
+    }
+    // A slot not holding its column's cell holds the bytes of a cell moved on, or of one after
+    // the range: it gets a new cell.
+    for (size_t slot = first; slot < first + width; ++slot) {
+        const int col = col1 + int(slot - first);
+        if (base[slot].col == col)
+            continue;
+        Cell* made = new (base + slot) Cell;
+        made->col = col;
+        made->format = formatOf(col);
+    }
+}
+
 // What each format met by one edit of a range becomes. An edit meets a few formats, nearly
 // always: those are kept in place, without a table to allocate.
 template <class Key> class FormatEditMemo {
@@ -156,37 +190,26 @@ std::vector<Cell>::iterator Sheet::makeCell(int row, std::vector<Cell>::iterator
 template <class F> void Sheet::editCells(const Range& range, F&& fn)
 {
     // The settings of the range's columns, found once: the edit changes cells only.
-    std::optional<std::map<int, LineInfo>::const_iterator> firstCol;
+    const auto firstCol = cols_info_.lower_bound(range.col1);
+    const int width = range.col2 - range.col1 + 1;
     for (int row = range.row1; row <= range.row2; ++row) {
         auto& cells = rowForWrite(row);
-        std::optional<int> rowFormat; // looked up for the first cell made in the row
-        std::map<int, LineInfo>::const_iterator line;
-        auto it = std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
-        // The row grows once by the cells the range lacks, not cell by cell.
-        const auto inRange = std::lower_bound(it, cells.end(), range.col2 + 1, ColLess) - it;
-        const size_t needed = cells.size() + size_t(range.col2 - range.col1 + 1 - inRange);
-        if (needed > cells.capacity()) {
-            const auto at = it - cells.begin();
-            cells.reserve(needed);
-            it = cells.begin() + at;
-        }
-        for (int col = range.col1; col <= range.col2; ++col, ++it) {
-            if (it == cells.end() || it->col != col) {
-                if (!rowFormat) {
-                    rowFormat = lineFormat(rows_info_, row);
-                    if (!firstCol)
-                        firstCol = cols_info_.lower_bound(range.col1);
-                    line = *firstCol;
-                }
-                const std::uint32_t format = FormatUnder(*rowFormat, [&] {
+        const auto first = size_t(std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess) - cells.begin());
+        const auto end =
+            size_t(std::lower_bound(cells.begin() + first, cells.end(), range.col2 + 1, ColLess) - cells.begin());
+        if (end - first < size_t(width)) {
+            const int rowFormat = lineFormat(rows_info_, row);
+            auto line = firstCol;
+            MakeMissingCells(cells, first, end, range.col1, range.col2, [&](int col) {
+                return FormatUnder(rowFormat, [&] {
                     while (line != cols_info_.end() && line->first < col)
                         ++line;
                     return line != cols_info_.end() && line->first == col ? line->second.format : -1;
                 });
-                it = makeCell(row, it, col, format);
-            }
-            fn(row, *it);
+            });
         }
+        for (size_t i = first; i < first + size_t(width); ++i)
+            fn(row, cells[i]);
     }
 }
 
@@ -487,8 +510,14 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         line.style = LineStyle(style);
         line.color = style == 0 ? AutoColor : spec.color;
     };
-    // A cell's new format follows from its old one and the edges of the range it is on.
+    // A cell's new format follows from its old one and the edges of the range it is on. Down a
+    // column the cells mostly meet the same: each column keeps the last it met before the memo.
     FormatEditMemo<std::uint64_t> mapped;
+    struct Met {
+        std::uint64_t key = ~std::uint64_t(0);
+        std::uint32_t format = 0;
+    };
+    std::array<Met, MaxCols> lastMet;
     const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
     const bool insideKept = spec.insideVertical < 0 && spec.insideHorizontal < 0;
     editCells({range.row1, range.col1, rowEnd, range.col2}, [&](int row, Cell& cell) {
@@ -498,8 +527,14 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         if (edges == 0 && insideKept)
             return; // an inner cell of an outline keeps its format
         const std::uint64_t key = std::uint64_t(cell.format) << 4 | edges;
+        Met& met = lastMet[size_t(col - 1)];
+        if (met.key == key) {
+            cell.format = met.format;
+            return;
+        }
+        met.key = key;
         if (const std::uint32_t* known = mapped.find(key)) {
-            cell.format = *known;
+            cell.format = met.format = *known;
             return;
         }
         CellFormat f = table.at(cell.format);
@@ -507,7 +542,7 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         set(f.borders.right, col == range.col2 ? right : spec.insideVertical);
         set(f.borders.top, row == range.row1 ? top : spec.insideHorizontal);
         set(f.borders.bottom, row == range.row2 ? bottom : spec.insideHorizontal);
-        cell.format = table.internEdit(cell.format, f);
+        cell.format = met.format = table.internEdit(cell.format, f);
         mapped.add(key, cell.format);
     });
     changed(range);

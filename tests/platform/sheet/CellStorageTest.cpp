@@ -260,6 +260,93 @@ TEST(CellStorageTest, EditsOfARangeOfManyFormatsKeepEachCellsOwn)
         }
 }
 
+// Borders down columns whose formats change from row to row, some rows alike and some not,
+// more formats than an edit keeps without a table: each cell gets its own edges on its own
+// format, the first and last rows too.
+TEST(CellStorageTest, BordersDownColumnsOfChangingFormatsFollowEachCell)
+{
+    constexpr int kRows = 7;
+    constexpr int kCols = 12;
+    const auto size = [](int row, int col) { return row % 3 == 0 ? 200 : 100 + 20 * col + (row == 4 ? 10 : 0); };
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    for (int row = 1; row <= kRows; ++row)
+        for (int col = 1; col <= kCols; ++col)
+            s.modifyFormat(Range::cell(row, col), [&](CellFormat& f) { f.font.size = size(row, col); });
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Thick);
+    spec.insideVertical = int(LineStyle::Thin);
+    spec.insideHorizontal = int(LineStyle::Hair);
+    s.setBorders({1, 1, kRows, kCols}, spec);
+    for (int row = 1; row <= kRows; ++row)
+        for (int col = 1; col <= kCols; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            const CellFormat& f = s.format(row, col);
+            EXPECT_EQ(f.font.size, size(row, col));
+            EXPECT_EQ(f.borders.left.style, col == 1 ? LineStyle::Thick : LineStyle::Thin);
+            EXPECT_EQ(f.borders.right.style, col == kCols ? LineStyle::Thick : LineStyle::Thin);
+            EXPECT_EQ(f.borders.top.style, row == 1 ? LineStyle::Thick : LineStyle::Hair);
+            EXPECT_EQ(f.borders.bottom.style, row == kRows ? LineStyle::Thick : LineStyle::Hair);
+        }
+}
+
+// A range edit through rows holding cells before, inside and after the range, with gaps of
+// one and of several columns: the range's missing cells are made between the others, which
+// keep their values, texts and formulas (still reading their cells) and their order.
+TEST(CellStorageTest, RangeEditsMakeTheMissingCellsAmongTheRowsOthers)
+{
+    constexpr int kFirst = 3;
+    constexpr int kLast = 11;
+    const std::vector<std::vector<int>> layouts = {
+        {}, {1}, {20}, {1, 2, 12, 13}, {3, 11}, {4, 10}, {1, 5, 6, 9, 14}, {3, 4, 5, 6, 7, 8, 9, 10, 11, 15},
+    };
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    // a text in even columns, a formula reading column 1 (kept empty) plus the column elsewhere
+    const auto write = [&](int row, int col) {
+        if (col % 2 == 0)
+            s.setText(row, col, QStringLiteral("r%1c%2").arg(row).arg(col));
+        else
+            s.setFormula(row, col, QStringLiteral("A%1+%2").arg(row).arg(col));
+    };
+    for (size_t i = 0; i < layouts.size(); ++i)
+        for (const int col : layouts[i])
+            if (col != 1)
+                write(int(i) + 1, col);
+    const int rows = int(layouts.size());
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Thin);
+    spec.insideVertical = int(LineStyle::Dotted);
+    s.setBorders({1, kFirst, rows, kLast}, spec);
+    for (int row = 1; row <= rows; ++row)
+        s.setNumber(row, 1, 100 * row);
+    wb.recalcAll();
+    for (int row = 1; row <= rows; ++row) {
+        const std::vector<int>& written = layouts[size_t(row - 1)];
+        std::vector<int> cols;
+        s.visitCells({row, 1, row, MaxCols}, [&](int, const Cell& cell) { cols.push_back(cell.col); });
+        std::vector<int> expected = {1};
+        for (int col = 2; col <= 20; ++col)
+            if ((col >= kFirst && col <= kLast) || std::count(written.begin(), written.end(), col))
+                expected.push_back(col);
+        EXPECT_EQ(cols, expected) << "row " << row;
+        for (int col = 2; col <= 20; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            const bool wasWritten = std::count(written.begin(), written.end(), col) > 0;
+            if (!wasWritten)
+                EXPECT_TRUE(s.value(row, col).isEmpty());
+            else if (col % 2 == 0)
+                EXPECT_EQ(s.text(row, col), QStringLiteral("r%1c%2").arg(row).arg(col));
+            else
+                EXPECT_EQ(s.number(row, col), 100 * row + col);
+            const bool inside = col >= kFirst && col <= kLast;
+            EXPECT_EQ(s.format(row, col).borders.left.style, !inside         ? LineStyle::None
+                                                             : col == kFirst ? LineStyle::Thin
+                                                                             : LineStyle::Dotted);
+        }
+    }
+}
+
 // An edit finds its result among the formats the same format was edited into before; what it
 // finds is what a search of the whole table finds, for formats that differ in any one member
 // and for more edits of one format than it remembers.
