@@ -270,7 +270,8 @@ BuildOutcome Builder::Run()
     bool anyLine = false;
     for (int position = 0; position < lineCount; ++position) {
         for (int i = 0; i < columns; ++i)
-            line[size_t(query.fields[size_t(i)])] = lines.Value(position, i);
+            if (!lines.SameAsPrevious(position, i)) // the line still holds the previous one's
+                line[size_t(query.fields[size_t(i)])] = lines.Value(position, i);
         const QString task = line[SlotTaskIndex].toString();
         if (!prefix.isEmpty() && !task.startsWith(prefix))
             continue;

@@ -9,9 +9,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <string_view>
+#include <unordered_map>
 
 namespace dao {
 
@@ -19,8 +22,8 @@ using namespace detail;
 
 namespace {
 
-// The texts of one reading, each kept once, with its sort key once asked. An open
-// table of (hash, index) slots: texts are compared only when their hashes agree.
+// The texts of one reading, each kept once. An open table of (hash, index) slots:
+// texts are compared only when their hashes agree.
 class TextPool {
 public:
     explicit TextPool(std::vector<QString>& texts) : texts_(texts), slots_(1024) {}
@@ -37,19 +40,9 @@ public:
         slots_[at] = {hash, index};
         bytes_.emplace_back(text);
         texts_.push_back(QString::fromUtf8(bytes, length));
-        keys_.emplace_back();
         if (2 * bytes_.size() > slots_.size())
             Grow();
         return index;
-    }
-
-    // The sort key of text `index`, which `value` holds.
-    const std::string& Key(int index, sqlite3_value* value)
-    {
-        std::string& key = keys_[size_t(index)];
-        if (key.empty())
-            AppendValueSortKey(key, value);
-        return key;
     }
 
 private:
@@ -74,12 +67,143 @@ private:
     std::vector<QString>& texts_;
     std::vector<Slot> slots_; // a power of two, at most half full
     std::vector<std::string> bytes_;
-    std::vector<std::string> keys_;
 };
+
+// The distinct sort keys of a reading's key values, each given an id once: a text by
+// its index in the pool, any other value by its key.
+class KeyIds {
+public:
+    int OfText(int text, sqlite3_value* value)
+    {
+        if (size_t(text) >= textIds_.size())
+            textIds_.resize(size_t(text) + 1, -1);
+        int& id = textIds_[size_t(text)];
+        if (id < 0) {
+            id = int(keys_.size());
+            AppendValueSortKey(keys_.emplace_back(), value);
+        }
+        return id;
+    }
+
+    int OfValue(sqlite3_value* value)
+    {
+        scratch_.clear();
+        AppendValueSortKey(scratch_, value);
+        const auto [at, added] = byKey_.try_emplace(scratch_, int(keys_.size()));
+        if (added)
+            keys_.push_back(scratch_);
+        return at->second;
+    }
+
+    // The rank of each id in the order of the keys, equal keys of equal rank; and how many ranks.
+    std::vector<std::uint32_t> Ranks(std::uint32_t& count) const
+    {
+        std::vector<int> ids(keys_.size());
+        std::iota(ids.begin(), ids.end(), 0);
+        std::sort(ids.begin(), ids.end(), [&](int a, int b) { return keys_[size_t(a)] < keys_[size_t(b)]; });
+        std::vector<std::uint32_t> ranks(keys_.size());
+        count = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (i > 0 && keys_[size_t(ids[i])] != keys_[size_t(ids[i - 1])])
+                ++count;
+            ranks[size_t(ids[i])] = count;
+        }
+        if (!ids.empty())
+            ++count;
+        return ranks;
+    }
+
+private:
+    std::vector<std::string> keys_;
+    std::vector<int> textIds_; // by text index, -1 before its key is made
+    std::unordered_map<std::string, int> byKey_;
+    std::string scratch_;
+};
+
+// Rows put in order by their key columns, one stable counting pass per column from the
+// last: `ids[k][row]` is the key id of key column k, `ranks` orders the ids.
+std::vector<int> OrderRows(const std::vector<std::vector<int>>& ids, const std::vector<std::uint32_t>& ranks,
+                           std::uint32_t rankCount, size_t rowCount)
+{
+    std::vector<int> order(rowCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> sorted(rowCount);
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> column(rowCount);
+    for (auto k = ids.rbegin(); k != ids.rend(); ++k) {
+        for (size_t row = 0; row < rowCount; ++row)
+            column[row] = ranks[size_t((*k)[row])];
+        if (std::adjacent_find(column.begin(), column.end(), std::not_equal_to<>()) == column.end())
+            continue; // one value throughout: the order stays
+        starts.assign(rankCount + 1, 0);
+        for (std::uint32_t rank : column)
+            ++starts[rank + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (int row : order)
+            sorted[starts[column[size_t(row)]]++] = row;
+        order.swap(sorted);
+    }
+    return order;
+}
 
 bool ReadAsText(int type)
 {
     return type == 0 || type == dbText || type == dbMemo;
+}
+
+// The entry of a value read as ReadValue reads it: the numbers of the numeric field types
+// straight, texts through the pool.
+SortedRows::Entry ReadEntry(sqlite3_value* value, int type, TextPool& pool, std::vector<QVariant>& others)
+{
+    using Entry = SortedRows::Entry;
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_NULL)
+        return {};
+    if (storage == SQLITE_TEXT && ReadAsText(type)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return {std::uint64_t(pool.Intern(text, sqlite3_value_bytes(value))), Entry::Text};
+    }
+    switch (type) {
+    case dbByte:
+    case dbInteger:
+    case dbLong: return {std::uint32_t(int(sqlite3_value_int64(value))), Entry::Int};
+    case dbSingle: return {std::bit_cast<std::uint32_t>(float(sqlite3_value_double(value))), Entry::Float};
+    case dbDouble:
+    case dbCurrency: return {std::bit_cast<std::uint64_t>(sqlite3_value_double(value)), Entry::Double};
+    default: break;
+    }
+    QVariant v = ReadValue(value, type);
+    switch (v.typeId()) {
+    case QMetaType::Int: return {std::uint32_t(v.value<int>()), Entry::Int};
+    case QMetaType::Double: return {std::bit_cast<std::uint64_t>(v.value<double>()), Entry::Double};
+    default: break;
+    }
+    others.push_back(std::move(v));
+    return {others.size() - 1, Entry::Other};
+}
+
+// What makes the sort key of a value, when it can be told without the key: its storage
+// class and, for a number, the double it compares as, for a pooled text, its index.
+struct KeySource {
+    int storage = SQLITE_NULL;
+    std::uint64_t bits = 0;
+    bool known = false;
+    bool operator==(const KeySource&) const = default;
+};
+
+KeySource SourceOf(const SortedRows::Entry& entry, sqlite3_value* value)
+{
+    switch (const int storage = sqlite3_value_type(value)) {
+    case SQLITE_NULL: return {storage, 0, true};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return {storage, std::bit_cast<std::uint64_t>(sqlite3_value_double(value)), true};
+    case SQLITE_TEXT:
+        if (entry.kind == SortedRows::Entry::Text)
+            return {storage, entry.bits, true};
+        break;
+    default: break;
+    }
+    return {};
 }
 
 } // namespace
@@ -88,16 +212,16 @@ QVariant SortedRows::Value(int position, int column) const
 {
     if (position < 0 || position >= Count() || column < 0 || column >= columns_)
         Fail(3021);
-    const Entry& e = At(order_[size_t(position)], column);
+    const Entry& e = At(position, column);
     switch (e.kind) {
     case Entry::Null: return QVariant();
-    case Entry::Int: return e.integer;
-    case Entry::Float: return e.single;
-    case Entry::Double: return e.number;
-    case Entry::Text: return texts_[size_t(e.index)];
+    case Entry::Int: return int(std::int32_t(std::uint32_t(e.bits)));
+    case Entry::Float: return std::bit_cast<float>(std::uint32_t(e.bits));
+    case Entry::Double: return std::bit_cast<double>(e.bits);
+    case Entry::Text: return texts_[size_t(e.bits)];
     case Entry::Other: break;
     }
-    return others_[size_t(e.index)];
+    return others_[size_t(e.bits)];
 }
 
 SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& parameters,
@@ -119,60 +243,53 @@ SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& para
     SortedRows rows;
     rows.columns_ = count;
     TextPool pool(rows.texts_);
-    std::string keys;            // the rows' sort keys end to end
-    std::vector<size_t> keyEnds; // where each row's key ends
+    KeyIds keys;
+    std::vector<std::vector<int>> ids(keyColumns.size()); // by key column, the rows' key ids
+    // What the last value of each key column was, and its key's id.
+    std::vector<KeySource> lastSources(keyColumns.size());
+    std::vector<int> lastIds(keyColumns.size());
+    size_t rowCount = 0;
     std::vector<sqlite3_value*> values(size_t(count), nullptr);
     while (statement.step()) {
-        if (keyEnds.size() % SortedRows::kBlockRows == 0)
+        if (rowCount % SortedRows::kBlockRows == 0)
             rows.blocks_.emplace_back().reserve(SortedRows::kBlockRows * size_t(count));
         std::vector<SortedRows::Entry>& block = rows.blocks_.back();
         const size_t first = block.size();
         for (int i = 0; i < count; ++i) {
-            SortedRows::Entry e;
             sqlite3_value* value = values[size_t(i)] = sqlite3_column_value(s, i);
-            const int type = columns[size_t(i)].type;
-            if (sqlite3_value_type(value) == SQLITE_TEXT && ReadAsText(type)) {
-                e.kind = SortedRows::Entry::Text;
-                e.index =
-                    pool.Intern(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
-            } else if (QVariant v = ReadValue(value, type); !v.isValid()) {
-                e.kind = SortedRows::Entry::Null;
-            } else if (v.typeId() == QMetaType::Int) {
-                e.kind = SortedRows::Entry::Int;
-                e.integer = v.toInt();
-            } else if (v.typeId() == QMetaType::Float) {
-                e.kind = SortedRows::Entry::Float;
-                e.single = v.toFloat();
-            } else if (v.typeId() == QMetaType::Double) {
-                e.kind = SortedRows::Entry::Double;
-                e.number = v.toDouble();
-            } else {
-                e.kind = SortedRows::Entry::Other;
-                e.index = int(rows.others_.size());
-                rows.others_.push_back(std::move(v));
-            }
-            block.push_back(e);
+            block.push_back(ReadEntry(value, columns[size_t(i)].type, pool, rows.others_));
         }
-        for (int column : keyColumns) {
-            const SortedRows::Entry& e = block[first + size_t(column)];
+        for (size_t k = 0; k < keyColumns.size(); ++k) {
+            const int column = keyColumns[k];
             sqlite3_value* value = values[size_t(column)];
-            if (e.kind == SortedRows::Entry::Text)
-                keys += pool.Key(e.index, value);
-            else
-                AppendValueSortKey(keys, value);
+            const KeySource source = SourceOf(block[first + size_t(column)], value);
+            KeySource& last = lastSources[k];
+            if (!source.known || source != last) {
+                last = source;
+                lastIds[k] = block[first + size_t(column)].kind == SortedRows::Entry::Text
+                                 ? keys.OfText(int(source.bits), value)
+                                 : keys.OfValue(value);
+            }
+            ids[k].push_back(lastIds[k]);
         }
-        keyEnds.push_back(keys.size());
+        ++rowCount;
     }
 
-    // Keys compare as SQLite compares blobs: bytes unsigned, a shorter key first; equal
-    // keys keep the order read, as SQLite's sorter gives them.
-    const auto key = [&](int row) {
-        const size_t begin = row == 0 ? 0 : keyEnds[size_t(row) - 1];
-        return std::string_view(keys.data() + begin, keyEnds[size_t(row)] - begin);
-    };
-    rows.order_.resize(keyEnds.size());
-    std::iota(rows.order_.begin(), rows.order_.end(), 0);
-    std::stable_sort(rows.order_.begin(), rows.order_.end(), [&](int a, int b) { return key(a) < key(b); });
+    // Keys compare as SQLite compares blobs: bytes unsigned, a shorter key first; rows of
+    // equal keys keep the order read, as SQLite's sorter gives them.
+    std::uint32_t rankCount = 0;
+    const std::vector<std::uint32_t> ranks = keys.Ranks(rankCount);
+    const std::vector<int> order = OrderRows(ids, ranks, rankCount, rowCount);
+    // The rows moved into their order, to be read one after the other.
+    std::vector<std::vector<SortedRows::Entry>> sorted;
+    for (size_t i = 0; i < rowCount; ++i) {
+        if (i % SortedRows::kBlockRows == 0)
+            sorted.emplace_back().reserve(SortedRows::kBlockRows * size_t(count));
+        const SortedRows::Entry* row = &rows.At(order[i], 0);
+        sorted.back().insert(sorted.back().end(), row, row + count);
+    }
+    rows.blocks_.swap(sorted);
+    rows.count_ = int(rowCount);
     return rows;
 }
 

@@ -14,27 +14,33 @@ namespace dao {
 
 class SortedRows {
 public:
+    // A value as kept: its QVariant type and the bits of its int, float or double, or
+    // the index of its text or other value.
+    struct Entry {
+        enum Kind : std::uint8_t { Null, Int, Float, Double, Text, Other };
+        std::uint64_t bits = 0;
+        Kind kind = Null;
+        bool operator==(const Entry&) const = default;
+    };
+
     SortedRows() = default;
 
-    int Count() const { return int(order_.size()); }
+    int Count() const { return count_; }
     int ColumnCount() const { return columns_; }
     // The value of the row at `position` in the order (from 0) and of `column`, as
     // RowReader::Value gives it.
     QVariant Value(int position, int column) const;
+    // True when the row at `position` is known to hold in `column` the value of the row
+    // before it in the order, so that a copy of that value can be kept (a value neither a
+    // number nor a text never is).
+    bool SameAsPrevious(int position, int column) const
+    {
+        return position > 0 && position < count_ && column >= 0 && column < columns_ &&
+               At(position, column) == At(position - 1, column);
+    }
 
 private:
     friend class Database;
-    // A value as read: its QVariant type and payload; texts and other values by index.
-    struct Entry {
-        enum Kind : std::uint8_t { Null, Int, Float, Double, Text, Other };
-        union {
-            int integer;
-            float single;
-            double number;
-            int index;
-        };
-        Kind kind = Null;
-    };
     // Rows are kept in blocks of this many, so that no block is one large allocation
     // (which the allocator would map afresh, page by page, at every reading).
     static constexpr size_t kBlockRows = 2048;
@@ -43,9 +49,9 @@ private:
         return blocks_[size_t(row) / kBlockRows][size_t(row) % kBlockRows * size_t(columns_) + size_t(column)];
     }
 
+    int count_ = 0;
     int columns_ = 0;
-    std::vector<std::vector<Entry>> blocks_; // row by row, in the order read
-    std::vector<int> order_;                 // rows in sorted order
+    std::vector<std::vector<Entry>> blocks_; // row by row, in order
     std::vector<QString> texts_;
     std::vector<QVariant> others_;
 };

@@ -237,3 +237,42 @@ TEST(DaoText, SortKeysOrderAsTheColumnsThroughTheCollation)
                 << i << " " << column << " " << read.toString().toStdString();
         }
 }
+
+TEST(DaoText, SortedRowsOfTypedColumnsOrderAsTheirStoredValues)
+{
+    // Stored values that read the same in their field's type (1.4 and 1.2 as a Long, texts
+    // as 0, 0.1 and a near 0.1 as a Single), each pair next to the other in the table.
+    dao::Database db = NewDatabase("typed.dev");
+    db.Execute("CREATE TEMP TABLE Typed (Id INTEGER PRIMARY KEY, L LONG, S SINGLE, D DOUBLE)");
+    const QVariantList rows[] = {
+        {1.4, 0.1000000001, QString("b")},
+        {1.2, 0.1, QString("a")},
+        {QString("y"), 2.5, 3},
+        {QString("x"), 2.5, 3.0},
+        {QVariant(), QVariant(), QVariant()},
+        {1, 1, QString("a")},
+        {1.2, 0.1, QString("a")},
+    };
+    for (const QVariantList& row : rows)
+        db.Execute("INSERT INTO Typed (L, S, D) VALUES (?, ?, ?)", row);
+    const struct {
+        std::vector<int> keyColumns;
+        const char* orderBy;
+    } cases[] = {{{1}, "L, Id"}, {{2}, "S, Id"}, {{3}, "D, Id"}, {{3, 1, 2}, "D, L, S, Id"}, {{2, 3}, "S, D, Id"}};
+    for (const auto& c : cases) {
+        const dao::SortedRows sorted = db.ReadSortedRows("SELECT Id, L, S, D FROM Typed", {}, c.keyColumns);
+        dao::RowReader walk = db.ReadRows(QString("SELECT Id, L, S, D FROM Typed ORDER BY ") + c.orderBy);
+        int position = 0;
+        for (; walk.Next(); ++position)
+            for (int column = 0; column < 4; ++column) {
+                const QVariant read = sorted.Value(position, column);
+                const QVariant walked = walk.Value(column);
+                EXPECT_TRUE(read.typeId() == walked.typeId() && read == walked)
+                    << c.orderBy << ": row " << position << ", column " << column;
+                EXPECT_EQ(sorted.SameAsPrevious(position, column),
+                          position > 0 && read == sorted.Value(position - 1, column) &&
+                              read.typeId() == sorted.Value(position - 1, column).typeId());
+            }
+        EXPECT_EQ(position, sorted.Count());
+    }
+}
