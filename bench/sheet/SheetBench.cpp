@@ -28,6 +28,9 @@ constexpr int kRows = 100000;
 constexpr int kFormulaCols = benchsupport::kFormulaColumns;
 constexpr double kCells = double(kRows) * 7 + kFormulaCols;
 constexpr double kRecalcToNative = 100;
+// Runs of the full recalculation, each after as many runs of the same arithmetic in C++.
+constexpr int kRecalcRuns = 15;
+constexpr int kNativeRunsPerRecalc = 20;
 constexpr double kVtsCellsPerCpuSecond = 3e6;
 constexpr double kXlsxCellsPerCpuSecond = 1.5e6;
 
@@ -135,16 +138,26 @@ Workbook& Shared()
     return *wb;
 }
 
+const benchsupport::FormulaInputs& Inputs()
+{
+    static const benchsupport::FormulaInputs inputs(kRows);
+    return inputs;
+}
+
+// One run of the arithmetic in C++, its CPU time kept when the least.
+void RunNative()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(benchsupport::NativeArithmetic(Inputs()));
+    figures.nativeSeconds = Seconds(t0);
+    Least(figures.nativeCpuSeconds, ThreadCpuSeconds() - cpu0);
+}
+
 void BM_Native(benchmark::State& state)
 {
-    const benchsupport::FormulaInputs inputs(kRows);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const double cpu0 = ThreadCpuSeconds();
-        benchmark::DoNotOptimize(benchsupport::NativeArithmetic(inputs));
-        figures.nativeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        Least(figures.nativeCpuSeconds, ThreadCpuSeconds() - cpu0);
-    }
+    for (auto _ : state)
+        RunNative();
     state.counters["formulas/s"] =
         benchmark::Counter(double(kRows * kFormulaCols) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -217,10 +230,17 @@ void BM_LoadVts(benchmark::State& state)
 }
 BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The recalculation runs in turn with runs of the arithmetic in C++ (not timed by the
+// benchmark), so that the least of either side comes from the same stretch of time: the
+// speed of this machine's cores swings by half from one second to the next under load.
 void BM_FullRecalc(benchmark::State& state)
 {
     Workbook& wb = Shared();
     for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kNativeRunsPerRecalc; ++i)
+            RunNative();
+        state.ResumeTiming();
         const quint64 before = wb.evaluationCount();
         const auto t0 = std::chrono::steady_clock::now();
         const double cpu0 = ThreadCpuSeconds();
@@ -232,7 +252,7 @@ void BM_FullRecalc(benchmark::State& state)
     state.counters["formulas/s"] =
         benchmark::Counter(double(figures.fullFormulas) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FullRecalc)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullRecalc)->Unit(benchmark::kMillisecond)->Iterations(kRecalcRuns);
 
 void BM_EditRecalc(benchmark::State& state)
 {
@@ -293,7 +313,8 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(figures.fullFormulas), figures.fullSeconds, rate,
                     rate >= 500000 ? "met" : "NOT met");
         if (figures.nativeCpuSeconds > 0)
-            std::printf("the same arithmetic in C++: %.3f ms of CPU, the recalculation %.3f ms (least of the runs)\n"
+            std::printf("the same arithmetic in C++: %.3f ms of CPU, the recalculation %.3f ms (the least of each, "
+                        "their runs taken in turn)\n"
                         "BAR full recalculation/the same arithmetic in C++ (CPU): %.0f <= %.0f\n",
                         figures.nativeCpuSeconds * 1000, figures.fullCpuSeconds * 1000,
                         figures.fullCpuSeconds / figures.nativeCpuSeconds, kRecalcToNative);

@@ -1497,12 +1497,16 @@ double RoundDigits(double x, int digits, int mode)
 {
     // the powers a table holds are exact, as std::pow gives them
     static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
-    const double p = digits >= 0 && digits < int(std::size(kTens)) ? kTens[digits] : std::pow(10.0, digits);
+    const bool exact = digits >= 0 && digits < int(std::size(kTens));
+    const double p = exact ? kTens[digits] : std::pow(10.0, digits);
     double v = Round15(x * p);
     const double a = std::fabs(v);
     double r = mode == 0 ? std::floor(a + 0.5) : mode == 1 ? std::ceil(a) : std::floor(a);
+    // a whole number of at most 15 digits over an exact power of ten: the quotient, correctly
+    // rounded, is the double nearest those 15 digits already
+    const bool fewDigits = r < 1e15;
     r = std::copysign(r, v);
-    return Round15(r / p);
+    return exact && fewDigits ? r / p : Round15(r / p);
 }
 
 Range SumIfRange(const Range& criteria, const Range& written)

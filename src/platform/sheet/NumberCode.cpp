@@ -146,15 +146,15 @@ bool Plain(const Value& v, double& out)
 }
 
 // The value a formula reads through one of its references, brought up to date when it is a
-// formula's (not looked at when the pass has calculated it already).
-const Value& ValueRead(Workbook& wb, Sheet* sheet, const Cell& cell)
+// formula's (not looked at when `settled`, Workbook::referencesSettled, as the run started).
+const Value& ValueRead(Workbook& wb, bool settled, Sheet* sheet, const Cell& cell)
 {
-    return cell.formula && !wb.referencesSettled() ? wb.valueForEvaluation(sheet, cell) : cell.value;
+    return cell.formula && !settled ? wb.valueForEvaluation(sheet, cell) : cell.value;
 }
 
 // The number of the cell a reference naming one cell (NamesOneCell) reads, as
 // CompiledRef::resolve finds it; false when it falls outside the sheet or holds no plain number.
-bool CellNumber(Workbook& wb, const FormulaCell& f, const CompiledRef& ref, double& out)
+bool CellNumber(Workbook& wb, bool settled, const FormulaCell& f, const CompiledRef& ref, double& out)
 {
     const int row = (ref.absFlags & 1) ? ref.r1 : f.codeRow + ref.r1;
     const int col = (ref.absFlags & 2) ? ref.c1 : f.codeCol + ref.c1;
@@ -166,12 +166,12 @@ bool CellNumber(Workbook& wb, const FormulaCell& f, const CompiledRef& ref, doub
         out = 0; // an empty cell, or none there, reads 0
         return true;
     }
-    return Plain(ValueRead(wb, s, *cell), out);
+    return Plain(ValueRead(wb, settled, s, *cell), out);
 }
 
 // Adds the numbers of the cells of a reference, row by row; texts and booleans count for
 // nothing, an error gives up (once every cell is read, as the evaluator reads them).
-bool AddNumbers(Workbook& wb, const FormulaCell& f, const CompiledRef& ref, double& sum)
+bool AddNumbers(Workbook& wb, bool settled, const FormulaCell& f, const CompiledRef& ref, double& sum)
 {
     Range r;
     if (!ref.resolve(f.codeRow, f.codeCol, r))
@@ -180,7 +180,7 @@ bool AddNumbers(Workbook& wb, const FormulaCell& f, const CompiledRef& ref, doub
     bool plain = true;
     double total = sum; // kept in a register, not in the stack the caller passed
     s->visitCells(r, [&](int, const Cell& cell) {
-        const Value& v = ValueRead(wb, s, cell);
+        const Value& v = ValueRead(wb, settled, s, cell);
         if (v.isNumber())
             total += v.asNumber();
         else if (v.isError())
@@ -239,17 +239,19 @@ bool RunNumberCode(const NumberCode& code, Workbook& workbook, const FormulaCell
     const auto& refs = f.code->refs;
     const NumberCode::Step* const steps = code.steps.data();
     const size_t count = code.steps.size();
+    // unchanged while it runs: a formula it reads is calculated only when not settled
+    const bool settled = workbook.referencesSettled();
     for (size_t i = 0; i < count; ++i) {
         const NumberCode::Step& s = steps[i];
         switch (s.kind) {
         case Kind::Const: stack[++top] = s.number; break;
         case Kind::Cell:
-            if (!CellNumber(workbook, f, refs[s.arg], stack[++top]))
+            if (!CellNumber(workbook, settled, f, refs[s.arg], stack[++top]))
                 return false;
             break;
         case Kind::SumStart: stack[++top] = 0; break;
         case Kind::SumRange:
-            if (!AddNumbers(workbook, f, refs[s.arg], stack[top]))
+            if (!AddNumbers(workbook, settled, f, refs[s.arg], stack[top]))
                 return false;
             break;
         case Kind::SumValue:

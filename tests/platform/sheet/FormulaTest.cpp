@@ -535,6 +535,11 @@ TEST_F(RoundTest, HardCasesRoundAsThroughPrintedDigits)
         {99999999999999.95, 1},
         {9.999999999999995, 14},
         {0.9999999999999999, 15},
+        // a whole of 15 digits over the largest power of ten in the table, and one just past
+        {9999.999999999994, 11},
+        {9999.999999999996, 11},
+        {-1234.5678901234567, 11},
+        {0.0049999999999999, 2},
         // large and small
         {1e14 + 0.5, 0},
         {1e15 + 0.5, 0},
