@@ -237,17 +237,19 @@ struct RepairLeaf {
 };
 
 // The minutes' bookkeeping in a few statements: every task but the buffer copies
-// without a whole minute, the leaves' minutes given their lines 0 and 1 where
-// missing and headed by their task, and every minute marked used (0) when of a
-// leaf, unused (-1) otherwise. When there are leaves, the unused lines are
-// deleted but for those of `keptKey` and of no task when it is given. With
-// `markWorkbooks`, every minute's workbook is also marked to be calculated
-// (line 0's FreeDouble2 cleared). Rows already right are not written again.
+// without a whole minute (looked for only when `wholeMinuteMarked`), the leaves'
+// minutes given their lines 0 and 1 where missing and headed by their task, and
+// every minute marked used (0) when of a leaf, unused (-1) otherwise. When there
+// are leaves, the unused lines are deleted but for those of `keptKey` and of no
+// task when it is given. With `markWorkbooks`, every minute's workbook is also
+// marked to be calculated (line 0's FreeDouble2 cleared). Rows already right are
+// not written again.
 void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf>& leaves,
-                           const std::optional<QString>& keptKey, bool markWorkbooks)
+                           const std::optional<QString>& keptKey, bool markWorkbooks, bool wholeMinuteMarked)
 {
-    db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0 WHERE WPRWholeMinuteIndex IS NOT 0 "
-                              "AND upper(substr(coalesce(WPRIndex, ''), 1, 2)) NOT IN ('FF', 'ZZ')"));
+    if (wholeMinuteMarked)
+        db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0 WHERE WPRWholeMinuteIndex IS NOT 0 "
+                                  "AND upper(substr(coalesce(WPRIndex, ''), 1, 2)) NOT IN ('FF', 'ZZ')"));
     db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.RepairLeaf"));
     // Keys compared as the Minute table compares them, through an index.
     db.Execute(QStringLiteral(
@@ -318,6 +320,19 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
     db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
 }
 
+// Whether a task's whole-minute mark, as read, may be other than 0: anything but a number 0.
+bool MayHaveWholeMinute(const QVariant& mark)
+{
+    switch (mark.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Float:
+    case QMetaType::Double: return mark.toDouble() != 0;
+    default: return true;
+    }
+}
+
 } // namespace
 
 void TasksPart::ShowProgress(bool visible)
@@ -335,24 +350,25 @@ void TasksPart::RepairMinutes()
     bool leafMet = false;
     session_.MyWorkspace.BeginTrans();
     try {
-        // The four fields the repair reads, in screen order.
-        dao::Recordset tasks = session_.WPRObject.OpenRecordset(
-            QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRLabel, WPRThirdLines FROM WordProc "
-                           "ORDER BY WPRPosOnScreen, WPRIndex"),
-            {}, dao::dbOpenSnapshot);
+        // The five fields the repair reads, in screen order, in one walk.
+        dao::RowReader tasks = session_.WPRObject.ReadRows(
+            QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRLabel, WPRThirdLines, WPRWholeMinuteIndex "
+                           "FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
         std::vector<RepairLeaf> leaves;
         std::unordered_map<QString, size_t> placeOfKey;
         int counter = 0;
-        for (; !tasks.EOF_(); tasks.MoveNext()) {
-            const QString key = tasks(0).Value().toString();
+        bool wholeMinuteMarked = false; // some task but the buffer copies, as the repair clears it
+        while (tasks.Next()) {
+            const QString key = tasks.Value(0).toString();
             // Buffer copies are skipped, never an end: the tasks after them keep their minutes.
             if (tasks::IsBufferKey(key))
                 continue;
+            wholeMinuteMarked = wholeMinuteMarked || MayHaveWholeMinute(tasks.Value(4));
             ++counter;
-            if (session_.Tree.hasChildren(tasks(1).Value().toInt()))
+            if (session_.Tree.hasChildren(tasks.Value(1).toInt()))
                 continue;
-            const QString label = tasks(2).Value().toString().trimmed();
-            const QString third = tasks(3).Value().toString();
+            const QString label = tasks.Value(2).toString().trimmed();
+            const QString third = tasks.Value(3).toString();
             QString header = third.isEmpty() ? label
                                              : label % QLatin1String(" - ") %
                                                    startup::ShortenTextAtWord(third, 46 - int(label.size()));
@@ -365,12 +381,11 @@ void TasksPart::RepairMinutes()
             else
                 leaves[placed.first->second].header = header;
         }
-        tasks.Close();
         label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(counter));
         leafMet = !leaves.empty();
         RepairMinutesOfLeaves(session_.WPRObject, leaves,
                               (session_.Options.FourthEnvirWord & 0x1000) ? std::optional(HatKey) : std::nullopt,
-                              minuteMarksPending_);
+                              minuteMarksPending_, wholeMinuteMarked);
         session_.MyWorkspace.CommitTrans();
         minuteMarksPending_ = false;
     } catch (...) {

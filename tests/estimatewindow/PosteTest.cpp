@@ -290,6 +290,30 @@ TEST_F(PosteTest, ReindexRepairsTheMinutesOfEveryLeaf)
     EXPECT_EQ(whole(0).Value().toInt(), 0);
 }
 
+// One task's empty whole-minute mark, among tasks without one, is cleared as well; a buffer
+// copy keeps its mark.
+TEST_F(PosteTest, ReindexClearsALoneEmptyWholeMinuteMark)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0"));
+    w.WPRObject.Execute(
+        QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = NULL WHERE WPRIndex = '0101020000000000'"));
+    dao::Recordset records = w.WPRObject.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+    records.AddNew();
+    records("WPRIndex").setValue(QStringLiteral("FF01000000000000"));
+    records("WPRPosOnScreen").setValue(4);
+    records("WPRWholeMinuteIndex").setValue(5);
+    records.Update();
+    w.AvoidSavingRequest = true;
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
+
+    dao::Recordset marks = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT group_concat(WPRIndex || '=' || coalesce(WPRWholeMinuteIndex, 'null'), ' ') FROM "
+                       "(SELECT * FROM WordProc WHERE WPRWholeMinuteIndex IS NOT 0 ORDER BY WPRIndex)"),
+        {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(marks(0).Value().toString().toStdString(), "FF01000000000000=5.0");
+}
+
 // A minute that lacks one of its first two lines gets that one alone, its other lines kept.
 TEST_F(PosteTest, ReindexAddsOnlyTheFirstLineAMinuteLacks)
 {
