@@ -4,6 +4,7 @@
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Formula.h"
+#include "platform/sheet/LargeHeap.h"
 
 #include <QFile>
 #include <QHash>
@@ -103,6 +104,9 @@ public:
         }
         Inflating(const Inflating&) = delete;
         Inflating& operator=(const Inflating&) = delete;
+
+        // The entry's size inflated, as the package declares it.
+        qsizetype size() const { return size_; }
 
         // Appends the next bytes inflated to `to`; false once the entry is whole.
         bool more(QByteArray& to)
@@ -614,6 +618,17 @@ std::optional<std::uint32_t> XlsxIndex(QByteArrayView raw)
     return i;
 }
 
+// The character of a named entity ("gt" without '&' and ';'); 0 when none.
+char NamedEntity(QByteArrayView name)
+{
+    static const std::pair<const char*, char> named[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [entity, ch] : named)
+        if (name == QByteArrayView(entity))
+            return ch;
+    return 0;
+}
+
 // XML character data as text: entities, character references, CDATA sections and line
 // ends resolved as an XML reader does.
 QString XmlText(QByteArrayView raw)
@@ -635,15 +650,10 @@ QString XmlText(QByteArrayView raw)
             flush(i);
             const qsizetype semi = raw.indexOf(';', i);
             const QByteArrayView ent = raw.sliced(i + 1, (semi < 0 ? raw.size() : semi) - i - 1);
-            static const std::pair<const char*, char> named[] = {
-                {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-            bool done = false;
-            for (const auto& [entity, ch] : named)
-                if (ent == QByteArrayView(entity)) {
-                    out += QLatin1Char(ch);
-                    done = true;
-                }
-            if (!done && ent.startsWith('#')) {
+            const char named = NamedEntity(ent);
+            if (named)
+                out += QLatin1Char(named);
+            else if (ent.startsWith('#')) {
                 bool ok = false;
                 const uint code = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X') ? ent.sliced(2).toUInt(&ok, 16)
                                                                                      : ent.sliced(1).toUInt(&ok, 10);
@@ -674,15 +684,27 @@ QString XmlText(QByteArrayView raw)
     return out;
 }
 
-// The same into `out`, reusing its room: plain ASCII (nearly every formula) is widened in place.
+// The same into `out`, reusing its room: plain ASCII (nearly every formula) is widened in place,
+// its named entities ("&gt;") resolved on the way.
 void XmlTextInto(QByteArrayView raw, QString& out)
 {
-    if (std::any_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '<' || c == '\r' || c & 0x80; })) {
-        out = XmlText(raw);
-        return;
-    }
     out.resize(raw.size());
-    std::copy(raw.begin(), raw.end(), reinterpret_cast<char16_t*>(out.data()));
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* to = begin;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        char c = raw[i];
+        if (c == '&') {
+            const qsizetype semi = raw.indexOf(';', i);
+            c = semi < 0 ? 0 : NamedEntity(raw.sliced(i + 1, semi - i - 1));
+            i = semi;
+        }
+        if (c == 0 || c == '<' || c == '\r' || c & 0x80) {
+            out = XmlText(raw);
+            return;
+        }
+        *to++ = char16_t(c);
+    }
+    out.truncate(to - begin);
 }
 
 // Where the start tag of a worksheet's <sheetData> element lies in the part; empty when
@@ -1264,6 +1286,9 @@ QString ResolveTarget(const QString& target)
     return QStringLiteral("xl/") + target;
 }
 
+// A worksheet part this large holds tens of thousands of cells.
+constexpr qsizetype kLargeWorksheet = 1 << 20;
+
 } // namespace
 
 void ReadXlsx(Workbook& target, const QString& path)
@@ -1336,6 +1361,8 @@ void ReadXlsx(Workbook& target, const QString& path)
     bool needsRecalc = false;
     for (size_t i = 0; i < entries.size(); ++i) {
         Package::Inflating part(pkg, entries[i].target);
+        if (part.size() >= kLargeWorksheet)
+            PrepareHeapForLargeWorkbooks();
         ReadWorksheet(part, *sheets[i], wb, styles, strings, needsRecalc);
     }
     for (const NameEntry& n : names) {

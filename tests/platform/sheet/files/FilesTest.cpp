@@ -871,6 +871,48 @@ TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
     EXPECT_TRUE(SameValue(back.sheet(1).value(2, 4), N(20)));
 }
 
+// Formula texts one after another in a row: entities and character references resolved, a
+// short text after a longer one, text beyond ASCII.
+TEST(FilesTest, XlsxFormulaTextsResolved)
+{
+    struct Case {
+        const char* written;
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"IF(A1&gt;0,&quot;&lt;&amp;&gt;&quot;,A1)", "IF(A1>0,\"<&>\",A1)", "<&>"},
+        {"A1", "A1", nullptr},
+        {"\"&apos;\"&amp;A1", "\"'\"&A1", "'2"},
+        {"\"&#233;&#x20AC;\"&amp;A1", "\"é€\"&A1", "é€2"},
+        {"\"\xc3\xa9\"&amp;A1&amp;\"&gt;\"", "\"é\"&A1&\">\"", "é2>"},
+        {"LEN(\"a&amp;b\")", "LEN(\"a&b\")", nullptr},
+    };
+    QByteArray cells = "<c r=\"A1\"><v>2</v></c>";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        cells += "<c r=\"" + ColumnName(int(i) + 2).toLatin1() + "1\" t=\"str\"><f>" + cases[i].written + "</f></c>";
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 1);
+    const QString path = testsupport::Home() + QStringLiteral("texts.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    WriteMember(
+        path, "xl/worksheets/sheet1.xml",
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)" +
+            cells + "</row></sheetData></worksheet>");
+    Workbook back;
+    back.read(path);
+    const Sheet& s = back.sheet(1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int col = int(i) + 2;
+        EXPECT_EQ(s.formula(1, col), QString::fromUtf8(cases[i].text)) << cases[i].written;
+        if (cases[i].value) {
+            EXPECT_TRUE(SameValue(s.value(1, col), T(cases[i].value))) << cases[i].written;
+        }
+    }
+    EXPECT_TRUE(SameValue(s.value(1, 3), N(2)));
+    EXPECT_TRUE(SameValue(s.value(1, 7), N(3)));
+}
+
 // A worksheet part of megabytes is read while it is inflated, a piece of rows at a time:
 // markup that may hold a row's end tag (comments, CDATA, instructions) is not cut through.
 TEST(FilesTest, XlsxLargeSheetsReadAsTheyAreInflated)
