@@ -146,35 +146,46 @@ void CellDependents::freeChain(std::uint32_t tail)
 void RangeDependents::clear()
 {
     blocks_.clear();
+    filed_.fill(0);
     tall_.clear();
 }
 
 void RangeDependents::add(std::uint32_t sheetUid, const Range& range, FormulaCell* formula)
 {
     const Entry e{sheetUid, range, formula};
-    if (IsTall(range)) {
+    const int level = LevelOf(range);
+    if (level == kLevels) {
         tall_.push_back(e);
         return;
     }
-    for (std::uint64_t key = BlockKey(sheetUid, range.row1); key <= BlockKey(sheetUid, range.row2); ++key)
-        blocks_[key].push_back(e);
+    for (std::uint64_t key = BlockKey(sheetUid, level, range.row1); key <= BlockKey(sheetUid, level, range.row2);
+         ++key) {
+        auto& v = blocks_[key];
+        if (v.empty())
+            ++filed_[size_t(level)];
+        v.push_back(e);
+    }
 }
 
 void RangeDependents::remove(std::uint32_t sheetUid, const Range& range, FormulaCell* formula)
 {
     const auto ofFormula = [&](const Entry& e) { return e.formula == formula; };
-    if (IsTall(range)) {
+    const int level = LevelOf(range);
+    if (level == kLevels) {
         tall_.erase(std::remove_if(tall_.begin(), tall_.end(), ofFormula), tall_.end());
         return;
     }
-    for (std::uint64_t key = BlockKey(sheetUid, range.row1); key <= BlockKey(sheetUid, range.row2); ++key) {
+    for (std::uint64_t key = BlockKey(sheetUid, level, range.row1); key <= BlockKey(sheetUid, level, range.row2);
+         ++key) {
         const auto it = blocks_.find(key);
         if (it == blocks_.end())
             continue;
         auto& v = it->second;
         v.erase(std::remove_if(v.begin(), v.end(), ofFormula), v.end());
-        if (v.empty())
+        if (v.empty()) {
             blocks_.erase(it);
+            --filed_[size_t(level)];
+        }
     }
 }
 
@@ -193,11 +204,17 @@ void RangeDependents::remap(std::uint32_t sheetUid, const std::function<bool(Ran
             continue;
         }
         auto& v = it->second;
+        const int level = KeyLevel(it->first);
         for (const Entry& e : v)
-            if (BlockKey(sheetUid, e.range.row1) == it->first && moves(e))
+            if (BlockKey(sheetUid, level, e.range.row1) == it->first && moves(e))
                 moved.push_back(e); // once, from its first block
         v.erase(std::remove_if(v.begin(), v.end(), moves), v.end());
-        it = v.empty() ? blocks_.erase(it) : std::next(it);
+        if (!v.empty()) {
+            ++it;
+            continue;
+        }
+        --filed_[size_t(level)];
+        it = blocks_.erase(it);
     }
     for (Entry& e : moved) {
         move(e.range);

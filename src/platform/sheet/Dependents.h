@@ -4,6 +4,7 @@
 
 #include "platform/sheet/References.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -158,7 +159,9 @@ private:
 };
 
 // Formulas by the range (of more cells than the cell index takes) they refer to. Ranges
-// are filed under each block of rows they cover; ranges over many blocks are kept apart.
+// are filed under each block of rows they cover, in the first of a few levels of blocks,
+// each of larger blocks, where they cover few blocks: a cell meets the ranges near it only.
+// Ranges over many blocks of the last level are kept apart.
 class RangeDependents {
 public:
     void clear();
@@ -170,10 +173,14 @@ public:
     // fn(formula) for each range containing the cell.
     template <class F> void forEachContaining(std::uint32_t sheetUid, int row, int col, F&& fn) const
     {
-        if (const auto it = blocks_.find(BlockKey(sheetUid, row)); it != blocks_.end())
-            for (const Entry& e : it->second)
-                if (e.range.contains(row, col))
-                    fn(e.formula);
+        for (int level = 0; level < kLevels; ++level) {
+            if (filed_[size_t(level)] == 0)
+                continue;
+            if (const auto it = blocks_.find(BlockKey(sheetUid, level, row)); it != blocks_.end())
+                for (const Entry& e : it->second)
+                    if (e.range.contains(row, col))
+                        fn(e.formula);
+        }
         for (const Entry& e : tall_)
             if (e.sheetUid == sheetUid && e.range.contains(row, col))
                 fn(e.formula);
@@ -185,15 +192,29 @@ private:
         Range range;
         FormulaCell* formula;
     };
-    static constexpr int kBlockRows = 1024;
-    static constexpr int kMaxBlocks = 8; // taller ranges go to tall_
-    static std::uint64_t BlockKey(std::uint32_t sheetUid, int row)
+    // blocks of 32, 512 and 8192 rows
+    static constexpr int kLevels = 3;
+    static constexpr int kFirstShift = 5;
+    static constexpr int kShiftStep = 4;
+    static constexpr int kMaxBlocks = 8; // a range over more goes to the next level
+    static int Shift(int level) { return kFirstShift + kShiftStep * level; }
+    static std::uint64_t BlockKey(std::uint32_t sheetUid, int level, int row)
     {
-        return (std::uint64_t(sheetUid) << 32) | std::uint64_t((row - 1) / kBlockRows);
+        return (std::uint64_t(sheetUid) << 32) | (std::uint64_t(level) << 24) |
+               std::uint64_t((row - 1) >> Shift(level));
     }
-    static bool IsTall(const Range& r) { return (r.row2 - 1) / kBlockRows - (r.row1 - 1) / kBlockRows >= kMaxBlocks; }
+    static int KeyLevel(std::uint64_t key) { return int((key >> 24) & 0xFF); }
+    // The level a range is filed in; kLevels: with the tall ones.
+    static int LevelOf(const Range& r)
+    {
+        int level = 0;
+        while (level < kLevels && ((r.row2 - 1) >> Shift(level)) - ((r.row1 - 1) >> Shift(level)) >= kMaxBlocks)
+            ++level;
+        return level;
+    }
 
     std::unordered_map<std::uint64_t, std::vector<Entry>> blocks_;
+    std::array<size_t, kLevels> filed_{}; // blocks of each level holding ranges
     std::vector<Entry> tall_;
 };
 

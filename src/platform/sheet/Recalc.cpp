@@ -414,8 +414,12 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     // calculates as it walks and needs it only to iterate
     const bool keepOrder = !all || iteration_;
     std::vector<FormulaCell*> order;
+    // in an incremental pass, the cell each plain reference of `order` reads, at its place
+    std::vector<std::optional<const Cell*>> sources;
     if (keepOrder)
         order.reserve(list.size());
+    if (!all)
+        sources.reserve(list.size());
     bool inCellOrder = all; // each formula ordered at its own cell's turn, none as a precedent
 
     struct Frame {
@@ -458,18 +462,24 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     };
     // `source`: the one cell a plain reference reads; its value is taken as it is once settled
     // (a formula there calculated, not left out by a circular reference)
-    const auto ordered = [&](FormulaCell* f, Cell* cell, std::optional<const Cell*> source) {
-        f->walk = 2;
-        if (keepOrder)
-            order.push_back(f);
-        inCellOrder = inCellOrder && cell;
-        if (!all || !Due(*f, true, passStamp_))
-            return;
-        const auto settled = [&](const Cell* c) { return !c || !c->formula || !Due(*c->formula, true, passStamp_); };
+    const auto calculate = [&](FormulaCell* f, Cell* cell, std::optional<const Cell*> source) {
+        const auto settled = [&](const Cell* c) {
+            return !c || !c->formula || !Due(*c->formula, fullPass_, passStamp_);
+        };
         if (source && settled(*source))
             copyReference(f, cell, *source);
         else
             evaluate(f, cell);
+    };
+    const auto ordered = [&](FormulaCell* f, Cell* cell, std::optional<const Cell*> source) {
+        f->walk = 2;
+        if (keepOrder)
+            order.push_back(f);
+        if (!all)
+            sources.push_back(source);
+        inCellOrder = inCellOrder && cell;
+        if (all && Due(*f, true, passStamp_))
+            calculate(f, cell, source);
     };
     // a formula with no formula to calculate first is ordered at once, without a frame
     auto enter = [&](FormulaCell* f, Cell* cell) {
@@ -535,7 +545,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                     Prefetch(next.sheet->rows_[size_t(next.row - 1)].data());
             }
             if (order[i]->dirty)
-                evaluate(order[i]);
+                calculate(order[i], nullptr, sources[i]);
         }
         keptSums_ = false;
     }

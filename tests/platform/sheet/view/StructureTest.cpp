@@ -2,6 +2,7 @@
 
 #include "platform/sheet/view/Clipboard.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -237,7 +238,7 @@ TEST(StructureEditsTest, FormulaTextsReadAsEachEditRewritesThem)
 // some of each, whole rows, whole columns of the other sheet, ranges below the edit moved whole
 // (long, very tall and short, read from both sheets) or cut across by it, and what depends on
 // them, also when cells they read change after the edit: two of them, then every constant of
-// the workbook in turn.
+// the workbook in turn. Plain references read formulas calculated again.
 TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
 {
     struct Edit {
@@ -325,6 +326,10 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         other.setFormula(7, 1, QStringLiteral("SUM(Data!N29:N59)+Data!N45"));
         other.setFormula(1, 5, QStringLiteral("SUM(Data!N1:N9000)-Data!N40"));
         other.setFormula(2, 5, QStringLiteral("SUM(Data!N:N)+SUM(Data!$B$12:$C$13)"));
+        // plain references to formulas calculated again, one reading another
+        data.setFormula(21, 8, QStringLiteral("H4"));
+        other.setFormula(8, 1, QStringLiteral("Data!H3"));
+        other.setFormula(9, 1, QStringLiteral("A8"));
         w.recalc();
         struct Formula {
             QString where, text;
@@ -605,6 +610,71 @@ TEST_F(StructureTest, EditsReachFormulasOverRangesOfEverySizeAndNoneRemoved)
     EXPECT_EQ(w.evaluationCount() - before, 1u); // C3
     EXPECT_TRUE(SameValue(t.value(3, 3), N(20006)));
     EXPECT_TRUE(SameValue(t.value(1, 3), N(0)));
+}
+
+// Ranges of every height, within and across the edges of the blocks of rows they are filed
+// under, reach just the formulas over a changed cell, also once rows inserted and deleted
+// above, inside and below them moved or resized them.
+TEST(StructureEditsTest, ChangedCellsReachJustTheRangesHoldingThemThroughRowEdits)
+{
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    for (int r = 1; r <= 20000; ++r)
+        t.setNumber(r, 1, r % 7);
+    const char* ranges[] = {"A40:A60", "A60:A70",      "A100:A355", "A100:A340",   "A8000:A8400", "A1:A4100",
+                            "A2:B20",  "A5000:A70000", "A:A",       "A8180:A8200", "A4090:A4200"};
+    for (int i = 0; i < int(std::size(ranges)); ++i)
+        t.setFormula(30001 + i, 3, QStringLiteral("SUM(%1)").arg(QLatin1String(ranges[i])));
+    const QRegularExpression rows(QStringLiteral("SUM\\(A(\\d*):[AB](\\d*)\\)"));
+    struct Sum {
+        int row, row1, row2;
+    };
+    const auto sums = [&] {
+        std::vector<Sum> out;
+        t.visitCells(Range{1, 3, MaxRows, 3}, [&](int row, const Cell& c) {
+            if (!c.formula)
+                return;
+            const QRegularExpressionMatch m = rows.match(t.formula(row, 3));
+            EXPECT_TRUE(m.hasMatch()) << t.formula(row, 3).toStdString();
+            out.push_back({row, m.captured(1).isEmpty() ? 1 : m.captured(1).toInt(),
+                           m.captured(2).isEmpty() ? MaxRows : m.captured(2).toInt()});
+        });
+        return out;
+    };
+    const int probes[] = {1,    2,    20,   21,   39,   40,   56,   60,   61,   64,    70,    71,   99,
+                          100,  340,  341,  355,  356,  512,  4096, 4100, 4101, 4200,  5000,  7999, 8000,
+                          8180, 8192, 8193, 8200, 8400, 8401, 8500, 8600, 8700, 19000, 20000, 20300};
+    struct Edit {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Edit edits[] = {
+        {"none", [] {}},
+        {"rows inserted inside and above ranges", [&] { t.insertRows(50, 7); }},
+        {"rows inserted on a block's edge", [&] { t.insertRows(8192, 300); }},
+        {"rows deleted across a range's top", [&] { t.deleteRows(90, 30); }},
+        {"the first row deleted", [&] { t.deleteRows(1, 1); }},
+    };
+    double bump = 100;
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.run();
+        const std::vector<Sum> now = sums();
+        ASSERT_EQ(now.size(), std::size(ranges));
+        for (const int probe : probes) {
+            SCOPED_TRACE(probe);
+            const quint64 before = w.evaluationCount();
+            t.setNumber(probe, 1, ++bump);
+            const auto holding =
+                std::count_if(now.begin(), now.end(), [&](const Sum& s) { return s.row1 <= probe && probe <= s.row2; });
+            EXPECT_EQ(w.evaluationCount() - before, quint64(holding));
+        }
+        for (const Sum& s : now) {
+            double sum = 0;
+            t.visitCells(Range{s.row1, 1, s.row2, 2}, [&](int, const Cell& c) { sum += c.value.asNumber(); });
+            EXPECT_TRUE(SameValue(t.value(s.row, 3), N(sum))) << s.row1 << ":" << s.row2;
+        }
+    }
 }
 
 TEST_F(StructureTest, LongSumsFollowEveryKindOfChangeToTheBit)
