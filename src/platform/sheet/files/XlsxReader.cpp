@@ -4,7 +4,6 @@
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Formula.h"
-#include "platform/sheet/LargeHeap.h"
 
 #include <QFile>
 #include <QHash>
@@ -104,9 +103,6 @@ public:
         }
         Inflating(const Inflating&) = delete;
         Inflating& operator=(const Inflating&) = delete;
-
-        // The entry's size inflated, as the package declares it.
-        qsizetype size() const { return size_; }
 
         // Appends the next bytes inflated to `to`; false once the entry is whole.
         bool more(QByteArray& to)
@@ -1286,9 +1282,6 @@ QString ResolveTarget(const QString& target)
     return QStringLiteral("xl/") + target;
 }
 
-// A worksheet part this large holds tens of thousands of cells.
-constexpr qsizetype kLargeWorksheet = 1 << 20;
-
 } // namespace
 
 void ReadXlsx(Workbook& target, const QString& path)
@@ -1361,8 +1354,6 @@ void ReadXlsx(Workbook& target, const QString& path)
     bool needsRecalc = false;
     for (size_t i = 0; i < entries.size(); ++i) {
         Package::Inflating part(pkg, entries[i].target);
-        if (part.size() >= kLargeWorksheet)
-            PrepareHeapForLargeWorkbooks();
         ReadWorksheet(part, *sheets[i], wb, styles, strings, needsRecalc);
     }
     for (const NameEntry& n : names) {
