@@ -151,30 +151,19 @@ bool ReadAsText(int type)
     return type == 0 || type == dbText || type == dbMemo;
 }
 
-// The entry of a value read as ReadValue reads it: the numbers of the numeric field types
-// straight, texts through the pool.
+// The entry of a value as ReadValue reads it, texts through the pool.
 SortedRows::Entry ReadEntry(sqlite3_value* value, int type, TextPool& pool, std::vector<QVariant>& others)
 {
     using Entry = SortedRows::Entry;
-    const int storage = sqlite3_value_type(value);
-    if (storage == SQLITE_NULL)
-        return {};
-    if (storage == SQLITE_TEXT && ReadAsText(type)) {
+    if (sqlite3_value_type(value) == SQLITE_TEXT && ReadAsText(type)) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return {std::uint64_t(pool.Intern(text, sqlite3_value_bytes(value))), Entry::Text};
     }
-    switch (type) {
-    case dbByte:
-    case dbInteger:
-    case dbLong: return {std::uint32_t(int(sqlite3_value_int64(value))), Entry::Int};
-    case dbSingle: return {std::bit_cast<std::uint32_t>(float(sqlite3_value_double(value))), Entry::Float};
-    case dbDouble:
-    case dbCurrency: return {std::bit_cast<std::uint64_t>(sqlite3_value_double(value)), Entry::Double};
-    default: break;
-    }
     QVariant v = ReadValue(value, type);
     switch (v.typeId()) {
+    case QMetaType::UnknownType: return {};
     case QMetaType::Int: return {std::uint32_t(v.value<int>()), Entry::Int};
+    case QMetaType::Float: return {std::bit_cast<std::uint32_t>(v.value<float>()), Entry::Float};
     case QMetaType::Double: return {std::bit_cast<std::uint64_t>(v.value<double>()), Entry::Double};
     default: break;
     }
