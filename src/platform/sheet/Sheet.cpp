@@ -414,9 +414,11 @@ void Sheet::clear(const Range& range0, ClearKind kind)
     }
     if (kind != ClearKind::Contents) {
         if (range.isWholeRows())
-            setLine(rows_info_, range.row1, range.row2, [](LineInfo& l) { l.format = -1; });
+            setLine(
+                rows_info_, range.row1, range.row2, [](LineInfo& l) { l.format = -1; }, true);
         if (range.isWholeCols())
-            setLine(cols_info_, range.col1, range.col2, [](LineInfo& l) { l.format = -1; });
+            setLine(
+                cols_info_, range.col1, range.col2, [](LineInfo& l) { l.format = -1; }, true);
     }
     changed(range);
 }
@@ -549,13 +551,21 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
 
 // Rows and columns
 
-void Sheet::setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change)
+void Sheet::setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change,
+                    bool takesOff)
 {
     if (first > last)
         std::swap(first, last);
     const int limit = &lines == &cols_info_ ? MaxCols : MaxRows;
     if (first < 1 || last > limit)
         throw Error(ErrBadReference, QStringLiteral("Row or column out of the sheet"));
+    if (takesOff) {
+        for (auto it = lines.lower_bound(first); it != lines.end() && it->first <= last;) {
+            change(it->second);
+            it = it->second.isDefault() ? lines.erase(it) : std::next(it);
+        }
+        return;
+    }
     for (int i = first; i <= last; ++i) {
         auto it = lines.find(i);
         LineInfo info = it != lines.end() ? it->second : LineInfo{};
@@ -611,7 +621,8 @@ int Sheet::rowHeight(int row) const
 
 void Sheet::setRowHeight(int row1, int row2, int twips)
 {
-    setLine(rows_info_, row1, row2, [&](LineInfo& l) { l.size = twips < 0 ? -1 : twips; });
+    setLine(
+        rows_info_, row1, row2, [&](LineInfo& l) { l.size = twips < 0 ? -1 : twips; }, twips < 0);
     layoutChanged();
 }
 
@@ -631,7 +642,8 @@ int Sheet::colWidth(int col) const
 
 void Sheet::setColWidth(int col1, int col2, int twips)
 {
-    setLine(cols_info_, col1, col2, [&](LineInfo& l) { l.size = twips < 0 ? -1 : twips; });
+    setLine(
+        cols_info_, col1, col2, [&](LineInfo& l) { l.size = twips < 0 ? -1 : twips; }, twips < 0);
     layoutChanged();
 }
 
@@ -658,7 +670,8 @@ bool Sheet::rowHidden(int row) const
 
 void Sheet::setRowHidden(int row1, int row2, bool hidden)
 {
-    setLine(rows_info_, row1, row2, [&](LineInfo& l) { l.hidden = hidden; });
+    setLine(
+        rows_info_, row1, row2, [&](LineInfo& l) { l.hidden = hidden; }, !hidden);
     layoutChanged();
 }
 
@@ -670,7 +683,8 @@ bool Sheet::colHidden(int col) const
 
 void Sheet::setColHidden(int col1, int col2, bool hidden)
 {
-    setLine(cols_info_, col1, col2, [&](LineInfo& l) { l.hidden = hidden; });
+    setLine(
+        cols_info_, col1, col2, [&](LineInfo& l) { l.hidden = hidden; }, !hidden);
     layoutChanged();
 }
 

@@ -223,7 +223,10 @@ private:
     // The number of cells of the row above `row` and of the one above it (0 above the sheet).
     std::pair<size_t, size_t> sizesAbove(int row) const;
     static int lineFormat(const std::map<int, LineInfo>& lines, int index); // -1 when none
-    void setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change);
+    // With `takesOff`, `change` leaves a line without settings without any: only the lines
+    // with settings are visited.
+    void setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change,
+                 bool takesOff = false);
     void changed(const Range& range);
     void layoutChanged();
     void viewChanged();

@@ -650,3 +650,33 @@ TEST(CellStorageTest, FormulasKeepTheirTextsThroughTakeOverRewritesAndRemovals)
     EXPECT_EQ(s.formula(kRows / 2 + 1, 4), longText);
     EXPECT_TRUE(SameValue(s.value(kRows / 2 + 1, 4), N(70000)));
 }
+
+// A setting taken off a span of lines (up to the whole sheet) leaves each line's other
+// settings, drops the lines left with none and makes no line; one put on a span makes each.
+TEST(CellStorageTest, LineSettingsTakenOffASpanKeepEachLinesOthers)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    s.setRowHidden(2, 3, true);
+    s.setRowHeight(3, 3, 600);
+    s.setRowHeading(4, QStringLiteral("."));
+    s.setRowHidden(MaxRows, MaxRows, true);
+    s.modifyFormat(Range::rows(5, 5), [](CellFormat& f) { f.locked = false; });
+    s.setColHidden(2, 2, true);
+    s.setColHidden(1, MaxCols, false);
+    s.setRowHidden(1, MaxRows, false);
+    EXPECT_EQ(s.rowInfo(2), nullptr);
+    EXPECT_EQ(s.rowInfo(MaxRows), nullptr);
+    ASSERT_NE(s.rowInfo(3), nullptr);
+    EXPECT_EQ(s.rowInfo(3)->size, 600);
+    EXPECT_FALSE(s.rowInfo(3)->hidden);
+    ASSERT_NE(s.rowInfo(4), nullptr);
+    EXPECT_EQ(s.rowInfo(4)->heading, QStringLiteral("."));
+    EXPECT_TRUE(s.colInfos().empty());
+    s.clear(Range::rows(1, MaxRows));
+    EXPECT_EQ(s.rowInfo(5), nullptr);
+    EXPECT_EQ(s.rowInfos().size(), 2u);
+    s.setRowHidden(7, 9, true);
+    EXPECT_EQ(s.rowInfos().size(), 5u);
+    EXPECT_TRUE(s.rowHidden(8));
+}
