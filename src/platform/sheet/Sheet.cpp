@@ -515,10 +515,11 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
     // column the cells mostly meet the same: each column keeps the last it met before the memo.
     FormatEditMemo<std::uint64_t> mapped;
     struct Met {
-        std::uint64_t key = ~std::uint64_t(0);
-        std::uint32_t format = 0;
+        std::uint64_t key;
+        std::uint32_t format;
     };
-    std::array<Met, MaxCols> lastMet;
+    std::array<Met, MaxCols> lastMet; // set over the range's columns only: most ranges are narrow
+    std::fill_n(lastMet.begin() + (range.col1 - 1), range.col2 - range.col1 + 1, Met{~std::uint64_t(0), 0});
     const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
     const bool insideKept = spec.insideVertical < 0 && spec.insideHorizontal < 0;
     editCells({range.row1, range.col1, rowEnd, range.col2}, [&](int row, Cell& cell) {
