@@ -202,9 +202,12 @@ bool DumpViews(const QString& folder)
 
 } // namespace
 
-BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildBySupplier)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyChange)->Unit(benchmark::kMillisecond);
+// The build and the raw query are each timed over runs of at least two seconds (the mean of
+// several runs), so that one slow run does not decide their ratio.
+constexpr double kMinSeconds = 2.0;
+BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_BuildBySupplier)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_KeyChange)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK(BM_ReenterFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReenterFromCacheFiles)->Unit(benchmark::kMillisecond);
 
