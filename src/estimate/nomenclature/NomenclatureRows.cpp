@@ -56,6 +56,12 @@ double Multiplier(double coefficient)
     return coefficient == 0 || coefficient == 1 ? 1 : coefficient;
 }
 
+// A text as setText writes it: an empty one empties the cell.
+sheet::Value TextValue(const QString& text)
+{
+    return text.isEmpty() ? sheet::Value() : sheet::Value::text(text);
+}
+
 } // namespace
 
 bool IsListColumn(const startup::ColumnDefinition& d)
@@ -106,11 +112,11 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
     const auto number = [&](int field) { return line[size_t(field)].toDouble(); };
     const auto putNumber = [&](int field, double v) {
         if (const int col = Column(field); col >= 1)
-            sheet_.setNumber(r, col, v);
+            rowValues_.emplace_back(col, sheet::Value::number(v));
     };
     const auto putText = [&](int field, const QString& v) {
         if (const int col = Column(field); col >= 1)
-            sheet_.setText(r, col, v);
+            rowValues_.emplace_back(col, TextValue(v));
     };
     const double q = c_.totals ? (taskFound ? number(SlotQuantity) * factor : 0) : number(SlotQuantity);
     const int currency = value(SlotLocalDouble).toInt();
@@ -126,10 +132,10 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
     } else {
         putNumber(SlotQuantity, q);
     }
-    sheet_.setText(r, TaskKeyColumn, value(SlotTaskIndex).toString());
-    sheet_.setNumber(r, LineNumberColumn, number(SlotLineNumber));
+    rowValues_.emplace_back(TaskKeyColumn, TextValue(value(SlotTaskIndex).toString()));
+    rowValues_.emplace_back(LineNumberColumn, sheet::Value::number(number(SlotLineNumber)));
     if (coefficients_)
-        sheet_.setNumber(r, AverageCoefficientColumn, q * rate * pricedUnit * off);
+        rowValues_.emplace_back(AverageCoefficientColumn, sheet::Value::number(q * rate * pricedUnit * off));
     putNumber(SlotLineNumber, number(SlotLineNumber));
     putText(SlotDescription, value(SlotDescription).toString());
     putText(SlotUnit, value(SlotUnit).toString());
@@ -185,20 +191,21 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
         if (IsListColumn(d)) {
             const double n = v.isNull() ? 0 : v.toDouble();
             if (n < 1) {
-                sheet_.setNumber(r, col, 0);
+                rowValues_.emplace_back(col, sheet::Value::number(0));
             } else {
                 const int entry = n > LastListEntry ? LastListEntry : int(n);
                 const QString text = c_.lists ? c_.lists->text(entry + 4, d.SummarySheet) : QString();
-                sheet_.setText(r, col, CodedText(entry, text, 3));
+                rowValues_.emplace_back(col, TextValue(CodedText(entry, text, 3)));
             }
         } else if (!d.ColumnFormula.isEmpty() && field != SlotQuantity) {
             QString formula = d.ColumnFormula;
             if (formula.startsWith(QLatin1Char('@')) || formula.startsWith(QLatin1Char('#')))
                 formula = formula.mid(1);
+            sheet_.setRowValues(r, rowValues_); // the values before the formula go first, as written one by one
             Quietly([&] { sheet_.setFormula(r, col, minute::RewriteRowMarkers(formula, r).trimmed()); });
             sheet_.modifyFormat(sheet::Range::cell(r, col), [](sheet::CellFormat& f) { f.locked = true; });
         } else if (field >= startup::FirstUserColumnSlot && !v.isNull() && v.toDouble() != 0) {
-            sheet_.setNumber(r, col, v.toDouble());
+            rowValues_.emplace_back(col, sheet::Value::number(v.toDouble()));
         }
     };
     for (int field : {SlotQuantity, SlotPricePerUnit, SlotTimePerUnit, SlotFreeDouble2})
@@ -222,6 +229,7 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
                                    : (forced.toDouble() == -1 ? 0 : q * forced.toDouble());
         putNumber(SlotLineSellingPrice, selling);
     }
+    sheet_.setRowValues(r, rowValues_);
     minute::PaintRowLockColours(sheet_, *c_.map, c_.protection, r, value(SlotFreeField).toString());
 }
 

@@ -4,6 +4,7 @@
 
 #include "estimate/minute/MinuteRowProtection.h"
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Value.h"
 
 #include "startup/ColumnDefinition.h"
 
@@ -11,6 +12,8 @@
 #include <QVariant>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 
 namespace minute {
@@ -90,6 +93,7 @@ private:
     int lastColumn_ = 0;
     QString forcedZero_;
     bool coefficients_ = false; // grouping 2 with CoeffOnPrice and TotalSupply shown
+    std::vector<std::pair<int, sheet::Value>> rowValues_; // (column, value) of the row being written
 };
 
 } // namespace nomview

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace sheet {
@@ -57,6 +58,39 @@ void MakeMissingCells(std::vector<Cell>& cells, size_t first, size_t end, int co
         Cell* made = new (base + slot) Cell;
         made->col = col;
         made->format = formatOf(col);
+    }
+}
+
+// Gives a row the cells it lacks among columns col1..col2 whose values are not empty, `missing` of
+// them: valueAt(col) is the value written to a column (nullptr: none). A new cell takes the format
+// formatOf(col) gives, called from the right; the row takes room for `room` cells when short. Its
+// cells move up as bytes from the back (as in MakeMissingCells) and the new ones take the values.
+template <class ValueAt, class FormatOf>
+void InsertMissingCells(std::vector<Cell>& cells, int col1, int col2, size_t missing, size_t room, ValueAt&& valueAt,
+                        FormatOf&& formatOf)
+{
+    const size_t size = cells.size();
+    if (size + missing > cells.capacity())
+        cells.reserve(room);
+    cells.resize(size + missing); // new cells own nothing: their bytes may be written over
+    Cell* const base = cells.data();
+    size_t from = size;         // the cells held not moved yet: [0, from)
+    size_t to = size + missing; // the slots filled: [to, end)
+    for (int col = col2; col >= col1 && to > from; --col) {
+        Value* value = valueAt(col);
+        if (!value)
+            continue;
+        bool held = false;
+        while (!held && from > 0 && base[from - 1].col >= col) {
+            held = base[from - 1].col == col;
+            std::memcpy(static_cast<void*>(base + --to), static_cast<const void*>(base + --from), sizeof(Cell));
+        }
+        if (held || value->isEmpty())
+            continue;
+        Cell* made = new (base + --to) Cell;
+        made->col = col;
+        made->format = formatOf(col);
+        made->value = std::move(*value);
     }
 }
 
@@ -324,6 +358,78 @@ void Sheet::setValue(int row, int col, const Value& value)
 void Sheet::setText(int row, int col, const QString& text)
 {
     setValue(row, col, text.isEmpty() ? Value() : Value::text(text));
+}
+
+void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
+{
+    if (cells.empty())
+        return;
+    const auto [first, last] =
+        std::minmax_element(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int col1 = first->first;
+    const int col2 = last->first;
+    checkCell(row, col1);
+    checkCell(row, col2);
+    // The pair written last to each column, by column (-1: none).
+    std::array<int, MaxCols + 1> pairOf;
+    std::fill(pairOf.begin() + col1, pairOf.begin() + col2 + 1, -1);
+    for (size_t i = 0; i < cells.size(); ++i)
+        pairOf[size_t(cells[i].first)] = int(i);
+    const auto valueAt = [&](int col) {
+        return pairOf[size_t(col)] < 0 ? nullptr : &cells[size_t(pairOf[size_t(col)])].second;
+    };
+    // The cells there take their values (an empty value drops a cell of the inherited format);
+    // the values of columns without a cell wait for the second pass.
+    size_t missing = 0;
+    bool dropped = false;
+    std::vector<Cell>* held = row <= int(rows_.size()) ? &rows_[size_t(row - 1)] : nullptr;
+    auto it = held ? std::lower_bound(held->begin(), held->end(), col1, ColLess) : std::vector<Cell>::iterator();
+    for (int col = col1; col <= col2; ++col) {
+        Value* value = valueAt(col);
+        if (!value)
+            continue;
+        while (held && it != held->end() && it->col < col)
+            ++it;
+        if (!held || it == held->end() || it->col != col) {
+            missing += value->isEmpty() ? 0 : 1;
+            continue;
+        }
+        if (it->formula) {
+            workbook_->formulaRemoved(it->formula.get());
+            it->formula.reset();
+        }
+        const bool drop = value->isEmpty() && it->format == inheritedFormat(row, col);
+        it->value = std::move(*value);
+        if (drop) {
+            it->col = 0; // erased below, owning nothing now
+            dropped = true;
+        }
+    }
+    if (dropped)
+        std::erase_if(*held, [](const Cell& cell) { return cell.col == 0; });
+    if (missing > 0) {
+        auto& cellsHeld = rowForWrite(row);
+        const auto [above, twoAbove] = sizesAbove(row);
+        const int rowFormat = lineFormat(rows_info_, row);
+        auto line = cols_info_.lower_bound(col2); // the first setting at or right of the column asked
+        const auto formatOf = [&](int col) {
+            return FormatUnder(rowFormat, [&] {
+                for (auto before = line; before != cols_info_.begin() && (--before)->first >= col;)
+                    line = before;
+                return line != cols_info_.end() && line->first == col ? line->second.format : -1;
+            });
+        };
+        InsertMissingCells(cellsHeld, col1, col2, missing, std::max({cellsHeld.size() + missing, above, twoAbove}),
+                           valueAt, formatOf);
+    }
+    if (dropped)
+        while (!rows_.empty() && rows_.back().empty())
+            rows_.pop_back();
+    for (int col = col1; col <= col2; ++col)
+        if (pairOf[size_t(col)] >= 0)
+            workbook_->cellChanged(this, row, col);
+    changed({row, col1, row, col2});
+    cells.clear();
 }
 
 void Sheet::setFormulaCell(Cell& cell, int row, int col, const QString& body,

@@ -1,0 +1,175 @@
+// Writing a row's values in one go leaves the workbook as writing them one by one does.
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+
+#include "SheetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+using namespace sheet;
+
+namespace {
+
+using Writes = std::vector<std::pair<int, Value>>;
+
+enum class Mode { AutoRecalc, ManualRecalc, BulkWrite };
+
+// Row 4 and columns 3 and 7 have formats of their own; A1 and A9 read the rows written.
+void Prepare(Workbook& wb)
+{
+    Sheet& s = wb.sheet(1);
+    s.modifyFormat(Range::cols(3, 3), [](CellFormat& f) { f.font.size = 140; });
+    s.modifyFormat(Range::cols(7, 7), [](CellFormat& f) { f.font.italic = true; });
+    s.modifyFormat(Range::rows(4, 4), [](CellFormat& f) { f.numberFormat = QStringLiteral("0.0"); });
+    s.setFormula(1, 1, QStringLiteral("SUM(A2:Z6)"));
+    s.setFormula(9, 1, QStringLiteral("COUNTA(A2:Z6)&\"/\"&E2"));
+}
+
+// Every cell of the sheet: column, format, value and formula, row by row; the extent last.
+QString Dump(const Sheet& s)
+{
+    QString out;
+    s.visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
+        out += QStringLiteral("%1,%2 f%3 %4 =%5\n")
+                   .arg(row)
+                   .arg(cell.col)
+                   .arg(cell.format)
+                   .arg(s.entryText(row, cell.col))
+                   .arg(cell.formula ? cell.formula->text() : QString());
+    });
+    return out + QStringLiteral("extent %1x%2").arg(s.lastRow()).arg(s.lastCol());
+}
+
+// The sheet after `setup`, then `writes` to `row` (one by one, or all at once), then a change
+// of B1 that the formulas removed by the writes no longer read.
+QString Written(Mode mode, const std::function<void(Sheet&)>& setup, int row, Writes writes, bool together)
+{
+    Workbook wb;
+    Prepare(wb);
+    Sheet& s = wb.sheet(1);
+    setup(s);
+    wb.setAutoRecalc(mode != Mode::ManualRecalc);
+    if (mode == Mode::BulkWrite)
+        wb.beginBulkWrite();
+    if (together) {
+        s.setRowValues(row, writes);
+        EXPECT_TRUE(writes.empty());
+    } else {
+        for (const auto& [col, value] : writes)
+            s.setValue(row, col, value);
+    }
+    if (mode == Mode::BulkWrite)
+        wb.endBulkWrite();
+    if (mode == Mode::ManualRecalc)
+        wb.recalc();
+    const QString written = Dump(s);
+    s.setNumber(1, 2, 1000);
+    if (mode == Mode::ManualRecalc)
+        wb.recalc();
+    return written + QStringLiteral("\nthen ") + Dump(s);
+}
+
+void Cells(Sheet& s, int row, const std::vector<int>& cols)
+{
+    for (const int col : cols)
+        s.setNumber(row, col, col * 10);
+}
+
+} // namespace
+
+TEST(RowValuesTest, WritesLeaveTheSheetAsSingleWritesDo)
+{
+    const auto none = [](Sheet&) {};
+    std::vector<int> descending(40);
+    std::iota(descending.rbegin(), descending.rend(), 1);
+    Writes wide;
+    for (const int col : descending)
+        wide.emplace_back(col, col % 3 ? N(col) : T("t"));
+    struct Case {
+        const char* name;
+        std::function<void(Sheet&)> setup;
+        int row;
+        Writes writes;
+    };
+    const std::vector<Case> cases = {
+        {"into an empty row, columns out of order", none, 2, {{5, N(1)}, {2, T("a")}, {9, N(3)}, {3, T("c")}}},
+        {"before, between and after cells held",
+         [](Sheet& s) {
+             Cells(s, 2, {1, 4, 6, 12});
+         },
+         2,
+         {{8, N(1)}, {2, T("b")}, {14, N(2)}, {4, T("over")}, {5, N(3)}, {13, N(4)}, {3, N(5)}}},
+        {"over formulas, with values and empty ones",
+         [](Sheet& s) {
+             s.setFormula(2, 3, QStringLiteral("B1*2"));
+             s.setFormula(2, 5, QStringLiteral("B1+1"));
+             s.setFormula(2, 7, QStringLiteral("B1-1"));
+             s.modifyFormat(Range::cell(2, 7), [](CellFormat& f) { f.locked = false; });
+         },
+         2,
+         {{5, Value()}, {3, N(8)}, {7, Value()}}},
+        {"empty values over own, inherited and missing formats",
+         [](Sheet& s) {
+             Cells(s, 2, {2, 3, 5, 6});
+             s.modifyFormat(Range::cell(2, 5), [](CellFormat& f) { f.font.bold = true; });
+         },
+         2,
+         {{6, Value()}, {5, Value()}, {3, Value()}, {4, Value()}, {2, Value()}, {8, N(1)}}},
+        {"the row's format before the columns'",
+         [](Sheet& s) {
+             Cells(s, 4, {2, 3});
+             s.modifyFormat(Range::cell(4, 3), [](CellFormat& f) { f.font.bold = true; });
+         },
+         4,
+         {{7, N(1)}, {3, Value()}, {2, Value()}, {5, T("x")}}},
+        {"the columns' formats under cells of their own",
+         [](Sheet& s) { Cells(s, 3, {3}); },
+         3,
+         {{7, T("i")}, {3, Value()}, {8, N(2)}, {1, N(1)}}},
+        {"a column twice: the last value stays",
+         [](Sheet& s) { Cells(s, 2, {6}); },
+         2,
+         {{4, N(1)}, {6, Value()}, {4, Value()}, {6, T("back")}, {3, Value()}, {3, N(9)}, {4, T("y")}, {4, Value()}}},
+        {"the last row emptied",
+         [](Sheet& s) {
+             Cells(s, 12, {2, 5});
+         },
+         12,
+         {{5, Value()}, {2, Value()}}},
+        {"empty values past the last row", none, 30, {{3, Value()}, {2, Value()}}},
+        {"a wide row written from the right",
+         [](Sheet& s) {
+             Cells(s, 5, {3, 17, 41});
+         },
+         5, wide},
+    };
+    for (const Mode mode : {Mode::AutoRecalc, Mode::ManualRecalc, Mode::BulkWrite})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", mode " << int(mode));
+            EXPECT_EQ(Written(mode, c.setup, c.row, c.writes, true), Written(mode, c.setup, c.row, c.writes, false));
+        }
+}
+
+// Views hear of the span written; a column outside the sheet writes nothing.
+TEST(RowValuesTest, ViewsHearOfTheSpanAndBadColumnsWriteNothing)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    s.setNumber(2, 4, 1);
+    std::vector<Range> heard;
+    QObject::connect(&wb, &Workbook::cellsChanged, [&](int, const Range& range) { heard.push_back(range); });
+    Writes writes = {{6, N(1)}, {3, Value()}, {4, T("a")}};
+    s.setRowValues(2, writes);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (Range{2, 3, 2, 6}));
+
+    Writes bad = {{5, N(1)}, {MaxCols + 1, N(2)}};
+    EXPECT_EQ(ErrorOf([&] { s.setRowValues(2, bad); }), ErrBadReference);
+    EXPECT_EQ(s.cellAt(2, 5), nullptr);
+    EXPECT_EQ(s.text(2, 4), QStringLiteral("a"));
+}
