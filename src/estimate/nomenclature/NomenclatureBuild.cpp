@@ -21,6 +21,7 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace nomview {
@@ -132,6 +133,8 @@ private:
     // when its task differs from the previous line's.
     bool Admitted(const LineValues& line, const QString& task, bool newTask);
     bool HasContent(const LineValues& line) const;
+    // The line's identity fields hold the article's: those read and changed since the
+    // article's first line are compared.
     bool SameArticle(const LineValues& line) const;
     void CloseArticle();
     void Finish();
@@ -146,6 +149,9 @@ private:
     double factor_ = 0;
     bool found_ = true;
     std::vector<int> identityFields_;
+    std::vector<int> columnOfField_; // by field slot, its column in the lines read, -1 if none
+    std::vector<int> changedAt_;     // by column, the last position at which its value changed
+    int articlePosition_ = 0;        // the position of the article's first line
     bool keepZero_ = false;
     bool headings_ = false;
     int nextRow_ = 1;
@@ -205,9 +211,12 @@ bool Builder::Admitted(const LineValues& line, const QString& task, bool newTask
 
 bool Builder::SameArticle(const LineValues& line) const
 {
-    for (int field : identityFields_)
-        if (!SameValue(article_[size_t(field)], line[size_t(field)]))
+    for (int field : identityFields_) {
+        const int column = columnOfField_[size_t(field)];
+        if (column >= 0 && changedAt_[size_t(column)] > articlePosition_ &&
+            !SameValue(article_[size_t(field)], line[size_t(field)]))
             return false;
+    }
     return true;
 }
 
@@ -262,16 +271,25 @@ BuildOutcome Builder::Run()
         }
     }
 
-    const int columns = int(query.fields.size());
+    columnOfField_.assign(startup::MinuteFieldCount, -1);
+    for (size_t i = 0; i < query.fields.size(); ++i)
+        columnOfField_[size_t(query.fields[i])] = int(i);
+    changedAt_.assign(query.fields.size(), 0);
+    const int keyColumn = columnOfField_[size_t(KeyOneField(keyOne))];
     LineValues line;
     QString previousTask;
+    QVariant key;
+    QString keyText;
+    int keyPosition = -1; // the last line whose key was made; the key holds while its field is unchanged
     QVariant previousKey;
     QString groupText;
     bool anyLine = false;
     for (int position = 0; position < lineCount; ++position) {
-        for (int i = 0; i < columns; ++i)
-            if (!lines.SameAsPrevious(position, i)) // the line still holds the previous one's
-                line[size_t(query.fields[size_t(i)])] = lines.Value(position, i);
+        // The line still holds the previous one's values where they did not change.
+        lines.ForEachChange(position, int(query.fields.size()), [&](int column) {
+            line[size_t(query.fields[size_t(column)])] = lines.Value(position, column);
+            changedAt_[size_t(column)] = position;
+        });
         const QString task = line[SlotTaskIndex].toString();
         if (!prefix.isEmpty() && !task.startsWith(prefix))
             continue;
@@ -279,8 +297,12 @@ BuildOutcome Builder::Run()
         previousTask = task;
         if (!Admitted(line, task, newTask))
             continue;
-        const QVariant key = KeyValueOfLine(line, keyOne, context_);
-        const QString keyText = key.toString();
+        const bool sameKey = keyPosition >= 0 && (keyColumn < 0 || changedAt_[size_t(keyColumn)] <= keyPosition);
+        keyPosition = position;
+        if (!sameKey) {
+            key = KeyValueOfLine(line, keyOne, context_);
+            keyText = key.toString();
+        }
         if (!anyLine) {
             groupText = keyText;
             if (headings_) {
@@ -295,7 +317,8 @@ BuildOutcome Builder::Run()
                 lastTitleRow_ = 1;
             }
         }
-        const bool keyChanged = anyLine && !key.isNull() && !previousKey.isNull() && !SameValue(key, previousKey);
+        const bool keyChanged =
+            !sameKey && anyLine && !key.isNull() && !previousKey.isNull() && !SameValue(key, previousKey);
         if (!anyLine || keyChanged || !SameArticle(line))
             CloseArticle();
         if (keyChanged && (nextRow_ == 1 || nextRow_ >= lastTitleRow_ + 2) && (!context_.totals || nextRow_ > 1)) {
@@ -318,6 +341,7 @@ BuildOutcome Builder::Run()
             for (int field : identityFields_)
                 article_[size_t(field)] = line[size_t(field)];
             articleFirst_ = nextRow_;
+            articlePosition_ = position;
         }
         if (!key.isNull())
             previousKey = key;
@@ -377,6 +401,22 @@ void ClearKeepingColumnFormats(sheet::Sheet& sheet)
     sheet.clear({1, 1, sheet::MaxRows, sheet::MaxCols});
     for (const auto& [column, format] : kept)
         sheet.setFormat(sheet::Range::cols(column, column), format);
+}
+
+// The hidden rows shown again, run by run (the sheet keeps an entry for each hidden row).
+void ShowHiddenRows(sheet::Sheet& sheet)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& [row, info] : sheet.rowInfos()) {
+        if (!info.hidden)
+            continue;
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    for (const auto& [first, last] : runs)
+        sheet.setRowHidden(first, last, false);
 }
 
 } // namespace
@@ -467,7 +507,7 @@ BuildOutcome BuildNomenclatureRows(const dao::Database& db, sheet::Sheet& sheet,
                                    const RowContext& context, const std::function<bool(int, int)>& goOn)
 {
     ClearKeepingColumnFormats(sheet);
-    sheet.setRowHidden(1, sheet::MaxRows, false);
+    ShowHiddenRows(sheet);
     Builder builder(db, sheet, choices, context, goOn);
     BuildOutcome outcome;
     try {

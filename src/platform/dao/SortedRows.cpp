@@ -22,34 +22,42 @@ using namespace detail;
 
 namespace {
 
-// The texts of one reading, each kept once. An open table of (hash, index) slots:
-// texts are compared only when their hashes agree.
+// The texts of one reading, each kept once. An open table of (hash tag, index) slots,
+// small enough to stay in cache: texts are compared only when their tags agree.
 class TextPool {
 public:
-    explicit TextPool(std::vector<QString>& texts) : texts_(texts), slots_(1024) {}
+    explicit TextPool(std::vector<QString>& texts) : texts_(texts), slots_(1024), starts_{0} {}
 
     int Intern(const char* bytes, int length)
     {
         const std::string_view text(bytes, size_t(length));
         const size_t hash = std::hash<std::string_view>()(text);
+        const std::uint32_t tag = Tag(hash);
         size_t at = hash & (slots_.size() - 1);
         for (; slots_[at].index >= 0; at = (at + 1) & (slots_.size() - 1))
-            if (slots_[at].hash == hash && bytes_[size_t(slots_[at].index)] == text)
+            if (slots_[at].tag == tag && Bytes(slots_[at].index) == text)
                 return slots_[at].index;
         const int index = int(texts_.size());
-        slots_[at] = {hash, index};
-        bytes_.emplace_back(text);
+        slots_[at] = {tag, index};
+        bytes_.append(text);
+        starts_.push_back(bytes_.size());
         texts_.push_back(QString::fromUtf8(bytes, length));
-        if (2 * bytes_.size() > slots_.size())
+        if (4 * texts_.size() > 3 * slots_.size())
             Grow();
         return index;
     }
 
 private:
     struct Slot {
-        size_t hash = 0;
+        std::uint32_t tag = 0;
         int index = -1;
     };
+    static std::uint32_t Tag(size_t hash) { return std::uint32_t(std::uint64_t(hash) >> 32); }
+    std::string_view Bytes(int index) const
+    {
+        return std::string_view(bytes_).substr(starts_[size_t(index)],
+                                               starts_[size_t(index) + 1] - starts_[size_t(index)]);
+    }
     void Grow()
     {
         std::vector<Slot> old(slots_.size() * 2);
@@ -57,7 +65,7 @@ private:
         for (const Slot& slot : old) {
             if (slot.index < 0)
                 continue;
-            size_t at = slot.hash & (slots_.size() - 1);
+            size_t at = std::hash<std::string_view>()(Bytes(slot.index)) & (slots_.size() - 1);
             while (slots_[at].index >= 0)
                 at = (at + 1) & (slots_.size() - 1);
             slots_[at] = slot;
@@ -65,8 +73,9 @@ private:
     }
 
     std::vector<QString>& texts_;
-    std::vector<Slot> slots_; // a power of two, at most half full
-    std::vector<std::string> bytes_;
+    std::vector<Slot> slots_;    // a power of two, at most three quarters full
+    std::string bytes_;          // the texts end to end
+    std::vector<size_t> starts_; // where each text starts in bytes_, and where the last ends
 };
 
 // The distinct sort keys of a reading's key values, each given an id once: a text by
@@ -151,23 +160,25 @@ bool ReadAsText(int type)
     return type == 0 || type == dbText || type == dbMemo;
 }
 
-// The entry of a value as ReadValue reads it, texts through the pool.
-SortedRows::Entry ReadEntry(sqlite3_value* value, int type, TextPool& pool, std::vector<QVariant>& others)
+// The entry of a value as ReadValue reads it, texts through the pool; `storage` is
+// given the value's storage class.
+SortedRows::Entry ReadEntry(sqlite3_value* value, int type, TextPool& pool, std::vector<QVariant>& others, int& storage)
 {
     using Entry = SortedRows::Entry;
-    if (sqlite3_value_type(value) == SQLITE_TEXT && ReadAsText(type)) {
+    const Scalar scalar = ReadScalar(value, type);
+    storage = scalar.storage;
+    switch (scalar.kind) {
+    case Scalar::Null: return {};
+    case Scalar::Int: return {scalar.bits, Entry::Int};
+    case Scalar::Float: return {scalar.bits, Entry::Float};
+    case Scalar::Double: return {scalar.bits, Entry::Double};
+    case Scalar::Other: break;
+    }
+    if (storage == SQLITE_TEXT && ReadAsText(type)) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return {std::uint64_t(pool.Intern(text, sqlite3_value_bytes(value))), Entry::Text};
     }
-    QVariant v = ReadValue(value, type);
-    switch (v.typeId()) {
-    case QMetaType::UnknownType: return {};
-    case QMetaType::Int: return {std::uint32_t(v.value<int>()), Entry::Int};
-    case QMetaType::Float: return {std::bit_cast<std::uint32_t>(v.value<float>()), Entry::Float};
-    case QMetaType::Double: return {std::bit_cast<std::uint64_t>(v.value<double>()), Entry::Double};
-    default: break;
-    }
-    others.push_back(std::move(v));
+    others.push_back(ReadValue(value, type));
     return {others.size() - 1, Entry::Other};
 }
 
@@ -180,9 +191,9 @@ struct KeySource {
     bool operator==(const KeySource&) const = default;
 };
 
-KeySource SourceOf(const SortedRows::Entry& entry, sqlite3_value* value)
+KeySource SourceOf(const SortedRows::Entry& entry, int storage, sqlite3_value* value)
 {
-    switch (const int storage = sqlite3_value_type(value)) {
+    switch (storage) {
     case SQLITE_NULL: return {storage, 0, true};
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return {storage, std::bit_cast<std::uint64_t>(sqlite3_value_double(value)), true};
@@ -239,6 +250,7 @@ SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& para
     std::vector<int> lastIds(keyColumns.size());
     size_t rowCount = 0;
     std::vector<sqlite3_value*> values(size_t(count), nullptr);
+    std::vector<int> storages(size_t(count), SQLITE_NULL);
     while (statement.step()) {
         if (rowCount % SortedRows::kBlockRows == 0)
             rows.blocks_.emplace_back().reserve(SortedRows::kBlockRows * size_t(count));
@@ -246,12 +258,12 @@ SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& para
         const size_t first = block.size();
         for (int i = 0; i < count; ++i) {
             sqlite3_value* value = values[size_t(i)] = sqlite3_column_value(s, i);
-            block.push_back(ReadEntry(value, columns[size_t(i)].type, pool, rows.others_));
+            block.push_back(ReadEntry(value, columns[size_t(i)].type, pool, rows.others_, storages[size_t(i)]));
         }
         for (size_t k = 0; k < keyColumns.size(); ++k) {
             const int column = keyColumns[k];
             sqlite3_value* value = values[size_t(column)];
-            const KeySource source = SourceOf(block[first + size_t(column)], value);
+            const KeySource source = SourceOf(block[first + size_t(column)], storages[size_t(column)], value);
             KeySource& last = lastSources[k];
             if (!source.known || source != last) {
                 last = source;

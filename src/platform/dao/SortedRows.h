@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,13 +31,19 @@ public:
     // The value of the row at `position` in the order (from 0) and of `column`, as
     // RowReader::Value gives it.
     QVariant Value(int position, int column) const;
-    // True when the row at `position` is known to hold in `column` the value of the row
-    // before it in the order, so that a copy of that value can be kept (a value neither a
-    // number nor a text never is).
-    bool SameAsPrevious(int position, int column) const
+    // Calls `changed(column)` for each of the first `columns` columns of the row at
+    // `position` not known to hold the value of the row before it (every one of the first
+    // row), so that a copy of the earlier value can be kept. A value other than null, a
+    // number or a text never is known to; no number read is NaN (SQLite reads none).
+    template <typename F> void ForEachChange(int position, int columns, F&& changed) const
     {
-        return position > 0 && position < count_ && column >= 0 && column < columns_ &&
-               At(position, column) == At(position - 1, column);
+        if (position < 0 || position >= count_)
+            return;
+        const Entry* row = &At(position, 0);
+        const Entry* before = position > 0 ? &At(position - 1, 0) : nullptr;
+        for (int column = 0; column < std::min(columns, columns_); ++column)
+            if (!before || !(row[column] == before[column]))
+                changed(column);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -396,19 +397,45 @@ QVariant ReadColumn(sqlite3_stmt* statement, int column, int type)
 
 QVariant ReadValue(sqlite3_value* value, int type)
 {
-    if (sqlite3_value_type(value) == SQLITE_NULL)
-        return QVariant();
+    const Scalar scalar = ReadScalar(value, type);
+    switch (scalar.kind) {
+    case Scalar::Null: return QVariant();
+    case Scalar::Int: return int(std::uint32_t(scalar.bits));
+    case Scalar::Float: return std::bit_cast<float>(std::uint32_t(scalar.bits));
+    case Scalar::Double: return std::bit_cast<double>(scalar.bits);
+    case Scalar::Other: break;
+    }
+    return type == dbDate ? QVariant(SerialToDate(sqlite3_value_double(value))) : ReadByStorage(value, true);
+}
+
+Scalar ReadScalar(sqlite3_value* value, int type)
+{
+    const auto ofInt = [](std::int64_t number, int storage) {
+        return Scalar{std::uint32_t(int(number)), Scalar::Int, storage};
+    };
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_NULL)
+        return {0, Scalar::Null, storage};
     switch (type) {
-    case dbBoolean: return sqlite3_value_int64(value) != 0 ? -1 : 0;
+    case dbBoolean: return ofInt(sqlite3_value_int64(value) != 0 ? -1 : 0, storage);
     case dbByte:
     case dbInteger:
-    case dbLong: return int(sqlite3_value_int64(value));
-    case dbSingle: return float(sqlite3_value_double(value));
+    case dbLong: return ofInt(sqlite3_value_int64(value), storage);
+    case dbSingle: return {std::bit_cast<std::uint32_t>(float(sqlite3_value_double(value))), Scalar::Float, storage};
     case dbDouble:
-    case dbCurrency: return sqlite3_value_double(value);
-    case dbDate: return SerialToDate(sqlite3_value_double(value));
-    default: return ReadByStorage(value, true);
+    case dbCurrency: return {std::bit_cast<std::uint64_t>(sqlite3_value_double(value)), Scalar::Double, storage};
+    case dbDate: return {0, Scalar::Other, storage};
+    default: break;
     }
+    // By storage class, a whole number as int when it fits (as ReadByStorage narrows it).
+    if (storage == SQLITE_INTEGER) {
+        const qint64 number = sqlite3_value_int64(value);
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            return ofInt(number, storage);
+    } else if (storage == SQLITE_FLOAT) {
+        return {std::bit_cast<std::uint64_t>(sqlite3_value_double(value)), Scalar::Double, storage};
+    }
+    return {0, Scalar::Other, storage};
 }
 
 Stored ReadStored(sqlite3_stmt* statement, int column)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
+
 struct sqlite3_stmt;
 struct sqlite3_value;
 
@@ -34,6 +36,18 @@ QVariant FromStored(const Stored& stored, DataType type);
 QVariant ReadColumn(sqlite3_stmt* statement, int column, int type);
 // The same of a column's value already fetched from the statement.
 QVariant ReadValue(sqlite3_value* value, int type);
+
+// What ReadValue reads, told without a QVariant when it is null or an int, float or
+// double: that number's bits (an int or a float in the low 32 bits). Any other value
+// (text, blob, date, a whole number beyond int) is Other. `storage` is the value's
+// SQLite storage class.
+struct Scalar {
+    enum Kind : std::uint8_t { Null, Int, Float, Double, Other };
+    std::uint64_t bits = 0;
+    Kind kind = Null;
+    int storage = 0;
+};
+Scalar ReadScalar(sqlite3_value* value, int type);
 Stored ReadStored(sqlite3_stmt* statement, int column);
 // Equal as the index sees them (text through the collation).
 bool StoredEqual(const Stored& a, const Stored& b);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace daotest;
 
@@ -238,6 +240,18 @@ TEST(DaoText, SortKeysOrderAsTheColumnsThroughTheCollation)
         }
 }
 
+namespace {
+
+// True when the rows tell `column` of the row at `position` as changed from the row before.
+bool Changed(const dao::SortedRows& rows, int position, int column)
+{
+    bool changed = false;
+    rows.ForEachChange(position, column + 1, [&](int c) { changed = changed || c == column; });
+    return changed;
+}
+
+} // namespace
+
 TEST(DaoText, SortedRowsOfTypedColumnsOrderAsTheirStoredValues)
 {
     // Stored values that read the same in their field's type (1.4 and 1.2 as a Long, texts
@@ -269,10 +283,86 @@ TEST(DaoText, SortedRowsOfTypedColumnsOrderAsTheirStoredValues)
                 const QVariant walked = walk.Value(column);
                 EXPECT_TRUE(read.typeId() == walked.typeId() && read == walked)
                     << c.orderBy << ": row " << position << ", column " << column;
-                EXPECT_EQ(sorted.SameAsPrevious(position, column),
+                EXPECT_EQ(!Changed(sorted, position, column),
                           position > 0 && read == sorted.Value(position - 1, column) &&
                               read.typeId() == sorted.Value(position - 1, column).typeId());
             }
         EXPECT_EQ(position, sorted.Count());
     }
+}
+
+TEST(DaoText, SortedRowsReadEachFieldTypeAsItsRecordsetReadsIt)
+{
+    // The value each field type gives a stored value, null first, read whole and ordered
+    // in memory as a walk of the query reads it; the memo field reads by storage class.
+    dao::Database db = NewDatabase("reads.dev");
+    db.Execute("CREATE TEMP TABLE Reads (Id INTEGER PRIMARY KEY, F \"Yes/No\", L LONG, S SINGLE, D DOUBLE, "
+               "T DATE, M MEMO)");
+    const struct {
+        const char* values; // F, L, S, D, T, M as SQL
+        QVariantList expected;
+    } cases[] = {
+        {"NULL, NULL, NULL, NULL, NULL, NULL",
+         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}},
+        {"5, 1.6, 0.1, 3, 45000.5, 7", {-1, 1, 0.1f, 3.0, dao::SerialToDate(45000.5), 7}},
+        {"0, 'y', '2.5', '1e3', 0, 5000000000", {0, 0, 2.5f, 1000.0, dao::SerialToDate(0), Q_INT64_C(5000000000)}},
+        {"'x', 5000000000, -0.0, -0.0, -1.25, 2.5",
+         {0, int(5000000000 % (1LL << 32)), -0.0f, -0.0, dao::SerialToDate(-1.25), 2.5}},
+        {"-3, -2147483648, 1e40, 1e300, 1, 'Élan'",
+         {-1, -2147483647 - 1, std::numeric_limits<float>::infinity(), 1e300, dao::SerialToDate(1), QString("Élan")}},
+        {"1, 2147483647, 1, -1e300, 2, x'00ff'",
+         {-1, 2147483647, 1.0f, -1e300, dao::SerialToDate(2), QByteArray("\0\xff", 2)}},
+    };
+    for (const auto& c : cases)
+        db.Execute(QString("INSERT INTO Reads (F, L, S, D, T, M) VALUES (%1)").arg(c.values));
+    const dao::SortedRows rows = db.ReadSortedRows("SELECT F, L, S, D, T, M, Id FROM Reads", {}, {6});
+    dao::RowReader walk = db.ReadRows("SELECT F, L, S, D, T, M, Id FROM Reads ORDER BY Id");
+    ASSERT_EQ(rows.Count(), int(std::size(cases)));
+    for (int i = 0; walk.Next(); ++i)
+        for (int column = 0; column < 6; ++column) {
+            const QVariant expected = cases[i].expected[column];
+            const QVariant read = rows.Value(i, column);
+            const QVariant walked = walk.Value(column);
+            EXPECT_TRUE(read.typeId() == expected.typeId() && read == expected)
+                << cases[i].values << ": column " << column << " reads " << read.toString().toStdString();
+            EXPECT_TRUE(walked.typeId() == expected.typeId() && walked == expected)
+                << cases[i].values << ": column " << column << " walks " << walked.toString().toStdString();
+        }
+}
+
+TEST(DaoText, SortedRowsKeepEachTextOnceAndTellTheChangedColumns)
+{
+    // Enough texts for the pool to grow several times, each met twice, with texts equal
+    // through the collation but not in their bytes, an empty text apart from null, and a
+    // text holding a zero byte: each reads back exactly, ordered as the query orders them.
+    dao::Database db = NewDatabase("pool.dev");
+    db.Execute("CREATE TEMP TABLE Pool (Id INTEGER PRIMARY KEY, A COLLATE JETTEXT, B COLLATE JETTEXT)");
+    QVariantList texts = {QString("Élan"), QString("elan"), QString("ELAN"),
+                          QString(""),     QVariant(),      QString::fromUtf8("a\0b", 3),
+                          QString("a")};
+    for (int i = 0; i < 5000; ++i)
+        texts << QString("Texte %1").arg(i * 7919 % 5000);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < texts.size(); ++i)
+            db.Execute("INSERT INTO Pool (A, B) VALUES (?, ?)", {texts[i], texts[(i + round) % texts.size()]});
+    const dao::SortedRows rows = db.ReadSortedRows("SELECT A, B, Id FROM Pool", {}, {0, 2});
+    dao::RowReader walk = db.ReadRows("SELECT A, B, Id FROM Pool ORDER BY A, Id");
+    int position = 0;
+    for (; walk.Next(); ++position) {
+        std::vector<int> changed;
+        rows.ForEachChange(position, 2, [&](int column) { changed.push_back(column); });
+        std::vector<int> expected;
+        for (int column = 0; column < 3; ++column) {
+            const QVariant read = rows.Value(position, column);
+            const QVariant walked = walk.Value(column);
+            ASSERT_TRUE(read.typeId() == walked.typeId() && read == walked)
+                << "row " << position << ", column " << column << ": " << read.toString().toStdString();
+            const bool same = position > 0 && read.typeId() == rows.Value(position - 1, column).typeId() &&
+                              read == rows.Value(position - 1, column);
+            if (column < 2 && !same)
+                expected.push_back(column);
+        }
+        EXPECT_EQ(changed, expected) << "row " << position;
+    }
+    EXPECT_EQ(position, rows.Count());
 }
