@@ -403,22 +403,6 @@ void ClearKeepingColumnFormats(sheet::Sheet& sheet)
         sheet.setFormat(sheet::Range::cols(column, column), format);
 }
 
-// The hidden rows shown again, run by run (the sheet keeps an entry for each hidden row).
-void ShowHiddenRows(sheet::Sheet& sheet)
-{
-    std::vector<std::pair<int, int>> runs;
-    for (const auto& [row, info] : sheet.rowInfos()) {
-        if (!info.hidden)
-            continue;
-        if (!runs.empty() && runs.back().second == row - 1)
-            runs.back().second = row;
-        else
-            runs.emplace_back(row, row);
-    }
-    for (const auto& [first, last] : runs)
-        sheet.setRowHidden(first, last, false);
-}
-
 } // namespace
 
 QString BranchPrefix(const QString& branch)
@@ -507,7 +491,7 @@ BuildOutcome BuildNomenclatureRows(const dao::Database& db, sheet::Sheet& sheet,
                                    const RowContext& context, const std::function<bool(int, int)>& goOn)
 {
     ClearKeepingColumnFormats(sheet);
-    ShowHiddenRows(sheet);
+    sheet.setRowHidden(1, sheet::MaxRows, false);
     Builder builder(db, sheet, choices, context, goOn);
     BuildOutcome outcome;
     try {
