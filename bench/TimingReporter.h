@@ -15,11 +15,16 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                runs_[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                     run.GetAdjustedRealTime() /
-                                                         benchmark::GetTimeUnitMultiplier(run.time_unit)};
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const Timing timing{run.GetAdjustedRealTime(),
+                                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit)};
+            // a repeated benchmark keeps its fastest repetition
+            const auto [kept, added] = runs_.try_emplace(run.run_name.function_name, timing);
+            if (!added && timing.seconds < kept->second.seconds)
+                kept->second = timing;
+        }
     }
     void Finalize() override
     {
@@ -30,7 +35,8 @@ public:
 protected:
     // What the benchmark prints after the console report.
     virtual void PrintSummary() = 0;
-    // A benchmark's real time per iteration in its own time unit; 0 when it did not run.
+    // A benchmark's real time per iteration in its own time unit (of its fastest repetition);
+    // 0 when it did not run.
     double time(const std::string& name) const { return at(name).time; }
     // The same in seconds.
     double seconds(const std::string& name) const { return at(name).seconds; }

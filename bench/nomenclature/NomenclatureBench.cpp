@@ -202,11 +202,13 @@ bool DumpViews(const QString& folder)
 
 } // namespace
 
-// The build and the raw query are each timed over runs of at least two seconds (the mean of
-// several runs), so that one slow run does not decide their ratio.
+// The build and the raw query are each timed in several repetitions and keep their fastest, so
+// that a run slowed by the machine does not decide their ratio; a key change is the mean of
+// runs of at least two seconds (both directions).
+constexpr int kRepetitions = 5;
 constexpr double kMinSeconds = 2.0;
-BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
-BENCHMARK(BM_BuildBySupplier)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_BuildBySupplier)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_KeyChange)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK(BM_ReenterFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReenterFromCacheFiles)->Unit(benchmark::kMillisecond);
