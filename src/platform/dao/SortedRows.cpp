@@ -155,6 +155,10 @@ std::vector<int> OrderRows(const std::vector<std::vector<int>>& ids, const std::
     return order;
 }
 
+static_assert(int(SortedRows::Entry::Null) == Scalar::Null && int(SortedRows::Entry::Int) == Scalar::Int &&
+              int(SortedRows::Entry::Float) == Scalar::Float && int(SortedRows::Entry::Double) == Scalar::Double &&
+              int(SortedRows::Entry::Other) == Scalar::Other);
+
 bool ReadAsText(int type)
 {
     return type == 0 || type == dbText || type == dbMemo;
@@ -167,13 +171,8 @@ SortedRows::Entry ReadEntry(sqlite3_value* value, int type, TextPool& pool, std:
     using Entry = SortedRows::Entry;
     const Scalar scalar = ReadScalar(value, type);
     storage = scalar.storage;
-    switch (scalar.kind) {
-    case Scalar::Null: return {};
-    case Scalar::Int: return {scalar.bits, Entry::Int};
-    case Scalar::Float: return {scalar.bits, Entry::Float};
-    case Scalar::Double: return {scalar.bits, Entry::Double};
-    case Scalar::Other: break;
-    }
+    if (scalar.kind != Scalar::Other)
+        return {scalar.bits, Entry::Kind(scalar.kind)};
     if (storage == SQLITE_TEXT && ReadAsText(type)) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return {std::uint64_t(pool.Intern(text, sqlite3_value_bytes(value))), Entry::Text};
@@ -213,15 +212,11 @@ QVariant SortedRows::Value(int position, int column) const
     if (position < 0 || position >= Count() || column < 0 || column >= columns_)
         Fail(3021);
     const Entry& e = At(position, column);
-    switch (e.kind) {
-    case Entry::Null: return QVariant();
-    case Entry::Int: return int(std::int32_t(std::uint32_t(e.bits)));
-    case Entry::Float: return std::bit_cast<float>(std::uint32_t(e.bits));
-    case Entry::Double: return std::bit_cast<double>(e.bits);
-    case Entry::Text: return texts_[size_t(e.bits)];
-    case Entry::Other: break;
-    }
-    return others_[size_t(e.bits)];
+    if (e.kind == Entry::Text)
+        return texts_[size_t(e.bits)];
+    if (e.kind == Entry::Other)
+        return others_[size_t(e.bits)];
+    return ScalarVariant({e.bits, Scalar::Kind(e.kind)});
 }
 
 SortedRows Database::ReadSortedRows(const QString& sql, const QVariantList& parameters,

@@ -16,9 +16,10 @@ namespace dao {
 class SortedRows {
 public:
     // A value as kept: its QVariant type and the bits of its int, float or double, or
-    // the index of its text or other value.
+    // the index of its text or other value. The kinds up to Other are those of the
+    // reader's scalars.
     struct Entry {
-        enum Kind : std::uint8_t { Null, Int, Float, Double, Text, Other };
+        enum Kind : std::uint8_t { Null, Int, Float, Double, Other, Text };
         std::uint64_t bits = 0;
         Kind kind = Null;
         bool operator==(const Entry&) const = default;

@@ -397,15 +397,21 @@ QVariant ReadColumn(sqlite3_stmt* statement, int column, int type)
 
 QVariant ReadValue(sqlite3_value* value, int type)
 {
-    const Scalar scalar = ReadScalar(value, type);
+    if (const Scalar scalar = ReadScalar(value, type); scalar.kind != Scalar::Other)
+        return ScalarVariant(scalar);
+    return type == dbDate ? QVariant(SerialToDate(sqlite3_value_double(value))) : ReadByStorage(value, true);
+}
+
+QVariant ScalarVariant(const Scalar& scalar)
+{
     switch (scalar.kind) {
-    case Scalar::Null: return QVariant();
     case Scalar::Int: return int(std::uint32_t(scalar.bits));
     case Scalar::Float: return std::bit_cast<float>(std::uint32_t(scalar.bits));
     case Scalar::Double: return std::bit_cast<double>(scalar.bits);
+    case Scalar::Null:
     case Scalar::Other: break;
     }
-    return type == dbDate ? QVariant(SerialToDate(sqlite3_value_double(value))) : ReadByStorage(value, true);
+    return QVariant();
 }
 
 Scalar ReadScalar(sqlite3_value* value, int type)

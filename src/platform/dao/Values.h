@@ -48,6 +48,8 @@ struct Scalar {
     int storage = 0;
 };
 Scalar ReadScalar(sqlite3_value* value, int type);
+// The QVariant of a null or a number as ReadValue gives it (an invalid one for Other).
+QVariant ScalarVariant(const Scalar& scalar);
 Stored ReadStored(sqlite3_stmt* statement, int column);
 // Equal as the index sees them (text through the collation).
 bool StoredEqual(const Stored& a, const Stored& b);
