@@ -27,6 +27,30 @@ template <class ColFormat> std::uint32_t FormatUnder(int rowFormat, ColFormat&& 
     return std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : colFormat(), 0));
 }
 
+// The formats of the cells made in one row, asked for from left to right: the row's, else
+// each column's, the column settings walked once from `line` (at or left of the first asked).
+class MadeCellFormats {
+public:
+    using Line = std::map<int, LineInfo>::const_iterator;
+    MadeCellFormats(int rowFormat, const std::map<int, LineInfo>& cols, Line line)
+        : rowFormat_(rowFormat), cols_(cols), line_(line)
+    {
+    }
+    std::uint32_t operator()(int col)
+    {
+        return FormatUnder(rowFormat_, [&] {
+            while (line_ != cols_.end() && line_->first < col)
+                ++line_;
+            return line_ != cols_.end() && line_->first == col ? line_->second.format : -1;
+        });
+    }
+
+private:
+    int rowFormat_;
+    const std::map<int, LineInfo>& cols_;
+    Line line_;
+};
+
 // Makes the cells of columns col1..col2 a row lacks; its cells first..end - 1 are those of the
 // range. The row grows once; its cells move up as bytes (a cell holds nothing that points into
 // the row), from the back each to the slot of its column, and the slots left are made new cells
@@ -231,15 +255,8 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
         const auto end =
             size_t(std::lower_bound(cells.begin() + first, cells.end(), range.col2 + 1, ColLess) - cells.begin());
         if (end - first < size_t(width)) {
-            const int rowFormat = lineFormat(rows_info_, row);
-            auto line = firstCol;
-            MakeMissingCells(cells, first, end, range.col1, range.col2, [&](int col) {
-                return FormatUnder(rowFormat, [&] {
-                    while (line != cols_info_.end() && line->first < col)
-                        ++line;
-                    return line != cols_info_.end() && line->first == col ? line->second.format : -1;
-                });
-            });
+            MakeMissingCells(cells, first, end, range.col1, range.col2,
+                             MadeCellFormats(lineFormat(rows_info_, row), cols_info_, firstCol));
         }
         for (size_t i = first; i < first + size_t(width); ++i)
             fn(row, cells[i]);
@@ -379,7 +396,9 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
         return pairOf[size_t(col)] < 0 ? nullptr : &cells[size_t(pairOf[size_t(col)])].second;
     };
     // The cells there take their values (an empty value drops a cell of the inherited format);
-    // the values of columns without a cell wait for the second pass.
+    // the values of columns without a cell wait for the second pass, their formats found here.
+    MadeCellFormats formats(lineFormat(rows_info_, row), cols_info_, cols_info_.lower_bound(col1));
+    std::array<std::uint32_t, MaxCols + 1> madeFormat; // set for the columns of cells to make
     size_t missing = 0;
     bool dropped = false;
     std::vector<Cell>* held = row <= int(rows_.size()) ? &rows_[size_t(row - 1)] : nullptr;
@@ -391,7 +410,10 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
         while (held && it != held->end() && it->col < col)
             ++it;
         if (!held || it == held->end() || it->col != col) {
-            missing += value->isEmpty() ? 0 : 1;
+            if (!value->isEmpty()) {
+                madeFormat[size_t(col)] = formats(col);
+                ++missing;
+            }
             continue;
         }
         if (it->formula) {
@@ -410,17 +432,8 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
     if (missing > 0) {
         auto& cellsHeld = rowForWrite(row);
         const auto [above, twoAbove] = sizesAbove(row);
-        const int rowFormat = lineFormat(rows_info_, row);
-        auto line = cols_info_.lower_bound(col2); // the first setting at or right of the column asked
-        const auto formatOf = [&](int col) {
-            return FormatUnder(rowFormat, [&] {
-                for (auto before = line; before != cols_info_.begin() && (--before)->first >= col;)
-                    line = before;
-                return line != cols_info_.end() && line->first == col ? line->second.format : -1;
-            });
-        };
         InsertMissingCells(cellsHeld, col1, col2, missing, std::max({cellsHeld.size() + missing, above, twoAbove}),
-                           valueAt, formatOf);
+                           valueAt, [&](int col) { return madeFormat[size_t(col)]; });
     }
     if (dropped)
         while (!rows_.empty() && rows_.back().empty())
