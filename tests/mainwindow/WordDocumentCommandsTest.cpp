@@ -293,7 +293,7 @@ TEST_F(WordDocumentCommands, TheQuotationLetterIsMergedFromTheChosenTemplateAndO
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(started[0].startsWith(startup::G().TempFolder + "TempFile")) << started[0].toStdString();
     const QString decimal = startup::G().DecimalSeparator;
-    EXPECT_EQ(LetterText(started[0]), "1234" + decimal + "50 : Mille deux cent trente quatre euros et cinquante cents.");
+    EXPECT_EQ(LetterText(started[0]), "1234" + decimal + "50 : Mille-deux-cent-trente-quatre euros et cinquante cents.");
     if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
         QLabel page(LetterText(started[0]));
         page.setMargin(40);

@@ -1,6 +1,5 @@
 #include "exchange/word/AmountInWords.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <unicode/rbnf.h>
@@ -39,34 +38,35 @@ bool IsFrench(SpellLanguage language)
 
 // Rule sets of every language: %two reads 0 to 99, %final the same in the units
 // group, the cents and the decimals; %group and %unitgroup read 0 to 999.
+// French numerals take the 1990 spelling: hyphens between all of them.
 QString FrenchSpellRules(SpellLanguage language)
 {
     QString rules =
         QStringLiteral("%%teens: 0: dix; 1: onze; 2: douze; 3: treize; 4: quatorze; 5: quinze; 6: seize;"
-                       " 7: dix sept; 8: dix huit; 9: dix neuf;\n"
+                       " 7: dix-sept; 8: dix-huit; 9: dix-neuf;\n"
                        "%two: 0: zéro; 1: un; 2: deux; 3: trois; 4: quatre; 5: cinq; 6: six; 7: sept; 8: huit;"
                        " 9: neuf; 10: dix; 11: onze; 12: douze; 13: treize; 14: quatorze; 15: quinze; 16: seize;"
-                       " 17: dix >>; 20: vingt; 21: vingt-et-un; 22: vingt >>; 30: trente; 31: trente-et-un;"
-                       " 32: trente >>; 40: quarante; 41: quarante-et-un; 42: quarante >>; 50: cinquante;"
-                       " 51: cinquante-et-un; 52: cinquante >>; 60: soixante; 61: soixante-et-un; 62: soixante >>;");
+                       " 17: dix->>; 20: vingt; 21: vingt-et-un; 22: vingt->>; 30: trente; 31: trente-et-un;"
+                       " 32: trente->>; 40: quarante; 41: quarante-et-un; 42: quarante->>; 50: cinquante;"
+                       " 51: cinquante-et-un; 52: cinquante->>; 60: soixante; 61: soixante-et-un; 62: soixante->>;");
     if (language == SpellLanguage::French)
-        rules += QStringLiteral(" 70: soixante dix; 71: soixante-et-onze; 72: soixante >%%teens>;");
+        rules += QStringLiteral(" 70: soixante-dix; 71: soixante-et-onze; 72: soixante->%%teens>;");
     else
-        rules += QStringLiteral(" 70: septante; 71: septante-et-un; 72: septante >>;");
+        rules += QStringLiteral(" 70: septante; 71: septante-et-un; 72: septante->>;");
     if (language == SpellLanguage::Swiss)
-        rules += QStringLiteral(" 80: octante; 81: octante-et-un; 82: octante >>;");
+        rules += QStringLiteral(" 80: octante; 81: octante-et-un; 82: octante->>;");
     else
-        rules += QStringLiteral(" 80: quatre-vingt; 81: quatre-vingt >>;");
+        rules += QStringLiteral(" 80: quatre-vingt; 81: quatre-vingt->>;");
     if (language == SpellLanguage::French)
-        rules += QStringLiteral(" 90: quatre-vingt >%%teens>;\n");
+        rules += QStringLiteral(" 90: quatre-vingt->%%teens>;\n");
     else
-        rules += QStringLiteral(" 90: nonante; 91: nonante-et-un; 92: nonante >>;\n");
+        rules += QStringLiteral(" 90: nonante; 91: nonante-et-un; 92: nonante->>;\n");
     if (language == SpellLanguage::Swiss)
         rules += QStringLiteral("%final: 0: =%two=;\n");
     else
         rules += QStringLiteral("%final: 0: =%two=; 80: quatre-vingts; 81: =%two=;\n");
-    return rules + QStringLiteral("%group: 0: =%two=; 100: cent[ >%two>]; 200: <%two< cent[ >%two>];\n"
-                                  "%unitgroup: 0: =%final=; 100: cent[ >%final>]; 200: <%two< cent[ >%final>];\n");
+    return rules + QStringLiteral("%group: 0: =%two=; 100: cent[->%two>]; 200: <%two<-cent[->%two>];\n"
+                                  "%unitgroup: 0: =%final=; 100: cent[->%final>]; 200: <%two<-cent[->%final>];\n");
 }
 
 const QString GermanSpellRules =
@@ -164,9 +164,7 @@ SpellGrammar SpellGrammarOf(SpellLanguage language)
                 ""};
     case SpellLanguage::Italian:
         return {{{{"biliardo ", ""}, {"miliardi", "unmiliardo"}, {"milioni", "unmilione"}, {"mila", "mille"}}}, ""};
-    case SpellLanguage::English:
-        return {{{{"trillions", ""}, {"billions", ""}, {"millions", ""}, {"thousand", ""}}}, " "};
-    default: return {{{{"billions", ""}, {"milliards", ""}, {"millions", ""}, {"mille", "mille"}}}, " "};
+    default: return {{{{"trillions", ""}, {"billions", ""}, {"millions", ""}, {"thousand", ""}}}, " "};
     }
 }
 
@@ -177,9 +175,48 @@ void ReplaceFirst(QString& text, const QString& from, const QString& to)
         text.replace(at, from.size(), to);
 }
 
-// The integer part (under 10^15) in words, groups from the highest down.
+// A French group before a noun or at the end of the number: a multiplied
+// "cent" and "quatre-vingt" that end it take their plural.
+QString FrenchPluralEnd(QString words)
+{
+    if (words.endsWith(QLatin1String("-cent")) || words.endsWith(QLatin1String("quatre-vingt")))
+        words += QLatin1Char('s');
+    return words;
+}
+
+// The French integer part (under 10^15): numerals joined by hyphens,
+// "million", "milliard" and "billion" being nouns, apart and in the plural
+// after any number but one.
+QString SpellFrenchIntegerPart(SpellLanguage language, qint64 integer)
+{
+    static const std::array<std::pair<const char*, const char*>, 3> nouns{
+        {{"billion", "billions"}, {"milliard", "milliards"}, {"million", "millions"}}};
+    QString text;
+    qint64 scale = 1'000'000'000'000;
+    for (const auto& [one, many] : nouns) {
+        const qint64 group = integer / scale % 1000;
+        scale /= 1000;
+        if (group == 0)
+            continue;
+        text += group == 1 ? QStringLiteral("un %1 ").arg(QLatin1String(one))
+                           : FrenchPluralEnd(SpellWords(language, "%group", group)) + QLatin1Char(' ') +
+                                 QLatin1String(many) + QLatin1Char(' ');
+    }
+    const qint64 thousands = integer / 1000 % 1000;
+    const qint64 units = integer % 1000;
+    if (thousands != 0)
+        text += (thousands == 1 ? QString() : SpellWords(language, "%group", thousands) + QLatin1Char('-')) +
+                QStringLiteral("mille") + (units != 0 ? QStringLiteral("-") : QStringLiteral(" "));
+    if (units != 0 || integer == 0)
+        text += FrenchPluralEnd(SpellWords(language, "%unitgroup", units));
+    return text.trimmed();
+}
+
+// The integer part (under 10^15), groups from the highest down.
 QString SpellIntegerPart(SpellLanguage language, qint64 integer)
 {
+    if (IsFrench(language))
+        return SpellFrenchIntegerPart(language, integer);
     const SpellGrammar grammar = SpellGrammarOf(language);
     const QString separator = QString::fromLatin1(grammar.separator);
     QStringList parts;
@@ -197,14 +234,7 @@ QString SpellIntegerPart(SpellLanguage language, qint64 integer)
     if (integer % 1000 != 0 || integer == 0)
         parts.push_back(SpellWords(language, "%unitgroup", integer % 1000));
     QString text = parts.join(separator);
-    if (IsFrench(language)) {
-        for (const char* word : {"milliard", "million", "billion"})
-            text.replace(QStringLiteral("un %1s").arg(QLatin1String(word)),
-                         QStringLiteral("un %1").arg(QLatin1String(word)));
-        static const QRegularExpression hundreds(
-            QStringLiteral("\\b(deux|trois|quatre|cinq|six|sept|huit|neuf) cent$"));
-        text.replace(hundreds, QStringLiteral("\\1 cents"));
-    } else if (language == SpellLanguage::English) {
+    if (language == SpellLanguage::English) {
         for (const char* word : {"million", "billion", "trillion"})
             ReplaceFirst(text, QStringLiteral("one %1s").arg(QLatin1String(word)),
                          QStringLiteral("one %1").arg(QLatin1String(word)));
@@ -217,19 +247,25 @@ struct SpellMoney {
     QString centWord(qint64 cents) const { return cents == 1 ? centSingular : centPlural; }
 };
 
+// " de " before a currency after "millions" ("d'" before a vowel: "d'euros").
+QString FrenchOf(const QString& currency)
+{
+    static const QString vowels = QStringLiteral("aeiouyàâäéèêëîïôöûüù");
+    return vowels.contains(currency.front().toLower()) ? QStringLiteral(" d'") + currency
+                                                       : QStringLiteral(" de ") + currency;
+}
+
 QString SpellFrenchMoney(SpellLanguage language, qint64 integer, qint64 cents, const SpellMoney& m)
 {
-    static const QRegularExpression bigScale(QStringLiteral("(millions?|milliards?|billions?)$"));
     QString text;
     if (integer == 0)
         text = cents == 0 ? QStringLiteral("zéro ") + m.singular : QString();
     else if (integer == 1)
         text = QStringLiteral("un ") + m.singular;
-    else {
-        text = SpellIntegerPart(language, integer);
-        text +=
-            (text.contains(bigScale) && !m.plural.isEmpty() ? QStringLiteral(" de ") : QStringLiteral(" ")) + m.plural;
-    }
+    else if (integer % 1'000'000 == 0 && !m.plural.isEmpty())
+        text = SpellIntegerPart(language, integer) + FrenchOf(m.plural);
+    else
+        text = SpellIntegerPart(language, integer) + QLatin1Char(' ') + m.plural;
     if (cents != 0)
         text += (integer == 0 ? QString() : QStringLiteral(" et ")) + SpellWords(language, "%final", cents) +
                 QLatin1Char(' ') + m.centWord(cents);

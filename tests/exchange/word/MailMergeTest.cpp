@@ -57,11 +57,11 @@ TEST_F(LetterTest, TotalsInFiguresAndWords)
         startup::G().DecimalSeparator = decimal;
         const word::LetterRecord record = word::QuotationLetterRecord(estimate);
         EXPECT_EQ(ValueOf(record, Text(4553)), "1234" + decimal + "50");
-        EXPECT_EQ(ValueOf(record, Text(4554)), "Mille deux cent trente quatre euros et cinquante cents.");
+        EXPECT_EQ(ValueOf(record, Text(4554)), "Mille-deux-cent-trente-quatre euros et cinquante cents.");
         EXPECT_EQ(ValueOf(record, Text(6439)), "246" + decimal + "90");
-        EXPECT_EQ(ValueOf(record, Text(6440)), "Deux cent quarante six euros et quatre-vingt dix cents.");
+        EXPECT_EQ(ValueOf(record, Text(6440)), "Deux-cent-quarante-six euros et quatre-vingt-dix cents.");
         EXPECT_EQ(ValueOf(record, Text(6437)), "1481" + decimal + "40");
-        EXPECT_EQ(ValueOf(record, Text(6438)), "Mille quatre cent quatre-vingt un euros et quarante cents.");
+        EXPECT_EQ(ValueOf(record, Text(6438)), "Mille-quatre-cent-quatre-vingt-un euros et quarante cents.");
     }
     // Half a cent of VAT goes to the even cent, in figures and in words alike.
     startup::G().DecimalSeparator = QStringLiteral(",");
@@ -74,7 +74,7 @@ TEST_F(LetterTest, TotalsInFiguresAndWords)
     estimate.currency = QStringLiteral("CHF");
     estimate.total = 1234.5;
     record = word::QuotationLetterRecord(estimate);
-    EXPECT_EQ(ValueOf(record, Text(4554)), "mille deux cent trente quatre virgule cinq");
+    EXPECT_EQ(ValueOf(record, Text(4554)), "mille-deux-cent-trente-quatre virgule cinq");
 
     estimate.totalText = QStringLiteral("#N/A");
     record = word::QuotationLetterRecord(estimate);
@@ -172,7 +172,7 @@ TEST_F(LetterTest, FieldsOfTheTemplateMerged)
         << error.toStdString();
     const QByteArray document = MemberOf(letter, "word/document.xml");
     EXPECT_EQ(ParagraphTexts(document),
-              QStringList({"Montant : 1234,50 soit Mille deux cent trente quatre euros et cinquante cents.",
+              QStringList({"Montant : 1234,50 soit Mille-deux-cent-trente-quatre euros et cinquante cents.",
                            "TVA 246,90, TTC 1481,40«Inconnu»", "Ecole\nBâtiment B"}));
     EXPECT_FALSE(document.contains("instrText"));
     EXPECT_TRUE(document.contains("<w:b/>")) << "the field's run keeps its fonts";
@@ -197,7 +197,7 @@ TEST_F(LetterTest, TheDocumentsFieldsShowTheDataSheetAndStayFields)
     const QString dataSheet = testsupport::Home() + "Devis.xlsx";
     ASSERT_TRUE(word::WriteLetterDataSheet(estimate, dataSheet, false));
     ASSERT_TRUE(word::UpdateMergeFieldResults(document, dataSheet));
-    const QStringList merged = {"Montant : 1234,50 soit Mille deux cent trente quatre euros et cinquante cents.",
+    const QStringList merged = {"Montant : 1234,50 soit Mille-deux-cent-trente-quatre euros et cinquante cents.",
                                 "TVA 246,90, TTC 1481,40«Inconnu»", "Ecole\nBâtiment B"};
     EXPECT_EQ(ParagraphTexts(MemberOf(document, "word/document.xml")), merged);
 
