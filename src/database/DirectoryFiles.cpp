@@ -6,7 +6,6 @@
 #include "startup/Globals.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -56,11 +55,6 @@ bool DirectoryWriteTest(const QString& folder, const QString& name)
     const bool written = file.write("A\r\n") == 3;
     file.close();
     return QFile::remove(*path) && written;
-}
-
-int DatedYear(int twoDigitYear)
-{
-    return DatedYear(twoDigitYear, QDate::currentDate().year());
 }
 
 std::optional<DatedName> ReadDatedName(const QString& fileName)

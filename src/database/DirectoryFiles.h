@@ -30,16 +30,11 @@ bool DirectoryWriteTest(const QString& folder, const QString& name);
 // and year read from the brackets (DatedYear). Nothing when the name is not of
 // that shape or MM or YY are not numbers.
 //
-// A two-digit year is the latest year ending in those digits that lies at most
-// DatedYearsAhead years after `currentYear`: in 2026, 46 is 2046 and 47 is 1947.
-inline constexpr int DatedYearsAhead = 20;
-constexpr int DatedYear(int twoDigitYear, int currentYear)
+// A two-digit year below 90 is 20YY, else 19YY: "[0350]" is March 2050.
+constexpr int DatedYear(int twoDigitYear)
 {
-    const int latest = currentYear + DatedYearsAhead;
-    return latest - ((latest - twoDigitYear) % 100 + 100) % 100;
+    return twoDigitYear < 90 ? 2000 + twoDigitYear : 1900 + twoDigitYear;
 }
-// Against today's year.
-int DatedYear(int twoDigitYear);
 struct DatedName {
     QString baseName;
     int month = 0;

@@ -61,7 +61,6 @@ namespace {
 
 constexpr int MinuteTimerInterval = 500;
 constexpr int MinuteSheetIndex = 2; // of F1Book1
-constexpr int UserDefinedFieldSlot = 21;
 constexpr int TaskKeyLength = 16;
 constexpr int MinuteHeadingSize = 750; // twips: two-line column headings
 constexpr int MostFormulaLength = 255;
@@ -298,9 +297,8 @@ void MinuteViewPart::MinuteEmulateFormLoading()
     if (session_.Quitting)
         return;
     auto& defs = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
-    if (defs[UserDefinedFieldSlot].ShownFieldName.trimmed().isEmpty())
-        defs[UserDefinedFieldSlot].ShownFieldName = Text(1456);
-    minuteInfo_->setUserFieldCaption(defs[UserDefinedFieldSlot].ShownFieldName.left(10).trimmed());
+    defs[startup::UserFieldSlot].ShownFieldName = startup::UserFieldCaption(defs[startup::UserFieldSlot]);
+    minuteInfo_->setUserFieldCaption(defs[startup::UserFieldSlot].ShownFieldName.left(10).trimmed());
     try {
         minute::LoadKindsCurrenciesAndRates(
             session_.WPRObject, session_.Window->QuotationID, session_.Options.MasterMoney,

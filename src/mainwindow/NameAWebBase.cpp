@@ -78,7 +78,7 @@ void NameAWebBase::Form_Load()
             const int month = name.mid(open + 1, 2).toInt();
             if (month >= 1 && month <= 12)
                 Combo1->setCurrentIndex(month - 1);
-            const int year = Combo2->findText(QStringLiteral("20") + name.mid(open + 3, 2));
+            const int year = Combo2->findText(QString::number(database::DatedYear(name.mid(open + 3, 2).toInt())));
             if (year >= 0)
                 Combo2->setCurrentIndex(year);
         }

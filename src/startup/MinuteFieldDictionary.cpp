@@ -133,6 +133,11 @@ void SetDefaultColumnDefinition(ColumnDefinition& definition, int slot)
     }
 }
 
+QString UserFieldCaption(const ColumnDefinition& userField)
+{
+    return userField.ShownFieldName.trimmed().isEmpty() ? Text(1456) : userField.ShownFieldName;
+}
+
 void EnforceFieldLock(ColumnDefinition& definition, int slot)
 {
     if (G().MinuteFieldDictionary.at(std::size_t(slot)).UserLockable == 0)

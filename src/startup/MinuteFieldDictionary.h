@@ -18,6 +18,8 @@ constexpr int FirstUserColumnSlot = 36;
 constexpr int UserColumnCount = 60;
 constexpr int DataTextStringSlot = 35;
 constexpr int FreeDouble2Slot = 31;
+// The user field: a text column the user names.
+constexpr int UserFieldSlot = 21;
 
 struct MinuteFieldInfo {
     QString FieldName;
@@ -52,6 +54,10 @@ quint32 ComputedColumnGrey();
 // non-blank ShownFieldName is kept; a blank one becomes the field's caption,
 // or "X" and the two-digit number for a user column.
 void SetDefaultColumnDefinition(ColumnDefinition& definition, int slot);
+
+// The user field's name as the minute shows it: its shown name, or text 1456
+// when the estimate gives none.
+QString UserFieldCaption(const ColumnDefinition& userField);
 
 // A loaded definition of a slot the user may not unlock is locked, whatever was stored.
 void EnforceFieldLock(ColumnDefinition& definition, int slot);

@@ -27,21 +27,30 @@ bool HasFile(const QString& folder, const QString& name)
     return !GetFirstMatchingFile(folder + name).isEmpty();
 }
 
-// The bases of the program folder's "Bases/NN/" into database directory NN
-// (lines 3 to 12 of the settings), where the directory has none of that name.
-void CopyShippedBases(const QString& program, const QStringList& lines)
+// The files of `source` matching `filters` into the folder `target`, where it
+// has none of that name.
+void CopyMissingFiles(const QDir& source, const QStringList& filters, QString target)
 {
-    for (int directory = 1; directory <= 10 && directory + 1 < lines.size(); ++directory) {
-        QString target = lines[directory + 1];
-        if (!target.endsWith(QLatin1Char('/')))
-            target += QLatin1Char('/');
-        const QDir source(program + ShippedBasesFolder + QStringLiteral("%1").arg(directory, 2, 10, QLatin1Char('0')));
-        if (!QDir::isAbsolutePath(target) || !source.exists())
-            continue;
-        for (const QString& name : source.entryList(QDir::Files))
-            if (!HasFile(target, name))
-                QFile::copy(source.filePath(name), target + name);
-    }
+    if (!target.endsWith(QLatin1Char('/')))
+        target += QLatin1Char('/');
+    if (!QDir::isAbsolutePath(target) || !source.exists())
+        return;
+    for (const QString& name : source.entryList(filters, QDir::Files))
+        if (!HasFile(target, name))
+            QFile::copy(source.filePath(name), target + name);
+}
+
+// The bases of the program folder's "Bases/NN/" into database directory NN
+// (lines 3 to 12 of the settings), and the sample estimates beside the program
+// into the estimates folder (line 2), so that the Open dialog shows them.
+void CopyShippedFiles(const QString& program, const QStringList& lines)
+{
+    if (lines.size() > 1)
+        CopyMissingFiles(QDir(program), {QStringLiteral("*.dvz")}, lines[1]);
+    for (int directory = 1; directory <= 10 && directory + 1 < lines.size(); ++directory)
+        CopyMissingFiles(
+            QDir(program + ShippedBasesFolder + QStringLiteral("%1").arg(directory, 2, 10, QLatin1Char('0'))), {},
+            lines[directory + 1]);
 }
 
 void CopyIfMissing(const QString& sourceFolder, const QString& name)
@@ -218,7 +227,7 @@ void InstallDefaultSettingsFile()
     for (int i = 1; i <= 11 && i < lines->size(); ++i)
         if (QDir::isAbsolutePath((*lines)[i]))
             QDir().mkpath((*lines)[i]);
-    CopyShippedBases(program, *lines);
+    CopyShippedFiles(program, *lines);
 }
 
 void PrepareUserSettingsFolder()

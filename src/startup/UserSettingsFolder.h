@@ -46,8 +46,9 @@ inline const QString ShippedBasesFolder = QStringLiteral("Bases/");
 
 // The default settings file of the program folder, installed in the settings
 // folder when it has neither TRWINV6.INI nor TRWINV5.INI: {HOME} becomes the root of the per-user folders and
-// {PROGRAM} the running program's folder; the folders of lines 2 to 12 are made
-// and the shipped bases copied into the database directories.
+// {PROGRAM} the running program's folder; the folders of lines 2 to 12 are made,
+// the sample estimates of the program folder copied into the estimates folder
+// and the shipped bases into the database directories.
 void InstallDefaultSettingsFile();
 
 // "major.minor.revision" of the running program.

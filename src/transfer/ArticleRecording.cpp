@@ -36,7 +36,6 @@ namespace recording {
 constexpr int OldDescriptionSize = 250;
 constexpr int OldReferenceSize = 50;
 constexpr int ScanLength = 101;
-constexpr int UserFieldColumn = 21;
 constexpr int LastUserNameSize = 25;
 constexpr int SourceFieldSize = 40;
 constexpr int DirectoryCount = 10;
@@ -104,7 +103,7 @@ QString UserColumnName()
     const startup::Globals& g = startup::G();
     const auto& defs = g.Estimates.ViewColumnDefs;
     const std::size_t slot = std::size_t(std::max(0, g.CurrentQuotationID));
-    return slot < defs.size() ? defs[slot][UserFieldColumn].ShownFieldName : QString();
+    return slot < defs.size() ? startup::UserFieldCaption(defs[slot][startup::UserFieldSlot]) : Text(1456);
 }
 
 // The fields and shown names of the active estimate's named user columns.

@@ -23,7 +23,7 @@ namespace {
 
 class Chooser : public choosertest::DirectoriesTest {};
 
-const QStringList Files = {"Steel [0105].TRB", "Steel [1322].TRB", "Steel [0140].TRB", "Steel [0195].TRB",
+const QStringList Files = {"Steel [0105].TRB", "Steel [1322].TRB", "Steel [0150].TRB", "Steel [0195].TRB",
                            "plain base.TRB",   "Tools.GRP",        "Mix.VDB",          "notes.txt"};
 
 QString January(int year)
@@ -51,17 +51,17 @@ TEST_F(Chooser, DatedCopiesAreListedOnlyInDirectories9And10)
         {9,
          "TRB",
          {"Plain Base||plain base.TRB|1", dated.arg("Steel", January(2005), "Steel [0105].TRB", "2"),
-          dated.arg("Steel", January(2040), "Steel [0140].TRB", "2"),
+          dated.arg("Steel", January(2050), "Steel [0150].TRB", "2"),
           dated.arg("Steel", January(1995), "Steel [0195].TRB", "2"), undated1322}},
         {10, "IDB",
          {dated.arg("Steel", January(2005), "Steel [0105].TRB", "3"),
-          dated.arg("Steel", January(2040), "Steel [0140].TRB", "3"),
+          dated.arg("Steel", January(2050), "Steel [0150].TRB", "3"),
           dated.arg("Steel", January(1995), "Steel [0195].TRB", "3"), undated1322.chopped(1) + "1"}},
         {9, "GRP", {"Tools||Tools.GRP|5"}},
         {9,
          "XDB",
          {"Mix||Mix.VDB|4", "Plain Base||plain base.TRB|1", dated.arg("Steel", January(2005), "Steel [0105].TRB", "2"),
-          dated.arg("Steel", January(2040), "Steel [0140].TRB", "2"),
+          dated.arg("Steel", January(2050), "Steel [0150].TRB", "2"),
           dated.arg("Steel", January(1995), "Steel [0195].TRB", "2"), undated1322}},
     };
     for (const Case& c : cases) {

@@ -298,7 +298,8 @@ TEST_F(MinuteDataCommands, LinesWithoutKeysShowTheWarningAndOpenNoChooser)
     estimatewindow::Poste& w = openWithLines({{"", "", "3", ""}, {"", "", "4", ""}}, key);
     selectLines(w, key, 1, 2);
     database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog is expected"; };
-    testsupport::Ui().expectBox(Text(5227));
+    // The warning names the user column the user may fill instead.
+    testsupport::Ui().expectBox(Text(5227) + "\r" + Text(2330) + " " + Text(1456) + Text(543));
 
     frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerarticle(s)senbase");
 

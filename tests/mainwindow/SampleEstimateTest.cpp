@@ -298,7 +298,7 @@ protected:
 
 // A first start puts the shipped base in database directory 1, where the data
 // command's chooser lists it and opens it in the article window with its
-// articles and families.
+// articles and families, and the sample estimate in the estimates folder.
 TEST_F(SampleBaseTest, AFirstStartPutsTheSampleBaseInDirectoryOneAndTheDataCommandOpensIt)
 {
     const QString program = testsupport::Home() + "installed/";
@@ -306,10 +306,14 @@ TEST_F(SampleBaseTest, AFirstStartPutsTheSampleBaseInDirectoryOneAndTheDataComma
     QDir().mkpath(shipped);
     ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + "TRWINV6.INI", program + "TRWINV6.INI"));
     ASSERT_TRUE(mainwindow::WriteSampleArticleBase(shipped));
+    const QString sample = ShippedEstimateName(ShippedEstimate::Sample);
+    ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + sample, program + sample));
     shell::SetRunningProgramFolder(program);
     startup::PrepareUserSettingsFolder();
     startup::LoadMainSettings();
     startup::G().MenusReady = true;
+    EXPECT_EQ(startup::G().EstimatesFolder, testsupport::Home() + "Devis/");
+    EXPECT_EQ(QDir(startup::G().EstimatesFolder).entryList(QDir::Files), QStringList{sample});
     const QString directory = startup::G().DatabaseDirectories[1];
     EXPECT_EQ(directory, testsupport::Home() + "Bases/01/");
     ASSERT_TRUE(QFileInfo::exists(directory + mainwindow::SampleArticleBaseName()));

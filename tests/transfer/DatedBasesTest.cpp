@@ -62,17 +62,14 @@ TEST(DatedBases, NewestCopyOfTheFamilyAmongAllItsCopies)
     EXPECT_EQ(catalogue.NewestCopyOf(QStringLiteral("Tarif.TRB")), std::nullopt);
 }
 
-// One pivot for every dated name: at most twenty years ahead of the current year.
-TEST(DatedBases, TwoDigitYearsPivotOnTheCurrentYear)
+// One rule for every dated name, whatever the current year: below 90 is 20YY.
+TEST(DatedBases, TwoDigitYearsBelowNinetyAreOfThisCentury)
 {
     const struct {
-        int digits, current, year;
-    } cases[] = {
-        {26, 2026, 2026}, {25, 2026, 2025}, {46, 2026, 2046}, {47, 2026, 1947}, {99, 2026, 1999},
-        {0, 2026, 2000},  {80, 2070, 2080}, {91, 2070, 1991}, {0, 2085, 2100},  {5, 2099, 2105},
-    };
+        int digits, year;
+    } cases[] = {{0, 2000}, {26, 2026}, {50, 2050}, {89, 2089}, {90, 1990}, {99, 1999}};
     for (const auto& c : cases)
-        EXPECT_EQ(database::DatedYear(c.digits, c.current), c.year) << c.digits << " in " << c.current;
+        EXPECT_EQ(database::DatedYear(c.digits), c.year) << c.digits;
 }
 
 TEST(DatedBases, StampOfADatedName)

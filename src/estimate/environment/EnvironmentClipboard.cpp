@@ -387,7 +387,7 @@ void EInsertCells(EnvironmentWindow& window)
     }
     const StructureShape shape = ShapeOf(*range);
     if (shape.wholeSheet) {
-        ui::MsgBox(QStringLiteral("Unable to insert when entire sheet is selected"), ui::vbOKOnly);
+        ui::MsgBox(Text(9990), ui::vbOKOnly);
         s.setProtected(true);
         return;
     }

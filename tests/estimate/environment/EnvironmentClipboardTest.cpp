@@ -230,7 +230,7 @@ TEST_F(EnvironmentClipboardTest, InsertAndDeleteCellsFollowTheSelectionsShape)
         {SummarySheet, {3, 2, 4, 2}, false, "3156"},
         {25, {2, 2, 4, 4}, true, "6150"},
         {25, {2, 2, 4, 4}, false, "6150"},
-        {25, sheet::Range::wholeSheet(), true, "Unable to insert when entire sheet is selected"},
+        {25, sheet::Range::wholeSheet(), true, "9990"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -238,7 +238,7 @@ TEST_F(EnvironmentClipboardTest, InsertAndDeleteCellsFollowTheSelectionsShape)
         sheet::Sheet& s = window.book.sheet(c.sheet);
         s.setText(5, 5, QStringLiteral("kept"));
         const QString message = QString::fromLatin1(c.message);
-        testsupport::Ui().expectBox(message.front().isDigit() ? Text(message.toInt()) : message);
+        testsupport::Ui().expectBox(Text(message.toInt()));
         c.insert ? EInsertCells(window) : EKillCells(window);
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
         EXPECT_EQ(s.text(5, 5), QStringLiteral("kept"));
