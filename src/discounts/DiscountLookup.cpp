@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <optional>
 
 namespace discounts {
@@ -127,8 +128,9 @@ std::optional<double> ContextualRebate(const DiscountContext& context, const dao
         return std::nullopt;
     }
     contextPrice = row->price;
+    // Studied, the rebate is weighted by the purchase coefficient, up to the highest discount a line takes.
     if (!search.purchase && row->rebate > 0 && row->purchaseCoefficient.value_or(0) > 0)
-        return row->rebate * *row->purchaseCoefficient;
+        return std::min(row->rebate * *row->purchaseCoefficient, HighestRate);
     return row->rebate;
 }
 

@@ -127,15 +127,16 @@ void PrintPart::StatMeUp()
     host_.SetWindowBusy(true);
     if (view != QLatin1String("M")) {
         calc_.RecallInternalQuantities(false, false);
-        session_.NeedAStatisticRefresh = false;
+        // The statistics read the formula columns from the table: evaluated once after each change.
+        if (session_.NeedAStatisticRefresh) {
+            calc::CalcMinuteFormulaColumns(
+                session_.WPRObject, MinuteFormulaSetup(session_, host_.EnvironWorkbook(), host_.ShownSubstitutes()));
+            session_.NeedAStatisticRefresh = false;
+        }
         QCoreApplication::processEvents();
     }
     dao::Recordset& tasks = session_.WPRCloneRecordset;
     const QString keptIndex = tasks.Index();
-        // The statistics read the formula columns from the table.
-        if (session_.NeedAStatisticRefresh)
-            calc::CalcMinuteFormulaColumns(
-                session_.WPRObject, MinuteFormulaSetup(session_, host_.EnvironWorkbook(), host_.ShownSubstitutes()));
     QByteArray keptTask;
     const bool kept = dao::ErrorNumberOf([&] { keptTask = tasks.Bookmark(); }) == 0;
     reports::ShowRecaps(*this);

@@ -32,7 +32,6 @@ struct FieldFit {
 constexpr FieldFit MinuteFits[] = {
     {"Description", 0, 0, 250, false},
     {"Unit", 0, 0, 10, false},
-    {"TimeUnit", 0, 0, 10, false},
     {"Quantity", HugeNegative, Huge, 0, false},
     {"TotalSupply", HugeNegative, Huge, 0, false},
     {"TotalTime", HugeNegative, Huge, 0, false},

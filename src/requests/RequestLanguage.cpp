@@ -22,6 +22,9 @@ constexpr int EndsWithWord = 5917;
 constexpr int ClearWord = 2323;
 constexpr int PriceUpdateWord = 857;
 constexpr int SourceBaseCaption = 611;
+// Refusals of a target that cannot be assigned.
+constexpr int LineNumberIsFixed = 4010;
+constexpr int TimeUnitFollowsItsKind = 6048;
 constexpr int MaxModifications = 21;
 constexpr int MaxConditions = 4;
 constexpr int MaxWords = 256;
@@ -70,7 +73,10 @@ RequestField FromFixed(const FixedField& fixed)
     field.caption = Word(fixed.caption);
     field.kind = fixed.kind;
     field.column = QString::fromLatin1(fixed.column);
-    field.assignable = field.column != QLatin1String("LineNumber");
+    if (field.column == QLatin1String("LineNumber"))
+        field.readOnly = LineNumberIsFixed;
+    else if (field.column == QLatin1String("TimeUnit"))
+        field.readOnly = TimeUnitFollowsItsKind;
     return field;
 }
 
@@ -293,8 +299,8 @@ private:
             return refuseForm1(2474, Text(6592));
         }
         const RequestField& target = fields_[std::size_t(statement.target)];
-        if (!target.assignable)
-            return refuseForm1(2474, Text(4010));
+        if (target.readOnly != 0)
+            return refuseForm1(2474, Text(target.readOnly));
         if (word(t + 1) != QLatin1String("="))
             return refuse(Text(4018) + QLatin1Char('\n') + Text(1412) + QLatin1Char(' ') + n_);
         statement.source.field = findField(word(t + 2));

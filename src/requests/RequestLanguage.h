@@ -26,7 +26,7 @@ struct RequestField {
     QString column;         // the Minute or Articles field read and written
     int userColumn = -1;    // the user column slot (36..95), -1 for the fixed fields
     bool listBox = false;   // user column whose values come from a list
-    bool assignable = true; // LineNumber may be tested, never assigned
+    int readOnly = 0;       // the text refusing it as a target: LineNumber, and TimeUnit that follows the labour kind
 };
 
 // The fields of a minute line: 25 fixed entries, then one per shown user

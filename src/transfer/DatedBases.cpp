@@ -9,7 +9,8 @@ namespace transfer {
 
 namespace {
 
-constexpr int DatedSuffixLength = 9; // "????].TRB"
+constexpr int DatedSuffixLength = 9;    // "????].TRB"
+constexpr int StampedSuffixLength = 10; // "[????].TRB"
 
 struct DatedCopy {
     QString family;
@@ -48,6 +49,12 @@ bool IsDatedDirectoryName(const QString& name, int directory)
            (directory == SupplierBaseDirectory || (directory == DatedBaseDirectory && name.size() > longerThan));
 }
 
+bool IsWebBaseName(const QString& fileName)
+{
+    return fileName.size() > StampedSuffixLength &&
+           fileName.right(StampedSuffixLength).compare(QLatin1String("[~WEB].TRB"), Qt::CaseInsensitive) == 0;
+}
+
 DatedBaseCatalogue::DatedBaseCatalogue(const QString& folder)
 {
     const QStringList files =
@@ -71,6 +78,8 @@ std::optional<QString> DatedBaseCatalogue::NewestOfFamily(const QString& family)
 
 std::optional<QString> DatedBaseCatalogue::NewestCopyOf(const QString& fileName) const
 {
+    if (IsWebBaseName(fileName))
+        return NewestOfFamily(fileName.chopped(StampedSuffixLength));
     const std::optional<DatedCopy> copy = ReadDatedCopy(fileName);
     return copy ? NewestOfFamily(copy->family) : std::nullopt;
 }

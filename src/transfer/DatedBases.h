@@ -28,6 +28,8 @@ inline constexpr int DatedBaseDirectory = 10;
 bool HasFourCharacterStamp(const QString& name);
 // A stamped ".TRB" name of directory 9, or of directory 10 when longer than 11 characters.
 bool IsDatedDirectoryName(const QString& name, int directory);
+// "Name [~WEB].TRB" (any letter case): the name a group row keeps for the newest copy of a dated family.
+bool IsWebBaseName(const QString& fileName);
 
 // The newest copy of each dated family of one folder, from one listing.
 class DatedBaseCatalogue {
@@ -35,8 +37,8 @@ public:
     // A folder that cannot be listed counts as empty.
     explicit DatedBaseCatalogue(const QString& folder);
 
-    // The file name of the newest copy of the family of the dated name `fileName`;
-    // nullopt when the name is not dated or no copy of its family lies in the folder.
+    // The file name of the newest copy of the family of the dated or web name `fileName`;
+    // nullopt when the name is neither or no copy of its family lies in the folder.
     std::optional<QString> NewestCopyOf(const QString& fileName) const;
     std::optional<QString> NewestOfFamily(const QString& family) const;
 

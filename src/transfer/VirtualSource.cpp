@@ -290,7 +290,7 @@ int DatedIssueKey(const QString& fileName)
 
 QString NewestCopyName(VirtualSourceRun& run, int directory, const QString& name)
 {
-    if (!IsDatedDirectoryName(name, directory) || DatedIssueKey(name) == 0)
+    if (!IsDatedDirectoryName(name, directory) || (DatedIssueKey(name) == 0 && !IsWebBaseName(name)))
         return name;
     auto listed = run.newestByDirectory.find(directory);
     if (listed == run.newestByDirectory.end())

@@ -79,8 +79,9 @@ struct VirtualSourceRun {
 // The first of an extended base's description fields in other languages.
 inline constexpr int FirstLanguageField = 88;
 
-// The newest copy of the dated base `name` of `directory` (9 or 10), the
-// directory listed once a run; `name` itself when it is not dated there.
+// The newest copy of the dated base `name` of `directory` (9 or 10), or of
+// the family its web form names, the directory listed once a run; `name`
+// itself when it is neither there.
 QString NewestCopyName(VirtualSourceRun& run, int directory, const QString& name);
 // An extended source's coefficient flags, field names and languages.
 void ReadSourceExtendedNames(VirtualSourceRun& run);

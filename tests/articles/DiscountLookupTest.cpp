@@ -50,7 +50,7 @@ protected:
     }
     // The supplier base "Tarif [0105].trb" of directory 9, coded ABC in remises.rem, with
     // the articles C1 (family F1, public price 50) and C2 (family F2, 40); contextual rebates
-    // for the project CHANTIER NORD and the generic tariff.
+    // for the projects CHANTIER NORD and ATELIER SUD and the generic tariff.
     QString MakeSupplierWithContexts()
     {
         const QString discountBase = DirectoryPath(9) + QStringLiteral("remises.rem");
@@ -68,7 +68,7 @@ protected:
         };
         for (const Row& r :
              {Row{"CHANTIER NORD", 3, 1, 3, 31, 30, 100, {}}, Row{"CHANTIER NORD", 3, 10, 3, 20, 25, 90, {}},
-              Row{"Tarif Générique", 3, 1, 3, 31, 20, 80, 1.5}})
+              Row{"Tarif Générique", 3, 1, 3, 31, 20, 80, 1.5}, Row{"ATELIER SUD", 3, 1, 3, 31, 70, 60, 1.5}})
             discounts.Execute("INSERT INTO ContextualRebates VALUES (?, 'ABC', 'F1', ?, ?, ?, ?, ?)",
                               {QString::fromUtf8(r.project), QDate(2026, r.fromMonth, r.fromDay),
                                QDate(2026, r.toMonth, r.toDay), r.rebate, r.price, r.coefficient});
@@ -112,6 +112,8 @@ TEST_F(DiscountLookup, TheContextAndItsDayChooseTheRebateAndThePublicPrice)
         {"ACHATS", Serial(3, 15), 1, 20, 80},          // the generic tariff bought: no coefficient
         {"TARIF GÉNÉRIQUE", Serial(3, 15), 1, 30, 80}, // studied: the rebate times the coefficient
         {"CHANTIER NORD (ACHATS)", Serial(3, 15), 1, 25, 90},
+        {"ATELIER SUD", Serial(3, 15), 1, 99.99, 60}, // 70 % studied at 1.5 stays below the whole price
+        {"ATELIER SUD (ACHATS)", Serial(3, 15), 1, 70, 60},
         {"CHANTIER NORD", Serial(4, 1), 1, 12, discounts::NoPriceMarker}, // no row: the month's discount
         {"", 0, 1, 12, 50},                                               // no context: the base's price
         {"", 0, 2, 0, 40},                                                // CurrentMonth 100 is invalid

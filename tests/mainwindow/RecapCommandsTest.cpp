@@ -4,6 +4,9 @@
 #include "EstimateFilesFixture.h"
 
 #include "database/Globals.h"
+#include "estimate/calc/MinuteRebind.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Sheet.h"
@@ -14,6 +17,7 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "printing/EraseMarkers.h"
 #include "printing/Recaps.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
@@ -422,6 +426,75 @@ TEST_F(RecapCommands, TheRecapPrintsAndExportsAWorkbookThatReadsBackTheSame)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return testsupport::ReadFile(testsupport::Home() + "opened.log").count('\n') == 2; }, 5000));
     EXPECT_TRUE(testsupport::ReadFile(testsupport::Home() + "opened.log").startsWith(exported.toUtf8()));
+}
+
+// The statistics of views A and B evaluate the user formula columns once after a change,
+// before the recap reads them; the minute's statistics leave the other tasks' lines alone.
+TEST_F(RecapCommands, TheStatisticsEvaluateTheFormulaColumnsOnceAfterEachChange)
+{
+    constexpr int UserColumn = 36, UserColumnRow = 215, UnitColumn = 3;
+    estimatewindow::Poste& window = OpenInA(Make());
+    // User column 1 shown, twice the quantity.
+    auto& e = startup::G().Estimates;
+    const auto slot = std::size_t(window.QuotationID);
+    const auto define = [&](const std::function<void(startup::ColumnDefinition&)>& set) {
+        set(e.ColumnDefs[slot][UserColumn]);
+        set(e.ViewColumnDefs[slot][UserColumn]);
+        calc::RebindMinuteSheet(window);
+    };
+    define([](startup::ColumnDefinition& c) {
+        c.PositionOfField = 41;
+        c.Width = 1200;
+    });
+    const QString quantity = startup::ColumnNumberToLetters(window.Minute.Map.GetTheColFromField(minute::SlotQuantity));
+    define([&](startup::ColumnDefinition& c) { c.ColumnFormula = quantity + "2*2"; });
+    ASSERT_TRUE(window.Minute.Map.TheMinuteHandlesFormulas);
+    const auto makeStale = [&] {
+        window.WPRObject.Execute("UPDATE Minute SET FreeUSERNumField01 = 999 WHERE LineNumber >= 1");
+    };
+    const auto stored = [&](int task) {
+        dao::Recordset r = window.WPRObject.OpenRecordset(
+            "SELECT SUM(FreeUSERNumField01) FROM Minute WHERE TaskIndex = ? AND LineNumber >= 1",
+            {RecapTasks[task].key}, dao::dbOpenSnapshot);
+        return r(0).Value().toDouble();
+    };
+    const auto recapOfUserColumn = [&] {
+        double shown = -1;
+        Recap([&](reports::Recaps& recaps) {
+            shown = Value(recaps.RecapBook->sheet(1), UserColumnRow, 2);
+            recaps.SSActiveToolBars1->clickTool("ID_Exit");
+        });
+        return shown;
+    };
+    ChooseTask(window, 2); // 1.1: quantities 2, 1 and 1
+    makeStale();
+    EXPECT_EQ(recapOfUserColumn(), 2 * (2 + 1 + 1));
+    EXPECT_EQ(stored(2), 8);
+    EXPECT_EQ(stored(6), 2) << "every task's lines";
+
+    // No change since: not evaluated again; a typed unit is a change.
+    const int row11 = TaskSheetRow(window, RecapTasks[2].key);
+    makeStale();
+    EXPECT_EQ(recapOfUserColumn(), 3 * 999);
+    TypeInTaskSheet(window, row11, UnitColumn, "ml");
+    ChooseTask(window, 2);
+    EXPECT_EQ(recapOfUserColumn(), 8);
+
+    // The minute's statistics evaluate the open minute only.
+    makeStale();
+    TypeInTaskSheet(window, row11, UnitColumn, "m2");
+    ChooseTask(window, 2);
+    window.MenuStrip("M");
+    toolbars::UpdateMenusForCurrentView(0);
+    ASSERT_EQ(window.TheWhereAmIString, "M");
+    sheet::Sheet& minute = window.MinuteView().MinuteBook().sheet(1);
+    int row = 1;
+    while (row <= minute.lastRow() && minute.text(row, minute::TaskKeyColumn) != RecapTasks[2].key)
+        ++row;
+    ASSERT_LE(row, minute.lastRow());
+    minute.setActiveCell(row, 4);
+    recapOfUserColumn();
+    EXPECT_EQ(stored(6), 999);
 }
 
 // Printing into a PDF that cannot be written says so.

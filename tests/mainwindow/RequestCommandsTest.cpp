@@ -234,6 +234,8 @@ TEST_F(RequestCommands, ARefusedRequestChangesAndMarksNothing)
     const QString q = CommandWord(699), p = CommandWord(695);
     const QString five = CommandWord(5979) + ' ' + q + " > 1 " + CommandWord(2613) + ' ' + q + " > 2 " + CommandWord(2613) + ' ' + q + " > 3 " +
                          CommandWord(2613) + ' ' + q + " > 4 " + CommandWord(2613) + ' ' + q + " > 5 " + CommandWord(974) + ' ' + p + " = 1";
+    const QString timeUnit =
+        CommandWord(5979) + ' ' + q + " > 0 " + CommandWord(974) + ' ' + CommandWord(717) + " = \"h\"";
     const struct {
         QString request;
         int message;
@@ -241,6 +243,8 @@ TEST_F(RequestCommands, ARefusedRequestChangesAndMarksNothing)
     } cases[] = {
         {CommandWord(5979) + ' ' + q + " >= 0 " + CommandWord(974) + ' ' + p + " = 1", 6376, ""},
         {CommandWord(5979) + ' ' + q + " > 0 " + CommandWord(974) + ' ' + p + " = 1 ;\n" + five + " ;", 6593, five + ' '},
+        // The time unit follows the labour kind: an assignment would not stay.
+        {timeUnit + " ;", 6048, timeUnit + ' '},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.toStdString());

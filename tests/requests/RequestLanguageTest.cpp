@@ -205,7 +205,7 @@ TEST(RequestLanguage, ResultsAreFittedToTheirTarget)
         {p + " = " + p + " / 0", {{"PricePerUnit", 10}}, 0.0},
         {LanguageWord(706) + " = 150", {}, 99.99},
         {LanguageWord(667) + " = 0", {}, 0.1},
-        {LanguageWord(717) + " = \"h\"", {}, "h"},
+        {LanguageWord(715) + " = \"metres lineaires\"", {}, "metres lin"},
         {LanguageWord(656) + " = " + LanguageWord(656) + " + \"extra long supplier\"", {{"Supplier", "ACME"}}, "ACME extra long suppl"},
         {"[Choix] = 600", {}, 499.0},
         {p + " = " + LanguageWord(694) + " + 1", {}, 1.0},

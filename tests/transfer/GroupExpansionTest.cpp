@@ -96,10 +96,13 @@ TEST_F(GroupExpansion, ARowFindsTheNewestIssueOfItsDatedBase)
     struct Case {
         const char* older;
         const char* newer;
+        const char* row; // the base the row names: the older copy unless given
     };
-    const Case cases[] = {{"Cables [0523].TRB", "Cables [1124].TRB"},
-                          {"Cables [1225].TRB", "Cables [0126].TRB"},
-                          {"Cables [1299].TRB", "Cables [0101].TRB"}};
+    const Case cases[] = {{"Cables [0523].TRB", "Cables [1124].TRB", nullptr},
+                          {"Cables [1225].TRB", "Cables [0126].TRB", nullptr},
+                          {"Cables [1299].TRB", "Cables [0101].TRB", nullptr},
+                          // the web form the group editor stores
+                          {"Cables [0523].TRB", "Cables [1124].TRB", "Cables [~WEB].trb"}};
     long key = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newer);
@@ -108,7 +111,8 @@ TEST_F(GroupExpansion, ARowFindsTheNewestIssueOfItsDatedBase)
         makeArticleBase(10, QString::fromUtf8(c.older), {{"Cable", "CB1", 1}});
         makeArticleBase(10, QString::fromUtf8(c.newer), {{"Cable", "CB1", 2}});
         ++key;
-        addGroup(2, Groups, key, "G", QStringLiteral("G%1").arg(key), {{1, "Cable", "CB1", 10, c.older}});
+        addGroup(2, Groups, key, "G", QStringLiteral("G%1").arg(key),
+                 {{1, "Cable", "CB1", 10, c.row ? c.row : c.older}});
         target.lines.clear();
 
         insert(key, 1);

@@ -4,6 +4,7 @@
 #include "platform/sheet/Names.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 #include <algorithm>
@@ -19,13 +20,18 @@ constexpr double kLargestDiscount = 99.99;
 constexpr int kCaptionRow = 1, kValueRow = 2;
 constexpr int kVariablePrefixLength = 4;
 
-// The number a result cell shows, its first "." and first "," read as the
-// decimal point; nullopt when the text is no number.
+// The number of a result cell: a number as its shown text reads (its first
+// "." and first "," taken as the decimal point), a text as a typed number;
+// nullopt when the cell holds no number.
 std::optional<double> ShownNumber(const sheet::Sheet& sheet, int column)
 {
     QString shown = sheet.text(kValueRow, column).trimmed();
     if (shown.isEmpty())
         return 0.0;
+    if (sheet.value(kValueRow, column).type() == sheet::Value::Type::Text) {
+        double typed = 0;
+        return startup::ReadTypedNumber(shown, typed) ? std::optional(typed) : std::nullopt;
+    }
     // A percent format shows the same number.
     if (shown.endsWith(QLatin1Char('%')))
         shown = shown.chopped(1).trimmed();

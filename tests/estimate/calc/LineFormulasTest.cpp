@@ -282,6 +282,9 @@ TEST(LineWorkbooks, BadOrPartialResultsFollowTheirRules)
         // A discount of 120 % is out of bounds: nothing is taken.
         {"bad", {{3512, "12"}, {5756, "1.2"}}, 3.5, 0, "R", true},
         {"text", {{3512, "\"douze\""}}, 3.5, 0, "R", true},
+        // A price typed as text is read as a typed number, either separator.
+        {"typed comma", {{3512, "\"12,5\""}, {5756, "\"0.1\""}}, 12.5, 10, "R", false},
+        {"typed point", {{3512, "\" 12.5 \""}}, 12.5, 0, "2", false},
         // Captions in columns 1 and 4 only: the mark stays.
         {"two", {{3512, "12"}, {0, ""}, {0, ""}, {5558, "10"}}, 12, 0, "R", false},
         {"one", {{3512, "12"}}, 12, 0, "2", false},
