@@ -150,29 +150,38 @@ TEST_F(PricingCommands, RecalculateBeforeSavingRecalculates)
 }
 
 // Quantity times the unit shown is the total shown, for the cost as for the selling price, on
-// the task sheet and on the bordereau: task 3.1 of the sample costs 38.2275 a unit from its
-// minute, shown 38.23, twelve of them 458.76.
+// the task sheet and on the bordereau, on screen and in an .xlsx file: task 3.1 of the sample
+// costs 38.2275 a unit from its minute, shown 38.23, twelve of them 458.76.
 TEST_F(PricingCommands, QuantityTimesTheUnitShownIsTheTotalShown)
 {
     estimatewindow::Poste& window = OpenWindow(Archive());
     EXPECT_TRUE(click("ID_SommePV"));
     window.MenuStrip("B");
-    const sheet::Workbook& book = window.EstimateBook();
-    const sheet::Sheet& tasks = book.sheet(1);
-    int checked = 0;
-    for (int row = 4; !tasks.text(row, TaskKeyColumn).isEmpty(); ++row) {
-        for (const auto& [sheet, r] : {std::pair{&tasks, row}, std::pair{&book.sheet(2), int(tasks.number(row, 13))}})
-            for (const auto& [unit, total] :
-                 {std::pair{UnitCostColumn, TotalCostColumn}, std::pair{UnitSellingColumn, TotalSellingColumn}}) {
-                SCOPED_TRACE(
-                    QStringLiteral("%1 row %2 column %3").arg(sheet == &tasks ? 1 : 2).arg(r).arg(unit).toStdString());
-                const double shown = sheet->number(r, unit);
-                EXPECT_NEAR(shown * 100, std::round(shown * 100), 1e-6) << "a unit price at cents";
-                EXPECT_NEAR(sheet->number(r, QuantityColumn) * shown, sheet->number(r, total), 0.005);
-                ++checked;
-            }
+    const QString xlsx = testsupport::Home() + "job.xlsx";
+    window.F1Book1(0)->WriteEx(xlsx, int(sheet::FileFormat::Xlsx));
+    sheet::Workbook exported;
+    exported.read(xlsx);
+    for (const sheet::Workbook* book : {&window.EstimateBook(), &exported}) {
+        const sheet::Sheet& tasks = book->sheet(1);
+        int checked = 0;
+        for (int row = 4; !tasks.text(row, TaskKeyColumn).isEmpty(); ++row)
+            for (const auto& [s, r] : {std::pair{1, row}, std::pair{2, int(tasks.number(row, 13))}})
+                for (const auto& [unit, total] :
+                     {std::pair{UnitCostColumn, TotalCostColumn}, std::pair{UnitSellingColumn, TotalSellingColumn}}) {
+                    SCOPED_TRACE(QStringLiteral("%1 sheet %2 row %3 column %4")
+                                     .arg(book == &exported ? "xlsx" : "screen")
+                                     .arg(s)
+                                     .arg(r)
+                                     .arg(unit)
+                                     .toStdString());
+                    const sheet::Sheet& sheet = book->sheet(s);
+                    const double shown = sheet.number(r, unit);
+                    EXPECT_NEAR(shown * 100, std::round(shown * 100), 1e-6) << "a unit price at cents";
+                    EXPECT_NEAR(sheet.number(r, QuantityColumn) * shown, sheet.number(r, total), 0.005);
+                    ++checked;
+                }
+        EXPECT_EQ(checked, 32);
     }
-    EXPECT_EQ(checked, 32);
     EXPECT_NEAR(TaskField(window, QStringLiteral("0103010000000000"), "WPRTotalPrice"), 458.76, 0.005);
 }
 
