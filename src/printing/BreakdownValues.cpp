@@ -3,8 +3,6 @@
 #include "platform/dao/Error.h"
 #include "startup/GeneralUtilities.h"
 
-#include <cmath>
-
 namespace reports {
 
 namespace {
@@ -22,11 +20,6 @@ std::size_t KindIndex(int kind)
     if (kind < 0 || kind >= BreakdownKindCount)
         throw dao::Error(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     return std::size_t(kind);
-}
-
-double CentsHalfToEven(double value)
-{
-    return std::nearbyint(value * 100) / 100;
 }
 
 } // namespace
@@ -75,11 +68,6 @@ BreakdownTerms BreakdownTermsOf(const BreakdownLayout& layout, const KindCoeffic
     return terms;
 }
 
-double BreakdownRowSums::FirstPassValue(bool useLineSellingPrices) const
-{
-    return useLineSellingPrices ? LinePrice : CentsHalfToEven(Supply + Labour);
-}
-
 BreakdownRowSums SumBreakdownRow(const std::vector<BreakdownLine>& lines, const BreakdownRowSpan& row,
                                  const BreakdownTerms& terms)
 {
@@ -103,6 +91,25 @@ BreakdownRowSums SumBreakdownRow(const std::vector<BreakdownLine>& lines, const 
     return sums;
 }
 
+std::vector<double> FirstPassValues(const std::vector<BreakdownRowSums>& rows, bool useLineSellingPrices)
+{
+    std::vector<double> values;
+    values.reserve(rows.size());
+    double running = 0;
+    double shown = 0;
+    for (const BreakdownRowSums& row : rows) {
+        if (useLineSellingPrices) {
+            values.push_back(row.LinePrice);
+            continue;
+        }
+        running += row.Supply + row.Labour;
+        const double upToHere = startup::RoundToDecimals(running, 2);
+        values.push_back(startup::RoundToDecimals(upToHere - shown, 2));
+        shown = upToHere;
+    }
+    return values;
+}
+
 double BreakdownScaleFactor(const BreakdownTerms& terms, double firstPassSum, double forcedSellingPricePerUnit)
 {
     if (!terms.FitToTaskPrice || terms.UseLineSellingPrices || firstPassSum == 0)
@@ -110,10 +117,10 @@ double BreakdownScaleFactor(const BreakdownTerms& terms, double firstPassSum, do
     return startup::RoundToDecimals(forcedSellingPricePerUnit, 2) / firstPassSum;
 }
 
-BreakdownValues BreakdownRowValues(const BreakdownRowSums& sums, const BreakdownTerms& terms, double scale,
-                                   double perUnit)
+BreakdownValues BreakdownRowValues(const BreakdownRowSums& sums, double firstPass, const BreakdownTerms& terms,
+                                   double scale, double perUnit)
 {
-    double r = terms.UseLineSellingPrices ? sums.LinePrice : CentsHalfToEven(sums.Supply + sums.Labour) * scale;
+    double r = firstPass * scale;
     std::array<double, 4> lists = sums.Lists;
     if (perUnit != 0) {
         r /= perUnit;

@@ -88,20 +88,22 @@ struct BreakdownRowSums {
     double LinePrice = 0;
     std::array<double, 4> Lists{};
     std::vector<int> UnpricedLines; // line numbers left out of the sums
-
-    // The row's part of the first pass: V, or S + M rounded to cents, halves to even.
-    double FirstPassValue(bool useLineSellingPrices) const;
 };
 // Throws dao::Error 9 for a kind number outside 0 to 99.
 BreakdownRowSums SumBreakdownRow(const std::vector<BreakdownLine>& lines, const BreakdownRowSpan& row,
                                  const BreakdownTerms& terms);
 
+// The rows' parts of the first pass: each row's V, or its S + M rounded to cents on the
+// running sum, so that the rows add up to their whole sum rounded as the task's price is.
+std::vector<double> FirstPassValues(const std::vector<BreakdownRowSums>& rows, bool useLineSellingPrices);
+
 // The task's factor from its first-pass sum (already per unit when the task is priced by
 // total): its forced unit price over the sum; 1 when the sum is 0 or the price is not fitted.
 double BreakdownScaleFactor(const BreakdownTerms& terms, double firstPassSum, double forcedSellingPricePerUnit);
 
-// The nine values of a row; `perUnit` divides the sums by the task's quantity first (0: no division).
-BreakdownValues BreakdownRowValues(const BreakdownRowSums& sums, const BreakdownTerms& terms, double scale,
-                                   double perUnit);
+// The nine values of a row of first-pass value `firstPass`; `perUnit` divides the sums by the
+// task's quantity first (0: no division).
+BreakdownValues BreakdownRowValues(const BreakdownRowSums& sums, double firstPass, const BreakdownTerms& terms,
+                                   double scale, double perUnit);
 
 } // namespace reports

@@ -21,6 +21,7 @@
 #include <QPrinter>
 
 #include <map>
+#include <numeric>
 
 namespace reports {
 
@@ -283,7 +284,6 @@ Listing::Outcome Listing::PrintCopy(const BreakdownTask& task, const std::vector
 {
     const std::vector<BreakdownRowSpan> rows = FormBreakdownRows(lines);
     std::vector<BreakdownRowSums> sums;
-    double firstPass = 0;
     bool forcedLine = false;
     if (failure.Number() == 0)
         dao::ErrorNumberOf(
@@ -292,7 +292,6 @@ Listing::Outcome Listing::PrintCopy(const BreakdownTask& task, const std::vector
                     if ((forcedLine = lines[row.First].FreeDouble2 != 0))
                         return;
                     sums.push_back(SumBreakdownRow(lines, row, terms_));
-                    firstPass += sums.back().FirstPassValue(terms_.UseLineSellingPrices);
                 }
             },
             &failure);
@@ -300,6 +299,8 @@ Listing::Outcome Listing::PrintCopy(const BreakdownTask& task, const std::vector
         ui::MsgBox(Text(5372), ui::vbCritical);
         return Outcome::Stop;
     }
+    const std::vector<double> rowValues = FirstPassValues(sums, terms_.UseLineSellingPrices);
+    double firstPass = std::accumulate(rowValues.begin(), rowValues.end(), 0.0);
     if (task.ByTotal && task.Quantity != 0)
         firstPass /= task.Quantity;
     const double scale = BreakdownScaleFactor(terms_, firstPass, task.ForcedSellingPricePerUnit);
@@ -312,7 +313,7 @@ Listing::Outcome Listing::PrintCopy(const BreakdownTask& task, const std::vector
     if (failure.Number() != 0)
         ShowTaskError(failure);
     for (std::size_t r = 0; r < sums.size() && failure.Number() == 0; ++r) {
-        const BreakdownValues values = BreakdownRowValues(sums[r], terms_, scale, task.PerUnit());
+        const BreakdownValues values = BreakdownRowValues(sums[r], rowValues[r], terms_, scale, task.PerUnit());
         for (std::size_t c = 0; c < BreakdownColumnCount; ++c)
             totals[c] += values[c];
         if (!pages_.AddRow(RowText(lines[rows[r].First]), values))

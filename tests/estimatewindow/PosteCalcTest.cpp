@@ -176,10 +176,10 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
     EXPECT_NEAR(shown(1, ColI), 383.75 + 1148.36, 0.005);
     EXPECT_NEAR(shown(4, ColI), 43.75, 0.005);
     EXPECT_NEAR(shown(0, ColI), 383.75 + 1148.36 + 43.75, 0.005);
-    // Cost totals: 307 + 2 x 459.34295 + 35.
-    EXPECT_NEAR(shown(3, ColF), 918.69, 0.005);
-    EXPECT_NEAR(shown(0, ColF), 1260.69, 0.005);
-    // The environment's summary states the same cost.
+    // Cost totals from the units shown: 307 + 2 x 459.34 + 35.
+    EXPECT_NEAR(shown(3, ColF), 918.68, 0.005);
+    EXPECT_NEAR(shown(0, ColF), 1260.68, 0.005);
+    // The environment's summary adds up the minutes' own costs: 307 + 2 x 459.34295 + 35.
     EXPECT_NEAR(
         static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SummarySheet).number(7, 8),
         1260.69, 0.005);

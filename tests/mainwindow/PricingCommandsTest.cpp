@@ -3,6 +3,7 @@
 // recalculates them first.
 #include "EstimateFilesFixture.h"
 
+#include "estimate/environment/SheetMap.h"
 #include "estimate/tasks/TaskTree.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/ui/ScriptedUi.h"
@@ -12,6 +13,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 namespace mainwindowtest {
 
 using startup::Text;
@@ -20,7 +23,8 @@ namespace {
 
 const QString RootKey = QStringLiteral("0100000000000000");
 const QString NewTaskKey = QStringLiteral("0103030000000000"); // made after 3.2
-constexpr int QuantityColumn = 4, UnitCostColumn = 5, TotalCostColumn = 6, TotalSellingColumn = 9;
+constexpr int QuantityColumn = 4, UnitCostColumn = 5, TotalCostColumn = 6, UnitSellingColumn = 8,
+              TotalSellingColumn = 9, TaskKeyColumn = 10;
 constexpr int PricesToRecalculateText = 9941, ForcedPricesCompensatedText = 9942;
 
 class PricingCommands : public EstimateFilesTest {
@@ -143,6 +147,63 @@ TEST_F(PricingCommands, RecalculateBeforeSavingRecalculates)
     EXPECT_FALSE(window.GlobalPVIsWrong);
     EXPECT_FALSE(window.NeedToSave);
     EXPECT_NE(window.EstimateBook().sheet(1).text(TaskSheetRow(window, NewTaskKey), TotalSellingColumn), "#N/A");
+}
+
+// Quantity times the unit shown is the total shown, for the cost as for the selling price, on
+// the task sheet and on the bordereau, on screen and in an .xlsx file: task 3.1 of the sample
+// costs 38.2275 a unit from its minute, shown 38.23, twelve of them 458.76.
+TEST_F(PricingCommands, QuantityTimesTheUnitShownIsTheTotalShown)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    EXPECT_TRUE(click("ID_SommePV"));
+    window.MenuStrip("B");
+    const QString xlsx = testsupport::Home() + "job.xlsx";
+    window.F1Book1(0)->WriteEx(xlsx, int(sheet::FileFormat::Xlsx));
+    sheet::Workbook exported;
+    exported.read(xlsx);
+    for (const sheet::Workbook* book : {&window.EstimateBook(), &exported}) {
+        const sheet::Sheet& tasks = book->sheet(1);
+        int checked = 0;
+        for (int row = 4; !tasks.text(row, TaskKeyColumn).isEmpty(); ++row)
+            for (const auto& [s, r] : {std::pair{1, row}, std::pair{2, int(tasks.number(row, 13))}})
+                for (const auto& [unit, total] :
+                     {std::pair{UnitCostColumn, TotalCostColumn}, std::pair{UnitSellingColumn, TotalSellingColumn}}) {
+                    SCOPED_TRACE(QStringLiteral("%1 sheet %2 row %3 column %4")
+                                     .arg(book == &exported ? "xlsx" : "screen")
+                                     .arg(s)
+                                     .arg(r)
+                                     .arg(unit)
+                                     .toStdString());
+                    const sheet::Sheet& sheet = book->sheet(s);
+                    const double shown = sheet.number(r, unit);
+                    EXPECT_NEAR(shown * 100, std::round(shown * 100), 1e-6) << "a unit price at cents";
+                    EXPECT_NEAR(sheet.number(r, QuantityColumn) * shown, sheet.number(r, total), 0.005);
+                    ++checked;
+                }
+        EXPECT_EQ(checked, 32);
+    }
+    EXPECT_NEAR(TaskField(window, QStringLiteral("0103010000000000"), "WPRTotalPrice"), 458.76, 0.005);
+}
+
+// At a coefficient of 1 the job sells at its cost, to the cent, and no task shows a margin
+// of "-0.00".
+TEST_F(PricingCommands, AtCoefficientOneTheJobSellsAtItsCost)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    sheet::Sheet& summary =
+        static_cast<environment::EnvironmentWindow&>(window).EnvironWorkbook().sheet(environment::SummarySheet);
+    summary.setNumber(10, 3, 1);
+    summary.setNumber(10, 8, 0);
+    EXPECT_TRUE(click("ID_SommePV"));
+    EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"), TaskField(window, RootKey, "WPRTotalPrice"),
+                0.005);
+    window.MenuStrip("B");
+    for (const int s : {1, 2}) {
+        const sheet::Sheet& sheet = window.EstimateBook().sheet(s);
+        for (int row = 3; row <= sheet.lastRow(); ++row)
+            for (int col = QuantityColumn; col <= TotalSellingColumn; ++col)
+                EXPECT_FALSE(sheet.text(row, col).startsWith(QLatin1Char('-'))) << s << " " << row << " " << col;
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace reports;
@@ -29,7 +31,8 @@ BreakdownTerms DefaultTerms()
 BreakdownValues ValuesOf(const std::vector<BreakdownLine>& lines, const BreakdownTerms& terms, double scale = 1,
                          double perUnit = 0)
 {
-    return BreakdownRowValues(SumBreakdownRow(lines, {0, lines.size() - 1}, terms), terms, scale, perUnit);
+    const BreakdownRowSums sums = SumBreakdownRow(lines, {0, lines.size() - 1}, terms);
+    return BreakdownRowValues(sums, FirstPassValues({sums}, terms.UseLineSellingPrices).front(), terms, scale, perUnit);
 }
 
 void ExpectCents(const BreakdownValues& values, const std::array<double, BreakdownColumnCount>& cents)
@@ -99,7 +102,33 @@ TEST(BreakdownValues, AnUnpricedLineIsLeftOutOfTheSumsAndNamed)
     const BreakdownRowSums sums = SumBreakdownRow(lines, {0, 1}, DefaultTerms());
     EXPECT_EQ(sums.Supply, 100);
     EXPECT_EQ(sums.UnpricedLines, std::vector<int>{2});
-    EXPECT_EQ(sums.FirstPassValue(false), 150);
+    EXPECT_EQ(FirstPassValues({sums}, false), std::vector<double>{150});
+}
+
+// Rows rounded one by one would add up to a cent more or less than the task's price: each
+// row is rounded on the running sum, and the rows add up to the whole sum rounded.
+TEST(BreakdownValues, RowsAddUpToTheirSumRoundedToCents)
+{
+    const BreakdownTerms terms = DefaultTerms();
+    struct Case {
+        std::vector<double> rows;
+        double total;
+    };
+    for (const Case& c : {Case{{1.006, 1.006, 1.006}, 3.02}, Case{{18.9611, 18.9611, 18.9611}, 56.88},
+                          Case{{0.004, 0.004, 0.004}, 0.01}, Case{{10.125, 20.5}, 30.63}}) {
+        std::vector<BreakdownRowSums> sums;
+        for (const double value : c.rows)
+            sums.push_back(SumBreakdownRow({Line(value, 0)}, {0, 0}, terms));
+        const std::vector<double> values = FirstPassValues(sums, false);
+        ASSERT_EQ(values.size(), c.rows.size());
+        double total = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_NEAR(values[i], c.rows[i], 0.01) << i;
+            EXPECT_NEAR(values[i] * 100, std::round(values[i] * 100), 1e-9) << "cents";
+            total += values[i];
+        }
+        EXPECT_NEAR(total, c.total, 1e-9) << c.rows.front();
+    }
 }
 
 TEST(BreakdownValues, AKindOutsideTheTablesIsAnError)

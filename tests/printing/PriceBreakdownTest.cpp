@@ -167,6 +167,25 @@ TEST_F(PriceBreakdown, AnUnpricedLineIsReportedAndLeftOutOfTheAmounts)
         EXPECT_FALSE(text.Value.contains("999")) << qPrintable(text.Value);
 }
 
+// Three rows of 1.006 each, a task sold 3.02 a unit: rounded one by one the rows would add
+// up to 3.03 under that price; the rows show 1.01, 1.00, 1.01 and the totals row 3.02.
+TEST_F(PriceBreakdown, TheTotalsRowAddsUpToTheTaskPriceShown)
+{
+    addTask("0100000000000000", 0, "Devis");
+    addTask("0101000000000000", 1, "Gaines");
+    for (int line = 1; line <= 3; ++line)
+        addLine("0101000000000000", line, 1.006, 0);
+    db.Execute("UPDATE WordProc SET WPRForcedSellingPricePerUnit = 3.02 WHERE WPRPosOnScreen = 1");
+    openRecords();
+    reports::BreakdownRun run;
+    run.WholeEstimateListing = true;
+    RecordingCanvas canvas(16838, 11906);
+    ASSERT_TRUE(reports::ListPriceBreakdown(window, run, canvas, reports::DefaultBreakdownLayout(), 1));
+    EXPECT_TRUE(Shows(canvas, 0, Cents("3.02")));
+    EXPECT_TRUE(Shows(canvas, 0, Cents("1.00")));
+    EXPECT_FALSE(Shows(canvas, 0, Cents("3.03")));
+}
+
 // A printer that fails at a page break: one message, and the listing ends there.
 TEST_F(PriceBreakdown, APrinterErrorEndsTheListingWithOneMessage)
 {

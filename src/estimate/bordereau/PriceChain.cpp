@@ -137,6 +137,7 @@ PriceContext ContextOf(PricingWindow& w)
     c.PVMode = o.PVMode;
     c.ForcedPriceHasToBeCompensated = o.ForcedPriceHasToBeCompensated;
     c.MinutePriceDigits = w.GetNbDecRoundedPriceInMinutes();
+    c.UnitPricesRounded = o.ArrondiWord >= 1 && o.ArrondiWord <= 10;
     const auto slot = startup::SlotIndex(w.Base().QuotationID);
     const startup::EstimateSlotArrays& e = startup::G().Estimates;
     if (slot < e.SupplyKindCoeffs.size()) {
@@ -377,7 +378,7 @@ bool PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDi
     }
     o.MainUnforcedSellingDevisPrice = tasks.front().SellingTotalPrice.value_or(0);
     o.MainUnforcedPRDevisPrice = tasks.front().TotalPrice.value_or(0);
-    if ((o.ArrondiWord >= 1 && o.ArrondiWord <= 10) || forcedFound)
+    if (c.UnitPricesRounded || forcedFound)
         RoundSellingPrices(tasks, c, report);
     if ((o.EnvirWord & 0x800) && (o.EnvirWord & 0x4000)) {
         TaskPrice& root = tasks.front();

@@ -15,7 +15,8 @@ struct PriceContext {
     qint32 EnvirWord = 0;
     qint16 PVMode = 0;
     bool ForcedPriceHasToBeCompensated = false;
-    int MinutePriceDigits = 2; // GetNbDecRoundedPriceInMinutes
+    int MinutePriceDigits = 2;      // GetNbDecRoundedPriceInMinutes
+    bool UnitPricesRounded = false; // the options round unit prices (ArrondiWord 1 to 10)
     std::array<double, startup::KindCount> SupplyKindCoeffs{};
     std::array<double, startup::KindCount> TimeKindCoeffs{};
     std::function<double(double price, bool nudged)> RoundPricePerUnit;

@@ -140,6 +140,14 @@ bool PriceMinuteSelling(TaskPrice& t, const PriceContext& c, double q, EmptyKind
     return true;
 }
 
+// The cost per unit of a minute task priced by unit at the cents the task sheet shows, when the
+// options round unit prices: its total is then the quantity times the unit shown, as its selling
+// total is.
+double ShownUnitCost(const TaskPrice& t, const PriceContext& c, double unit)
+{
+    return c.UnitPricesRounded && t.IsAMinute && t.byUnit() ? startup::RoundToDecimals(unit, 2) : unit;
+}
+
 } // namespace
 
 QString& LinkMasters::at(qint64 n)
@@ -171,7 +179,7 @@ void PriceTask(TaskPrice& t, std::vector<TaskPrice>& tasks, const PriceContext& 
             t.ForcedCoeff = ClampMinuteCoeff(*t.ForcedCoeff);
         e = t.ForcedCoeff ? *t.ForcedCoeff : *t.Coeff;
         if (t.byUnit()) {
-            u = t.ForcedPricePerUnit ? *t.ForcedPricePerUnit : Need(t.PricePerUnit);
+            u = t.ForcedPricePerUnit ? *t.ForcedPricePerUnit : ShownUnitCost(t, c, Need(t.PricePerUnit));
             total = q * u;
             t.ForcedTotalPrice = total;
         } else {
@@ -181,8 +189,9 @@ void PriceTask(TaskPrice& t, std::vector<TaskPrice>& tasks, const PriceContext& 
         }
     }
     // Cost.
-    const double m = Need(t.PRDataFromMinute);
+    const double m = ShownUnitCost(t, c, Need(t.PRDataFromMinute));
     if (t.byUnit() || !t.IsAMinute) {
+        t.PRDataFromMinute = m;
         t.PricePerUnit = m;
         t.TotalPrice = q * m;
         if (t.IsAMinute)

@@ -821,6 +821,16 @@ QString FormatTextSection(const Section& sec, const QString& text)
     return out;
 }
 
+// Whether a number section shows `magnitude` with no digit but zeros, as 0.004 at two decimals.
+bool ShowsAsZero(const Section& sec, double magnitude, const FormatSettings& st)
+{
+    if (sec.empty || sec.isDate || sec.isFraction ||
+        std::none_of(sec.toks.begin(), sec.toks.end(), [](const Tok& t) { return IsDigitTok(t.kind); }))
+        return false;
+    const QString body = FormatNumberSection(sec, magnitude, st);
+    return std::none_of(body.begin(), body.end(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
+}
+
 } // namespace
 
 QString FormatGeneral(double v, const FormatSettings& st)
@@ -912,7 +922,7 @@ FormattedText FormatValue(const Value& value, const QString& format, const Forma
     }
     case Value::Type::Number: break;
     }
-    const double v = value.asNumber();
+    double v = value.asNumber();
     if (!std::isfinite(v)) {
         result.text = ErrorText(CellError::Num);
         return result;
@@ -945,7 +955,10 @@ FormattedText FormatValue(const Value& value, const QString& format, const Forma
         int count = int(secs.size());
         while (count > 1 && secs[count - 1].isText && count == 4)
             --count;
-        if (v < 0 && count >= 2) {
+        if (v < 0 && count >= 2 && ShowsAsZero(secs[1], -v, st)) {
+            v = 0; // "-0.00" would show a sign on nothing
+            sec = count >= 3 ? &secs[2] : &secs[0];
+        } else if (v < 0 && count >= 2) {
             sec = &secs[1];
             absolute = true;
         } else if (v == 0 && count >= 3) {

@@ -67,6 +67,11 @@ TEST(NumberFormatTest, NumbersAsTheSpreadsheetShowsThem)
         {5, "[>=100]\"big\";[<0]\"neg\";\"small\"", "small"},
         {5, "@", "5"},
         {-0.001, "0.00", "0.00"},
+        // A negative shown as nothing but zeros takes the zero's section: no "-0.00".
+        {-0.004, "#,##0.00;-#,##0.00;0", "0"},
+        {-0.004, "0.00;-0.00", "0.00"},
+        {-0.4, "#,##0;(#,##0)", "0"},
+        {-0.006, "#,##0.00;-#,##0.00;0", "-0.01"},
         {45322, "dd/mm/yyyy", "31/01/2024"},
         {45322, "d/m/yy", "31/1/24"},
         {45322, "mmm d, yyyy", "Jan 31, 2024"},
