@@ -297,7 +297,7 @@ std::vector<std::pair<QString, double>> DefaultNumericOptions()
                                       {"Envir_Word", 0},
                                       {"Arrondi_Word", 0},
                                       {"THEArbore", 0},
-                                      {"TVA_Double", 19.6},
+                                      {"TVA_Double", DefaultVatRate},
                                       {"Get_Color", 16777215},
                                       {"NoGet_Color", -2147483648.0},
                                       {"Sh_Left_Margin", 0},

@@ -12,6 +12,14 @@ namespace database {
 // The format version a new estimate records ("VersionIdentifier").
 constexpr int CurrentEstimateVersion = 603;
 
+// The VAT rate of a new estimate, in percent.
+constexpr double DefaultVatRate = 20;
+// A VAT rate as the program takes it: one out of 0 to 100 becomes the default.
+constexpr double VatRateOrDefault(double rate)
+{
+    return rate < 0 || rate > 100 ? DefaultVatRate : rate;
+}
+
 constexpr int WordProcFieldCount = 247;
 constexpr int MinuteFieldCount = 96;
 

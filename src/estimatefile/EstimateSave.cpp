@@ -789,9 +789,11 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     const int slot = base.QuotationID;
     const startup::EstimateSlotArrays& e = startup::G().Estimates;
 
-    // Prices still wrong after the recalculation are saved only when the user agrees.
-    if ((options.FourthEnvirWord & 64) && base.GlobalPVIsWrong) {
-        window.RecalculateAllPrices();
+    // Prices still to recalculate (after the recalculation the option asks for) are
+    // saved only when the user agrees.
+    if (base.GlobalPVIsWrong) {
+        if (options.FourthEnvirWord & 64)
+            window.RecalculateAllPrices();
         if (base.GlobalPVIsWrong &&
             ui::MsgBox(Text(7826) + QStringLiteral("\n\n") + Text(7827), ui::vbYesNo | ui::vbExclamation,
                        QStringLiteral("Enregistrer ?")) != ui::vbYes)

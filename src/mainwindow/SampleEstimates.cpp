@@ -10,6 +10,7 @@
 #include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
 #include "mainwindow/SampleArticleBase.h"
+#include "options/OptionMap.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
@@ -194,6 +195,14 @@ void WriteReferenceRows(const dao::Database& db)
                    {QString::fromUtf8(kind.name), kind.line});
 }
 
+// The bordereau ends with the VAT and the total with VAT, as the options dialog ticks them.
+void ShowVatRows(const dao::Database& db)
+{
+    db.Execute(QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) "
+                              "VALUES ('TVA_Euro_String', ?)"),
+               {options::MakeVatString({.vatShown = true}, QString())});
+}
+
 // The minute lines of a task (its header line 0 first) under `key`; the task's cost per unit.
 double WriteMinute(const dao::Database& db, const Task& task, const QString& key, const QString& label)
 {
@@ -335,7 +344,8 @@ bool PriceWithGlobalCalculation(const QString& path)
     return priced;
 }
 
-bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& tasks, int count, bool priced)
+bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& tasks, int count, bool priced,
+                          bool vatRows)
 {
     const QFileInfo info(archivePath);
     if (!QDir().mkpath(info.absolutePath()))
@@ -350,6 +360,8 @@ bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& t
         database::CreateEstimateDatabase(database, true, false, false);
         dao::Database db = workspace.OpenDatabase(database, true);
         WriteReferenceRows(db);
+        if (vatRows)
+            ShowVatRows(db);
         workspace.BeginTrans();
         inTransaction = true;
         WriteTasks(db, tasks, count);
@@ -386,14 +398,15 @@ QString ShippedEstimateName(ShippedEstimate kind)
 
 bool WriteShippedEstimate(ShippedEstimate kind, const QString& archivePath)
 {
-    // The sample opens priced; the model has no prices to calculate.
+    // The sample opens priced; the model has no prices to calculate and shows
+    // the VAT rows of a quotation.
     const bool sample = kind == ShippedEstimate::Sample;
-    return WriteEstimateArchive(archivePath, sample ? SampleTasks() : ModelTasks(), 0, sample);
+    return WriteEstimateArchive(archivePath, sample ? SampleTasks() : ModelTasks(), 0, sample, !sample);
 }
 
 bool WriteLargeSample(const QString& archivePath, int taskCount)
 {
-    return WriteEstimateArchive(archivePath, SampleTasks(), taskCount, false);
+    return WriteEstimateArchive(archivePath, SampleTasks(), taskCount, false, false);
 }
 
 } // namespace mainwindow

@@ -1,5 +1,6 @@
 #include "options/LoadedOptions.h"
 
+#include "database/EstimateDatabase.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/OptionValues.h"
 #include "options/LoadedKindTables.h"
@@ -148,10 +149,8 @@ void LoadCurrencyWords(const OptionValues& v, estimatefile::EstimateOptions& o)
 
 void LoadVatRate(const OptionValues& v, estimatefile::EstimateOptions& o)
 {
-    constexpr double defaultVat = 19.6;
     ReadOption(v, QStringLiteral("TVA_Double"), o.TVADouble);
-    if (o.TVADouble < 0 || o.TVADouble > 100)
-        o.TVADouble = defaultVat;
+    o.TVADouble = database::VatRateOrDefault(o.TVADouble);
 }
 
 bool LoadPresentationOptions(const OptionValues& v, estimatefile::EstimateOptions& o, int slot,

@@ -2,6 +2,7 @@
 // the changes need, each at most once and in a fixed order.
 #include "options/OptionForm.h"
 
+#include "database/EstimateDatabase.h"
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -216,7 +217,8 @@ bool OptionForm::ApplyEstimate()
     if (contract && !opening_.contract)
         ApplyContractSwitch();
 
-    o.TVADouble = startup::RoundToDecimals(startup::ParseLocalNumber(TVA->text().trimmed()), 2);
+    o.TVADouble =
+        database::VatRateOrDefault(startup::RoundToDecimals(startup::ParseLocalNumber(TVA->text().trimmed()), 2));
     IgnoringErrors([&] { book.sheet(2).setNumber(2, 11, o.TVADouble); });
     o.Arbore = qint16(std::max(0, Chosen(QStringLiteral("SSOption1"), 4)));
     o.TextForNewTask = Text6->text().trimmed().isEmpty() ? QStringLiteral("A") : Text6->text();

@@ -151,7 +151,7 @@ void OptionForm::LoadEstimate()
     Text3->setText(QString::number(vat.number));
     Text3->setEnabled(vat.numbered);
     Label1Vat->setEnabled(vat.numbered);
-    TVA->setText(QString::number(o.TVADouble, 'f', 2).trimmed().left(5));
+    TVA->setText(QString::number(o.TVADouble, 'f', 2).replace(QLatin1Char('.'), G().DecimalSeparator).left(5));
     Choose(QStringLiteral("Option1"), o.WriteThePVs == 1 ? 1 : o.WriteThePVs == 2 ? 0 : 2);
     Set(QStringLiteral("SSCheck4"), o.PrecisionAsDisplayed);
     Set(QStringLiteral("SSCheck5"), o.ForcedPriceHasToBeCompensated);

@@ -283,7 +283,7 @@ TEST_F(EstimateDatabase, NewEstimateHoldsItsFirstRows)
     EXPECT_EQ(labels.last().toString(), "NewData_Options");
     const std::pair<const char*, double> expected[] = {
         {"NotRecalc_Tree", -1},         {"KForTime00", 1},         {"KForSupply99", 1},       {"FCATBCompensated", -1},
-        {"Shared_RQtyInBord", 3},       {"Print_Word", 127},       {"TVA_Double", 19.6},      {"Get_Color", 16777215},
+        {"Shared_RQtyInBord", 3},       {"Print_Word", 127},       {"TVA_Double", 20},        {"Get_Color", 16777215},
         {"NoGet_Color", -2147483648.0}, {"Error_In_File", 0},      {"WPR_Zoom_Status", 100},  {"Hudge_Minute_Mode", -1},
         {"VersionIdentifier", 603},     {"Shared_SizeLevel_0", 8}, {"Shared_SizeLevel_7", 8}, {"Shared_TypeLevel_7", 0},
         {"Write_The_PVs", 2},           {"NewData_Options", 0},

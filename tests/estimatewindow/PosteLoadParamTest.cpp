@@ -322,7 +322,7 @@ TEST_F(PosteLoadParamTest, OptionKindsFollowTheirStartValuesAndRangesAndSurviveA
         EXPECT_EQ(o.SHARENbDigits, 5);
         EXPECT_EQ(o.ArrondiWord, 10);
         EXPECT_EQ(o.AutoRounding, 0);
-        EXPECT_DOUBLE_EQ(o.TVADouble, 19.6);
+        EXPECT_DOUBLE_EQ(o.TVADouble, 20);
         EXPECT_EQ(o.NbDecPrice, 3);
         EXPECT_EQ(o.TheDefaultCurrency, 0);
         EXPECT_EQ(o.TheKeyOne, 0);

@@ -12,6 +12,7 @@
 #include "startup/MainSettings.h"
 #include "toolbars/UserInterfaceSettings.h"
 #include "startup/ArchiveComment.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
 #include "startup/TextFiles.h"
 
@@ -133,6 +134,33 @@ TEST_F(NewEstimateTest, ASingleListedModelIsCopiedAndOpenedWithoutAChooser)
     EXPECT_GT(TaskCount(slot), 2);
     EXPECT_TRUE(startup::G().DefaultEstimatePending);
     EXPECT_EQ(startup::G().DefaultEstimateFile, model);
+}
+
+// An estimate made from the shipped model is a French quotation: its bordereau
+// ends with the VAT at today's rate and the total with VAT.
+TEST_F(NewEstimateTest, AnEstimateFromTheModelShowsTheVatAndTheTotalWithVat)
+{
+    ListModels({Model() + "/;/Installation electrique"});
+    Ui().expectSaveFile(Jobs() + "Maison.DEV");
+    frame->MnuFileItem_Click(1);
+
+    ASSERT_EQ(OpenCount(), 1);
+    estimatewindow::Poste& window = *CurrentWindow();
+    EXPECT_DOUBLE_EQ(window.Options.TVADouble, 20);
+    const sheet::Sheet& bill = window.EstimateBook().sheet(2);
+    const int total = int(bill.number(1, 13));
+    ASSERT_GT(total, 3);
+    EXPECT_EQ(bill.text(total, 2), Text(4801) + "EUR)");
+    EXPECT_EQ(bill.text(total + 1, 2), Text(6218) + "20 %)");
+    EXPECT_EQ(bill.text(total + 2, 2), Text(4805) + "EUR)");
+    // The cost and selling columns each carry their VAT and total with VAT.
+    for (const int column : {6, 9}) {
+        SCOPED_TRACE(column);
+        const double beforeVat = bill.number(total, column);
+        EXPECT_DOUBLE_EQ(bill.number(total + 1, column), startup::RoundToDecimals(beforeVat * 0.2, 2));
+        EXPECT_DOUBLE_EQ(bill.number(total + 2, column), beforeVat + bill.number(total + 1, column));
+    }
+    EXPECT_GT(bill.number(total + 1, 6), 0);
 }
 
 TEST_F(NewEstimateTest, TheChooserPicksAModelOrNoneOrCancels)

@@ -18,6 +18,7 @@
 namespace mainwindowtest {
 
 using startup::Text;
+using testsupport::Ui;
 
 namespace {
 
@@ -132,6 +133,30 @@ TEST_F(PricingCommands, PricesMarkedWrongAreRecalculatedInConsultationMode)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GlobalPVIsWrong; }));
     EXPECT_NE(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
     EXPECT_NE(statusLine(), Text(PricesToRecalculateText));
+}
+
+// Without "Recalculate before saving", prices marked to recalculate are saved
+// only when the user agrees: No leaves the user's file as it was.
+TEST_F(PricingCommands, PricesToRecalculateAreSavedOnlyWhenTheUserAgrees)
+{
+    const QString archive = Archive();
+    estimatewindow::Poste& window = OpenWindow(archive);
+    ASSERT_EQ(window.Options.FourthEnvirWord & 64, 0);
+    const int row = newTaskOfFour(window);
+    ASSERT_EQ(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
+    const QByteArray before = testsupport::ReadFile(archive);
+
+    Ui().expectBox(Text(7827), ui::vbNo).expectBox(Text(4092));
+    EXPECT_TRUE(click("ID_Save"));
+    EXPECT_EQ(testsupport::ReadFile(archive), before);
+    EXPECT_TRUE(window.NeedToSave);
+
+    Ui().expectBox(Text(7827), ui::vbYes);
+    EXPECT_TRUE(click("ID_Save"));
+    EXPECT_NE(testsupport::ReadFile(archive), before);
+    EXPECT_FALSE(window.NeedToSave);
+    EXPECT_TRUE(window.GlobalPVIsWrong) << "saved as they are, still marked";
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
 }
 
 // "Recalculate before saving": the save runs the global recalculation itself

@@ -128,6 +128,8 @@ protected:
         Ui().expectBox(Text(7466), ui::vbYes);
         Ui().expectBox(Text(7477), keepEmpty ? ui::vbYes : ui::vbNo);
         Ui().expectSaveFile(testsupport::Home() + "jobs/Job - 001.dvz");
+        // Saved again with its quantity formula, its prices to recalculate.
+        Ui().expectBox(Text(7827), ui::vbYes);
         EXPECT_TRUE(click("ID_TransformTracking"));
         return window;
     }
@@ -213,6 +215,7 @@ TEST_F(ProgressCommands, EstimateBecomesAStatementInANewFileAndTurnsBack)
     window.NeedToSave = false;
     Ui().expectBox(Text(7475), ui::vbYes);
     Ui().expectSaveFile(testsupport::Home() + "jobs/Job again.dvz");
+    Ui().expectBox(Text(7827), ui::vbYes);
     EXPECT_TRUE(click("ID_TransformEstimate"));
     EXPECT_TRUE(Ui().pending().isEmpty());
     EXPECT_FALSE(window.Options.ThisEstimateIsASituation);
@@ -248,6 +251,7 @@ TEST_F(ProgressCommands, KeptEmptyLinesStayAndACancelledSaveAsChangesNothing)
     Ui().expectBox(Text(7466), ui::vbYes);
     Ui().expectBox(Text(7477), ui::vbYes);
     Ui().expectSaveFile(testsupport::Home() + "jobs/Job - 001.dvz");
+    Ui().expectBox(Text(7827), ui::vbYes);
     EXPECT_TRUE(click("ID_BoutonSituationSuivante"));
     EXPECT_TRUE(window.Options.ThisEstimateIsASituation);
     using Lines = std::map<int, std::pair<QString, double>>;

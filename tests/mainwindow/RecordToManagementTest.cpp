@@ -123,6 +123,7 @@ TEST_F(RecordToManagement, WrongPricesRecordThePathAloneUnlessAsked)
     estimatewindow::Poste& window = OpenDeclared();
     window.Options.FourthEnvirWord = 0;
     startup::SetGlobalPVIsWrong(window, true);
+    Ui().expectBox(startup::Text(7827), ui::vbYes);
     Save(window);
     EXPECT_EQ(BaseField("FilePath").toString(), startup::GetEstimateFileName(window.QuotationID));
     EXPECT_DOUBLE_EQ(BaseField("QUO-LastAmount").toDouble(), 7);

@@ -291,6 +291,7 @@ TEST_F(TaskLinkCommands, RemoveAllLinksClearsEveryLinkAndOnRequestCopiesTheMaste
             EXPECT_EQ(Link(w, Keys[i]), "0") << i;
         EXPECT_EQ(Lines(w, Keys[5]), copy ? (QStringList{"3", "1.1 line 1", "1.1 line 2"}) : (QStringList{"3", ""}))
             << "the header shows the member's own label again after the reindex";
+        testsupport::Ui().expectBox(Text(7827), ui::vbYes); // saved with its prices to recalculate
         ASSERT_TRUE(Click("ID_Save"));
         ASSERT_TRUE(Click("ID_Fermerdevis"));
         ASSERT_EQ(OpenCount(), 0);

@@ -782,6 +782,39 @@ TEST_F(OptionFormTest, VatFieldsTakeOnlyWhatTheyHold)
     EXPECT_DOUBLE_EQ(window.Options.TVADouble, 5.5);
 }
 
+// The rate shows with the user's decimal separator, so that OK keeps it; a
+// rate typed out of 0 to 100 takes the rate of a new estimate.
+TEST_F(OptionFormTest, TheVatRateShowsInTheUsersFormAndOutOfRangeTakesTheDefault)
+{
+    G().DecimalSeparator = ",";
+    WatchedPoste& window = openSmall();
+    {
+        OptionForm form(&window);
+        EXPECT_EQ(form.TVA->text(), "20,00") << "a new estimate's rate";
+    }
+    const struct {
+        double stored;
+        const char* typed; // nullptr: left as shown
+        const char* shown;
+        double kept;
+    } cases[] = {
+        {5.5, nullptr, "5,50", 5.5}, {19.6, nullptr, "19,60", 19.6}, {100, nullptr, "100,0", 100},
+        {5.5, "150", "5,50", 20},    {5.5, "100,01", "5,50", 20},    {5.5, "100", "5,50", 100},
+        {5.5, "0", "5,50", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : c.shown);
+        window.Options.TVADouble = c.stored;
+        OptionForm form(&window);
+        EXPECT_EQ(form.TVA->text(), c.shown);
+        if (c.typed)
+            form.TVA->setText(c.typed);
+        form.Command1->click();
+        EXPECT_DOUBLE_EQ(window.Options.TVADouble, c.kept);
+        EXPECT_DOUBLE_EQ(window.EstimateBook().sheet(2).number(2, 11), c.kept);
+    }
+}
+
 TEST_F(OptionFormTest, AUserColumnOfGroupLevelsForcesTheGroupLayout)
 {
     WatchedPoste& window = openSmall();
