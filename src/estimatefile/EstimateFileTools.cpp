@@ -65,10 +65,15 @@ void ShowStatusNotice(const QString& text)
     ShowStatusPanel(text);
 }
 
-bool TakeStatusNotice()
+bool StatusNoticeShown()
 {
-    const QString notice = std::exchange(GivenStatusNotice(), QString());
+    const QString& notice = GivenStatusNotice();
     return !notice.isEmpty() && StatusPanelText() == notice;
+}
+
+void ForgetStatusNotice()
+{
+    GivenStatusNotice().clear();
 }
 
 StatusText::StatusText(const QString& text)

@@ -26,11 +26,12 @@ MainWindowStatus& StatusHooks();
 void ShowStatusPanel(const QString& text);
 QString StatusPanelText();
 
-// A notice in panel 1 that the end of the tool command giving it does not
-// blank: TakeStatusNotice is true when the panel still shows the notice given
-// since its last call.
+// A notice in panel 1 that neither the end of the tool command giving it nor
+// the status timer blanks: StatusNoticeShown is true while the panel shows the
+// notice given since the last ForgetStatusNotice.
 void ShowStatusNotice(const QString& text);
-bool TakeStatusNotice();
+bool StatusNoticeShown();
+void ForgetStatusNotice();
 
 // Shows `text` in panel 1 with the status timer off for the object's life;
 // at the end the panel shows one blank and the timer gets its state back.

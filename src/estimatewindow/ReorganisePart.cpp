@@ -11,6 +11,7 @@
 #include "estimatewindow/PosteSupport.h"
 #include "estimatewindow/TasksPart.h"
 #include "platform/ui/Ui.h"
+#include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
 #include <QApplication>
@@ -449,6 +450,8 @@ int ReorganisePart::RetourNormal(bool& applied)
     for (int i = currentIndex; i > 0 && newPosition == 0; --i)
         newPosition = newPositions.value(i, 0);
     tasks_.ReindexCurrentFile(-1, 0, -1);
+    // The rebuilt sheet sums the parents' costs; their selling prices wait for a recalculation.
+    startup::SetGlobalPVIsWrong(*session_.Window, true);
     panel5_->hide();
     return newPosition;
 }

@@ -1727,7 +1727,7 @@ void Epilogue(MDITR& frame, const ClickedTool& tool)
     }
     if (tool.group == QLatin1String(toolbars::WindowListGroup))
         SwitchToWindowOfTool(frame, tool.id);
-    if (!estimatefile::TakeStatusNotice())
+    if (!estimatefile::StatusNoticeShown())
         frame.SetStatusText(QStringLiteral(" "));
 }
 
@@ -1746,7 +1746,7 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
         frame.ManageUnloadPres();
     if (!g.MenusReady)
         return;
-    estimatefile::TakeStatusNotice(); // a notice of an earlier command is not this one's
+    estimatefile::ForgetStatusNotice(); // a notice of an earlier command is not this one's
 
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
     const QString view = startup::GetWhereAmIString();

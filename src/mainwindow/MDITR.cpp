@@ -442,7 +442,8 @@ QString MDITR::StatusText() const
 void MDITR::Timer1_Timer()
 {
     if (++StatusTickCount > 3) {
-        SetStatusText(QStringLiteral(" "));
+        if (!estimatefile::StatusNoticeShown())
+            SetStatusText(QStringLiteral(" "));
         StatusTickCount = 0;
     }
     const int value = ProgressBar1->value();

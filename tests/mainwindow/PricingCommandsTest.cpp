@@ -1,9 +1,12 @@
 // Prices on the shipped sample through the main window's tools: a price typed
-// on a new task, selling prices marked to be recalculated, and the save that
-// recalculates them first.
+// on a new task and its compensation, selling prices marked to be recalculated
+// (after a new task or a reorganised tree), and the save that recalculates
+// them first.
 #include "EstimateFilesFixture.h"
 
+#include "database/Globals.h"
 #include "estimate/environment/SheetMap.h"
+#include "estimate/tasks/PasteTree.h"
 #include "estimate/tasks/TaskTree.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/ui/ScriptedUi.h"
@@ -11,7 +14,12 @@
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <map>
 
 #include <cmath>
 
@@ -26,7 +34,11 @@ const QString RootKey = QStringLiteral("0100000000000000");
 const QString NewTaskKey = QStringLiteral("0103030000000000"); // made after 3.2
 constexpr int QuantityColumn = 4, UnitCostColumn = 5, TotalCostColumn = 6, UnitSellingColumn = 8,
               TotalSellingColumn = 9, TaskKeyColumn = 10;
-constexpr int PricesToRecalculateText = 9941, ForcedPricesCompensatedText = 9942;
+constexpr int PricesToRecalculateText = 9941, ForcedPricesCompensatedText = 9942, CompensationBelowCostText = 9948;
+constexpr int CompensateOptionText = 1667;
+const QStringList OtherLeaves = {QStringLiteral("0101010000000000"), QStringLiteral("0102010000000000"),
+                                 QStringLiteral("0102020000000000"), QStringLiteral("0103010000000000"),
+                                 QStringLiteral("0103020000000000")};
 
 class PricingCommands : public EstimateFilesTest {
 protected:
@@ -65,6 +77,30 @@ protected:
         return row;
     }
     QString statusLine() const { return frame->StatusText(); }
+    // The user's drag, in the reorganise view, of the task at `from` to after the task at `to`.
+    static void dragAfter(estimatewindow::Poste& window, int from, int to)
+    {
+        database::G().RunModal = [](QDialog& dialog) {
+            static_cast<tasks::PasteTree&>(dialog).Button_Click(int(tasks::PastePlacement::AfterTask));
+        };
+        QTreeWidget& tree = *window.Catalog();
+        const auto send = [&tree](QEvent::Type type, int position, Qt::MouseButtons buttons) {
+            const QPointF point = tree.visualItemRect(tasks::FindTreeItem(tree, position)).center();
+            QMouseEvent event(type, point, tree.viewport()->mapToGlobal(point), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(tree.viewport(), &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    // The status line once the main window's status timer has ticked for `seconds`.
+    QString statusLineAfter(int seconds) const
+    {
+        for (int tick = 0; tick < seconds; ++tick)
+            frame->Timer1_Timer();
+        return statusLine();
+    }
 };
 
 // The sample compensates forced prices: a cost typed on a new task keeps the
@@ -85,7 +121,6 @@ TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensati
     const int row = newTaskOfFour(window);
     TypeInTaskSheet(window, row, UnitCostColumn,
                     QStringLiteral("35") + startup::G().DecimalSeparator + QStringLiteral("50"));
-    EXPECT_TRUE(click("ID_SommePR"));
     EXPECT_TRUE(click("ID_SommePV"));
 
     EXPECT_NEAR(TaskField(window, NewTaskKey, "WPRForcedTotalPrice"), 142, 0.005);
@@ -101,6 +136,111 @@ TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensati
     EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"), sellingBefore, 0.5);
     EXPECT_LT(TaskField(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice"), otherTaskBefore);
     EXPECT_EQ(statusLine(), Text(ForcedPricesCompensatedText));
+}
+
+// A cost typed on a new task whose margin the other tasks cannot give up
+// without selling at or below cost: neither sum compensates it, and a box says
+// why and names the option.
+TEST_F(PricingCommands, ACompensationThatWouldSellOtherTasksBelowCostIsNotApplied)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    ASSERT_TRUE(window.Options.ForcedPriceHasToBeCompensated);
+    std::map<QString, double> sellingBefore;
+    for (const QString& key : OtherLeaves)
+        sellingBefore[key] = TaskField(window, key, "WPRForcedSellingTotalPrice");
+    const double estimateBefore = TaskField(window, RootKey, "WPRForcedSellingTotalPrice");
+    const double margin = estimateBefore / TaskField(window, RootKey, "WPRForcedTotalPrice");
+
+    const int row = newTaskOfFour(window);
+    TypeInTaskSheet(window, row, UnitCostColumn,
+                    QStringLiteral("85") + startup::G().DecimalSeparator + QStringLiteral("00"));
+    for (const char* sum : {"ID_SommePR", "ID_SommePV"}) {
+        SCOPED_TRACE(sum);
+        testsupport::Ui().expectBox(Text(CompensationBelowCostText));
+        EXPECT_TRUE(click(sum));
+        ASSERT_FALSE(testsupport::Ui().shownBoxes().isEmpty());
+        EXPECT_TRUE(testsupport::Ui().shownBoxes().last().prompt.contains(Text(CompensateOptionText)));
+        for (const QString& key : OtherLeaves)
+            EXPECT_GE(TaskField(window, key, "WPRCoeff"), 0) << key.toStdString();
+        EXPECT_NE(statusLine(), Text(ForcedPricesCompensatedText));
+    }
+    // The other tasks keep their margin; the new one sells 4 x 85,00 at it, as typed.
+    for (const QString& key : OtherLeaves) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_NEAR(TaskField(window, key, "WPRForcedSellingTotalPrice"), sellingBefore[key], 0.005);
+        EXPECT_GT(TaskField(window, key, "WPRCoeff"), 0);
+    }
+    const double newTask = TaskField(window, NewTaskKey, "WPRForcedSellingTotalPrice");
+    EXPECT_NEAR(newTask, 340 * margin, 0.05);
+    EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"), estimateBefore + newTask, 0.05);
+}
+
+// A compensation that is applied stays told in the status line after either
+// sum, however long the user takes to look, until the next command.
+TEST_F(PricingCommands, AnAppliedCompensationStaysToldAfterEitherSum)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    const QString leaf = QStringLiteral("0103020000000000");
+    // A cost below the minute's: the other tasks sell more.
+    TypeInTaskSheet(window, TaskSheetRow(window, leaf), UnitCostColumn,
+                    QStringLiteral("50") + startup::G().DecimalSeparator + QStringLiteral("00"));
+    for (const char* sum : {"ID_SommePR", "ID_SommePV"}) {
+        SCOPED_TRACE(sum);
+        EXPECT_TRUE(click(sum));
+        EXPECT_EQ(statusLineAfter(10), Text(ForcedPricesCompensatedText));
+    }
+    for (const QString& key : OtherLeaves)
+        if (key != leaf) {
+            EXPECT_GT(TaskField(window, key, "WPRCoeff"), 20) << key.toStdString();
+        }
+    EXPECT_TRUE(click("ID_Bordereau"));
+    EXPECT_NE(statusLineAfter(4), Text(ForcedPricesCompensatedText));
+}
+
+// A task moved to another chapter in the reorganise view: the chapters' selling
+// sub-totals on the bordereau are marked to be recalculated, as the status line
+// says, and the global calculation gives each chapter the sum of its tasks.
+TEST_F(PricingCommands, AReorganisedTreeMarksItsSellingSubTotalsUntilRecalculated)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    ASSERT_FALSE(window.GlobalPVIsWrong);
+    ASSERT_TRUE(click("ID_Reorganiser"));
+    dragAfter(window, 8, 2); // 3.2 after 1.1
+    testsupport::Ui().expectBox(Text(6834), ui::vbYes);
+    ASSERT_TRUE(click("ID_Bordereau"));
+    ASSERT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    const QString chapters[] = {QStringLiteral("0101000000000000"), QStringLiteral("0103000000000000")};
+    const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
+    const sheet::Sheet& bordereau = window.EstimateBook().sheet(2);
+    const auto subTotalRow = [&](const QString& chapter) {
+        return int(tasks.number(TaskSheetRow(window, chapter), 12));
+    };
+    // The sums of a chapter's tasks (on the task sheet's rows below it).
+    const auto sumOfTasks = [&](const QString& chapter, int column) {
+        double sum = 0;
+        for (int row = TaskSheetRow(window, chapter) + 1; tasks.text(row, 10).startsWith(chapter.left(4)); ++row)
+            sum += tasks.number(row, column);
+        return sum;
+    };
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+    EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
+    for (const QString& chapter : chapters) {
+        SCOPED_TRACE(chapter.toStdString());
+        EXPECT_NEAR(bordereau.number(subTotalRow(chapter), TotalCostColumn), sumOfTasks(chapter, TotalCostColumn),
+                    0.005);
+        EXPECT_EQ(bordereau.text(subTotalRow(chapter), TotalSellingColumn), "#N/A");
+    }
+
+    EXPECT_TRUE(click("ID_SommePV"));
+    EXPECT_FALSE(window.GlobalPVIsWrong);
+    for (const QString& chapter : chapters) {
+        SCOPED_TRACE(chapter.toStdString());
+        EXPECT_NEAR(bordereau.number(subTotalRow(chapter), TotalSellingColumn), sumOfTasks(chapter, TotalSellingColumn),
+                    0.005);
+        EXPECT_NEAR(TaskField(window, chapter, "WPRForcedSellingTotalPrice"), sumOfTasks(chapter, TotalSellingColumn),
+                    0.005);
+    }
 }
 
 // A new task marks the selling prices to be recalculated: outside consultation

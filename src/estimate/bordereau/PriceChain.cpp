@@ -27,6 +27,7 @@ using startup::Text;
 constexpr int TaskSheetFirstRow = 3;
 constexpr int QuantityColumn = 4;
 constexpr int ForcedPricesCompensatedText = 9942;
+constexpr int CompensationBelowCostText = 9948;
 
 // The recordset's index and bookmark, restored when the run ends.
 class KeptPlace {
@@ -365,6 +366,12 @@ bool PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDi
                 if (state.FromCalculGlobal || state.FromCalculPR)
                     state.NoMoreMessage = true;
                 startup::G().DialogValue6 = 0;
+            }
+            if (compensation.belowCost && !state.NoMoreMessage) {
+                if (!noMessageAtAll)
+                    ui::MsgBox(Text(CompensationBelowCostText), ui::vbExclamation);
+                if (state.FromCalculGlobal || state.FromCalculPR)
+                    state.NoMoreMessage = true;
             }
         } catch (const PricingFault& fault) {
             report(fault);

@@ -24,6 +24,20 @@ void RoundMinuteSelling(TaskPrice& t, const PriceContext& c)
     t.changed = true;
 }
 
+bool CountsAsUnforced(const TaskPrice& t)
+{
+    return t.IsAMinute && !CountsAsForced(t);
+}
+
+// An unforced task that would sell at or below its cost once its selling prices are scaled by `k`.
+bool LeftAtOrBelowCost(const TaskPrice& t, float k)
+{
+    if (!CountsAsUnforced(t))
+        return false;
+    const double selling = Need(t.SellingTotalPrice);
+    return selling != 0 && MarginOfTotals(selling * k, Need(t.TotalPrice)) <= 0;
+}
+
 } // namespace
 
 bool CountsAsForced(const TaskPrice& t)
@@ -40,16 +54,17 @@ CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks)
         return result;
     double unforced = 0;
     for (const TaskPrice& t : tasks)
-        if (t.IsAMinute && !CountsAsForced(t))
+        if (CountsAsUnforced(t))
             unforced += Need(t.InternalQuantity) * Need(t.byUnit() ? t.SellingPricePerUnit : t.SellingTotalPrice);
-    const TaskPrice& root = tasks.front();
-    const float k =
-        unforced == 0
-            ? 0.0f
-            : float((unforced + Need(root.SellingTotalPrice) - Need(root.ForcedSellingTotalPrice)) / unforced);
-    // Forced prices above what the unforced tasks weigh would leave them negative selling prices.
-    if (k <= 0) {
+    if (unforced == 0) {
         result.spreadable = false;
+        return result;
+    }
+    const TaskPrice& root = tasks.front();
+    const float k = float((unforced + Need(root.SellingTotalPrice) - Need(root.ForcedSellingTotalPrice)) / unforced);
+    if (k <= 0 || (k < 1 && std::any_of(tasks.begin(), tasks.end(),
+                                        [k](const TaskPrice& t) { return LeftAtOrBelowCost(t, k); }))) {
+        result.belowCost = true;
         return result;
     }
     result.moved = k != 1.0f;
@@ -57,7 +72,7 @@ CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks)
     // forced ones included: only selling prices are compensated.
     for (TaskPrice& t : tasks) {
         t.changed = true;
-        if (t.IsAMinute && !CountsAsForced(t)) {
+        if (CountsAsUnforced(t)) {
             t.SellingPricePerUnit = Need(t.SellingPricePerUnit) * k;
             t.SellingTotalPrice = Need(t.SellingTotalPrice) * k;
             t.Coeff = MarginOfTotals(*t.SellingTotalPrice, Need(t.TotalPrice));

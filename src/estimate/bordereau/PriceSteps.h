@@ -70,12 +70,14 @@ void GatherLevels(std::vector<TaskPrice>& tasks, const std::function<void(TaskPr
 bool CountsAsForced(const TaskPrice& task);
 
 // The forced-price compensation. Returns whether a forced task was found;
-// `spreadable` is false when the unforced tasks cannot take the difference
-// (none has a selling price, or they would be left below zero); `moved` when
+// `spreadable` is false when no unforced task has a selling price to take the
+// difference; `belowCost` when taking it would leave an unforced task selling
+// at or below its cost (or below zero), and nothing was changed; `moved` when
 // the selling prices of the unforced tasks were changed.
 struct CompensationResult {
     bool forcedFound = false;
     bool spreadable = true;
+    bool belowCost = false;
     bool moved = false;
 };
 CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks);

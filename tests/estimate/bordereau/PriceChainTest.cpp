@@ -337,16 +337,28 @@ TEST_F(PriceChain, CoefficientFieldsAndLinkFieldsNeverOverwriteEachOther)
     EXPECT_DOUBLE_EQ(number(T1, "WPRInternalQuantity"), 2);
 }
 
-TEST_F(PriceChain, ForcedPricesThatCannotBeSpreadLeaveThePricesAsComputed)
+// Leaf 1 costs 10 and sells 12.5; leaf 2 costs 80 and sells 100 but for its
+// forced coefficient. A compensation is applied only while leaf 1 keeps selling
+// above its cost; otherwise a box says why and every price stays as computed.
+TEST_F(PriceChain, ForcedPricesAreCompensatedOnlyAboveCost)
 {
     struct Case {
         const char* name;
-        double forcedCoeff; // of leaf 2 (cost 80; leaf 1 costs 10)
+        double forcedCoeff; // of leaf 2
         bool onBothLeaves;
+        int box;             // 0: compensated, no box
+        bool markedWrong;    // the selling prices wait for a recalculation
+        double leaf1Selling; // effective
     };
-    const Case cases[] = {{"every leaf forced", 30, true},
-                          // 80 / 0.2 = 400 against 100 + 12.5 computed: leaf 1 would go below zero
-                          {"forced above what the unforced leaf weighs", 80, false}};
+    const Case cases[] = {
+        // 80 / 0.79 = 101.27: leaf 1 gives up 1.27 and still sells above cost
+        {"compensated above cost", 21, false, 0, false, 12.5 - (80 / 0.79 - 100)},
+        // 80 / 0.75 = 106.67: leaf 1 would sell 5.83, below its cost
+        {"below cost", 25, false, 9948, false, 12.5},
+        // 80 / 0.2 = 400: leaf 1 would go below zero
+        {"below zero", 80, false, 9948, false, 12.5},
+        {"every leaf forced", 30, true, 6846, true, 10 / 0.7},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PricingEstimate run;
@@ -362,12 +374,18 @@ TEST_F(PriceChain, ForcedPricesThatCannotBeSpreadLeaveThePricesAsComputed)
                  });
         MainCoefficient(run, 20);
         run.options.ForcedPriceHasToBeCompensated = true;
-        testsupport::Ui().expectBox(startup::Text(6846));
+        if (c.box)
+            testsupport::Ui().expectBox(startup::Text(c.box));
         run.calculate();
-        EXPECT_TRUE(run.compensationRefused);
-        EXPECT_TRUE(run.GlobalPVIsWrong);
-        EXPECT_NEAR(run.number(T1, "WPRSellingTotalPrice"), 12.5, 0.005);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(run.compensationRefused, c.markedWrong);
+        EXPECT_EQ(run.GlobalPVIsWrong, c.markedWrong);
+        EXPECT_NEAR(run.number(T1, "WPRForcedSellingTotalPrice"), c.leaf1Selling, 0.01);
         EXPECT_NEAR(run.number(T2, "WPRSellingTotalPrice"), 100, 0.005);
+        if (!c.onBothLeaves) {
+            EXPECT_NEAR(run.number(T2, "WPRForcedSellingTotalPrice"), 80 / (1 - c.forcedCoeff / 100), 0.01);
+            EXPECT_GT(run.number(T1, "WPRCoeff"), 0);
+        }
     }
 }
 
