@@ -172,7 +172,9 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
     book.sheet(environment::SupplySheet).setNumber(6, 3, 20);
     book.recalc();
     EXPECT_DOUBLE_EQ(summary.number(7, 8), 100);
-    EXPECT_DOUBLE_EQ(summary.number(10, 3), 1); // no selling price set yet
+    EXPECT_DOUBLE_EQ(summary.number(10, 3), 1); // no selling price set yet: the job sells at cost
+    EXPECT_DOUBLE_EQ(summary.number(7, 3), 100);
+    EXPECT_DOUBLE_EQ(summary.number(10, 8), 0);
 
     const struct {
         const char* typed;
@@ -182,6 +184,7 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
         type(7, 3, QString::fromLatin1(c.typed));
         EXPECT_DOUBLE_EQ(summary.number(7, 3), c.price) << c.typed;
         EXPECT_NEAR(summary.number(10, 3), c.price / 100, 1e-12) << c.typed;
+        EXPECT_NEAR(summary.number(10, 8), (1 - 100 / c.price) * 100, 1e-9) << c.typed; // the margin on it
     }
     EXPECT_TRUE(w.NeedToSave);
     for (const char* refused : {"1,2x", "nan", "-inf"}) {
@@ -200,7 +203,7 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
     EXPECT_FALSE(w.EnvironmentView().EnvironCellBox()->isVisible());
     select(10);
     EXPECT_TRUE(w.EnvironmentView().EnvironCellBox()->isVisible());
-    EXPECT_EQ(w.EnvironmentView().EnvironCellBox()->text(), Text(2305));
+    EXPECT_EQ(w.EnvironmentView().EnvironCellBox()->text(), Text(6337)); // the selling price sets it
     type(10, 3, QStringLiteral("1,25"));
     EXPECT_DOUBLE_EQ(summary.number(10, 3), 2);
 }
