@@ -231,7 +231,7 @@ void PricingPart::ShowEnvironmentSheet()
 void PricingPart::ReadEnvironmentPrices()
 {
     const sheet::Sheet& summary = host_.EnvironWorkbook().sheet(CalcEnvironSummarySheet);
-    RunFlags.ImageOfEnvirCell = environment::SetSellingPrice(host_.EnvironWorkbook());
+    RunFlags.ImageOfEnvirCell = environment::TypedSellingPrice(host_.EnvironWorkbook());
     RunFlags.ImageOfEnvirPR = summary.number(CalcEnvironPriceRow, CalcEnvironCostCol);
 }
 

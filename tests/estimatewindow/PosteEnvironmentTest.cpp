@@ -209,19 +209,27 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
 }
 
 // A summary written by an earlier master (cost price a constant 0, a coefficient that
-// divides by it) gets the cost price formula and a coefficient of 1 when reopened.
+// divides by it, no margin) gets the cost price formula, a coefficient of 1 and the margin
+// that follows the coefficient when reopened.
 TEST_F(PosteEnvironmentTest, AnEarlierSummaryGetsItsCostPriceWhenReopened)
 {
     QString path;
     sheet::Workbook& earlier = static_cast<environment::EnvironmentWindow&>(openInViewE(path)).EnvironWorkbook();
+    earlier.sheet(environment::SummarySheet).setNumber(7, 3, 0);
     earlier.sheet(environment::SummarySheet).setNumber(7, 8, 0);
     earlier.sheet(environment::SummarySheet).setFormula(10, 3, QStringLiteral("IF(H7<>0,C7/H7,1)"));
+    earlier.sheet(environment::SummarySheet).setText(10, 8, QString());
     earlier.sheet(environment::SupplySheet).setNumber(5, 3, 40);
-    const sheet::Sheet& read = static_cast<environment::EnvironmentWindow&>(saveAndReopen(path))
-                                   .EnvironWorkbook()
-                                   .sheet(environment::SummarySheet);
+    Poste& w = saveAndReopen(path);
+    sheet::Sheet& read =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SummarySheet);
     EXPECT_DOUBLE_EQ(read.number(7, 8), 40);
     EXPECT_DOUBLE_EQ(read.number(10, 3), 1);
+    EXPECT_DOUBLE_EQ(read.number(10, 8), 0);
+    clickView(5);
+    clickSheet(environment::SummarySheet);
+    type(7, 3, QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(read.number(10, 8), 20); // a fifth of the selling price
 }
 
 TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)

@@ -171,7 +171,6 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
         // The bordereau's grand total sells for the task sheet's total.
         // Pictures of view E and of the bordereau for a look by eye, where ZERADERU_SHOTS names a folder.
         const QString shots = qEnvironmentVariable("ZERADERU_SHOTS");
-        w.resize(1500, 700);
         if (!shots.isEmpty())
             w.grab().save(QStringLiteral("%1/%2-E.png").arg(shots, name));
         w.MenuStrip("B");
@@ -183,8 +182,10 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
         ASSERT_GT(grandTotal, 0);
         EXPECT_EQ(bordereau.number(grandTotal, ColI), total);
         EXPECT_EQ(bordereau.text(grandTotal, ColI), tasks.text(3, ColI));
-        if (!shots.isEmpty())
-            w.grab().save(QStringLiteral("%1/%2-B.png").arg(shots, name));
+        if (!shots.isEmpty()) {
+            w.F1Book1(0)->resize(1400, w.F1Book1(0)->height()); // wide enough for the selling prices
+            w.F1Book1(0)->grab().save(QStringLiteral("%1/%2-B.png").arg(shots, name));
+        }
         w.Quitting = true;
         estimatefile::ReleaseUserFile(w.QuotationID);
         startup::ReleaseEstimateSlot(w.QuotationID);

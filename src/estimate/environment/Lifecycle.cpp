@@ -191,7 +191,7 @@ void EResetIterations(sheet::Workbook& book)
     book.setIteration(true, book.maxIterations(), book.maxChange());
 }
 
-double SetSellingPrice(const sheet::Workbook& book)
+double TypedSellingPrice(const sheet::Workbook& book)
 {
     const sheet::Sheet& summary = book.sheet(SummarySheet);
     if (summary.formula(7, 3).trimmed().compare(DefaultSellingPriceFormula, Qt::CaseInsensitive) == 0)
@@ -206,7 +206,7 @@ void EOverUnload(EnvironmentWindow& window, EnvironmentState& state)
     sheet::Workbook& book = window.EnvironWorkbook();
     state.CurrentTabVCI = book.currentSheet();
     if (book.sheetCount() >= SummarySheet) {
-        state.ImageOfEnvirCell = SetSellingPrice(book);
+        state.ImageOfEnvirCell = TypedSellingPrice(book);
         state.ImageOfEnvirPR = book.sheet(SummarySheet).number(7, 8);
     }
     if (window.UnloadIsOverFlag())

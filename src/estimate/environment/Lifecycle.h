@@ -26,9 +26,9 @@ struct EnvironmentState {
     static constexpr int SummarySheetNumber() { return 2; }
 };
 
-// The selling price set in sheet 2 C7 of `book`, which the global calculation must reach;
+// The selling price typed in sheet 2 C7 of `book`, which the global calculation must reach;
 // 0 while C7 holds its default (the job sold at its cost price), which sets none.
-double SetSellingPrice(const sheet::Workbook& book);
+double TypedSellingPrice(const sheet::Workbook& book);
 
 // The slot's working file: TempFolder + "DATS" + slot in four digits + ".TMP".
 QString EnvironmentWorkFile(int slot);
