@@ -582,6 +582,14 @@ void EnvironmentPart::EnvironF1Book1_SelChange()
         environCellBox_->setText(Text(2305));
         palette.setColor(QPalette::WindowText, Qt::red);
         break;
+    case environment::CellBox::PriceFromSellingPrice:
+        environCellBox_->setText(Text(6337));
+        palette.setColor(QPalette::WindowText, Qt::red);
+        break;
+    case environment::CellBox::PriceFromKinds:
+        environCellBox_->setText(Text(6338));
+        palette.setColor(QPalette::WindowText, Qt::red);
+        break;
     }
     environCellBox_->setPalette(palette);
     environCellBox_->show();

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int CalcTaskSheet = 1;
 constexpr int CalcEnvironSummarySheet = 2;
-constexpr int CalcEnvironPriceRow = 7, CalcEnvironSellingCol = 3, CalcEnvironCostCol = 8;
+constexpr int CalcEnvironPriceRow = 7, CalcEnvironCostCol = 8;
 constexpr int CalcSheetCostRow = 3, CalcSheetCostCol = 27;
 constexpr int FirstSummaryListSheet = 20, LastSummaryListSheet = 37;
 constexpr int SummaryBySellingPrice = 4;
@@ -231,7 +231,7 @@ void PricingPart::ShowEnvironmentSheet()
 void PricingPart::ReadEnvironmentPrices()
 {
     const sheet::Sheet& summary = host_.EnvironWorkbook().sheet(CalcEnvironSummarySheet);
-    RunFlags.ImageOfEnvirCell = summary.number(CalcEnvironPriceRow, CalcEnvironSellingCol);
+    RunFlags.ImageOfEnvirCell = environment::TypedSellingPrice(host_.EnvironWorkbook());
     RunFlags.ImageOfEnvirPR = summary.number(CalcEnvironPriceRow, CalcEnvironCostCol);
 }
 

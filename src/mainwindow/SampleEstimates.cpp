@@ -302,10 +302,9 @@ void WriteTasks(const dao::Database& db, const std::vector<Task>& tasks, int cou
     records.Close();
 }
 
-// What the sample's environment states: a coefficient of 1.25 on every kind's
-// cost, which is a margin of 20 % of the selling price.
-constexpr double SampleCoefficient = 1.25;
-constexpr double SampleMargin = 20;
+// What the sample's environment states: a selling price of 1.25 times the cost
+// price, whose coefficient and margin (20 % of the selling price) follow from it.
+const QString SampleSellingPrice = QStringLiteral("H7*1.25");
 
 // The global calculation run on the estimate database `path` in an estimate
 // window of its own, as the Calculate command runs it, then saved there. False
@@ -330,9 +329,7 @@ bool PriceWithGlobalCalculation(const QString& path)
         window->EmulateFormLoading();
         sheet::Sheet& summary =
             static_cast<environment::EnvironmentWindow&>(*window).EnvironWorkbook().sheet(environment::SummarySheet);
-        summary.setNumber(10, 3, SampleCoefficient);
-        summary.setNumber(10, 8, SampleMargin);
-        window->Prices().WriteCoeffInTree();
+        summary.setFormula(7, 3, SampleSellingPrice);
         CommandsOf<bordereau::PricingCommands>(window).MnuCalcItem_Click(
             qint16(bordereau::CalcCommand::GlobalSum));
         priced = !window->GlobalPVIsWrong && static_cast<estimatefile::SharingWindow&>(*window).SaveByFileCommand();

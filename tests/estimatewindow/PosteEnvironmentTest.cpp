@@ -172,7 +172,9 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
     book.sheet(environment::SupplySheet).setNumber(6, 3, 20);
     book.recalc();
     EXPECT_DOUBLE_EQ(summary.number(7, 8), 100);
-    EXPECT_DOUBLE_EQ(summary.number(10, 3), 1); // no selling price set yet
+    EXPECT_DOUBLE_EQ(summary.number(10, 3), 1); // no selling price set yet: the job sells at cost
+    EXPECT_DOUBLE_EQ(summary.number(7, 3), 100);
+    EXPECT_DOUBLE_EQ(summary.number(10, 8), 0);
 
     const struct {
         const char* typed;
@@ -182,6 +184,7 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
         type(7, 3, QString::fromLatin1(c.typed));
         EXPECT_DOUBLE_EQ(summary.number(7, 3), c.price) << c.typed;
         EXPECT_NEAR(summary.number(10, 3), c.price / 100, 1e-12) << c.typed;
+        EXPECT_NEAR(summary.number(10, 8), (1 - 100 / c.price) * 100, 1e-9) << c.typed; // the margin on it
     }
     EXPECT_TRUE(w.NeedToSave);
     for (const char* refused : {"1,2x", "nan", "-inf"}) {
@@ -200,25 +203,33 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
     EXPECT_FALSE(w.EnvironmentView().EnvironCellBox()->isVisible());
     select(10);
     EXPECT_TRUE(w.EnvironmentView().EnvironCellBox()->isVisible());
-    EXPECT_EQ(w.EnvironmentView().EnvironCellBox()->text(), Text(2305));
+    EXPECT_EQ(w.EnvironmentView().EnvironCellBox()->text(), Text(6337)); // the selling price sets it
     type(10, 3, QStringLiteral("1,25"));
     EXPECT_DOUBLE_EQ(summary.number(10, 3), 2);
 }
 
 // A summary written by an earlier master (cost price a constant 0, a coefficient that
-// divides by it) gets the cost price formula and a coefficient of 1 when reopened.
+// divides by it, no margin) gets the cost price formula, a coefficient of 1 and the margin
+// that follows the coefficient when reopened.
 TEST_F(PosteEnvironmentTest, AnEarlierSummaryGetsItsCostPriceWhenReopened)
 {
     QString path;
     sheet::Workbook& earlier = static_cast<environment::EnvironmentWindow&>(openInViewE(path)).EnvironWorkbook();
+    earlier.sheet(environment::SummarySheet).setNumber(7, 3, 0);
     earlier.sheet(environment::SummarySheet).setNumber(7, 8, 0);
     earlier.sheet(environment::SummarySheet).setFormula(10, 3, QStringLiteral("IF(H7<>0,C7/H7,1)"));
+    earlier.sheet(environment::SummarySheet).setText(10, 8, QString());
     earlier.sheet(environment::SupplySheet).setNumber(5, 3, 40);
-    const sheet::Sheet& read = static_cast<environment::EnvironmentWindow&>(saveAndReopen(path))
-                                   .EnvironWorkbook()
-                                   .sheet(environment::SummarySheet);
+    Poste& w = saveAndReopen(path);
+    sheet::Sheet& read =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SummarySheet);
     EXPECT_DOUBLE_EQ(read.number(7, 8), 40);
     EXPECT_DOUBLE_EQ(read.number(10, 3), 1);
+    EXPECT_DOUBLE_EQ(read.number(10, 8), 0);
+    clickView(5);
+    clickSheet(environment::SummarySheet);
+    type(7, 3, QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(read.number(10, 8), 20); // a fifth of the selling price
 }
 
 TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)

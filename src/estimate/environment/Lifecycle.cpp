@@ -191,6 +191,14 @@ void EResetIterations(sheet::Workbook& book)
     book.setIteration(true, book.maxIterations(), book.maxChange());
 }
 
+double TypedSellingPrice(const sheet::Workbook& book)
+{
+    const sheet::Sheet& summary = book.sheet(SummarySheet);
+    if (summary.formula(7, 3).trimmed().compare(DefaultSellingPriceFormula, Qt::CaseInsensitive) == 0)
+        return 0;
+    return summary.number(7, 3);
+}
+
 void EOverUnload(EnvironmentWindow& window, EnvironmentState& state)
 {
     if (!state.DataSheetIsLoaded)
@@ -198,7 +206,7 @@ void EOverUnload(EnvironmentWindow& window, EnvironmentState& state)
     sheet::Workbook& book = window.EnvironWorkbook();
     state.CurrentTabVCI = book.currentSheet();
     if (book.sheetCount() >= SummarySheet) {
-        state.ImageOfEnvirCell = book.sheet(SummarySheet).number(7, 3);
+        state.ImageOfEnvirCell = TypedSellingPrice(book);
         state.ImageOfEnvirPR = book.sheet(SummarySheet).number(7, 8);
     }
     if (window.UnloadIsOverFlag())

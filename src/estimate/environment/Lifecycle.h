@@ -26,6 +26,10 @@ struct EnvironmentState {
     static constexpr int SummarySheetNumber() { return 2; }
 };
 
+// The selling price typed in sheet 2 C7 of `book`, which the global calculation must reach;
+// 0 while C7 holds its default (the job sold at its cost price), which sets none.
+double TypedSellingPrice(const sheet::Workbook& book);
+
 // The slot's working file: TempFolder + "DATS" + slot in four digits + ".TMP".
 QString EnvironmentWorkFile(int slot);
 // The master beside the program.

@@ -81,7 +81,7 @@ void KindPageCells(sheet::Workbook& book)
     labour.setFormula(111, 12, QStringLiteral("IF((L104+%1J104)<>0,L109/(L104+%1J104),0)").arg(s4));
     supply.setFormula(111, 10, s3 + QStringLiteral("L111"));
     labour.setText(115, 14, QStringLiteral("NOCOEFF"));
-    labour.setNumber(115, 12, 0);
+    labour.setFormula(115, 12, DefaultSellingPriceFormula); // the store of sheet 2 C7
     for (int r = FirstKindRow; r <= LastKindRow; ++r) {
         labour.setNumber(r, 13, 1);
         supply.setNumber(r, 11, 1);
@@ -106,10 +106,12 @@ void BuildMasterWorkbook(sheet::Workbook& book)
     AssignLockedNames(book);
     book.setShowTabs(false);
     sheet::Sheet& summary = book.sheet(SummarySheet);
-    summary.setNumber(7, 3, 0);
+    summary.setFormula(7, 3, DefaultSellingPriceFormula);
     summary.setFormula(10, 3, DefaultCoefficientFormula);
+    summary.setFormula(10, 8, DefaultMarginFormula);
     summary.setNumberFormat(sheet::Range::cell(7, 3), QStringLiteral("#,##0.00"));
     summary.setNumberFormat(sheet::Range::cell(10, 3), QStringLiteral("0.0000"));
+    summary.setNumberFormat(sheet::Range::cell(10, 8), QStringLiteral("0.00"));
     summary.setColWidthChars256(1, 1, 9000);
     summary.setColWidthChars256(3, 3, 4000);
     summary.setColWidthChars256(5, 5, 6000);

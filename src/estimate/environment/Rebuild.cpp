@@ -92,6 +92,11 @@ void SummaryPage(sheet::Workbook& book, const estimatefile::EstimateOptions& o)
     // Earlier workbooks' coefficient gave 0 once the cost price was there and no selling price set.
     if (s.formula(10, 3).trimmed().compare(QLatin1String("IF(H7<>0,C7/H7,1)"), Qt::CaseInsensitive) == 0)
         s.setFormula(10, 3, DefaultCoefficientFormula);
+    // Earlier workbooks left the margin empty: the one-coefficient mode sold every task at cost.
+    if (!s.hasFormula(10, 8) && s.text(10, 8).trimmed().isEmpty()) {
+        s.setFormula(10, 8, DefaultMarginFormula);
+        s.setNumberFormat(sheet::Range::cell(10, 8), QStringLiteral("0.00"));
+    }
     sheet::BorderSpec medium;
     medium.outline = 2;
     sheet::BorderSpec none;
@@ -100,7 +105,7 @@ void SummaryPage(sheet::Workbook& book, const estimatefile::EstimateOptions& o)
     s.setBorders({7, 8, 8, 8}, none);
     s.setBorders((o.FourthEnvirWord & bits::RefreshHat) ? sheet::Range{7, 8, 8, 8} : sheet::Range::cell(7, 8), medium);
     s.modifyFormat({7, 8, 8, 8}, [](sheet::CellFormat& f) {
-        f.numberFormat = QStringLiteral("#,##0");
+        f.numberFormat = QStringLiteral("#,##0.00"); // the cents, as the task sheet shows them
         f.alignment.horizontal = sheet::HAlign::General;
         f.alignment.vertical = sheet::VAlign::Center;
     });

@@ -49,6 +49,16 @@ CellBox KindPage(const sheet::Workbook& book, int row, int col, int mode, bool l
     return CellBox::Notice;
 }
 
+// The summary's selling price (C7), coefficient (C10) and margin (H10) when the program computes them:
+// which input of the price mode sets them.
+CellBox SummaryCell(const sheet::Sheet& summary, int row, int col, int mode)
+{
+    const bool priceFigure = (row == 7 && col == 3) || (row == 10 && (col == 3 || col == 8));
+    if (priceFigure && summary.format(row, col).locked)
+        return mode == CoefficientPerKind ? CellBox::PriceFromKinds : CellBox::PriceFromSellingPrice;
+    return summary.canEdit(row, col) ? CellBox::Hidden : CellBox::Notice;
+}
+
 } // namespace
 
 CellBox EnvironCellBox(const sheet::Workbook& book, int priceMode)
@@ -57,7 +67,7 @@ CellBox EnvironCellBox(const sheet::Workbook& book, int priceMode)
     const sheet::CellRef at = book.sheet(n).activeCell();
     switch (n) {
     case FreeSheet: return CellBox::Hidden;
-    case SummarySheet: return book.sheet(n).canEdit(at.row, at.col) ? CellBox::Hidden : CellBox::Notice;
+    case SummarySheet: return SummaryCell(book.sheet(n), at.row, at.col, priceMode);
     case LabourSheet: return KindPage(book, at.row, at.col, priceMode, true);
     case SupplySheet: return KindPage(book, at.row, at.col, priceMode, false);
     case SupplierSheet:

@@ -13,9 +13,11 @@ namespace environment {
 
 enum class CellBox {
     Hidden,
-    Value,  // the active cell's text
-    Auto,   // a coefficient cell that holds its automatic formula
-    Notice, // the cell is not to be typed in (text 2305, red)
+    Value,                 // the active cell's text
+    Auto,                  // a coefficient cell that holds its automatic formula
+    Notice,                // the cell is not to be typed in (text 2305, red)
+    PriceFromSellingPrice, // a summary figure that the selling price typed in C7 sets
+    PriceFromKinds,        // a summary figure that the coefficients typed per kind set
 };
 
 // The cell box for the active cell of the current sheet in price mode `priceMode`.

@@ -31,6 +31,11 @@ enum Sheet : int {
 // Sheet 2 C10 of a new environment: the selling price set in C7 over the cost price in H7,
 // 1 while either is 0.
 inline const QString DefaultCoefficientFormula = QStringLiteral("IF(C7*H7<>0,C7/H7,1)");
+// Sheet 2 C7 of a new environment: the job sells at its cost price until a selling price is typed.
+inline const QString DefaultSellingPriceFormula = QStringLiteral("H7");
+// Sheet 2 H10: the margin on the selling price, in percent, that the coefficient in C10 gives;
+// the task prices of the one-coefficient mode take it.
+inline const QString DefaultMarginFormula = QStringLiteral("IF(C10<>0,(1-1/C10)*100,0)");
 
 // Sheets whose structure the user may change and that take imported blocks: 1, 2 and 20 to 37.
 constexpr bool IsStructureSheet(int number)

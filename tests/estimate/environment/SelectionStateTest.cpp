@@ -18,6 +18,10 @@ TEST_F(EnvironmentTest, CellBoxFollowsTheSheetTheCellAndThePriceMode)
     const Case cases[] = {
         {FreeSheet, 1, 1, 0, CellBox::Hidden},
         {SummarySheet, 7, 3, 2, CellBox::Hidden},
+        // The coefficient and the margin are computed: the box names the price mode's own input.
+        {SummarySheet, 10, 3, 0, CellBox::PriceFromSellingPrice},
+        {SummarySheet, 10, 8, 1, CellBox::PriceFromSellingPrice},
+        {SummarySheet, 10, 3, 2, CellBox::PriceFromKinds},
         {LabourSheet, 5, 2, 0, CellBox::Hidden},
         {LabourSheet, 5, 6, 1, CellBox::Value},
         {LabourSheet, 4, 9, 0, CellBox::Notice},

@@ -1,0 +1,196 @@
+// A job priced through the input of each price mode, as a user prices it in the
+// environment view, then Somme PR and Somme PV: the global calculation agrees with
+// the environment, and view E, the task sheet and the bordereau show the same totals.
+#include "EstimateFilesFixture.h"
+
+#include "estimate/bordereau/Columns.h"
+#include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/environment/SheetMap.h"
+#include "mainwindow/CommandDispatcher.h"
+#include "mainwindow/SampleEstimates.h"
+
+#include <QLocale>
+#include <QTabBar>
+#include <QTest>
+
+#include <cmath>
+
+namespace mainwindowtest {
+namespace {
+
+using namespace bordereau::columns;
+using mainwindow::ShippedEstimate;
+
+constexpr int SellingPriceRow = 7, CoefficientRow = 10, MarginCol = 8;
+
+class SellingPriceModesTest : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        startup::SetSystemSeparators(startup::FormatSamples(QLocale()));
+        PrepareTempFolderAndSettings();
+        PrepareTools();
+        toolbar::Tool& mode = *frame->SSToolBarsMDITR->tool("ID_Mode");
+        mode.setEnabled(true);
+        mode.setVisible(true);
+        if (mode.itemCount() == 0)
+            for (int text : {2433, 2429, 1613})
+                mode.addItem(startup::Text(text));
+    }
+    void TearDown() override
+    {
+        EstimateFilesTest::TearDown();
+        QLocale::setDefault(QLocale::system());
+    }
+    static sheet::Workbook& Environment(estimatewindow::Poste& w)
+    {
+        return static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    }
+    // The price mode chosen in the toolbar's box, as the user chooses it.
+    void ChooseMode(estimatewindow::Poste& w, int mode)
+    {
+        if (w.Options.PVMode == mode)
+            return;
+        ASSERT_TRUE(frame->SSToolBarsMDITR->chooseComboEntry("ID_Mode", mode));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.Options.PVMode == mode; }, 2000));
+    }
+    // The tab of environment page `page` clicked.
+    static void ClickPage(estimatewindow::Poste& w, int page)
+    {
+        QTabBar& tabs = *w.EnvironmentView().EnvironTabs();
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabData(i).toString() == QStringLiteral("A%1").arg(page))
+                QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(i).center());
+        ASSERT_EQ(Environment(w).currentSheet(), page);
+    }
+    // `text` typed into a cell of environment page `page` and entered.
+    static void Type(estimatewindow::Poste& w, int page, int row, int col, const QString& text)
+    {
+        ClickPage(w, page);
+        sheet::SheetView* view = w.F1Book1(1);
+        view->setRow(row);
+        view->setCol(col);
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    // The text the cell box of view E shows for a cell of the summary page.
+    static QString CellBoxOf(estimatewindow::Poste& w, int row, int col)
+    {
+        ClickPage(w, environment::SummarySheet);
+        w.F1Book1(1)->setRow(row);
+        w.F1Book1(1)->setCol(col);
+        w.EnvironmentView().EnvironF1Book1_SelChange();
+        return w.EnvironmentView().EnvironCellBox()->isHidden() ? QString()
+                                                                : w.EnvironmentView().EnvironCellBox()->text();
+    }
+    void Calculate(const char* tool) { mainwindow::DispatchToolClick(*frame, {tool, {}, {}}); }
+};
+
+double Cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+// Each mode's own input: the job's selling price in C7 (one coefficient, dispatch), a
+// coefficient typed on every kind that costs something (per kind). Typed selling prices
+// below and above the cost price alike.
+TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSameTotals)
+{
+    const struct {
+        int mode;
+        ShippedEstimate estimate;
+        const char* typed;
+    } cases[] = {
+        {environment::OneCoefficient, ShippedEstimate::Model, "950"},
+        {environment::OneCoefficient, ShippedEstimate::Sample, "2262,50"},
+        {environment::Dispatch, ShippedEstimate::Model, "950"},
+        {environment::Dispatch, ShippedEstimate::Sample, "1400,4"},
+        {environment::CoefficientPerKind, ShippedEstimate::Model, "1,5"},
+        {environment::CoefficientPerKind, ShippedEstimate::Sample, "1,25"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("Job%1").arg(++number);
+        SCOPED_TRACE(name.toStdString());
+        const QString path = testsupport::Home() + "jobs/" + name + ".dvz";
+        ASSERT_TRUE(mainwindow::WriteShippedEstimate(c.estimate, path));
+        estimatewindow::Poste& w = OpenWindowIn(path, "E");
+        ChooseMode(w, c.mode);
+        Calculate("ID_SommePV"); // view E shows the job's cost
+        sheet::Workbook& book = Environment(w);
+        const sheet::Sheet& summary = book.sheet(environment::SummarySheet);
+        const double cost = summary.number(SellingPriceRow, 8);
+        ASSERT_GT(cost, 0);
+        const double typed = QLocale().toDouble(QString::fromLatin1(c.typed).remove(' '));
+        if (c.mode == environment::CoefficientPerKind) {
+            for (int page : {environment::LabourSheet, environment::SupplySheet})
+                for (int r = environment::FirstKindRow; r <= environment::LastKindRow; ++r)
+                    if (book.sheet(page).number(r, 3) != 0)
+                        Type(w, page, r, page == environment::LabourSheet ? 9 : 7, QString::fromLatin1(c.typed));
+        } else {
+            Type(w, environment::SummarySheet, SellingPriceRow, 3, QString::fromLatin1(c.typed));
+        }
+        Calculate("ID_SommePR");
+        Calculate("ID_SommePV");
+        EXPECT_FALSE(w.GlobalPVIsWrong);
+
+        // View E: the selling price, the coefficient and the margin on the selling price it gives.
+        const double coefficient = c.mode == environment::CoefficientPerKind ? typed : typed / cost;
+        const double price = c.mode == environment::CoefficientPerKind ? typed * cost : typed;
+        EXPECT_NEAR(summary.number(SellingPriceRow, 3), price, 1e-6);
+        EXPECT_NEAR(summary.number(CoefficientRow, 3), coefficient, 1e-9);
+        EXPECT_NEAR(summary.number(CoefficientRow, MarginCol), (1 - 1 / coefficient) * 100, 1e-7);
+        EXPECT_EQ(CellBoxOf(w, CoefficientRow, 3),
+                  startup::Text(c.mode == environment::CoefficientPerKind ? 6338 : 6337));
+
+        // The task sheet: every leaf sells its unit cost times the coefficient, in cents, times
+        // its quantity; the job's total is theirs, the typed price within their roundings.
+        const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+        w.EstimateBook().recalc();
+        double leaves = 0, rounding = 0;
+        for (int row = 4; row <= tasks.lastRow() && !tasks.text(row, ColJ).isEmpty(); ++row) {
+            if (tasks.text(row, ColE).isEmpty() || TaskField(w, tasks.text(row, ColJ), "WPRIsAMinute") == 0)
+                continue;
+            SCOPED_TRACE(tasks.text(row, ColB).toStdString());
+            const double quantity = tasks.number(row, ColD);
+            EXPECT_NEAR(tasks.number(row, ColH), Cents(tasks.number(row, ColE) * coefficient), 1e-6);
+            EXPECT_NEAR(tasks.number(row, ColI), quantity * tasks.number(row, ColH), 1e-6);
+            leaves += tasks.number(row, ColI);
+            rounding += quantity * 0.005;
+        }
+        const double total = tasks.number(3, ColI);
+        EXPECT_NEAR(total, leaves, 1e-6);
+        EXPECT_NEAR(total, price, rounding + 1e-6);
+        EXPECT_EQ(tasks.text(3, ColI), QLocale().toString(total, 'f', 2));
+        // View E's cost price is the task sheet's, with its cents.
+        EXPECT_NEAR(summary.number(SellingPriceRow, 8), tasks.number(3, ColF), 0.005);
+        EXPECT_EQ(summary.text(SellingPriceRow, 8), QLocale().toString(tasks.number(3, ColF), 'f', 2));
+
+        // The bordereau's grand total sells for the task sheet's total.
+        // Pictures of view E and of the bordereau for a look by eye, where ZERADERU_SHOTS names a folder.
+        const QString shots = qEnvironmentVariable("ZERADERU_SHOTS");
+        if (!shots.isEmpty())
+            w.grab().save(QStringLiteral("%1/%2-E.png").arg(shots, name));
+        w.MenuStrip("B");
+        const sheet::Sheet& bordereau = w.EstimateBook().sheet(2);
+        int grandTotal = 0;
+        for (int row = 3; row < 200 && !grandTotal; ++row)
+            if (bordereau.text(row, ColB).startsWith(startup::Text(4796)))
+                grandTotal = row;
+        ASSERT_GT(grandTotal, 0);
+        EXPECT_EQ(bordereau.number(grandTotal, ColI), total);
+        EXPECT_EQ(bordereau.text(grandTotal, ColI), tasks.text(3, ColI));
+        if (!shots.isEmpty()) {
+            w.F1Book1(0)->resize(1400, w.F1Book1(0)->height()); // wide enough for the selling prices
+            w.F1Book1(0)->grab().save(QStringLiteral("%1/%2-B.png").arg(shots, name));
+        }
+        w.Quitting = true;
+        estimatefile::ReleaseUserFile(w.QuotationID);
+        startup::ReleaseEstimateSlot(w.QuotationID);
+    }
+}
+
+} // namespace
+} // namespace mainwindowtest
