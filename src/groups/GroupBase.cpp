@@ -185,15 +185,7 @@ void WidenComposition(const QString& path, const QString& backupPath)
 
 namespace {
 
-// The names of the fields of `table`, in their order.
-QStringList FieldNames(const dao::Database& base, const QString& table)
-{
-    const dao::FieldCollection fields = base.TableDefs()[table].Fields();
-    QStringList names;
-    for (int i = 0; i < fields.Count(); ++i)
-        names << fields[i].Name();
-    return names;
-}
+using database::FieldNames;
 
 // Copies each row of `select` read from `from` into `table` of `to`: the value of column
 // `positions[i]` into the field of position i of the new table, then the `fixed` values.
