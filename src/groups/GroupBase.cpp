@@ -187,6 +187,11 @@ namespace {
 
 using database::FieldNames;
 
+bool HasTable(const dao::Database& base, const QString& table)
+{
+    return dao::ErrorNumberOf([&] { base.TableDefs()[table]; }) == 0;
+}
+
 // Copies each row of `select` read from `from` into `table` of `to`: the value of column
 // `positions[i]` into the field of position i of the new table, then the `fixed` values.
 void CopyRows(const dao::Database& from, const QString& select, const dao::Database& to, const QString& table,
@@ -287,18 +292,24 @@ void RebuildGroupsLayout(const QString& path, const QString& rebuiltPath, Groups
     try {
         if (GroupsLayoutOf(old) != layout || layout == GroupsLayout::Current)
             dao::Fail(3219);
-        const QStringList compositionFields = FieldNames(old, QStringLiteral("ArticlesInGroup"));
         rebuilt = database::CreateDatabaseFile(rebuiltPath);
-        database::BuildGroupDatabase(
-            rebuilt, compositionFields.contains(QStringLiteral("ZizaZuvoQuantity"), Qt::CaseInsensitive));
-        const int copied =
-            std::min(int(compositionFields.size()), int(FieldNames(rebuilt, QStringLiteral("ArticlesInGroup")).size()));
+        database::BuildGroupDatabase(rebuilt, FieldNames(old, QStringLiteral("ArticlesInGroup"))
+                                                  .contains(QStringLiteral("ZizaZuvoQuantity"), Qt::CaseInsensitive));
         rebuilt.Close();
         rebuilt = workspace.OpenDatabase(rebuiltPath, true, false);
+        // The other tables' rows field by field by position, as far as both tables go.
+        const auto copyTable = [&](const QString& table, const QString& order) {
+            const int fields = int(std::min(FieldNames(old, table).size(), FieldNames(rebuilt, table).size()));
+            CopyRows(old, QStringLiteral("SELECT * FROM %1%2").arg(table, order), rebuilt, table,
+                     FirstPositions(fields));
+        };
         InTransaction(workspace, [&] {
             CopyGroups(old, rebuilt, layout);
-            CopyRows(old, QStringLiteral("SELECT * FROM ArticlesInGroup ORDER BY AuxGroupIndex, ArticleOrder"), rebuilt,
-                     QStringLiteral("ArticlesInGroup"), FirstPositions(copied));
+            copyTable(QStringLiteral("ArticlesInGroup"), QStringLiteral(" ORDER BY AuxGroupIndex, ArticleOrder"));
+            // The families and the price-book settings, when the old base has them.
+            for (const QString& table : {QStringLiteral("TreeGroupsTable"), QStringLiteral("ZizaZuvo")})
+                if (HasTable(old, table) && HasTable(rebuilt, table))
+                    copyTable(table, QString());
         });
     } catch (...) {
         dao::ErrorNumberOf([&] { rebuilt.Close(); });

@@ -361,7 +361,7 @@ TEST_F(GroupWindow, AnOlderGroupTableIsRebuiltOrRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = QStringLiteral("Vieille%1.grp").arg(++made);
-        const QString path = MakeGroupBase(3, file, NumberedGroups(2));
+        const QString path = MakeGroupBase(3, file, NumberedGroups(2), {{"F1", "Famille"}});
         AddCompositionRows(path, 1001, 3);
         {
             dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, true, false);
@@ -411,6 +411,13 @@ TEST_F(GroupWindow, AnOlderGroupTableIsRebuiltOrRefused)
             EXPECT_EQ(w->List().row(row).group.unit, c.units[row]);
         }
         EXPECT_EQ(CompositionOrders(path, 1001), (std::vector<int>{1, 2, 3}));
+        {
+            dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
+            const std::vector<Family> families = ReadFamilies(base);
+            base.Close();
+            ASSERT_EQ(families.size(), 1u);
+            EXPECT_EQ(families[0].name, "Famille");
+        }
         // The old base beside it under its dated name, as it was.
         const QStringList dated = testsupport::Files(folder).filter(file + " " + Text(2253));
         ASSERT_EQ(dated.size(), 1);
