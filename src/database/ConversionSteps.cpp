@@ -125,15 +125,6 @@ bool TableExists(const dao::Database& db, const QString& table)
     return false;
 }
 
-QStringList FieldNames(const dao::Database& db, const QString& table)
-{
-    const dao::FieldCollection fields = db.TableDefs()[table].Fields();
-    QStringList names;
-    for (int i = 0; i < fields.Count(); ++i)
-        names << fields[i].Name();
-    return names;
-}
-
 // Copies the rows of `from` into `to`, field by field name; a field of `from`
 // that `to` does not have fails the copy.
 void CopyRowsByName(const dao::Database& db, const QString& from, const QStringList& fromFields, const QString& to)

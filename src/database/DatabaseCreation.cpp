@@ -54,6 +54,15 @@ void AppendField(const dao::TableDef& table, const FieldSpec& spec)
     table.Fields().Append(field);
 }
 
+QStringList FieldNames(const dao::Database& database, const QString& table)
+{
+    const dao::FieldCollection fields = database.TableDefs()[table].Fields();
+    QStringList names;
+    for (int i = 0; i < fields.Count(); ++i)
+        names << fields[i].Name();
+    return names;
+}
+
 void AppendTable(const dao::Database& database, const TableSpec& table)
 {
     dao::TableDef definition = database.CreateTableDef(table.name);

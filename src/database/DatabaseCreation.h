@@ -59,6 +59,9 @@ void AppendNumberedFields(std::vector<FieldSpec>& fields, const QString& prefix,
 
 // Creates a field of `table` as `spec` gives it and appends it at the end.
 void AppendField(const dao::TableDef& table, const FieldSpec& spec);
+// The names of the fields of `table`, in their order.
+QStringList FieldNames(const dao::Database& database, const QString& table);
+
 // Creates the table with its fields in order, appends it, then creates and
 // appends its indexes.
 void AppendTable(const dao::Database& database, const TableSpec& table);

@@ -333,16 +333,19 @@ EstimateFileInfo ReadEstimateFileInfo(const QString& path)
             return;
         }
 
-        if (info.version == CurrentEstimateVersion) {
-            int minuteFields = 0;
-            dao::ErrorNumberOf([&] {
+        // A recorded version without a minute table is a damaged file, not an older one.
+        int minuteFields = 0;
+        if (dao::ErrorNumberOf([&] {
                 dao::Recordset minute = db.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
                 minuteFields = minute.Fields().Count();
                 minute.Close();
-            });
-            if (minuteFields < 90)
-                info.version = 501;
+            }) != 0) {
+            ReportDamagedEstimate(path);
+            info.openFailed = true;
+            return;
         }
+        if (info.version == CurrentEstimateVersion && minuteFields < 90)
+            info.version = 501;
 
         dao::ErrorNumberOf([&] {
             dao::Recordset texts = db.OpenRecordset(QStringLiteral("OptionsTextTable"), dao::dbOpenTable);

@@ -134,14 +134,19 @@ TableSpec TreeGroupsTableSpec()
     return GroupTreeFields(QStringLiteral("TreeGroupsTable"));
 }
 
+void BuildGroupDatabase(const dao::Database& database, bool priceBook)
+{
+    AppendTable(database, GroupsTable());
+    AppendTable(database, TreeGroupsTableSpec());
+    AppendTable(database, ArticlesInGroupTable(priceBook));
+    if (priceBook)
+        AppendTable(database, GroupZizaZuvoTable());
+}
+
 bool CreateGroupDatabase(const QString& folder, const QString& fileName, bool useJet3, bool priceBook)
 {
     return CreateDatabaseOrShowError(folder + fileName, useJet3, 4121, [priceBook](const dao::Database& database) {
-        AppendTable(database, GroupsTable());
-        AppendTable(database, TreeGroupsTableSpec());
-        AppendTable(database, ArticlesInGroupTable(priceBook));
-        if (priceBook)
-            AppendTable(database, GroupZizaZuvoTable());
+        BuildGroupDatabase(database, priceBook);
     });
 }
 

@@ -56,6 +56,9 @@ bool ReplaceGroupRows(dao::Workspace& workspace, const dao::Database& base, long
 // defaults come from the language table (texts 5040 and 5041).
 TableSpec TreeGroupsTableSpec();
 
+// Makes the tables of a group database in the new, empty `database`.
+void BuildGroupDatabase(const dao::Database& database, bool priceBook);
+
 // Creates the group database `fileName` in `folder` (which ends with its
 // separator): Groups, TreeGroupsTable and ArticlesInGroup, and with priceBook
 // the price-book quantity field and the ZizaZuvo table. Jet 3.x unless

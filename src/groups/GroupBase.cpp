@@ -2,9 +2,15 @@
 
 #include "database/GroupDatabase.h"
 #include "database/Transaction.h"
+#include "startup/Globals.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
 
 namespace groups {
 
@@ -175,6 +181,149 @@ void WidenComposition(const QString& path, const QString& backupPath)
         throw;
     }
     base.Close();
+}
+
+namespace {
+
+using database::FieldNames;
+
+bool HasTable(const dao::Database& base, const QString& table)
+{
+    return dao::ErrorNumberOf([&] { base.TableDefs()[table]; }) == 0;
+}
+
+// Copies each row of `select` read from `from` into `table` of `to`: the value of column
+// `positions[i]` into the field of position i of the new table, then the `fixed` values.
+void CopyRows(const dao::Database& from, const QString& select, const dao::Database& to, const QString& table,
+              const std::vector<int>& positions, const std::vector<std::pair<QString, QVariant>>& fixed = {})
+{
+    const QStringList names = FieldNames(to, table);
+    QStringList columns;
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        columns << QuotedName(names[qsizetype(i)]);
+    for (const auto& [name, value] : fixed)
+        columns << QuotedName(name);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, columns.join(QLatin1Char(',')),
+                                    QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    dao::RowReader rows = from.ReadRows(select);
+    while (rows.Next()) {
+        QVariantList values;
+        for (const int position : positions)
+            values << rows.Value(position);
+        for (const auto& [name, value] : fixed)
+            values << value;
+        to.Execute(insert, values);
+    }
+}
+
+std::vector<int> FirstPositions(int count)
+{
+    std::vector<int> positions(std::size_t(std::max(count, 0)));
+    std::iota(positions.begin(), positions.end(), 0);
+    return positions;
+}
+
+// The groups of the old layout: the fields it has, the others set as it lacked them.
+void CopyGroups(const dao::Database& from, const dao::Database& to, GroupsLayout layout)
+{
+    using startup::Text;
+    const QString select = QStringLiteral("SELECT * FROM Groups ORDER BY 1");
+    const QString table = QStringLiteral("Groups");
+    switch (layout) {
+    case GroupsLayout::NoReferenceIndex:
+        CopyRows(from, select, to, table, FirstPositions(2), {{QStringLiteral("GroupReference"), Text(5041)}});
+        return;
+    case GroupsLayout::NoUnit:
+        CopyRows(from, select, to, table, FirstPositions(3),
+                 {{QStringLiteral("GroupUnit"), Text(2409)},
+                  {QStringLiteral("GroupSellingPrice"), 0},
+                  {QStringLiteral("LockTheGroup"), 0}});
+        return;
+    case GroupsLayout::NoCalculation: CopyRows(from, select, to, table, FirstPositions(5)); return;
+    case GroupsLayout::Current: return;
+    }
+}
+
+// Swaps the names of two files of one folder through `temporary`; false, the names as they
+// were, when a rename failed.
+bool SwapFiles(const QString& first, const QString& second, const QString& temporary)
+{
+    const auto move = [](const QString& from, const QString& to) {
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    QFile::remove(temporary);
+    if (!move(first, temporary))
+        return false;
+    if (!move(second, first)) {
+        move(temporary, first);
+        return false;
+    }
+    if (!move(temporary, second)) {
+        move(first, second);
+        move(temporary, first);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+GroupsLayout GroupsLayoutOf(const dao::Database& base)
+{
+    const int fields = int(FieldNames(base, QStringLiteral("Groups")).size());
+    if (dao::ErrorNumberOf([&] {
+            base.TableDefs()[QStringLiteral("Groups")].Indexes()[QStringLiteral("IndexOnGroupReference")];
+        }) != 0)
+        return GroupsLayout::NoReferenceIndex;
+    if (fields < 5)
+        return GroupsLayout::NoUnit;
+    if (fields < 6)
+        return GroupsLayout::NoCalculation;
+    return GroupsLayout::Current;
+}
+
+void RebuildGroupsLayout(const QString& path, const QString& rebuiltPath, GroupsLayout layout)
+{
+    dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("GroupRebuild"));
+    // Held exclusively: nobody writes the old base while it is copied, nor holds it when it is renamed.
+    dao::Database old = workspace.OpenDatabase(path, true, true);
+    dao::Database rebuilt;
+    try {
+        if (GroupsLayoutOf(old) != layout || layout == GroupsLayout::Current)
+            dao::Fail(3219);
+        rebuilt = database::CreateDatabaseFile(rebuiltPath);
+        database::BuildGroupDatabase(rebuilt, FieldNames(old, QStringLiteral("ArticlesInGroup"))
+                                                  .contains(QStringLiteral("ZizaZuvoQuantity"), Qt::CaseInsensitive));
+        rebuilt.Close();
+        rebuilt = workspace.OpenDatabase(rebuiltPath, true, false);
+        // The other tables' rows field by field by position, as far as both tables go.
+        const auto copyTable = [&](const QString& table, const QString& order) {
+            const int fields = int(std::min(FieldNames(old, table).size(), FieldNames(rebuilt, table).size()));
+            CopyRows(old, QStringLiteral("SELECT * FROM %1%2").arg(table, order), rebuilt, table,
+                     FirstPositions(fields));
+        };
+        InTransaction(workspace, [&] {
+            CopyGroups(old, rebuilt, layout);
+            copyTable(QStringLiteral("ArticlesInGroup"), QStringLiteral(" ORDER BY AuxGroupIndex, ArticleOrder"));
+            // The families and the price-book settings, when the old base has them.
+            for (const QString& table : {QStringLiteral("TreeGroupsTable"), QStringLiteral("ZizaZuvo")})
+                if (HasTable(old, table) && HasTable(rebuilt, table))
+                    copyTable(table, QString());
+        });
+    } catch (...) {
+        dao::ErrorNumberOf([&] { rebuilt.Close(); });
+        old.Close();
+        QFile::remove(rebuiltPath);
+        throw;
+    }
+    rebuilt.Close();
+    old.Close();
+    const QString temporary = QFileInfo(path).absolutePath() + QStringLiteral("/TempGRP.TMP");
+    if (!SwapFiles(path, rebuiltPath, temporary)) {
+        QFile::remove(rebuiltPath);
+        dao::Fail(3051, {path});
+    }
 }
 
 } // namespace groups

@@ -69,4 +69,14 @@ int CompositionDescriptionSize(const dao::Database& base);
 // (255) and reference (50) fields in one transaction. The base must be closed.
 void WidenComposition(const QString& path, const QString& backupPath);
 
+// The older layouts of the group table, in the order they are looked for: no index on the
+// references, fewer than 5 fields (no unit nor price), fewer than 6 (no calculation).
+enum class GroupsLayout { Current, NoReferenceIndex, NoUnit, NoCalculation };
+GroupsLayout GroupsLayoutOf(const dao::Database& base);
+// Rebuilds the base at `path` (closed) in the current layout: a new base at `rebuiltPath`
+// takes its groups (the fields the old layout has) and composition rows in one transaction,
+// then the two files swap names, the old base staying at `rebuiltPath`. A failure leaves the
+// base as it was.
+void RebuildGroupsLayout(const QString& path, const QString& rebuiltPath, GroupsLayout layout);
+
 } // namespace groups

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDrag>
 #include <QGridLayout>
@@ -50,6 +51,9 @@ namespace {
 // Rows written by the first display of an opening window.
 constexpr int FirstDisplayRowCount = 23;
 constexpr int CascadeStepTwips = 250;
+// The failure of a rebuild of an older group table: its lead and its title.
+constexpr int RebuildFailedText = 9585;
+constexpr int RebuildTitleText = 9586;
 const QColor MarkedNodeColour(208, 208, 208);
 
 } // namespace
@@ -278,7 +282,19 @@ void ListGroupMatrix::Timer4_Timer()
     Timer4->stop();
     if (closing_)
         return;
-    if (!OpenBase()) {
+    const bool opened = OpenBase();
+    if (ListOrder == TreeOrder && !HasTreeTable)
+        ListOrder = NameOrder;
+    const int order = ListOrder == NameOrder ? NameOrder : ReferenceOrder;
+    // The first rows at once, the rest once the window is enabled.
+    std::vector<GroupRecord> first;
+    dao::Error failure(0, QString());
+    if (!opened || dao::ErrorNumberOf([&] { first = ReadGroups(base_, order, FirstDisplayRowCount); }, &failure) != 0) {
+        if (failure.Number() != 0)
+            ui::MsgBox(Text(3483) + QStringLiteral("\r\r") + ZeFullBaseName + QStringLiteral("\r\r") +
+                           failure.Description(),
+                       ui::vbCritical, Text(843));
+        CloseBase();
         transfer::G().BaseFileToOpen.clear();
         startup::G().DialogReply = QStringLiteral("CANCELED");
         QTimer::singleShot(0, this, &QWidget::close);
@@ -286,11 +302,7 @@ void ListGroupMatrix::Timer4_Timer()
     }
     groupsAccessRight_ =
         database::GetDatabaseAccessRight(startup::GetFolderPart(ZeFullBaseName), QStringLiteral("GROUPS"));
-    if (ListOrder == TreeOrder && !HasTreeTable)
-        ListOrder = NameOrder;
-    // The first rows at once, the rest once the window is enabled.
-    list_.setGroups(ReadGroups(base_, ListOrder == NameOrder ? NameOrder : ReferenceOrder, FirstDisplayRowCount),
-                    ListOrder == NameOrder ? NameOrder : ReferenceOrder);
+    list_.setGroups(first, order);
     FirstDisplayRows = list_.count();
     model_->reset();
     ShowOrderLabel();
@@ -322,7 +334,51 @@ bool ListGroupMatrix::OpenBase()
         return false;
     HasTreeTable = HasFamiliesTable(base_);
     treeNeedsRebuild_ = HasTreeTable;
+    return RebuildOldGroupsLayout();
+}
+
+// A group table of an older layout is rebuilt in a new base, which takes the base's name,
+// the old one staying under a dated name. False when it could not be: the base is refused.
+bool ListGroupMatrix::RebuildOldGroupsLayout()
+{
+    GroupsLayout layout = GroupsLayout::Current;
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { layout = GroupsLayoutOf(base_); }, &failure) != 0) {
+        ReportRebuildFailure(failure);
+        return false;
+    }
+    if (layout == GroupsLayout::Current)
+        return true;
+    const int warnings[] = {0, 3772, 3770, 3768};
+    ui::MsgBox(Text(warnings[int(layout)]), ui::vbExclamation);
+    const QString folder = startup::GetFolderPart(ZeFullBaseName);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString dated = startup::GetFileNamePart(ZeFullBaseName) + QLatin1Char(' ') + Text(2253) + QLatin1Char(' ') +
+                          now.toString(QStringLiteral("dd.MM.yy")) + QLatin1Char(' ') + Text(767) + QLatin1Char(' ') +
+                          now.toString(QStringLiteral("hh.mm.ss")) + QStringLiteral(".GRP");
+    CloseBase();
+    {
+        ui::BusyCursor busy;
+        if (dao::ErrorNumberOf([&] { RebuildGroupsLayout(ZeFullBaseName, folder + dated, layout); }, &failure) != 0) {
+            ReportRebuildFailure(failure);
+            return false;
+        }
+    }
+    ui::MsgBox(Text(6727) + QLatin1Char(' ') + folder + dated, ui::vbExclamation);
+    if (dao::ErrorNumberOf([&] { base_ = OpenGroupBase(workspace_, ZeFullBaseName, false); }) != 0) {
+        ui::MsgBox(Text(3483) + QStringLiteral("\r\r") + ZeFullBaseName, ui::vbCritical, Text(843));
+        return false;
+    }
+    HasTreeTable = HasFamiliesTable(base_);
+    treeNeedsRebuild_ = HasTreeTable;
     return true;
+}
+
+void ListGroupMatrix::ReportRebuildFailure(const dao::Error& failure)
+{
+    ui::MsgBox(Text(RebuildFailedText) + QLatin1Char(' ') + ZeFullBaseName + QStringLiteral("\r\n\r\n") + Text(1087) +
+                   QStringLiteral("\r\n\r\n") + failure.Description(),
+               ui::vbCritical, Text(RebuildTitleText));
 }
 
 // True when the composition was widened (or failed to be): the window closes

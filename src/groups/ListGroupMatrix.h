@@ -262,6 +262,8 @@ private:
     void PlaceWindow(const GroupWindowSettings& settings);
     bool OpenBase();
     bool UpgradeCompositionIfNarrow();
+    bool RebuildOldGroupsLayout();
+    void ReportRebuildFailure(const dao::Error& failure);
     void ShowCount(int count);
     void ShowOrderLabel();
     void ShowCurrentGroup();

@@ -25,6 +25,7 @@
 #include "mainwindow/URLCalls.h"
 #include "mainwindow/WhatsNew.h"
 #include "nomenclature/NomenclatureSortKeys.h"
+#include "platform/dao/Error.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -413,7 +414,7 @@ void MDITR::SSToolBarsMDITR_ToolClick(const QString& id)
     try {
         DispatchToolClick(*this, clicked);
     } catch (const std::exception& error) {
-        ui::MsgBox(QString::fromLocal8Bit(error.what()), ui::vbCritical);
+        ui::MsgBox(dao::DescriptionOf(error), ui::vbCritical);
     }
 }
 

@@ -52,7 +52,9 @@ QString EstimatesOrderClause(int column)
 
 bool HasSuppliedQuotationFields(const dao::Database& database)
 {
-    return database.TableDefs()[QStringLiteral("Quotation")].Fields().Count() > FixedQuotationFields;
+    int fields = 0;
+    dao::ErrorNumberOf([&] { fields = database.TableDefs()[QStringLiteral("Quotation")].Fields().Count(); });
+    return fields > FixedQuotationFields;
 }
 
 QString EstimatesListQuery(const EstimatesFilters& filters, int column, bool descending, QVariantList& parameters)

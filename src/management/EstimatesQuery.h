@@ -41,7 +41,7 @@ struct EstimatesFilters {
 // "ORDER BY [...]" for a column from 1 to 8; the lists sort by the numbers behind their strings.
 QString EstimatesOrderClause(int column);
 
-// Whether the base's Quotation carries the office's fields (user values and FilePath).
+// Whether the base has a Quotation table carrying the office's fields (user values and FilePath).
 bool HasSuppliedQuotationFields(const dao::Database& database);
 
 // The list's query: the shown columns, then the client's company, contact and address;

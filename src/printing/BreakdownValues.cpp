@@ -18,7 +18,7 @@ QChar GroupMarker(const BreakdownLine& line)
 std::size_t KindIndex(int kind)
 {
     if (kind < 0 || kind >= BreakdownKindCount)
-        throw dao::Error(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        dao::Fail(SubscriptOutOfRange);
     return std::size_t(kind);
 }
 

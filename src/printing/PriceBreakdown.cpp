@@ -106,7 +106,7 @@ BreakdownLine ReadLine(const dao::Recordset& lines)
 {
     const QVariant freeField = lines(FreeFieldField).Value();
     if (!freeField.isValid())
-        throw dao::Error(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+        dao::Fail(InvalidUseOfNull);
     BreakdownLine line;
     line.LineNumber = lines(LineNumberField).Value().toInt();
     line.Description = lines(DescriptionField).Value().toString();

@@ -1,17 +1,21 @@
 #include "startup/LanguageTable.h"
 
+#include "platform/dao/Error.h"
+#include "platform/shell/Folders.h"
 #include "platform/ui/Ui.h"
 #include "startup/CodePages.h"
 #include "startup/Globals.h"
 #include "startup/StartProcedure.h"
 #include "startup/UserSettingsFolder.h"
-#include "platform/shell/Folders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
+
+#include <utility>
 
 namespace startup {
 
@@ -55,6 +59,26 @@ void WriteRecordFile(const QString& path, const QString& name, const QString& id
     file.commit();
 }
 
+// The database engine's errors by number, and the texts that describe them to the user.
+constexpr std::pair<int, int> EngineErrorTexts[] = {
+    {9, 9530},    {94, 9531},   {3000, 9532}, {3001, 9533}, {3003, 9534}, {3010, 9535}, {3011, 9536}, {3012, 9537},
+    {3015, 9538}, {3019, 9539}, {3020, 9540}, {3021, 9541}, {3022, 9542}, {3024, 9543}, {3026, 9544}, {3027, 9545},
+    {3034, 9546}, {3035, 9547}, {3043, 9548}, {3044, 9549}, {3045, 9550}, {3049, 9551}, {3050, 9552}, {3051, 9553},
+    {3061, 9554}, {3065, 9555}, {3075, 9556}, {3078, 9557}, {3079, 9558}, {3085, 9559}, {3125, 9560}, {3142, 9561},
+    {3159, 9562}, {3163, 9563}, {3164, 9564}, {3167, 9565}, {3191, 9566}, {3204, 9567}, {3211, 9568}, {3218, 9569},
+    {3219, 9570}, {3251, 9571}, {3259, 9572}, {3264, 9573}, {3265, 9574}, {3280, 9575}, {3284, 9576}, {3314, 9577},
+    {3315, 9578}, {3349, 9579}, {3356, 9580}, {3367, 9581}, {3420, 9582}, {3421, 9583}, {3464, 9584},
+};
+
+// The engine's errors are described in the table's language.
+void SetEngineDescriptions()
+{
+    QHash<int, QString> descriptions;
+    for (const auto& [number, text] : EngineErrorTexts)
+        descriptions.insert(number, Text(text));
+    dao::SetDescriptions(std::move(descriptions));
+}
+
 } // namespace
 
 LanguageFileRead ReadLanguageFile(const QString& path, QString* identity)
@@ -80,6 +104,7 @@ LanguageFileRead ReadLanguageFile(const QString& path, QString* identity)
         return LanguageFileRead::CannotOpen;
     if (identity)
         *identity = id;
+    SetEngineDescriptions();
     return LanguageFileRead::Loaded;
 }
 

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <limits>
 
 namespace startup {
@@ -399,6 +400,14 @@ bool ReadOptionalLines(const OptionalLines& lines)
     return takeOver || g.ApplicationPassword != password;
 }
 
+// The settings lines hold a server or proxy password itself, the keyring not holding it.
+bool HoldsPasswordInClear(const QStringList& lines)
+{
+    constexpr int PasswordLines[] = {48, 53, 65};
+    return std::any_of(std::begin(PasswordLines), std::end(PasswordLines),
+                       [&lines](int n) { return IsRealPassword(lines[n - 1]); });
+}
+
 QStringList SettingsLines()
 {
     const Globals& g = G();
@@ -549,7 +558,9 @@ void SaveMainSettings()
     WriteProgramVersionFile();
     const QString folder = KnownUserSettingsFolder();
     FileFailure failure;
-    if (!WriteTextLines(folder + SettingsFileName, SettingsLines(), folder + SettingsTempName, &failure))
+    const QStringList lines = SettingsLines();
+    if (!WriteTextLines(folder + SettingsFileName, lines, folder + SettingsTempName, &failure,
+                        HoldsPasswordInClear(lines)))
         ui::MsgBox(Text(3292) + QLatin1Char('\n') + Text(4101) + QStringLiteral("\n\n") + ErrorNumberText(failure),
                    ui::vbExclamation);
 }

@@ -1,5 +1,6 @@
 #include "startup/Presentation.h"
 
+#include "platform/dao/Error.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -236,7 +237,7 @@ void Presentation::Form_Load()
     } catch (const std::exception& error) {
         ui::MsgBox(Text(5311) + QLatin1Char(' ') + G().SystemFolder.left(3) + QStringLiteral("\n\n") + Text(3388) +
                        QStringLiteral("\n\n") + Text(2536) + QStringLiteral("000000") + QLatin1Char('\n') +
-                       QString::fromLocal8Bit(error.what()),
+                       dao::DescriptionOf(error),
                    ui::vbCritical, QString());
         ui::EndProcess(1);
     }

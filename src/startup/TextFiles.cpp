@@ -1,5 +1,6 @@
 #include "startup/TextFiles.h"
 
+#include "platform/shell/Folders.h"
 #include "startup/Globals.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace startup {
@@ -28,8 +30,11 @@ QString Description(int number)
     }
 }
 
-// Writes all of `bytes` to `temp` and forces them to disk.
-bool WriteDurably(const QString& temp, const QByteArray& bytes, FileFailure& failure)
+constexpr mode_t OwnerOnly = 0600;
+
+// Writes all of `bytes` to `temp` and forces them to disk; the file takes the mode of a new
+// file, or is kept to its owner when it holds a secret.
+bool WriteDurably(const QString& temp, const QByteArray& bytes, FileFailure& failure, bool secret = false)
 {
     QFile file(temp);
     errno = 0;
@@ -38,7 +43,8 @@ bool WriteDurably(const QString& temp, const QByteArray& bytes, FileFailure& fai
         return false;
     }
     errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    if (::fchmod(file.handle(), secret ? OwnerOnly : mode_t(shell::NewFileMode())) != 0 ||
+        file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
         failure = FailureFromErrno(errno);
         return false;
     }
@@ -108,7 +114,8 @@ std::optional<QStringList> ReadTextLines(const QString& path, FileFailure* failu
     return lines;
 }
 
-bool WriteTextLines(const QString& path, const QStringList& lines, const QString& temp, FileFailure* failure)
+bool WriteTextLines(const QString& path, const QStringList& lines, const QString& temp, FileFailure* failure,
+                    bool secret)
 {
     QString text;
     for (const QString& line : lines)
@@ -116,7 +123,7 @@ bool WriteTextLines(const QString& path, const QStringList& lines, const QString
     const QString tempPath = temp.isEmpty() ? path + QStringLiteral(".tmp") : temp;
     FileFailure local;
     FileFailure& f = failure ? *failure : local;
-    return WriteDurably(tempPath, text.toUtf8(), f) && RenameOver(tempPath, path, f);
+    return WriteDurably(tempPath, text.toUtf8(), f, secret) && RenameOver(tempPath, path, f);
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target, FileFailure* failure)

@@ -38,9 +38,10 @@ std::optional<QStringList> ReadTextLines(const QString& path, FileFailure* failu
 
 // Writes `lines`, each ended by CR LF, to `temp` (default: path + ".tmp"),
 // flushed to disk, then renamed over `path`. On failure the old file is
-// untouched and `failure` says why.
+// untouched and `failure` says why. The file takes the mode of a new file,
+// or is kept to its owner (0600) when it holds a `secret` in the clear.
 bool WriteTextLines(const QString& path, const QStringList& lines, const QString& temp = {},
-                    FileFailure* failure = nullptr);
+                    FileFailure* failure = nullptr, bool secret = false);
 
 // Copies `source` over `target` through a temporary file beside `target`;
 // on failure the target is untouched and `failure` says why.

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
+
 using namespace estimatetest;
 using startup::Text;
 
@@ -283,9 +285,19 @@ TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
             db.Close();
             continue;
         }
-        testsupport::Ui().expectBox(Text(6582) + "\n\n" + Text(2537) +
-                                    QStringLiteral(" %1").arg(c.error, 6, 10, QChar('0')));
+        const QString failureBox =
+            Text(6582) + "\n\n" + Text(2537) + QStringLiteral(" %1").arg(c.error, 6, 10, QChar('0'));
+        testsupport::Ui().expectBox(failureBox);
+        const testsupport::LogCapture log;
         EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+        // The engine's description in French, its own English text in the log alone.
+        const std::map<int, std::pair<int, QString>> described = {{3421, {9583, "Data type conversion error."}},
+                                                                  {3163, {9563, "The field is too small"}},
+                                                                  {3349, {9579, "Numeric field overflow."}}};
+        const auto& [text, english] = described.at(c.error);
+        EXPECT_FALSE(Text(text).isEmpty());
+        EXPECT_EQ(testsupport::Ui().shownBoxes().last().prompt, failureBox + "\n" + Text(text));
+        EXPECT_TRUE(log.text().contains(english)) << log.text().toStdString();
         EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 419);
         ASSERT_TRUE(before.open(QIODevice::ReadOnly));
         EXPECT_EQ(before.readAll(), original);

@@ -368,6 +368,25 @@ TEST_F(Upgrade, DamagedFilesAreReportedAsDamaged)
     testsupport::Ui().expectBox(damaged);
     EXPECT_TRUE(database::ReadEstimateFileInfo(path_).openFailed);
     EXPECT_EQ(testsupport::Ui().shownBoxes().last().prompt, damaged);
+
+    // Without its minute table, of this version or an older one: no question, no safety copy.
+    for (const int version : {603, 500}) {
+        SCOPED_TRACE(version);
+        MakeFile(version);
+        {
+            dao::Database db = dao::DBEngine::OpenDatabase(path_);
+            db.TableDefs().Delete("Minute");
+            db.Close();
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            testsupport::Ui().expectBox(damaged);
+            EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+            EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        }
+        EXPECT_TRUE(calls_.empty());
+        EXPECT_FALSE(QFileInfo::exists(Replica()));
+        EXPECT_EQ(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files), QStringList{"Devis.DEV"});
+    }
 }
 
 TEST_F(Upgrade, FilesThatCannotBeReadAreReportedAndRefused)

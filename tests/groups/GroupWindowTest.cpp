@@ -327,6 +327,105 @@ TEST_F(GroupWindow, ANarrowCompositionIsWidenedWithABackup)
     EXPECT_EQ(w->List().count(), 2);
 }
 
+// A group table of an older layout: the base is rebuilt in the current one with every group
+// and composition row, the old file kept under a dated name; one whose values the new layout
+// cannot hold is refused with a message and left as it was.
+TEST_F(GroupWindow, AnOlderGroupTableIsRebuiltOrRefused)
+{
+    using database::FieldSpec;
+    struct Case {
+        const char* name;
+        std::vector<FieldSpec> fields;
+        bool referenceIndex;
+        int warning;
+        QString firstName;
+        QStringList references; // after the rebuild; empty: refused
+        QStringList units;
+    };
+    const FieldSpec name{"GroupName", dao::dbText, 254}, index{"MasterGroupIndex", dao::dbLong},
+        reference{"GroupReference", dao::dbText, 20}, unit{"GroupUnit", dao::dbText, 20},
+        price{"GroupSellingPrice", dao::dbDouble};
+    const Case cases[] = {
+        {"two fields", {name, index}, false, 3772, "GROUPE 01", {Text(5041), Text(5041)}, {Text(5041), Text(5041)}},
+        {"four fields",
+         {name, index, reference, {"Other", dao::dbText, 10}},
+         true,
+         3770,
+         "GROUPE 01",
+         {"R01", "R02"},
+         {Text(2409), Text(2409)}},
+        {"five fields", {name, index, reference, unit, price}, true, 3768, "GROUPE 01", {"R01", "R02"}, {"u01", "u02"}},
+        {"a name too long", {{"GroupName", dao::dbText, 255}, index}, false, 3772, QString(255, 'G'), {}, {}},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QStringLiteral("Vieille%1.grp").arg(++made);
+        const QString path = MakeGroupBase(3, file, NumberedGroups(2), {{"F1", "Famille"}});
+        AddCompositionRows(path, 1001, 3);
+        {
+            dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, true, false);
+            base.TableDefs().Delete("Groups");
+            database::TableSpec old{"Groups", c.fields, {}};
+            if (c.referenceIndex)
+                old.indexes.push_back({QStringLiteral("IndexOnGroupReference"), {QStringLiteral("GroupReference")}});
+            database::AppendTable(base, old);
+            for (int n = 1; n <= 2; ++n) {
+                QStringList columns{"GroupName", "MasterGroupIndex"};
+                QVariantList values{n == 1 ? c.firstName : QStringLiteral("GROUPE 02"), 1000 + n};
+                for (std::size_t f = 2; f < c.fields.size(); ++f) {
+                    columns << c.fields[f].name;
+                    values << (c.fields[f].type == dao::dbDouble
+                                   ? QVariant(n)
+                                   : QVariant(QString("%1%2").arg(f == 2 ? "R0" : "u0").arg(n)));
+                }
+                base.Execute(QStringLiteral("INSERT INTO Groups (%1) VALUES (?%2)")
+                                 .arg(columns.join(','), QString(",?").repeated(columns.size() - 1)),
+                             values);
+            }
+            base.Close();
+        }
+        const QString folder = articletest::DirectoryPath(3);
+        const QByteArray before = testsupport::ReadFile(path);
+        testsupport::Ui().expectBox(Text(c.warning));
+        if (c.references.isEmpty()) {
+            testsupport::Ui().expectBox(Text(9585) + " " + path);
+            EXPECT_TRUE(transfer::OpenGroupWindowOn(path, 3, nullptr));
+            QTest::qWait(300);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+            EXPECT_EQ(transfer::GroupWindowShowing(path), nullptr);
+            EXPECT_EQ(testsupport::ReadFile(path), before);
+            EXPECT_EQ(testsupport::Files(folder).filter(file).size(), 1)
+                << testsupport::Files(folder).join(", ").toStdString();
+            continue;
+        }
+        testsupport::Ui().expectBox(Text(6727) + " " + folder + file + " " + Text(2253));
+        ListGroupMatrix* w = Open(path);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        ASSERT_EQ(w->List().count(), 2);
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(w->List().row(row).group.name, QString("GROUPE 0%1").arg(row + 1));
+            EXPECT_EQ(w->List().row(row).group.reference, c.references[row]);
+            EXPECT_EQ(w->List().row(row).group.unit, c.units[row]);
+        }
+        EXPECT_EQ(CompositionOrders(path, 1001), (std::vector<int>{1, 2, 3}));
+        {
+            dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
+            const std::vector<Family> families = ReadFamilies(base);
+            base.Close();
+            ASSERT_EQ(families.size(), 1u);
+            EXPECT_EQ(families[0].name, "Famille");
+        }
+        // The old base beside it under its dated name, as it was.
+        const QStringList dated = testsupport::Files(folder).filter(file + " " + Text(2253));
+        ASSERT_EQ(dated.size(), 1);
+        EXPECT_EQ(testsupport::ReadFile(folder + dated[0]), before);
+        EXPECT_FALSE(QFile::exists(folder + "TempGRP.TMP"));
+    }
+}
+
 TEST_F(GroupWindow, TheTreeShowsFamiliesAndTheEditorSavesThem)
 {
     const QString path = MakeGroupBase(3, QStringLiteral("Arbre.grp"),

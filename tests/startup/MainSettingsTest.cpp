@@ -531,6 +531,8 @@ TEST_F(MainSettingsTest, AKeyringThatCannotBeReadLosesNoPassword)
 
 TEST_F(MainSettingsTest, ClearPasswordsStayWhileTheKeyringCannotTakeThem)
 {
+    // Readable by others as the mask allows, unless it holds passwords in the clear.
+    const testsupport::ScopedUmask mask(002);
     lines_[48] = "ftp-secret";
     lines_[65] = "proxy-secret";
     testsupport::Secrets().secrets.clear();
@@ -542,6 +544,7 @@ TEST_F(MainSettingsTest, ClearPasswordsStayWhileTheKeyringCannotTakeThem)
     QStringList written = FileLines(Settings());
     EXPECT_EQ(written[47], "ftp-secret");
     EXPECT_EQ(written[64], "proxy-secret");
+    EXPECT_EQ(testsupport::FileMode(Settings()), 0600);
 
     // The next start with a keyring moves them there.
     testsupport::Secrets().reachable = true;
@@ -552,6 +555,7 @@ TEST_F(MainSettingsTest, ClearPasswordsStayWhileTheKeyringCannotTakeThem)
     EXPECT_EQ(written[64], "{keyring}");
     EXPECT_EQ(testsupport::Secrets().secrets["TRWINV6/Server1Password"], "ftp-secret");
     EXPECT_EQ(testsupport::Secrets().secrets["TRWINV6/ProxyPassword"], "proxy-secret");
+    EXPECT_EQ(testsupport::FileMode(Settings()), 0664);
 }
 
 TEST_F(MainSettingsTest, SaveWritesTheVersionFile)

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -92,6 +94,52 @@ bool PermissionsRefuse()
 }
 
 } // namespace
+
+namespace {
+
+QStringList capturedLog;
+QtMessageHandler logBeforeCapture = nullptr;
+
+void CaptureLogMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    capturedLog << message;
+    if (logBeforeCapture)
+        logBeforeCapture(type, context, message);
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    capturedLog.clear();
+    logBeforeCapture = qInstallMessageHandler(CaptureLogMessage);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(logBeforeCapture);
+    logBeforeCapture = nullptr;
+}
+
+QString LogCapture::text() const
+{
+    return capturedLog.join(QLatin1Char('\n'));
+}
+
+ScopedUmask::ScopedUmask(unsigned mask) : saved_(::umask(mode_t(mask))) {}
+
+ScopedUmask::~ScopedUmask()
+{
+    ::umask(mode_t(saved_));
+}
+
+int FileMode(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
 
 PermissionsEnforced::PermissionsEnforced()
 {

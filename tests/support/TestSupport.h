@@ -64,6 +64,31 @@ private:
     QString failure_;
 };
 
+// The messages written to the log while this lives (they go on to the log too).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    QString text() const;
+};
+
+// The process's file mode mask is `mask` while this lives.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(unsigned mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    unsigned saved_;
+};
+
+// The permission bits of the file at `path` (as stat gives them); -1 when it cannot be read.
+int FileMode(const QString& path);
+
 // Writes `content` to `path` (folders created); fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& content);
 QByteArray ReadFile(const QString& path);

@@ -37,7 +37,7 @@ void WalkKindRecords(const dao::Database& estimate, const char* table, const cha
         if (n > 1)
             records.MoveNext();
         if (records.EOF_())
-            throw dao::Error(3021, QStringLiteral("No current record."));
+            dao::Fail(3021);
         read(n, records);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
+#include "platform/dao/Error.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"
@@ -113,8 +114,8 @@ void SelectTree::Timer1_Timer()
             tasks_.setBookmark(bookmark);
     } catch (const std::exception& error) {
         ui::SetMousePointer(ui::MousePointer::Default);
-        ui::MsgBox(startup::Text(6754) + QStringLiteral("\r\n\r\n") + QString::fromStdString(error.what()),
-                   ui::vbCritical, startup::Text(2440));
+        ui::MsgBox(startup::Text(6754) + QStringLiteral("\r\n\r\n") + dao::DescriptionOf(error), ui::vbCritical,
+                   startup::Text(2440));
         reject();
         return;
     }

@@ -13,6 +13,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/shell/Folders.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -202,7 +203,8 @@ bool CopyTemplate(const QString& from, const QString& to)
     QFile::remove(to);
     if (!QFile::copy(from, to))
         return false;
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // A copy of a read-only template is the user's own document.
+    shell::GiveNewFileMode(to);
     return true;
 }
 

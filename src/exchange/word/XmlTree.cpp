@@ -105,6 +105,14 @@ bool VisitNodes(XmlNode& node, const std::function<bool(XmlNode&, std::vector<Xm
     return VisitFrom(node, path, visit);
 }
 
+namespace {
+
+// The walks of a tree follow its depth on the stack: a deeper part is refused as unreadable.
+// Office documents nest tables in tables a few levels at most.
+constexpr std::size_t MaxDepth = 512;
+
+} // namespace
+
 std::optional<XmlPart> ParseXmlPart(const QByteArray& bytes)
 {
     QXmlStreamReader in(bytes);
@@ -126,6 +134,8 @@ std::optional<XmlPart> ParseXmlPart(const QByteArray& bytes)
             for (const QXmlStreamAttribute& attribute : in.attributes())
                 if (!node.attribute(attribute.qualifiedName().toString()))
                     node.attributes.push_back({attribute.qualifiedName().toString(), attribute.value().toString()});
+            if (open.size() == MaxDepth)
+                return std::nullopt;
             if (open.empty()) {
                 if (rootSeen)
                     return std::nullopt;

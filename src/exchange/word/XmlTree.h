@@ -46,7 +46,8 @@ struct XmlPart {
     bool standalone = true;
 };
 
-// The part read from its bytes; none when it is not well-formed XML.
+// The part read from its bytes; none when it is not well-formed XML or nests elements
+// deeper than the walks of a tree can follow.
 std::optional<XmlPart> ParseXmlPart(const QByteArray& bytes);
 // The part written as UTF-8, with its declaration.
 QByteArray WriteXmlPart(const XmlPart& part);

@@ -3,6 +3,7 @@
 #include "platform/dao/Error.h"
 #include "platform/dao/FileLocks.h"
 #include "platform/dao/SqlFunctions.h"
+#include "platform/shell/Folders.h"
 
 #include <sqlite3.h>
 
@@ -77,7 +78,7 @@ QString ErrorTarget(const QString& message, const QString& prefix)
         break;
     default: break;
     }
-    throw Error(3000, message);
+    Fail(3000, {message});
 }
 
 bool OnlyBlanksAndSemicolons(const char* text)
@@ -307,6 +308,9 @@ void Connection::CreateFile(const QString& path, const QString& locale, const QS
     if (!temporary.open())
         Fail(3051, {path});
     temporary.close();
+    // A temporary file is private; the base made of it is not.
+    if (!shell::GiveNewFileMode(temporary.fileName()))
+        Fail(3051, {path});
     {
         Connection maker;
         maker.path_ = temporary.fileName();

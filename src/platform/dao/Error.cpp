@@ -1,5 +1,6 @@
 #include "platform/dao/Error.h"
 
+#include <QDebug>
 #include <QHash>
 
 namespace dao {
@@ -9,6 +10,8 @@ namespace {
 const QHash<int, QString>& Descriptions()
 {
     static const QHash<int, QString> table = {
+        {9, QStringLiteral("Subscript out of range.")},
+        {94, QStringLiteral("Invalid use of Null.")},
         {3000, QStringLiteral("Reserved error (|); there is no message for this error.")},
         {3001, QStringLiteral("Invalid argument.")},
         {3003, QStringLiteral("Couldn't start transaction; too many transactions already nested.")},
@@ -79,6 +82,27 @@ const QHash<int, QString>& Descriptions()
     return table;
 }
 
+QHash<int, QString>& UserDescriptions()
+{
+    static QHash<int, QString> descriptions;
+    return descriptions;
+}
+
+QString Filled(const QString& description, std::initializer_list<QString> arguments)
+{
+    QString result;
+    auto argument = arguments.begin();
+    for (const QChar c : description) {
+        if (c == u'|') {
+            if (argument != arguments.end())
+                result += *argument++;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 Error::Error(int number, QString description)
@@ -87,22 +111,40 @@ Error::Error(int number, QString description)
 {
 }
 
+Error::Error(int number, QString description, const QString& engineText)
+    : number_(number), description_(std::move(description)),
+      what_(QByteArray::number(number) + ": " + engineText.toUtf8())
+{
+}
+
 Error Error::Make(int number, std::initializer_list<QString> arguments)
 {
     const auto found = Descriptions().constFind(number);
     if (found == Descriptions().constEnd())
         return Make(3000, {QString::number(number)});
-    QString result;
-    auto argument = arguments.begin();
-    for (const QChar c : *found) {
-        if (c == u'|') {
-            if (argument != arguments.end())
-                result += *argument++;
-        } else {
-            result += c;
-        }
-    }
-    return Error(number, result);
+    const QString engineText = Filled(*found, arguments);
+    const auto user = UserDescriptions().constFind(number);
+    if (user == UserDescriptions().constEnd() || user->isEmpty())
+        return Error(number, engineText);
+    return Error(number, Filled(*user, arguments), engineText);
+}
+
+const QString& Error::Description() const
+{
+    qInfo().noquote() << "Database engine error" << what_;
+    return description_;
+}
+
+void SetDescriptions(QHash<int, QString> descriptions)
+{
+    UserDescriptions() = std::move(descriptions);
+}
+
+QString DescriptionOf(const std::exception& error)
+{
+    if (const auto* database = dynamic_cast<const Error*>(&error))
+        return database->Description();
+    return QString::fromUtf8(error.what());
 }
 
 void Fail(int number, std::initializer_list<QString> arguments)

@@ -1,5 +1,6 @@
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/Internal.h"
+#include "platform/shell/Folders.h"
 
 #include <sqlite3.h>
 
@@ -237,6 +238,9 @@ void CopyIntoNewFile(const QString& source, const QString& destination, QStringV
     if (!temporary.open())
         Fail(3051, {destination});
     temporary.close();
+    // A temporary file is private; the base made of it is not.
+    if (!shell::GiveNewFileMode(temporary.fileName()))
+        Fail(3051, {destination});
     // What the copy records differently from the source, written into it after.
     std::vector<std::pair<QString, QString>> changes;
     if (options & dbVersion20)

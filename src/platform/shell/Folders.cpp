@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace shell {
 
@@ -43,6 +46,29 @@ QString RunningProgramFolder()
 void SetRunningProgramFolder(const QString& folder)
 {
     g_programFolder = WithSeparator(folder);
+}
+
+unsigned NewFileMode()
+{
+    // The mask is read from the kernel's account of the process: setting it to read it would
+    // change it for a moment under the other threads.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            bool read = false;
+            const unsigned mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&read, 8) : 0;
+            if (read)
+                return 0666 & ~mask;
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool GiveNewFileMode(const QString& path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(NewFileMode())) == 0;
 }
 
 bool EnsureFolder(const QString& path)

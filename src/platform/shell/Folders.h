@@ -43,6 +43,11 @@ WindowsVersionInfo WindowsVersion();
 // Makes sure `path` (a folder) exists; answers whether it does.
 bool EnsureFolder(const QString& path);
 
+// The permissions of a file this process creates: 0666 less its file mode mask.
+unsigned NewFileMode();
+// Gives the file at `path` the permissions of a file newly created; false on failure.
+bool GiveNewFileMode(const QString& path);
+
 // `path` with a trailing "/" (an empty path stays empty).
 QString WithSeparator(QString path);
 

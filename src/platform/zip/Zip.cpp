@@ -1,5 +1,6 @@
 #include "platform/zip/Zip.h"
 
+#include "platform/shell/Folders.h"
 #include "platform/zip/ArchiveSource.h"
 
 #include <QDir>
@@ -342,9 +343,7 @@ bool TakeTargetPermissions(int fd, const QString& target)
     if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = mode_t(shell::NewFileMode());
     }
     return ::fchmod(fd, mode) == 0;
 }

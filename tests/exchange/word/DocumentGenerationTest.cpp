@@ -109,11 +109,16 @@ TEST(DocumentGeneration, HeadingsAndTablesInTreeOrderThroughRefreshes)
         }
         options.Command1->click();
     };
-    word::OpenEstimateWordDocument(w, false);
+    {
+        // The document made from the template is the user's: its mode follows the mask.
+        const testsupport::ScopedUmask mask(002);
+        word::OpenEstimateWordDocument(w, false);
+    }
     database::G().RunModal = nullptr;
     EXPECT_EQ(w.state.TheParmsStringWord, "TDXS");
     const QString path = w.state.TheWordDocLinked;
     EXPECT_TRUE(path.endsWith(".docx"));
+    EXPECT_EQ(testsupport::FileMode(path), 0664);
     // The office program is started on the document (it writes down its arguments).
     const QString started = testsupport::Home() + "office/started.txt";
     for (int waited = 0; waited < 250 && !QFileInfo::exists(started); ++waited)

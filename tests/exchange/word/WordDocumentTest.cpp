@@ -9,6 +9,7 @@
 #include "exchange/word/WordDocumentDialogs.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/ScriptedUi.h"
+#include "platform/zip/Members.h"
 #include "startup/MainSettings.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,47 @@ TEST(OldDocument, IsConvertedByTheOfficeProgramOrLeftAsItWas)
     word::OpenEstimateWordDocument(w, true);
     EXPECT_EQ(testsupport::ReadFile(w.state.TheWordDocLinked), testsupport::ReadFile(converted));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// The template with its main part made of `depth` nested elements in the body.
+QByteArray NestedDocument(int depth)
+{
+    QList<zip::Member> members;
+    EXPECT_EQ(zip::ReadMembers(wordtest::MasterTemplate(), members), 0);
+    QByteArray body = "<w:p><w:r><w:t>Texte</w:t></w:r></w:p>";
+    body = QByteArray("<w:tbl>").repeated(depth) + body + QByteArray("</w:tbl>").repeated(depth);
+    for (zip::Member& member : members)
+        if (member.name == "word/document.xml")
+            member.data = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+                          "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                          body + "</w:body></w:document>";
+    const QString path = testsupport::Home() + "nested.docx";
+    EXPECT_EQ(zip::WriteMembers(path, members), 0);
+    return testsupport::ReadFile(path);
+}
+
+// A stored document nested deeper than the tree walks follow is refused with a message when
+// the text-document tool opens it; a document nested a few hundred levels opens.
+TEST(StoredDocument, ADocumentNestedTooDeepIsRefused)
+{
+    startup::G().TempFolder = testsupport::Home() + "Temp/";
+    QDir().mkpath(startup::G().TempFolder);
+    wordtest::UseWordProcessor(wordtest::InstallOfficeDouble());
+    for (const int depth : {200000, 400}) {
+        wordtest::WordTestWindow w(QList<QPair<QString, QString>>{{"0101000000000000", "Lot 1"}});
+        w.state.TheWordDocLinked = testsupport::Home() + "stored.docx";
+        const QByteArray nested = NestedDocument(depth);
+        EXPECT_LT(nested.size(), 8000);
+        testsupport::WriteFile(w.state.TheWordDocLinked, nested);
+        word::StoreEstimateWordDocument(w);
+        QFile::remove(w.state.TheWordDocLinked);
+        if (depth > 1000)
+            testsupport::Ui().expectBox(Text(9863) + " " + word::WorkFilePath(w));
+        word::OpenEstimateWordDocument(w, true);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << depth;
+        EXPECT_EQ(QFileInfo::exists(word::WorkFilePath(w)), depth < 1000) << depth;
+        QFile::remove(word::WorkFilePath(w));
+    }
 }
 
 } // namespace

@@ -488,9 +488,13 @@ QString DecodeXString(QString text)
     return out;
 }
 
+// The shared texts; none when the part is missing. A part that is not well-formed is refused:
+// its texts are not read as empty.
 std::vector<QString> ReadSharedStrings(const QByteArray& xml)
 {
     std::vector<QString> out;
+    if (xml.isEmpty())
+        return out;
     QXmlStreamReader x(xml);
     QString current;
     bool inSi = false, inRph = false;
@@ -514,6 +518,8 @@ std::vector<QString> ReadSharedStrings(const QByteArray& xml)
             }
         }
     }
+    if (x.hasError())
+        throw Error(ErrFileUnreadable, QStringLiteral("Damaged shared strings: %1").arg(x.errorString()));
     return out;
 }
 

@@ -871,6 +871,33 @@ TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
     EXPECT_TRUE(SameValue(back.sheet(1).value(2, 4), N(20)));
 }
 
+// Texts kept in the shared-strings part: read when the part is whole, the workbook refused
+// when the part is damaged, never read as empty texts.
+TEST(FilesTest, XlsxDamagedSharedStringsAreRefused)
+{
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 1);
+    const QString path = testsupport::Home() + QStringLiteral("strings.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    WriteMember(path, "xl/worksheets/sheet1.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>
+</sheetData></worksheet>)");
+    const QByteArray strings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="2" uniqueCount="2">
+<si><t>Câble</t></si><si><t>Gaine</t></si></sst>)";
+    WriteMember(path, "xl/sharedStrings.xml", strings);
+    Workbook back;
+    back.read(path);
+    EXPECT_TRUE(SameValue(back.sheet(1).value(1, 1), T("Câble")));
+    EXPECT_TRUE(SameValue(back.sheet(1).value(1, 2), T("Gaine")));
+    for (const QByteArray& damaged : {strings.chopped(12), QByteArray(strings).replace("</t></si><si>", "</t><si>")}) {
+        WriteMember(path, "xl/sharedStrings.xml", damaged);
+        EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable) << damaged.constData();
+        EXPECT_TRUE(SameValue(back.sheet(1).value(1, 2), T("Gaine")));
+    }
+}
+
 // Formula texts one after another in a row: entities and character references resolved, a
 // short text after a longer one, text beyond ASCII.
 TEST(FilesTest, XlsxFormulaTextsResolved)
