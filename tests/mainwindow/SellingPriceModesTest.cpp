@@ -155,7 +155,9 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
                 continue;
             SCOPED_TRACE(tasks.text(row, ColB).toStdString());
             const double quantity = tasks.number(row, ColD);
-            EXPECT_NEAR(tasks.number(row, ColH), Cents(tasks.number(row, ColE) * coefficient), 1e-6);
+            // The unit cost shown is at the cents; the selling unit comes from the exact one.
+            EXPECT_NEAR(tasks.number(row, ColH), Cents(tasks.number(row, ColE) * coefficient),
+                        0.005 * coefficient + 0.005 + 1e-6);
             EXPECT_NEAR(tasks.number(row, ColI), quantity * tasks.number(row, ColH), 1e-6);
             leaves += tasks.number(row, ColI);
             rounding += quantity * 0.005;
@@ -164,9 +166,10 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
         EXPECT_NEAR(total, leaves, 1e-6);
         EXPECT_NEAR(total, price, rounding + 1e-6);
         EXPECT_EQ(tasks.text(3, ColI), QLocale().toString(total, 'f', 2));
-        // View E's cost price is the task sheet's, with its cents.
-        EXPECT_NEAR(summary.number(SellingPriceRow, 8), tasks.number(3, ColF), 0.005);
-        EXPECT_EQ(summary.text(SellingPriceRow, 8), QLocale().toString(tasks.number(3, ColF), 'f', 2));
+        // View E's cost price is the minutes' own, with its cents: the task sheet's within the
+        // roundings of its units.
+        EXPECT_NEAR(summary.number(SellingPriceRow, 8), tasks.number(3, ColF), rounding + 0.005);
+        EXPECT_EQ(summary.text(SellingPriceRow, 8), QLocale().toString(summary.number(SellingPriceRow, 8), 'f', 2));
 
         // The bordereau's grand total sells for the task sheet's total.
         // Pictures of view E and of the bordereau for a look by eye, where ZERADERU_SHOTS names a folder.
@@ -175,13 +178,24 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
             w.grab().save(QStringLiteral("%1/%2-E.png").arg(shots, name));
         w.MenuStrip("B");
         const sheet::Sheet& bordereau = w.EstimateBook().sheet(2);
+        // With the VAT shown (the model), the total before tax is followed by the VAT at 20 % and
+        // the total with tax.
         int grandTotal = 0;
+        bool vatShown = false;
         for (int row = 3; row < 200 && !grandTotal; ++row)
-            if (bordereau.text(row, ColB).startsWith(startup::Text(4796)))
+            if (const QString label = bordereau.text(row, ColB);
+                label.startsWith(startup::Text(4796)) || label.startsWith(startup::Text(4801))) {
                 grandTotal = row;
+                vatShown = label.startsWith(startup::Text(4801));
+            }
         ASSERT_GT(grandTotal, 0);
+        EXPECT_EQ(vatShown, c.estimate == ShippedEstimate::Model);
         EXPECT_EQ(bordereau.number(grandTotal, ColI), total);
         EXPECT_EQ(bordereau.text(grandTotal, ColI), tasks.text(3, ColI));
+        if (vatShown) {
+            EXPECT_NEAR(bordereau.number(grandTotal + 1, ColI), Cents(total * 0.2), 1e-6);
+            EXPECT_NEAR(bordereau.number(grandTotal + 2, ColI), total + Cents(total * 0.2), 1e-6);
+        }
         if (!shots.isEmpty()) {
             w.F1Book1(0)->resize(1400, w.F1Book1(0)->height()); // wide enough for the selling prices
             w.F1Book1(0)->grab().save(QStringLiteral("%1/%2-B.png").arg(shots, name));
