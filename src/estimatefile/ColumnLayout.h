@@ -15,8 +15,9 @@ struct ColumnDefaultMarks {
 
 // Reads the stored layouts of the open estimate into the column arrays of
 // `slot`. A missing row (or a table that cannot be read) marks its set for
-// the defaults. Without `afterColWidthZero` ("EstimateAfterColWidthZero"),
-// a column stored with width 0 loads with HAlign 6.
+// the defaults, as does a set in which no column shows. Without
+// `afterColWidthZero` ("EstimateAfterColWidthZero"), a column stored with
+// width 0 loads with HAlign 6.
 void LoadStoredColumnDefinitions(const dao::Database& database, int slot, bool afterColWidthZero,
                                  ColumnDefaultMarks& marks);
 

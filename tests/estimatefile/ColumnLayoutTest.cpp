@@ -223,6 +223,30 @@ TEST_F(ColumnLayoutTest, MissingRowsMarkTheirSetForTheDefaults)
     EXPECT_EQ(Defs()[110].ShownFieldName, Field(10).FieldCaption);
 }
 
+// A set in which no column shows (none placed, or none with a width) is no layout: it is
+// marked for the defaults. One shown column is a layout.
+TEST_F(ColumnLayoutTest, ASetThatShowsNoColumnTakesTheDefaults)
+{
+    const struct {
+        const char* update;
+        bool minuteDefaults, nomenclatureDefaults;
+    } cases[] = {
+        {"Width = 0, PositionOfField = 0", true, true},
+        {"Width = 0 WHERE HardColumn < 100", true, false},
+        {"PositionOfField = 0 WHERE HardColumn >= 100", false, true},
+        {"Width = 0 WHERE HardColumn NOT IN (2, 102)", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.update);
+        FillLayout();
+        Save();
+        Execute(QStringLiteral("UPDATE MinColsDefinition SET ") + QLatin1String(c.update));
+        const ColumnDefaultMarks marks = LoadStored();
+        EXPECT_EQ(marks.minuteDefaults, c.minuteDefaults);
+        EXPECT_EQ(marks.nomenclatureDefaults, c.nomenclatureDefaults);
+    }
+}
+
 TEST_F(ColumnLayoutTest, OlderTablesAreBroughtUpToDate)
 {
     // An older layout with a 100-character formula field is rebuilt.

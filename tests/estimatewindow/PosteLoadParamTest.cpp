@@ -210,6 +210,7 @@ TEST_F(PosteLoadParamTest, TheTargetItselfOrNoSourceIsRefusedAndTheDialogStaysOp
 
 TEST_F(PosteLoadParamTest, TheColumnLayoutOfTheSourceReachesTheMinuteViewAndTheSavedFile)
 {
+    startup::BuildMinuteFieldTable(); // as the program's start does: the layouts show their columns
     Poste& w = open(test::SmallTree);
     const auto s = std::size_t(w.QuotationID);
     auto& e = startup::G().Estimates;

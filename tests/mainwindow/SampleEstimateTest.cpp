@@ -6,6 +6,7 @@
 #include "articles/ListArtMatrix.h"
 #include "database/GetDataF.h"
 #include "estimate/bordereau/Columns.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/tasks/TaskTree.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/SampleArticleBase.h"
@@ -13,6 +14,7 @@
 #include "platform/shell/Folders.h"
 #include "platform/sheet/view/SheetView.h"
 #include "startup/MainSettings.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/UserSettingsFolder.h"
 
 #include <QLabel>
@@ -285,6 +287,109 @@ TEST_F(SampleEstimateTest, TheSampleArticleLinesNameTheirArticlesInTheSampleBase
     EXPECT_EQ(found, 15);
     base.Close();
     estimate.Close();
+}
+
+// What a view shows of the sheet in its visible sheet control: the columns shown, and
+// every row of a height the screen holds.
+void ExpectAReadableSheet(const estimatewindow::Poste& window)
+{
+    const sheet::SheetView* shown = nullptr;
+    for (int index = 0; index < 3; ++index)
+        if (window.F1Book1(index)->isVisibleTo(&window))
+            shown = window.F1Book1(index);
+    ASSERT_NE(shown, nullptr);
+    const sheet::Sheet& s = shown->sheet();
+    int columns = 0;
+    for (int col = 1; col <= s.lastCol(); ++col)
+        columns += s.colWidth(col) > 0;
+    EXPECT_GE(columns, 2);
+    constexpr int tallestRow = 2000; // twips: four lines of text
+    for (int row = 1; row <= std::min(s.lastRow(), 300); ++row)
+        EXPECT_LE(s.rowHeight(row), tallestRow) << row;
+}
+
+// A minute field's column in views M and N: shown, of its width, under its caption.
+void ExpectAFieldColumn(estimatewindow::Poste& window, int field)
+{
+    SCOPED_TRACE(field);
+    const sheet::Sheet& s = window.MinuteView().MinuteBook().sheet(1);
+    const int col = window.Minute.Map.GetTheColFromField(field);
+    ASSERT_GT(col, 3);
+    EXPECT_FALSE(s.colHidden(col));
+    EXPECT_GT(s.colWidth(col), 300);
+    const QString caption = startup::G().MinuteFieldDictionary[std::size_t(field)].FieldCaption;
+    EXPECT_TRUE(s.colHeading(col).startsWith(caption)) << s.colHeading(col).toStdString();
+}
+
+// Each estimate the program ships, copied from the program folder the build made and opened
+// as a user opens it, shows every view: the columns of the minute and the nomenclature with
+// their headings, rows of a readable height, and the figures of the first line of task 1.1.
+TEST_F(SampleEstimateTest, EveryShippedEstimateShowsEveryView)
+{
+    startup::BuildMinuteFieldTable(); // as the program's start does
+    PrepareTempFolderAndSettings();
+    PrepareTools();
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    startup::SetSystemSeparators(startup::FormatSamples(QLocale()));
+    const QString jobs = testsupport::Home() + "jobs/";
+    QDir().mkpath(jobs);
+    const QString shots = QString::fromLocal8Bit(qgetenv("ZERADERU_VIEW_SHOTS"));
+    for (const ShippedEstimate kind : {ShippedEstimate::Sample, ShippedEstimate::Model}) {
+        const QString name = ShippedEstimateName(kind);
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = kind == ShippedEstimate::Model ? QString::fromUtf8(mainwindow::ShippedModelsFolder) : "";
+        ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + folder + name, jobs + name));
+        estimatewindow::Poste& window = OpenWindow(jobs + name);
+        if (kind == ShippedEstimate::Sample) {
+            // Saved by a window, its layout places the Description column, with a width, in views M and N.
+            // The model stores none and opens with the default columns.
+            dao::Recordset stored = window.WPRObject.OpenRecordset(
+                "SELECT COUNT(*) FROM MinColsDefinition WHERE HardColumn IN (2, 102) AND PositionOfField > 0 AND "
+                "Width > 0",
+                {}, dao::dbOpenSnapshot);
+            EXPECT_EQ(stored(0).Value().toInt(), 2);
+            stored.Close();
+        }
+        const QString task = "0101010000000000"; // 1.1, the switchboard
+        window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), 2));
+        dao::Recordset line = window.WPRObject.OpenRecordset(
+            "SELECT Description, Quantity, PricePerUnit, TotalCost FROM Minute WHERE TaskIndex = ? AND LineNumber = 1",
+            {task}, dao::dbOpenSnapshot);
+        ASSERT_FALSE(line.EOF_());
+        const QString description = line(0).Value().toString();
+        const double quantity = line(1).Value().toDouble();
+        for (const char* view : {"A", "T", "B", "E", "M", "N"}) {
+            SCOPED_TRACE(view);
+            window.MenuStrip(QLatin1String(view));
+            ASSERT_EQ(window.TheWhereAmIString, QLatin1String(view));
+            if (window.TheWhereAmIString == "T") { // the task tree across the window
+                EXPECT_TRUE(window.Catalog()->isVisibleTo(&window));
+                EXPECT_TRUE(window.Catalog()->currentItem()->text(0).startsWith("1.1 ["));
+                continue;
+            }
+            ExpectAReadableSheet(window);
+            if (window.TheWhereAmIString != "M" && window.TheWhereAmIString != "N")
+                continue;
+            for (const int field : {minute::SlotDescription, minute::SlotQuantity, minute::SlotTotalCost})
+                ExpectAFieldColumn(window, field);
+            const sheet::Sheet& s = window.MinuteView().MinuteBook().sheet(1);
+            const auto col = [&](int field) { return window.Minute.Map.GetTheColFromField(field); };
+            int row = window.TheWhereAmIString == "M" ? rowOf(window, task, 1) : 0;
+            for (int r = 1; r <= s.lastRow() && !row; ++r)
+                if (!s.rowHidden(r) && s.text(r, col(minute::SlotDescription)) == description)
+                    row = r;
+            ASSERT_GT(row, 0);
+            EXPECT_EQ(s.text(row, col(minute::SlotDescription)), description);
+            EXPECT_DOUBLE_EQ(s.number(row, col(minute::SlotQuantity)), quantity);
+            EXPECT_EQ(s.displayText(row, col(minute::SlotQuantity)).text, QLocale().toString(quantity));
+            if (kind == ShippedEstimate::Sample) {
+                EXPECT_NEAR(s.number(row, col(minute::SlotTotalCost)), line(3).Value().toDouble(), 0.005);
+            }
+            if (!shots.isEmpty())
+                window.grab().save(shots + "/" + QFileInfo(name).completeBaseName() + " - " + view + ".png");
+        }
+        line.Close();
+    }
 }
 
 class SampleBaseTest : public MainWindowTest {

@@ -7,6 +7,7 @@
 #include "platform/ui/Backend.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/StartProcedure.h"
 #include "startup/UserSettingsFolder.h"
 
@@ -56,6 +57,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the language file of %s cannot be read\n", qPrintable(folder));
         return 1;
     }
+    // The windows that price and save the sample lay their columns out from the field table, as after a start.
+    startup::BuildMinuteFieldTable();
     // The sample is priced in an estimate window, which takes its sheet template from the program folder.
     startup::Globals& g = startup::G();
     g.ProgramFolder = folder;
