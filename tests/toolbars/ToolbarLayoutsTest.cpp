@@ -1,11 +1,14 @@
 // Layouts saved per view and restored at the next start with the toolbar options.
 #include "ToolbarFixture.h"
 
+#include "platform/toolbar/ToolBarView.h"
 #include "startup/UserSettingsFolder.h"
 #include "toolbars/ToolbarLayouts.h"
 #include "toolbars/UserInterfaceSettings.h"
 
 #include <QFile>
+#include <QMainWindow>
+#include <QToolBar>
 
 using ToolbarLayouts = MainToolbarTest;
 
@@ -78,6 +81,35 @@ TEST_F(ToolbarLayouts, TheMainLayoutIsRestoredAtTheNextStartUntilTheLanguageChan
     next = restart();
     EXPECT_EQ(next->band("Poste")->dockArea(), toolbar::DockArea::Top);
     EXPECT_NE(next->band("General")->indexOf("ID_Open"), -1);
+    toolbars::SetMainToolBarModel(&model);
+}
+
+TEST_F(ToolbarLayouts, AFloatingToolbarIsSavedAndFloatsAgainWhereItWasAtTheNextStart)
+{
+    {
+        QMainWindow window;
+        toolbar::ToolBarView view(model, window);
+        window.show();
+        // The toolbar floats, as after a drop away from the window, and the control reports the change.
+        band("General").setFloating(true, QPoint(120, 90));
+        toolbars::HandleToolbarChange(toolbar::ToolbarChangeBegun, "General");
+        toolbars::HandleToolbarChange(toolbar::ToolbarChangeEnded, "General");
+        EXPECT_TRUE(view.toolBar("General")->isFloating());
+    }
+    ASSERT_TRUE(QFile::exists(testsupport::Home() + "ATBSaveMDI.atb"));
+
+    toolbar::ToolBarModel next;
+    toolbars::BuildMainToolbars(next);
+    toolbars::SetMainToolBarModel(&next);
+    QMainWindow window;
+    toolbar::ToolBarView view(next, window);
+    window.show();
+    EXPECT_FALSE(view.toolBar("General")->isFloating());
+    toolbars::LoadPersonalizedToolBars();
+    EXPECT_TRUE(next.band("General")->floating());
+    EXPECT_TRUE(view.toolBar("General")->isFloating());
+    EXPECT_TRUE(view.toolBar("General")->isVisible());
+    EXPECT_EQ(view.toolBar("General")->pos(), QPoint(120, 90));
     toolbars::SetMainToolBarModel(&model);
 }
 

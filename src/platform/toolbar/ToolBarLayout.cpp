@@ -1,9 +1,11 @@
 // Layout files (.ATB) of the toolbar control: a JSON text of our own,
 //   { "format": "Zeraderu toolbar layout", "version": 1,
 //     "bands": [ { "name", "kind": "menubar"|"toolbar", "visible", "area": "top"|"bottom"|"left"|"right",
-//                  "row", "position", "tools": [tool IDs in order] } ],
+//                  "row", "position", "floating", "floatX", "floatY", "tools": [tool IDs in order] } ],
 //     "menus": [ { "tool": menu tool ID, "tools": [tool IDs in order] } ] }
-// written through a temporary file and a rename.
+// written through a temporary file and a rename. "floatX" and "floatY" (the
+// screen position of a floating toolbar) are there only when "floating" is
+// true; files of earlier versions hold none of the three, and dock every band.
 #include "ToolBarModel.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QSaveFile>
 
 #include <array>
@@ -28,6 +31,11 @@ constexpr int FormatVersion = 1;
 // No layout comes near this; a larger file is not one of ours.
 constexpr qint64 MaxLayoutBytes = 8 * 1024 * 1024;
 
+struct Floating {
+    bool floating;
+    QPoint position; // on the screen, of a floating band
+};
+
 struct BandEntry {
     QString name;
     BandKind kind;
@@ -35,6 +43,7 @@ struct BandEntry {
     DockArea area;
     int row;
     int position;
+    Floating floating;
     QStringList tools;
 };
 
@@ -105,6 +114,19 @@ std::optional<QStringList> IdList(const QJsonValue& value)
     return ids;
 }
 
+// A band without the floating keys docks; none when they are faulty.
+std::optional<Floating> DecodeFloating(const QJsonObject& o)
+{
+    const QJsonValue floating = o.value(QLatin1String("floating"));
+    if (floating.isUndefined() || floating == QJsonValue(false))
+        return Floating{false, QPoint()};
+    const auto x = IntValue(o.value(QLatin1String("floatX")));
+    const auto y = IntValue(o.value(QLatin1String("floatY")));
+    if (floating != QJsonValue(true) || !x || !y)
+        return std::nullopt;
+    return Floating{true, QPoint(*x, *y)};
+}
+
 std::optional<BandEntry> DecodeBand(const QJsonValue& value)
 {
     const QJsonObject o = value.toObject();
@@ -113,10 +135,11 @@ std::optional<BandEntry> DecodeBand(const QJsonValue& value)
     const auto row = IntValue(o.value(QLatin1String("row")));
     const auto position = IntValue(o.value(QLatin1String("position")));
     const auto tools = IdList(o.value(QLatin1String("tools")));
+    const auto floating = DecodeFloating(o);
     const QJsonValue name = o.value(QLatin1String("name"));
     const QJsonValue visible = o.value(QLatin1String("visible"));
     if (!value.isObject() || !name.isString() || name.toString().isEmpty() || !visible.isBool() || !area || !row ||
-        !position || !tools || (kind != QLatin1String("menubar") && kind != QLatin1String("toolbar")))
+        !position || !floating || !tools || (kind != QLatin1String("menubar") && kind != QLatin1String("toolbar")))
         return std::nullopt;
     return BandEntry{name.toString(),
                      kind == QLatin1String("menubar") ? BandKind::MenuBar : BandKind::ToolBar,
@@ -124,6 +147,7 @@ std::optional<BandEntry> DecodeBand(const QJsonValue& value)
                      *area,
                      *row,
                      *position,
+                     *floating,
                      *tools};
 }
 
@@ -181,6 +205,11 @@ QByteArray Encode(const QList<Band*>& bands, const QList<Tool*>& tools)
         o.insert(QLatin1String("area"), AreaName(band->dockArea()));
         o.insert(QLatin1String("row"), band->row());
         o.insert(QLatin1String("position"), band->position());
+        o.insert(QLatin1String("floating"), band->floating());
+        if (band->floating()) {
+            o.insert(QLatin1String("floatX"), band->floatPosition().x());
+            o.insert(QLatin1String("floatY"), band->floatPosition().y());
+        }
         o.insert(QLatin1String("tools"), IdArray(*band));
         bandArray.append(o);
     }
@@ -221,6 +250,7 @@ void Apply(ToolBarModel& model, const Arrangement& arrangement)
             continue;
         band->setVisible(entry.visible);
         band->setDock(entry.area, entry.row, entry.position);
+        band->setFloating(entry.floating.floating, entry.floating.position);
         band->clear();
         for (const QString& id : entry.tools)
             band->appendTool(id);

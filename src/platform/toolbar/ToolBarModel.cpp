@@ -58,6 +58,16 @@ void Band::setDock(DockArea area, int row, int position)
     model_.bandChanged(*this);
 }
 
+void Band::setFloating(bool floating, const QPoint& topLeft)
+{
+    const QPoint position = floating ? topLeft : QPoint();
+    if (floating_ == floating && floatPosition_ == position)
+        return;
+    floating_ = floating;
+    floatPosition_ = position;
+    model_.bandChanged(*this);
+}
+
 Tool* Band::toolAt(int index) const
 {
     return index >= 0 && index < count() ? items_[size_t(index)].tool : nullptr;

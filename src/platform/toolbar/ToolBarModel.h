@@ -88,6 +88,11 @@ public:
     int row() const { return row_; }
     int position() const { return position_; }
     void setDock(DockArea area, int row, int position);
+    // A floating toolbar stands in a window of its own, its top left corner at
+    // floatPosition() on the screen; it keeps its docking place for when it docks again.
+    bool floating() const { return floating_; }
+    const QPoint& floatPosition() const { return floatPosition_; }
+    void setFloating(bool floating, const QPoint& topLeft = QPoint());
 
     int count() const { return int(items_.size()); }
     Tool* toolAt(int index) const;
@@ -126,6 +131,8 @@ private:
     DockArea area_ = DockArea::Top;
     int row_ = 0;
     int position_ = 0;
+    bool floating_ = false;
+    QPoint floatPosition_;
     std::vector<Item> items_;
 };
 
@@ -306,7 +313,7 @@ public:
     // Returns the handler's cancel flag. The control has no dialog of its own.
     bool requestCustomize();
 
-    // --- Layouts: the arrangement of every band (docking, visibility,
+    // --- Layouts: the arrangement of every band (docking or floating, visibility,
     // tools in order) and of every menu's items; tool properties are not part
     // of it. Tools and bands named in a file that the control does not hold
     // are skipped; a damaged file changes nothing.

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolBar>
@@ -81,6 +82,22 @@ std::optional<DockArea> FromQtArea(Qt::ToolBarArea area)
     }
 }
 
+// Makes a toolbar float at a point of the screen, as it does itself when dropped away
+// from the docking areas; a point off every screen is brought onto the window's.
+void Float(QToolBar& bar, const QPoint& topLeft)
+{
+    QPoint position = topLeft;
+    if (!QGuiApplication::screenAt(topLeft)) {
+        const QRect screen = bar.parentWidget()->screen()->availableGeometry();
+        const QPoint last(std::max(screen.left(), screen.right() + 1 - bar.width()),
+                          std::max(screen.top(), screen.bottom() + 1 - bar.height()));
+        position =
+            QPoint(std::clamp(topLeft.x(), screen.left(), last.x()), std::clamp(topLeft.y(), screen.top(), last.y()));
+    }
+    bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    bar.move(position);
+}
+
 // A caption without its accelerator marks ("&Fichier" -> "Fichier", "&&" -> "&").
 QString PlainCaption(const QString& caption)
 {
@@ -106,6 +123,8 @@ ToolBarView::ToolBarView(ToolBarModel& model, QMainWindow& window) : model_(mode
 {
     connect(&model_, &ToolBarModel::changed, this, &ToolBarView::onChanged);
     connect(&model_, &ToolBarModel::popUpRequested, this, &ToolBarView::showPopUp);
+    // A toolbar dropped at the end of a drag takes its place at once, where its place is read.
+    window_->setAnimated(false);
     rebuild();
 }
 
@@ -345,8 +364,6 @@ QToolBar* ToolBarView::makeToolBar(const Band& band)
 {
     auto* bar = new QToolBar(band.name(), window_);
     bar->setObjectName(band.name());
-    // Toolbars dock in the window's four areas; they do not float.
-    bar->setFloatable(false);
     bar->installEventFilter(this);
     const QString name = band.name();
     connect(bar->toggleViewAction(), &QAction::triggered, this, [this, name](bool shown) {
@@ -607,7 +624,8 @@ std::vector<ToolBarView::Place> ToolBarView::wantedPlaces() const
     std::vector<Place> places;
     for (const Band* band : model_.bands()) {
         if (QToolBar* bar = toolBar(band->name()); bar && band->kind() == BandKind::ToolBar)
-            places.push_back(Place{bar, band->dockArea(), band->row(), band->position()});
+            places.push_back(
+                Place{bar, band->dockArea(), band->row(), band->position(), band->floating(), band->floatPosition()});
     }
     std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
         return std::tie(a.area, a.row, a.position) < std::tie(b.area, b.row, b.position);
@@ -631,7 +649,9 @@ void ToolBarView::placeToolBars()
         const Place& place = wanted[i];
         if (i > 0 && wanted[i - 1].area == place.area && wanted[i - 1].row != place.row)
             window_->addToolBarBreak(QtArea(place.area));
-        window_->addToolBar(QtArea(place.area), place.bar);
+        window_->addToolBar(QtArea(place.area), place.bar); // docked, even one that floated
+        if (place.floating)
+            Float(*place.bar, place.floatPosition);
         if (const Band* band = model_.band(place.bar->objectName()))
             place.bar->setVisible(band->visible());
     }
@@ -649,10 +669,15 @@ void ToolBarView::readToolBarPlaces()
         int along;  // place within the row
     };
     std::vector<Seen> seen;
+    std::vector<std::pair<Band*, QPoint>> floating;
     for (Band* band : model_.bands()) {
         QToolBar* bar = toolBar(band->name());
         if (!bar || band->kind() != BandKind::ToolBar || bar->isHidden())
             continue;
+        if (bar->isFloating()) {
+            floating.emplace_back(band, bar->pos());
+            continue;
+        }
         const auto area = FromQtArea(window_->toolBarArea(bar));
         if (!area)
             continue;
@@ -679,7 +704,10 @@ void ToolBarView::readToolBarPlaces()
             position = 0;
         }
         seen[i].band->setDock(seen[i].area, row, position++);
+        seen[i].band->setFloating(false);
     }
+    for (const auto& [band, topLeft] : floating)
+        band->setFloating(true, topLeft);
     readingPlaces_ = false;
 }
 
@@ -703,8 +731,11 @@ bool ToolBarView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (dragged_ == bar) {
             dragged_ = nullptr;
+            // The bar ends its drag first: it docks where it was dropped, or floats there.
+            watched->event(event);
             readToolBarPlaces();
             model_.reportToolbarChange(ToolbarChangeEnded, name);
+            return true;
         }
         break;
     case QEvent::MouseButtonDblClick: model_.requestCustomize(); break;

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 
@@ -44,7 +45,7 @@ public:
     // Where a tool stands within a toolbar, in pixels; empty when it is not shown there.
     QRect toolRect(const QString& bandName, const QString& toolId) const;
 
-    // Takes the docking places of the shown toolbars, as the user left them, into the model.
+    // Takes the places of the shown toolbars (docked or floating), as the user left them, into the model.
     void readToolBarPlaces();
 
 protected:
@@ -63,6 +64,8 @@ private:
         DockArea area;
         int row;
         int position;
+        bool floating;
+        QPoint floatPosition;
         bool operator==(const Place&) const = default;
     };
 

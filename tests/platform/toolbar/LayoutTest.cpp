@@ -45,12 +45,15 @@ QString Snapshot(const ToolBarModel& model)
 {
     QStringList lines;
     for (const Band* band : model.bands()) {
-        lines << QString("%1 %2 %3/%4/%5: %6")
+        lines << QString("%1 %2 %3/%4/%5 floating %6 at %7,%8: %9")
                      .arg(band->name())
                      .arg(band->visible())
                      .arg(int(band->dockArea()))
                      .arg(band->row())
                      .arg(band->position())
+                     .arg(band->floating())
+                     .arg(band->floatPosition().x())
+                     .arg(band->floatPosition().y())
                      .arg(band->toolIds().join(','));
     }
     for (const Tool* tool : model.tools()) {
@@ -60,10 +63,12 @@ QString Snapshot(const ToolBarModel& model)
     return lines.join('\n');
 }
 
-// The user's changes: a toolbar moved and hidden, a menu rearranged, a run-time tool placed.
+// The user's changes: a toolbar moved, then floated on a screen left of the main one,
+// another hidden, a menu rearranged, a run-time tool placed.
 void Rearrange(ToolBarModel& model)
 {
     model.band("Poste")->setDock(DockArea::Left, 0, 0);
+    model.band("Poste")->setFloating(true, QPoint(-300, 120));
     model.band("General")->setVisible(false);
     model.band("General")->removeAt(0);
     model.tool("ID_Fichier")->menuBand()->removeTool("ID_Save");
@@ -93,6 +98,7 @@ TEST(ToolBarLayout, SavedLayoutRestores)
 
     // Into the control that saved it, after further changes: all of it comes back.
     model.band("Poste")->setDock(DockArea::Bottom, 2, 3);
+    model.band("Poste")->setFloating(false);
     model.tool("ID_Ecran")->menuBand()->clear();
     model.band("General")->appendTool("ID_Open");
     ASSERT_EQ(model.loadLayout(path), LayoutResult::Done);
@@ -126,6 +132,10 @@ TEST(ToolBarLayout, BadFilesChangeNothing)
     badRow.replace("\"row\": 1", "\"row\": \"one\"");
     QByteArray badTools = valid;
     badTools.replace("\"ID_Zoom\"", "7");
+    auto floating = [&valid](const char* keys) {
+        QByteArray bytes = valid;
+        return bytes.replace("\"floating\": false", keys);
+    };
     QByteArray otherFormat = valid;
     otherFormat.replace("Zeraderu toolbar layout", "Something else");
 
@@ -142,6 +152,10 @@ TEST(ToolBarLayout, BadFilesChangeNothing)
         {"other format", otherFormat, LayoutResult::Damaged},
         {"row not a number", badRow, LayoutResult::Damaged},
         {"tool ID not a text", badTools, LayoutResult::Damaged},
+        {"floating not a Boolean", floating("\"floating\": \"yes\""), LayoutResult::Damaged},
+        {"floating without its place", floating("\"floating\": true"), LayoutResult::Damaged},
+        {"floating place not whole", floating("\"floating\": true, \"floatX\": 1.5, \"floatY\": 0"),
+         LayoutResult::Damaged},
         {"later version", newer, LayoutResult::NewerVersion},
     };
     for (const Case& c : cases) {
@@ -161,6 +175,27 @@ TEST(ToolBarLayout, BadFilesChangeNothing)
     ToolBarModel model;
     EXPECT_EQ(model.loadLayout(testsupport::Home() + "none.atb"), LayoutResult::FileMissing);
     EXPECT_EQ(model.loadLayout(testsupport::Home()), LayoutResult::Unreadable) << "a folder";
+}
+
+TEST(ToolBarLayout, ALayoutOfTheEarlierShapeDocksEveryToolbar)
+{
+    const QString path = testsupport::Home() + "ATBSaveMDI.atb";
+    ToolBarModel source;
+    BuildDesign(source);
+    source.band("Poste")->setDock(DockArea::Right, 0, 0);
+    ASSERT_EQ(source.saveLayout(path), LayoutResult::Done);
+    // Written before toolbars could float: no floating keys at all.
+    QByteArray earlier = testsupport::ReadFile(path);
+    earlier.replace("\"floating\": false,", "");
+    ASSERT_FALSE(earlier.contains("floating"));
+    testsupport::WriteFile(path, earlier);
+
+    ToolBarModel model;
+    BuildDesign(model);
+    model.band("Poste")->setFloating(true, QPoint(200, 300));
+    ASSERT_EQ(model.loadLayout(path), LayoutResult::Done);
+    EXPECT_FALSE(model.band("Poste")->floating());
+    EXPECT_EQ(model.band("Poste")->dockArea(), DockArea::Right);
 }
 
 TEST(ToolBarLayout, ResetBringsBackTheDesign)

@@ -2,6 +2,8 @@
 // events, the widgets follow the model, pop-ups open at their point.
 #include "platform/toolbar/ToolBarView.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -79,6 +82,20 @@ protected:
         window.resize(800, 400);
         view = std::make_unique<ToolBarView>(model, window);
         window.show();
+    }
+
+    // The user drags a toolbar by its handle and drops it at a point of the screen.
+    static void Drag(QToolBar& bar, const QPoint& globalTarget)
+    {
+        const QPoint handle(8, bar.height() / 2); // on the grip at the start of a horizontal bar
+        const QPoint start = bar.mapToGlobal(handle);
+        QTest::mousePress(&bar, Qt::LeftButton, {}, handle);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint global = start + (globalTarget - start) * step / 4;
+            QMouseEvent move(QEvent::MouseMove, bar.mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(&bar, &move);
+        }
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, bar.mapFromGlobal(globalTarget));
     }
 
     QComboBox* combo(int n) { return qobject_cast<QComboBox*>(view->widgets("ID_Zoom").value(n)); }
@@ -415,6 +432,48 @@ TEST_F(ToolBarViewTest, DockingFollowsTheModelAndIsReadBack)
     EXPECT_EQ(poste->row(), 0);
     EXPECT_EQ(general->position(), 0);
     EXPECT_EQ(poste->position(), 1);
+}
+
+TEST_F(ToolBarViewTest, AToolbarDroppedAwayFloatsAndItsLayoutBringsItBackFloating)
+{
+    model.keepDesign();
+    const QString path = testsupport::Home() + "ATBSaveMDI.atb";
+    QToolBar* poste = view->toolBar("Poste");
+    ASSERT_FALSE(poste->isFloating());
+
+    // Dropped below the window, away from every docking area.
+    Drag(*poste, window.frameGeometry().bottomLeft() + QPoint(60, 80));
+    ASSERT_TRUE(poste->isFloating());
+    const QPoint where = poste->pos();
+    EXPECT_EQ(events, QStringList({"toolbar 9 Poste", "toolbar 10 Poste"})) << "the change the main window saves on";
+    EXPECT_TRUE(model.band("Poste")->floating());
+    EXPECT_EQ(model.band("Poste")->floatPosition(), where);
+    ASSERT_EQ(model.saveLayout(path), LayoutResult::Done);
+
+    ASSERT_EQ(model.resetLayout(), LayoutResult::Done);
+    EXPECT_FALSE(poste->isFloating());
+    EXPECT_EQ(window.toolBarArea(poste), Qt::TopToolBarArea);
+    EXPECT_TRUE(window.toolBarBreak(poste));
+
+    ASSERT_EQ(model.loadLayout(path), LayoutResult::Done);
+    EXPECT_TRUE(poste->isFloating());
+    EXPECT_TRUE(poste->isVisible());
+    EXPECT_EQ(poste->pos(), where);
+
+    // Dropped back on the first row, it docks there at once, and the model says so.
+    events.clear();
+    QToolBar* general = view->toolBar("General");
+    Drag(*poste, general->mapToGlobal(QPoint(general->width() / 2, general->height() / 2)));
+    EXPECT_FALSE(poste->isFloating());
+    EXPECT_FALSE(model.band("Poste")->floating());
+    EXPECT_EQ(model.band("Poste")->dockArea(), DockArea::Top);
+    EXPECT_EQ(model.band("Poste")->row(), 0);
+    EXPECT_EQ(events, QStringList({"toolbar 9 Poste", "toolbar 10 Poste"}));
+
+    // A place that no screen shows any more is brought onto the screen.
+    model.band("Poste")->setFloating(true, QPoint(30000, 30000));
+    EXPECT_TRUE(poste->isFloating());
+    EXPECT_NE(QGuiApplication::screenAt(poste->pos()), nullptr);
 }
 
 } // namespace
