@@ -138,4 +138,20 @@ TEST_F(TwoEstimates, TheWindowListTicksTheEstimateOnScreenAlone)
     }
 }
 
+// Closed from the screen, an estimate leaves on screen the estimate that becomes current.
+TEST_F(TwoEstimates, TheEstimateLeftByACloseIsTheOneOnScreen)
+{
+    Open(Archive("First"));
+    Open(Archive("Second"));
+    Open(Archive("Third"));
+    ASSERT_EQ(OpenCount(), 3);
+    toolbar::ToolBarModel& model = *frame->SSToolBarsMDITR;
+    EXPECT_TRUE(model.clickTool("ID_01"));
+    EXPECT_TRUE(model.clickTool("ID_00"));
+    ExpectOnScreen(Window(0), "First");
+    EXPECT_TRUE(model.clickTool("ID_Fermerdevis"));
+    ASSERT_EQ(OpenCount(), 2);
+    ExpectOnScreen(Window(2), "Third");
+}
+
 } // namespace
