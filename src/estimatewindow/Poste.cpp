@@ -651,9 +651,10 @@ void Poste::UpdateCaption()
 void Poste::Form_Activate()
 {
     startup::Globals& g = G();
+    // The active window's views can be chosen once the windows take input again.
+    tabStrip_->setEnabled(true);
     if (g.WindowsDisabled)
         return;
-    tabStrip_->setEnabled(true);
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
     if (CurrentlyLinking)

@@ -1725,8 +1725,11 @@ void Epilogue(MDITR& frame, const ClickedTool& tool)
             }
         }
     }
-    if (tool.group == QLatin1String(toolbars::WindowListGroup))
+    if (tool.group == QLatin1String(toolbars::WindowListGroup)) {
         SwitchToWindowOfTool(frame, tool.id);
+        // The click toggled its entry: the list ticks the estimate on screen alone.
+        toolbars::CheckWindowListEntry(startup::G().CurrentQuotationID);
+    }
     if (!estimatefile::StatusNoticeShown())
         frame.SetStatusText(QStringLiteral(" "));
 }

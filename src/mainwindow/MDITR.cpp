@@ -420,6 +420,17 @@ void MDITR::SSToolBarsMDITR_ToolClick(const QString& id)
 
 void MDITR::MdiArea_SubWindowActivated(QMdiSubWindow* window)
 {
+    // While the estimate windows take no input (an open or a command runs), the focus that the
+    // system moves does not change the estimate on screen: the current estimate stays in front.
+    const startup::Globals& g = startup::G();
+    if (QMdiSubWindow* current =
+            qobject_cast<QMdiSubWindow*>(FrameOf(dynamic_cast<QWidget*>(startup::ActiveEstimateWindow())));
+        current && window != current && (g.WindowsDisabled || g.EstimateBeingOpened) &&
+        MdiArea->subWindowList().contains(current)) {
+        MdiArea->setActiveSubWindow(current);
+        current->setFocus();
+        return;
+    }
     const auto estimateOf = [](QMdiSubWindow* child) {
         return child ? dynamic_cast<startup::EstimateWindowBase*>(child->widget()) : nullptr;
     };

@@ -4,6 +4,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include <stdexcept>
@@ -88,8 +89,12 @@ void ReleaseEstimateSlot(int slot)
         throw std::out_of_range("ReleaseEstimateSlot: slot " + std::to_string(slot) + " is not dimensioned");
     const auto s = std::size_t(slot);
 
-    if (QWidget* window = e.EstimateWindows[s])
+    QPointer<QMdiArea> area;
+    if (QWidget* window = e.EstimateWindows[s]) {
+        if (auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            area = subWindow->mdiArea();
         UnloadWindow(window);
+    }
     e.EstimateWindows[s] = nullptr;
     e.EstimateSlotInUse[s] = false;
     e.EstimateFileNames[s].clear();
@@ -104,6 +109,10 @@ void ReleaseEstimateSlot(int slot)
     for (int used = e.slotCount() - 1; used >= 0; --used) {
         if (e.EstimateSlotInUse[std::size_t(used)]) {
             g.CurrentQuotationID = used;
+            // The estimate that becomes current is the one on screen.
+            if (QWidget* window = e.EstimateWindows[std::size_t(used)]; window && area)
+                if (auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+                    area->setActiveSubWindow(subWindow);
             return;
         }
     }

@@ -308,7 +308,8 @@ int AllocateEstimateSlot();
 
 // Gives an estimate slot back: unloads its window, clears its flag, file names
 // and zip flag and EstimateBeingOpened, shrinks the arrays by one when it was
-// the last slot (above 0), and makes the highest slot still in use current.
+// the last slot (above 0), and makes the highest slot still in use current;
+// when the window stood in an MDI area, that slot's window becomes its active one.
 // Throws std::out_of_range for a slot that is not dimensioned.
 void ReleaseEstimateSlot(int slot);
 
