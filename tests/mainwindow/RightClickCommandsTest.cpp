@@ -12,6 +12,7 @@
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -58,6 +59,13 @@ protected:
             at.setX(view->layout().headerWidth() / 2);
         QTest::mousePress(view->viewport(), button, keys, at);
         QTest::mouseRelease(view->viewport(), button, keys, at);
+        closePopUp();
+    }
+    // The pop-up a right click showed goes, as when the user picks one of its items.
+    static void closePopUp()
+    {
+        if (QWidget* popUp = QApplication::activePopupWidget())
+            popUp->close();
     }
     static void clickNode(estimatewindow::Poste& w, int position, Qt::MouseButton button)
     {
@@ -65,6 +73,7 @@ protected:
         QTreeWidgetItem* node = tasks::FindTreeItem(*tree, position);
         tree->scrollToItem(node);
         QTest::mouseClick(tree->viewport(), button, {}, tree->visualItemRect(node).center());
+        closePopUp();
     }
     // The row of the estimate sheet shown (task sheet or bordereau) that holds task `key`.
     static int SheetRowOf(estimatewindow::Poste& w, const QString& key)
