@@ -57,6 +57,7 @@ protected:
             view, QPoint(ui::TwipsToPixelsX(x + width / 2), ui::TwipsToPixelsY(y + height / 2)));
         if (col == 0)
             at.setX(view->layout().headerWidth() / 2);
+        closePopUp();
         QTest::mousePress(view->viewport(), button, keys, at);
         QTest::mouseRelease(view->viewport(), button, keys, at);
         closePopUp();
@@ -143,7 +144,12 @@ TEST_F(RightClickCommands, TheMinuteLinesDeletedAreTheOnesRightClicked)
     w.MenuStrip("M");
     ASSERT_EQ(w.Minute.TaskCurrentlyOpen, key);
     sheet::SheetView* view = w.F1Book1(2);
-    const int col = minute::FirstFieldColumn + 1;
+    const int col = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    ASSERT_GE(col, minute::FirstFieldColumn);
+    // The clicked cells in sight, whatever column widths the settings of earlier tests left.
+    sheet::Sheet& shown = view->sheet();
+    shown.setColWidth(col, col, 3000);
+    shown.setRowHeight(1, shown.lastRow(), 255);
     // A cell selected: the count of lines asked is left at one.
     database::G().RunModal = [](QDialog& dialog) {
         dynamic_cast<minute::InsertDeleteLine&>(dialog).Button[0]->click();
