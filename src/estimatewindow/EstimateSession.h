@@ -76,6 +76,8 @@ struct EstimateSession : tasks::TaskRecordsets {
     QDateTime LastSaveTime;
     bool AlreadyCollapsed = false;
     bool KeepAbnormalTillReindex = false;
+    // Opened on the working copy an interrupted run left: its records are newer than its stored sheets.
+    bool WorkingCopyTakenUp = false;
     bool HasBeenCalcSinceLastLoad = false;
     bool CalcReallyEverything = false;
     bool SetRowManual = false;

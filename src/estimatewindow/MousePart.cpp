@@ -147,7 +147,7 @@ void MousePart::F1Book1_MouseDown(int index, int button, int x, int y)
         return;
     case EstimateSession::MinuteSheetIndex:
         if (button == RightMouseButton)
-            ShowPopUp(MinutePopUp, View(2));
+            MinuteSheet_RightDown(x, y);
         else
             MinuteSheet_LeftDown(x, y);
         return;
@@ -155,11 +155,24 @@ void MousePart::F1Book1_MouseDown(int index, int button, int x, int y)
     }
 }
 
+// The row under a right press becomes the selection before its pop-up shows, as under a
+// left press, unless the press falls inside the selection; false when a cell's edit goes on.
+bool MousePart::SelectPressed(int index, int x, int y)
+{
+    int r = 0;
+    int c = 0;
+    View(index)->TwipsToRC(x, y, r, c);
+    const bool selected = View(index)->selectPressed(r, c);
+    Pump();
+    return selected;
+}
+
 void MousePart::EstimateSheet_RightDown(int x, int y)
 {
     sheet::Workbook& book = *session_.Workbooks[0];
     if (book.currentSheet() != EstimateBordereauSheet) {
-        ShowPopUp(TaskPopUp, View(0));
+        if (SelectPressed(EstimateSession::EstimateSheetIndex, x, y))
+            ShowPopUp(TaskPopUp, View(0));
         return;
     }
     int r = 0;
@@ -167,27 +180,31 @@ void MousePart::EstimateSheet_RightDown(int x, int y)
     View(0)->TwipsToRC(x, y, r, c);
     if (y < SpecialHeadingsDepth && c > LastBordereauColumn)
         return; // the special columns' own pop-up (SheetLayoutPart::PickSpecialColumn)
-    sheet::Sheet& sheet = book.sheet(EstimateBordereauSheet);
+    const sheet::Sheet& sheet = book.sheet(EstimateBordereauSheet);
     if (r < 1 || r >= sheet.lastRow() || c < 0 || c > MaxSheetColumn) {
         ui::Beep();
         return;
     }
-    if (c >= 1 && c <= LastBordereauColumn) {
-        const auto selectClicked = [&] { Quietly([&] { sheet.setSelection(sheet::Range::cell(r, c)); }); };
-        const int freeLines = TotalsStartRow(book);
-        if ((freeLines <= r && r <= freeLines + session_.Options.FreeBottomLines) ||
-            IsSubTotalLabel(sheet.text(r, 2))) {
-            selectClicked();
-        } else if (c != 2 && !sheet.text(r, TaskKeySheetColumn).trimmed().isEmpty()) {
-            selectClicked();
+    if (c <= LastBordereauColumn) {
+        if (!SelectPressed(EstimateSession::EstimateSheetIndex, x, y))
+            return;
+        if (c >= 1 && !sheet.text(r, TaskKeySheetColumn).trimmed().isEmpty() && !IsSubTotalLabel(sheet.text(r, 2)))
             View(0)->setShowSelections(1);
-        }
-        Pump();
     }
     ShowPopUp(BordereauPopUp, View(0));
 }
 
 // ---------------------------------------------------------------- minute sheet presses
+
+void MousePart::MinuteSheet_RightDown(int x, int y)
+{
+    if (!SelectPressed(EstimateSession::MinuteSheetIndex, x, y))
+        return;
+    // The lines the menu's commands act on are those selected now.
+    if (ViewLetter() == QLatin1String("M"))
+        host_.AssignSelLines();
+    ShowPopUp(MinutePopUp, View(2));
+}
 
 void MousePart::MinuteSheet_LeftDown(int x, int y)
 {
@@ -211,9 +228,10 @@ void MousePart::MinuteSheet_LeftDown(int x, int y)
     MinuteHeadingPressed = r == 0 && c > 0;
 }
 
-void MousePart::F1Book1_MouseUp(int index, int /*button*/, int x, int y)
+void MousePart::F1Book1_MouseUp(int index, int button, int x, int y)
 {
-    if (index != EstimateSession::MinuteSheetIndex)
+    // The release of a right press belongs to its pop-up.
+    if (index != EstimateSession::MinuteSheetIndex || button == RightMouseButton)
         return;
     if (MinuteHeadingPressed)
         StoreMinuteColumnWidths();

@@ -94,7 +94,9 @@ private:
     QString ViewLetter() const;
     // Shows a pop-up tool with the sheet and the tree disabled, then lets events run.
     void ShowPopUp(const QString& id, sheet::SheetView* view);
+    bool SelectPressed(int index, int x, int y);
     void EstimateSheet_RightDown(int x, int y);
+    void MinuteSheet_RightDown(int x, int y);
     void MinuteSheet_LeftDown(int x, int y);
     void MinuteSheet_Released(int x, int y);
     void StoreMinuteColumnWidths();

@@ -444,7 +444,7 @@ void Poste::EmulateFormLoading()
             return;
         Options.TheTempOptAndVarForReindex.clear();
         ConvertKindCaptions();
-    } else if (!rebuilt && EstimateBook().sheet(1).lastRow() - 2 < TasksBeforeBufferCopies()) {
+    } else if (!rebuilt && (WorkingCopyTakenUp || EstimateBook().sheet(1).lastRow() - 2 < TasksBeforeBufferCopies())) {
         if (reindexDeclined)
             ui::MsgBox(Text(769), ui::vbInformation, QString());
         ReadLevelFontsFromSheet();
@@ -505,6 +505,9 @@ void Poste::EmulateFormLoading()
         if (Quitting)
             return;
     }
+    // What the interrupted run did is not in the user's file yet.
+    if (WorkingCopyTakenUp)
+        SetNeedToSave();
     environment_->LoadEnvironment();
     if (languageConverted)
         Quietly([&] { options::TranslateFormulaVariableNames(*this, EnvironWorkbook()); });

@@ -261,6 +261,11 @@ void TasksPart::Catalog_MouseDown(Qt::MouseButton button, const QPoint& at)
     const bool minute = view == QLatin1String("M");
     if (button == Qt::RightButton &&
         (reorganising || minute || view == QLatin1String("A") || view == QLatin1String("B"))) {
+        // The menu acts on the task under the pointer, read as a click reads it.
+        if (QTreeWidgetItem* node = catalog_->itemAt(at); node && node != catalog_->currentItem()) {
+            catalog_->setCurrentItem(node);
+            Catalog_NodeClick(node);
+        }
         // The sheet beside the tree waits while the menu is up (none in the reorganise view).
         sheet::SheetView* sheet = reorganising ? nullptr : views_[minute ? 2 : 0];
         if (sheet)

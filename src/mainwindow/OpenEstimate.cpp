@@ -464,7 +464,8 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
         return ReleaseAndEnd(frame, slot);
     }
 
-    QString madeCopy; // the working copy made by this open
+    QString madeCopy;     // the working copy made by this open
+    bool takenUp = false; // the working copy an interrupted run left
     if (estimatefile::IsInsideCacheFolder(working)) {
         // A file of the cache folder is worked on as it is.
         files = estimatefile::EstimateFiles(working, estimatefile::EstimateKind::Database);
@@ -486,6 +487,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
                            ui::vbCritical);
             ShowRecoveryBanner(frame);
             files = files.WithWorkingCopy(left);
+            takenUp = true;
             // An archive's unpacked copy left by this open is not needed.
             if (isArchive)
                 estimatefile::DeleteFileSilently(files.CacheCopy());
@@ -570,6 +572,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     window->AlreadyCollapsed = false;
     window->PriceState.MasterDoNotCalcTree = true;
     window->MyFileIsReadOnly = frame.ReadOnlyModeActive;
+    window->WorkingCopyTakenUp = takenUp;
     startup::EnableEstimateWindows(false);
     g.OperationRunning = true;
 

@@ -186,15 +186,16 @@ TEST_F(PosteTreeTest, TreeMouseAndKeys)
 {
     Poste& w = open(Tasks);
     QTreeWidget* tree = w.Catalog();
-    // A right press shows the tree's pop-up menu and leaves tree and workbook enabled.
+    // A right press reads the task it presses, shows the tree's pop-up menu and leaves tree and
+    // workbook enabled.
     QStringList shown;
     QObject::connect(&bar_, &toolbar::ToolBarModel::popUpRequested,
                      [&](const QString& id, const QPoint&) { shown << id; });
     const QPoint at = tree->visualItemRect(node(3)).center();
-    w.Tasks().TreeMouseDownFlag = false;
     w.Tasks().Catalog_MouseDown(Qt::RightButton, at);
     EXPECT_EQ(shown, QStringList{QStringLiteral("ID_PopUpEditArborescence")});
-    EXPECT_TRUE(w.Tasks().TreeMouseDownFlag);
+    EXPECT_EQ(tree->currentItem(), node(3));
+    EXPECT_EQ(w.LastReadTaskKey, QStringLiteral("0101020000000000"));
     EXPECT_TRUE(tree->isEnabled());
     EXPECT_TRUE(w.F1Book1(0)->isEnabled());
     // A key that moves the selection reads the task.

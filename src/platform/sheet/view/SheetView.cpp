@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sheet {
@@ -273,6 +274,26 @@ void SheetView::setSelection(const QString& text)
 void SheetView::ShowActiveCell()
 {
     ensureVisible(Row(), Col());
+}
+
+bool SheetView::selectPressed(int row, int col)
+{
+    if (row < 0 || col < 0 || (row == 0 && col == 0))
+        return true;
+    if (editing_ && !finishEdit())
+        return false;
+    const ViewLayout& l = layout();
+    const Range area = row == 0 ? Range::cols(col, col) : col == 0 ? Range::rows(row, row) : Range::cell(row, col);
+    const auto& areas = sheet().selection().areas;
+    if (std::any_of(areas.begin(), areas.end(), [&](const Range& selected) { return selected.contains(area); }))
+        return true;
+    userSelect([&] {
+        ::sheet::Selection selection;
+        selection.areas = {area};
+        selection.active = {row == 0 ? l.topRow() : row, col == 0 ? l.leftCol() : col};
+        sheet().setSelection(selection);
+    });
+    return true;
 }
 
 void SheetView::setShowEditBar(bool on)

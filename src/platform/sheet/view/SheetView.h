@@ -68,6 +68,11 @@ public:
     void setSelection(const QString& text); // Error(ErrBadReference)
     // Scrolls the active cell into view.
     void ShowActiveCell();
+    // A press of another button than the left one at (row, col), 0 for a heading: the cell, or
+    // the heading's row or column, becomes the selection as under a left press (SelChange),
+    // unless the selection holds it already. A cell being edited is ended first; false when
+    // its edit goes on.
+    bool selectPressed(int row, int col);
 
     bool ShowEditBar() const { return showEditBar_; }
     void setShowEditBar(bool on);

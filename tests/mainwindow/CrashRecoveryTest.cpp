@@ -1,0 +1,85 @@
+// A program killed with an estimate open: the next open of the user's file
+// takes up the working copy it left, with what was typed before the kill.
+#include "EstimateFilesFixture.h"
+
+#include "platform/ui/ScriptedUi.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mainwindowtest {
+
+using startup::Text;
+using testsupport::Ui;
+
+namespace {
+
+class CrashRecovery : public EstimateFilesTest {
+protected:
+    static inline const QString Lighting = QStringLiteral("0102010000000000"); // 2.1
+    static constexpr int QuantityColumn = 4;
+
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        startup::BuildMinuteFieldTable();
+        PrepareTempFolderAndSettings();
+    }
+
+    // A child copy of this program opens `path`, runs `work` and reports it done; it is then
+    // killed. False when the child ended before it was done.
+    bool RunAndKill(const QString& path, const std::function<bool(estimatewindow::Poste&)>& work)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return false;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            PrepareTools(); // the child's own buffer database
+            estimatewindow::Poste& window = OpenWindowIn(path, "A");
+            const char done = work(window) ? 1 : 0;
+            if (write(ready[1], &done, 1) != 1)
+                _exit(1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char done = 0;
+        const bool reported = child > 0 && read(ready[0], &done, 1) == 1 && done == 1;
+        close(ready[0]);
+        if (child > 0) {
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
+        return reported;
+    }
+};
+
+TEST_F(CrashRecovery, AQuantityTypedBeforeAKillIsTakenUpAtTheNextOpen)
+{
+    const QString archive = Archive();
+    ASSERT_TRUE(RunAndKill(archive, [](estimatewindow::Poste& window) {
+        const int row = TaskSheetRow(window, Lighting);
+        TypeInTaskSheet(window, row, QuantityColumn, QStringLiteral("7"));
+        return TaskField(window, Lighting, "WPRQuantity") == 7;
+    }));
+
+    const double waited = Ui().secondsWaited();
+    estimatewindow::Poste& window = OpenWindow(archive);
+    EXPECT_GE(Ui().secondsWaited() - waited, 1.0); // the recovery banner
+    EXPECT_EQ(TaskField(window, Lighting, "WPRQuantity"), 7);
+    EXPECT_TRUE(window.NeedToSave); // not in the user's file yet
+    EXPECT_EQ(window.EstimateBook().sheet(1).number(TaskSheetRow(window, Lighting), QuantityColumn), 7);
+    // The user's file as it was saved went to the recovery folder first.
+    const QStringList recovered = CacheFiles("RecoverTRV").filter("Job " + Text(2519));
+    ASSERT_EQ(recovered.size(), 1);
+}
+
+} // namespace
+} // namespace mainwindowtest
