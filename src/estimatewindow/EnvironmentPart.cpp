@@ -566,7 +566,8 @@ void EnvironmentPart::EnvironF1Book1_SelChange()
     sheet::Workbook& book = EnvironWorkbook();
     host_.SetEnvironPrintTools();
     QPalette palette = environCellBox_->palette();
-    switch (environment::EnvironCellBox(book, session_.Options.PVMode)) {
+    const environment::CellBox box = environment::EnvironCellBox(book, session_.Options.PVMode);
+    switch (box) {
     case environment::CellBox::Hidden: environCellBox_->hide(); return;
     case environment::CellBox::Value: {
         const sheet::CellRef at = book.current().activeCell();
@@ -583,11 +584,8 @@ void EnvironmentPart::EnvironF1Book1_SelChange()
         palette.setColor(QPalette::WindowText, Qt::red);
         break;
     case environment::CellBox::PriceFromSellingPrice:
-        environCellBox_->setText(Text(6337));
-        palette.setColor(QPalette::WindowText, Qt::red);
-        break;
     case environment::CellBox::PriceFromKinds:
-        environCellBox_->setText(Text(6338));
+        environCellBox_->setText(Text(box == environment::CellBox::PriceFromKinds ? 6338 : 6337));
         palette.setColor(QPalette::WindowText, Qt::red);
         break;
     }
