@@ -120,6 +120,10 @@ void CenterOnScreen(QWidget& window)
 {
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        // Centred at the size it will show at, which the screen bounds.
+        if (!window.testAttribute(Qt::WA_Resized))
+            window.adjustSize();
+        window.resize(window.size().boundedTo(area.size()));
         window.move(startup::GetCenteredLeft(area.left(), area.width(), window.width()),
                     startup::GetCenteredTop(area.top(), area.height(), window.height()));
     }

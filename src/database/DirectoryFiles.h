@@ -57,7 +57,7 @@ QString LastUseFilePath(int directory, const QString& fileName);
 // that is not reachable are kept; nothing is reported.
 void RemoveOrphanBaseFiles(const QString& kind);
 
-// Centres the window on the screen.
+// Centres the window on the screen at the size it will show at, no larger than the screen.
 void CenterOnScreen(QWidget& window);
 
 // Shows `dialog` modally through the hand-over's RunModal, else exec().

@@ -176,19 +176,25 @@ void FillLastVersionFields(const dao::Database& base)
                      .arg(last.arg(QStringLiteral("1"))));
 }
 
-void CreateWithTables(const QString& path, const std::vector<TableSpec>& tables)
+dao::Database CreateWithTables(const QString& path, const std::vector<TableSpec>& tables)
 {
     dao::Database database = CreateDatabaseFile(path);
     for (const TableSpec& table : tables)
         AppendTable(database, WithDefaults(table));
-    database.Close();
+    return database;
 }
 
 } // namespace
 
 void CreateManagementDatabase(const QString& path)
 {
-    CreateWithTables(path, ManagementTables());
+    // The settings of a new base keep the versions and the result of its quotations. An
+    // office's own base may lack them on purpose: an upgrade does not add them.
+    const TableSpec settings{QStringLiteral("SettingsTable"), {{"Text02", dao::dbText, 255}}, {}};
+    dao::Database database = CreateWithTables(path, ManagementTables());
+    AppendTable(database, WithDefaults(settings));
+    database.Execute(QStringLiteral("INSERT INTO SettingsTable (Text02) VALUES (?)"), {QStringLiteral("SHOW")});
+    database.Close();
 }
 
 void UpgradeManagementDatabase(const dao::Database& base)
@@ -234,7 +240,7 @@ void UpgradeManagementDatabase(const dao::Database& base)
 
 void CreateFastOpenDatabase(const QString& path)
 {
-    CreateWithTables(path, {FastOpenTable()});
+    CreateWithTables(path, {FastOpenTable()}).Close();
 }
 
 } // namespace database

@@ -11,8 +11,9 @@ class Database;
 
 namespace database {
 
-// Make the empty database at `path` (Jet 3.x). Text and memo fields default to
-// the empty text, numbers to 0, dates to the day of creation. Engine errors
+// Make the empty database at `path` (Jet 3.x), its settings showing the versions and the
+// result of its quotations. Text and memo fields default to the empty text, numbers to 0,
+// dates to the day of creation. Engine errors
 // reach the caller as dao::Error, among them 3204 for a file already there.
 void CreateManagementDatabase(const QString& path);
 // Brings a base made by an older version up to date in one transaction that waits

@@ -890,7 +890,9 @@ bool GestionForm::ReadNumbering()
     if (!QFileInfo::exists(file)) {
         numbering_ = estimate_.OwnNumbering();
         file = startup::G().UserSettingsFolder + QFileInfo(file).fileName();
-        if (numbering_ || !QFileInfo::exists(file))
+        if (!numbering_ && !QFileInfo::exists(file))
+            numbering_ = DefaultNumbering();
+        if (numbering_)
             return true;
     }
     numbering_ = ReadNumberingFile(file);
@@ -1392,9 +1394,11 @@ void GestionForm::RecordQuotation(int index)
     DateEmission->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     TimeEmission->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
     StoreIntoEstimate();
+    done(QDialog::Accepted);
+    // The quotation takes the estimate's figures once the window has let go of the base.
+    estimate_.RecordToManagement();
     if (index == kUpdate)
         ui::MsgBox(Text(7700), ui::vbInformation);
-    done(QDialog::Accepted);
 }
 
 void OpenQuotationManagement(ManagedEstimate& estimate, QWidget* parent)

@@ -160,7 +160,8 @@ private:
     void StoreIntoEstimate();
     void SaveAndReleaseManagement();
     // The numbering settings: the file beside the base, else the estimate's own, else the file of
-    // that name in the user settings folder. False when a file found cannot be read.
+    // that name in the user settings folder, else the default numbering. False when a file found
+    // cannot be read.
     bool ReadNumbering();
     // The record of a quotation never recorded, from the client check to the window closed.
     void RecordQuotation(int index);

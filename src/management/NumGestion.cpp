@@ -118,10 +118,7 @@ NumGestion::NumGestion(EstimateNumbering* estimate, QWidget* parent)
 
 void NumGestion::Load()
 {
-    Text1->setText(Text(2193));
-    Combo1->setCurrentIndex(MaxDigits - MinDigits);
-    Text2->setMaxLength(MaxDigits);
-    Text2->setText(QStringLiteral("0001"));
+    ShowSettings(DefaultNumbering());
     const QString base = startup::G().DialogReply;
     if (base.size() < 5) {
         SetInputsEnabled(false);
@@ -140,7 +137,7 @@ void NumGestion::Load()
         if (QFileInfo::exists(userFile_))
             ShowFile(userFile_);
     } else {
-        ShowEstimate(estimate_->Numbering());
+        ShowSettings(estimate_->Numbering());
     }
 }
 
@@ -169,7 +166,7 @@ void NumGestion::ShowFile(const QString& path)
         Combo6->setCurrentIndex(whole(7, 0) != 0 ? 1 : 0);
 }
 
-void NumGestion::ShowEstimate(const NumberingSettings& settings)
+void NumGestion::ShowSettings(const NumberingSettings& settings)
 {
     firstFlag_ = settings.firstFlag;
     Text1->setText(settings.prefix);

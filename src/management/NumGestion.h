@@ -52,7 +52,7 @@ public:
 private:
     void Load();
     void ShowFile(const QString& path);
-    void ShowEstimate(const NumberingSettings& settings);
+    void ShowSettings(const NumberingSettings& settings);
     void ShowFirstNumber(int number);
     void Combo1_Click();
     void SetInputsEnabled(bool enabled);

@@ -59,18 +59,20 @@ QStringList Civilities()
 
 QString JoinContact(const Contact& contact)
 {
+    if (contact.name.trimmed().isEmpty())
+        return QString();
     return contact.civility.trimmed() + QLatin1Char(' ') + contact.name.trimmed();
 }
 
 SplitContactResult SplitContact(const QString& stored)
 {
     const qsizetype blank = stored.indexOf(QLatin1Char(' '));
+    const QString word = (blank < 0 ? stored : stored.left(blank)).toUpper();
+    for (const QString& civility : Civilities())
+        if (!word.isEmpty() && civility.toUpper() == word)
+            return {{ProperCase(word), blank < 0 ? QString() : stored.mid(blank).trimmed()}, true};
     if (blank < 1)
         return {{QString(), stored}, false};
-    const QString word = stored.left(blank).toUpper();
-    for (const QString& civility : Civilities())
-        if (civility.toUpper() == word)
-            return {{ProperCase(word), stored.mid(blank).trimmed()}, true};
     return {{startup::Text(4775), stored}, true};
 }
 

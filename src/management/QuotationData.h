@@ -33,15 +33,16 @@ VersionName NameOfVersion(int index);
 // the first stands for an unknown one.
 QStringList Civilities();
 
-// A contact as stored: the civility, one blank, the name.
+// A contact as stored: the civility, one blank, the name; nothing without a name.
 struct Contact {
     QString civility;
     QString name;
 };
 QString JoinContact(const Contact& contact);
 // A contact whose first word is a civility (in any case) gives that civility in proper
-// case and the rest as the name; any other gives civility text 4775 and the whole text.
-// `hasCivilityWord` is false for a text without a blank after its first character.
+// case and the rest as the name, a civility alone no name; any other gives civility
+// text 4775 and the whole text. `hasCivilityWord` is false for another text without a
+// blank after its first character.
 struct SplitContactResult {
     Contact contact;
     bool hasCivilityWord = false;

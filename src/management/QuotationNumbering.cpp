@@ -1,6 +1,7 @@
 #include "management/QuotationNumbering.h"
 
 #include "platform/dao/Dao.h"
+#include "startup/Globals.h"
 #include "startup/TextFiles.h"
 
 #include <QFile>
@@ -49,6 +50,17 @@ std::optional<int> CounterOf(const QString& number, const QString& prefix)
 }
 
 } // namespace
+
+NumberingSettings DefaultNumbering()
+{
+    NumberingSettings settings;
+    settings.prefix = startup::Text(2193);
+    settings.digits = 4;
+    settings.firstNumber = 1;
+    settings.editable = true;
+    settings.afterHighest = true;
+    return settings;
+}
 
 QString NumberingFilePath(const QString& basePath)
 {

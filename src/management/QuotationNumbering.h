@@ -24,6 +24,10 @@ struct NumberingSettings {
     bool duplicatesRefused = false;
 };
 
+// The numbering of a base that has no settings of its own: the French prefix of the year,
+// a counter of four digits from 1 after the highest one used, the proposal editable.
+NumberingSettings DefaultNumbering();
+
 // The numbering file of a base: its path with "tr2" in place of its last three letters.
 QString NumberingFilePath(const QString& basePath);
 // The settings of a numbering file; nothing when it cannot be read up to its sixth line.

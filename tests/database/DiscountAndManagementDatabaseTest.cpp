@@ -95,6 +95,7 @@ std::vector<ExpectedTable> ManagementSchema()
           T("QUO-FreeField", 10)},
          {{"QuotationIndex", {"QUO-VirtualNumber"}, true, true}}},
         version,
+        {"SettingsTable", {T("Text02", 255)}, {}},
     };
 }
 
@@ -160,9 +161,17 @@ TEST(ManagementDatabase, SchemasOfBothFiles)
     for (const char* name : {"clients.TRC", "fast.mdb"}) {
         dao::Database db = dao::DBEngine::OpenDatabase(estimatetest::PathOf(name), false, true);
         EXPECT_EQ(db.Version(), "3.0");
-        for (int i = 0; i < db.TableDefs().Count(); ++i)
-            EXPECT_EQ(db.TableDefs()[i].RecordCount(), 0) << name;
+        for (int i = 0; i < db.TableDefs().Count(); ++i) {
+            const bool settings = db.TableDefs()[i].Name() == "SettingsTable";
+            EXPECT_EQ(db.TableDefs()[i].RecordCount(), settings ? 1 : 0) << name;
+        }
     }
+    // The settings of a new base, their one record, show the versions and the result.
+    dao::Database db = dao::DBEngine::OpenDatabase(estimatetest::PathOf("clients.TRC"), false, true);
+    dao::Recordset settings = db.OpenRecordset("SELECT Text02 FROM SettingsTable", {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(settings(0).Value().toString(), "SHOW");
+    settings.Close();
+    db.Close();
 
     // A file already there makes the creation fail and stays as it was.
     testsupport::WriteFile(estimatetest::PathOf("old.TRC"), "old");
@@ -301,6 +310,11 @@ TEST(ManagementDatabase, AnOlderBaseIsBroughtUpToDateOnceWithNothingLost)
                                                   "D-2|0|0|0|800|USD||Mairie"}));
     // Every table of the program, every field in its place.
     for (const ExpectedTable& table : ManagementSchema()) {
+        // An office's base keeps its own settings, or none.
+        if (table.name == "SettingsTable") {
+            EXPECT_EQ(Number([&] { db.TableDefs()[table.name]; }), 3265);
+            continue;
+        }
         const dao::FieldCollection fields = db.TableDefs()[table.name].Fields();
         ASSERT_EQ(fields.Count(), int(table.fields.size())) << table.name.toStdString();
         for (int i = 0; i < fields.Count(); ++i)

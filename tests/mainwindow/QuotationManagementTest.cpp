@@ -112,18 +112,10 @@ protected:
     }
     QString year() const { return QDate::currentDate().toString("yy"); }
 
-    // A base that keeps versions and results: its settings do not hide them.
-    void CreateBaseWithVersions()
+    // A base made by the program, the program-wide one.
+    void CreateBase()
     {
         database::CreateManagementDatabase(base);
-        AddVersionSettings();
-    }
-    // The base's settings show the version tabs.
-    void AddVersionSettings()
-    {
-        dao::Database db = dao::DBEngine::OpenDatabase(base);
-        db.Execute("CREATE TABLE SettingsTable (Text02 TEXT)");
-        db.Execute("INSERT INTO SettingsTable (Text02) VALUES ('SHOW')");
         startup::G().ManagementDatabaseFile = base;
     }
     // The management window opened on the estimate, a new quotation recorded from it.
@@ -204,10 +196,12 @@ TEST_F(QuotationManagement, ANewQuotationIsRecordedIntoANewBase)
     EXPECT_EQ(EstimateField(window, "QUO-Company").toString(), "Durand SA");
     EXPECT_TRUE(window.NeedToSave);
 
-    // Opened again, the recorded quotation shows from the base with its number fixed; the
-    // update button records a changed title into the same quotation.
+    // Opened again on its versions, the recorded quotation shows from the base with its number
+    // fixed; the update button records a changed title into the same quotation.
     OpenManagement([&](management::GestionForm& form) {
         EXPECT_EQ(form.CurrentGestionState, 1);
+        EXPECT_EQ(form.SSTab1->currentIndex(), 1);
+        form.SSTab1->setCurrentIndex(0);
         EXPECT_EQ(form.Devis[2]->text(), "Q" + year() + "-00001");
         EXPECT_EQ(form.Devis[1]->text(), "12500" + startup::G().DecimalSeparator + "50");
         EXPECT_FALSE(form.Devis[2]->isEnabled());
@@ -223,12 +217,82 @@ TEST_F(QuotationManagement, ANewQuotationIsRecordedIntoANewBase)
               1);
 }
 
+// A firm's first quotation on a fresh home, with the shipped settings and the sample
+// estimate: the base the program makes proposes the default number and keeps versions and
+// results; the quotation takes the estimate's total when it is recorded and at each save;
+// the window fits the screen; a contact left without a name keeps no civility as its name.
+TEST_F(QuotationManagement, AFirstQuotationOnAFreshHomeIsNumberedPricedVersionedAndClosed)
+{
+    QFile::remove(testsupport::Home() + "office/Devis.tr2");
+    QFile::remove(startup::G().UserSettingsFolder + "TRWINV6.INI");
+    startup::InstallDefaultSettingsFile();
+    startup::LoadMainSettings();
+    PrepareTools();
+    estimatewindow::Poste& window = OpenWindowIn(Archive("Exemple"), "A");
+    const auto total = [&] { return window.EstimateBook().sheet(1).number(3, 9); };
+    const auto amount = [&] { return BaseRow("SELECT [QUO-LastAmount] FROM Quotation").value(0).toDouble(); };
+    const QString first = "D" + year() + "-0001";
+    Ui().expectOpenFiles({base}).expectBox(startup::Text(2649), ui::vbYes);
+    OpenManagement([&](management::GestionForm& form) {
+        EXPECT_EQ(form.Devis[2]->text(), first);
+        EXPECT_TRUE(form.Devis[2]->isEnabled());
+        const QRect screen = form.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(form.frameGeometry()))
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height() << " at "
+            << form.frameGeometry().x() << "," << form.frameGeometry().y();
+        Type(form.Client[6], "c01");
+        Type(form.Client[0], "Durand SA");
+        form.Sex->setCurrentText(startup::Text(4549));
+        Type(form.Devis[0], "Maison Durand");
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(BaseRow("SELECT [QUO-QuotationNumber], [QUO-StoredState] FROM Quotation"), (QVariantList{first, 1}));
+    EXPECT_EQ(BaseRow("SELECT [CLI-ContactName] FROM Client"), QVariantList{QString()});
+    ASSERT_GT(total(), 100);
+    EXPECT_NEAR(amount(), total(), 0.005);
+
+    // A quantity changed and the prices recalculated: the save gives the quotation the new total.
+    const double before = total();
+    TypeInTaskSheet(window, TaskSheetRow(window, "0102010000000000"), 4, "7");
+    ASSERT_TRUE(tools().clickTool("ID_SommePV"));
+    ASSERT_NE(total(), before);
+    EXPECT_NEAR(amount(), before, 0.005);
+    static_cast<startup::EstimateWindowBase&>(window).SetNeedToSave();
+    ASSERT_TRUE(tools().clickTool("ID_Save"));
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_NEAR(amount(), total(), 0.005);
+
+    // Opened again: the versions tab, the estimate's price proposed; a version, then the result.
+    OpenManagement([&](management::GestionForm& form) {
+        EXPECT_TRUE(form.Client[2]->text().isEmpty());
+        ASSERT_TRUE(form.SSTab1->isTabVisible(1));
+        ASSERT_TRUE(form.SSTab1->isTabVisible(2));
+        EXPECT_EQ(form.SSTab1->currentIndex(), 1);
+        EXPECT_FALSE(form.PrixVente->text().isEmpty());
+        RecordConfirmed(form);
+        EXPECT_EQ(form.CurrentGestionState, 2);
+        form.SSTab1->setCurrentIndex(2);
+        QTest::mouseClick(form.Option1[1], Qt::LeftButton);
+        RecordConfirmed(form);
+        EXPECT_EQ(form.CurrentGestionState, 9999);
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM VersionTable WHERE [VS-VersionNumber] IN (1, 9999)"), 2);
+    EXPECT_EQ(BaseRow("SELECT [QUO-StoredState], [QUO-LastResult] FROM Quotation"), (QVariantList{9999, 1}));
+
+    // The next quotation of the base is proposed the next number.
+    OpenWindowIn(Database(), "A");
+    Ui().expectOpenFiles({base}).expectBox(startup::Text(2649), ui::vbYes);
+    OpenManagement([&](management::GestionForm& form) { EXPECT_EQ(form.Devis[2]->text(), "D" + year() + "-0002"); });
+}
+
 // Another workstation holding the base: text 6711 and nothing written; the number it
 // took meanwhile is not given twice.
 TEST_F(QuotationManagement, ABusyBaseWritesNothingAndNoNumberIsGivenTwice)
 {
-    database::CreateManagementDatabase(base);
-    startup::G().ManagementDatabaseFile = base;
+    CreateBase();
     estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
     dao::DBEngine::SetLockTimeout(100);
     dao::Workspace other = dao::DBEngine::CreateWorkspace("other");
@@ -330,7 +394,7 @@ TEST_F(QuotationManagement, LeavingBeforeTheStartUpKeepsTheEstimateAsItWas)
 // is recorded a further record is refused.
 TEST_F(QuotationManagement, VersionsAreRecordedAndSteppedThroughThenTheResultClosesTheQuotation)
 {
-    CreateBaseWithVersions();
+    CreateBase();
     estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
     RecordNewQuotation();
     const QVariant key = EstimateField(window, "QUO-VirtualNumber");
@@ -434,7 +498,7 @@ TEST_F(QuotationManagement, VersionsAreRecordedAndSteppedThroughThenTheResultClo
 // the other outcome needs neither price nor date.
 TEST_F(QuotationManagement, AVersionOrResultStopsBeforeWritingWhenRefused)
 {
-    CreateBaseWithVersions();
+    CreateBase();
     estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
     RecordNewQuotation();
     OpenManagement([&](management::GestionForm& form) {
@@ -468,7 +532,7 @@ TEST_F(QuotationManagement, AVersionOrResultStopsBeforeWritingWhenRefused)
 // quotation copied into the fields, its client taken on request.
 TEST_F(QuotationManagement, AListValueIsAddedAndAQuotationCopiedFromTheWindow)
 {
-    CreateBaseWithVersions();
+    CreateBase();
     {
         dao::Database db = dao::DBEngine::OpenDatabase(base);
         management::WriteClient(db, {"C07", "Martin SARL", "1 place Haute | 38000 | Grenoble", "", "", "", ""});
@@ -514,7 +578,7 @@ TEST_F(QuotationManagement, AListValueIsAddedAndAQuotationCopiedFromTheWindow)
 TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
 {
     managementtest::CreateFullOfficeBase(base);
-    AddVersionSettings();
+    startup::G().ManagementDatabaseFile = base;
     {
         dao::Database db = dao::DBEngine::OpenDatabase(base);
         db.Execute("UPDATE ColNames SET HeadName = '', ColPosition = 0");
@@ -593,7 +657,7 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
 // left; an invalid one is told and the base keeps its date.
 TEST_F(QuotationManagement, AChangedDeferredDateGoesIntoTheBase)
 {
-    CreateBaseWithVersions();
+    CreateBase();
     OpenWindowIn(Database(), "A");
     RecordNewQuotation();
     const auto typeDeferred = [](management::GestionForm& form, const QString& date) {
@@ -624,7 +688,7 @@ TEST_F(QuotationManagement, AChangedDeferredDateGoesIntoTheBase)
 // digits and a few marks; each refused key beeps.
 TEST_F(QuotationManagement, NumberAndCodeBoxesRefuseOtherKeys)
 {
-    CreateBaseWithVersions();
+    CreateBase();
     OpenWindowIn(Database(), "A");
     const QString sep = startup::G().DecimalSeparator;
     struct Case {
@@ -664,7 +728,7 @@ TEST_F(QuotationManagement, NumberAndCodeBoxesRefuseOtherKeys)
 // the quotation and its client from the monitor's file.
 TEST_F(QuotationManagement, TheProjectMonitorsFileFillsANewQuotation)
 {
-    CreateBaseWithVersions();
+    CreateBase();
     QDir settings(startup::G().UserSettingsFolder);
     ASSERT_TRUE(settings.cdUp());
     ASSERT_TRUE(settings.mkpath("Tessaline"));
@@ -779,8 +843,9 @@ TEST_F(QuotationManagement, AMissingQuotationOpensFromTheEstimateOnly)
         EXPECT_EQ(form.CurrentGestionState, 1);
         EXPECT_EQ(form.Devis[2]->text(), "Q" + year() + "-00001");
         EXPECT_FALSE(form.Devis[0]->isEnabled());
+        form.SSTab1->setCurrentIndex(0);
         Ui().expectBox(startup::Text(3888));
-        QTest::mouseClick(form.Command1[1], Qt::LeftButton); // update: the base hides the version tabs
+        QTest::mouseClick(form.Command1[1], Qt::LeftButton);
         QTest::mouseClick(form.Command1[4], Qt::LeftButton);
     });
     noEstimateButton = 2;

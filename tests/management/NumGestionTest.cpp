@@ -66,8 +66,7 @@ TEST_F(NumGestionTest, AFirstOpeningShowsTheDefaultsAndOnlyMeWritesThePerUserFil
 {
     NumGestion dialog(nullptr);
     EXPECT_EQ(dialog.windowTitle(), Text(5099));
-    EXPECT_EQ(Shown(dialog),
-              (QStringList{Text(2193), "7", "0001", Text(5171), Text(4247), Text(788), Text(5171)}));
+    EXPECT_EQ(Shown(dialog), (QStringList{Text(2193), "4", "0001", Text(5171), Text(5087), Text(788), Text(5171)}));
     EXPECT_FALSE(dialog.Label6->isVisibleTo(&dialog));
 
     // Typed prefixes are upper-cased with the caret kept; the first number keeps only digits.
@@ -77,7 +76,9 @@ TEST_F(NumGestionTest, AFirstOpeningShowsTheDefaultsAndOnlyMeWritesThePerUserFil
     QTest::keyClicks(dialog.Text1, "x");
     EXPECT_EQ(dialog.Text1->text(), "QX\\YY\\-");
     EXPECT_EQ(dialog.Text1->cursorPosition(), 2);
-    // Four digits reset the first number to 0001 and limit it to four characters.
+    // Other digits reset the first number to 0001 and limit it to as many characters.
+    dialog.Combo1->setCurrentText("3");
+    EXPECT_EQ(dialog.Text2->text(), "001");
     dialog.Combo1->setCurrentText("4");
     EXPECT_EQ(dialog.Text2->text(), "0001");
     dialog.Text2->clear();
@@ -108,11 +109,12 @@ TEST_F(NumGestionTest, AFirstOpeningShowsTheDefaultsAndOnlyMeWritesThePerUserFil
 
 TEST_F(NumGestionTest, TheSharedFileIsReadWrittenForAllUsersAndDeletedOnlyWhenAsked)
 {
-    // Line 7 "1" shows no; a digits line of 9 leaves the list on 7; the first flag is carried.
+    // Line 7 "1" shows no; a digits line of 9 leaves the list on its default 4; the first flag
+    // is carried.
     WriteFile(shared, "-1\r\nAB-\r\n9\r\n12\r\n1\r\n0\r\n1\r\n");
     {
         NumGestion dialog(nullptr);
-        EXPECT_EQ(Shown(dialog), (QStringList{"AB-", "7", "0000012", Text(5171), Text(4247), Text(6354), Text(5030)}));
+        EXPECT_EQ(Shown(dialog), (QStringList{"AB-", "4", "0012", Text(5171), Text(4247), Text(6354), Text(5030)}));
         // All users asks first; No writes nothing and keeps the dialog open.
         Ui().expectBox(Text(4399), ui::vbNo);
         dialog.Command1->click();
@@ -120,7 +122,7 @@ TEST_F(NumGestionTest, TheSharedFileIsReadWrittenForAllUsersAndDeletedOnlyWhenAs
         Ui().expectBox(Text(4399), ui::vbYes);
         dialog.Command1->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(ReadFile(shared), "-1\r\nAB-\r\n7\r\n12\r\n1\r\n0\r\n1\r\n");
+        EXPECT_EQ(ReadFile(shared), "-1\r\nAB-\r\n4\r\n12\r\n1\r\n0\r\n1\r\n");
     }
     {
         // Only me while a shared file exists asks before deleting it: No keeps both.
@@ -135,7 +137,7 @@ TEST_F(NumGestionTest, TheSharedFileIsReadWrittenForAllUsersAndDeletedOnlyWhenAs
         dialog.Command1->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(QFile::exists(shared));
-        EXPECT_EQ(ReadFile(own), "-1\r\nAB-\r\n7\r\n12\r\n1\r\n0\r\n1\r\n");
+        EXPECT_EQ(ReadFile(own), "-1\r\nAB-\r\n4\r\n12\r\n1\r\n0\r\n1\r\n");
     }
     {
         // The delete button asks; No keeps the file.

@@ -36,6 +36,9 @@ TEST(QuotationData, ContactsSplitAtAKnownCivility)
         {sir.toUpper() + " DUPONT", sir, "DUPONT", true},
         {"Dr Martin", sir, "Dr Martin", true},
         {"Martin", "", "Martin", false},
+        // A civility alone is no name.
+        {sir, sir, "", true},
+        {madam.toLower() + " ", madam, "", true},
     };
     for (const Case& c : cases) {
         const SplitContactResult split = SplitContact(c.stored);
@@ -44,6 +47,7 @@ TEST(QuotationData, ContactsSplitAtAKnownCivility)
         EXPECT_EQ(split.hasCivilityWord, c.civilityWord) << c.stored.toStdString();
     }
     EXPECT_EQ(JoinContact({" " + madam, " Durand "}), madam + " Durand");
+    EXPECT_EQ(JoinContact({madam, " "}), "");
 }
 
 TEST(QuotationData, AddressesKeepTheirThreeParts)
