@@ -52,11 +52,18 @@ QLineEdit* MaxLengthEdit(int length)
     return edit;
 }
 
+// A box never narrower than `sample` with room for its frame and caret.
+void KeepWidthFor(QLineEdit* box, const QString& sample)
+{
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(sample + QStringLiteral("00")));
+}
+
 // A box of "dd.mm.yyyy" or "hh:nn" whose empty text is the mask of blanks.
 QLineEdit* MaskedEdit(const QString& mask)
 {
     auto* edit = new QLineEdit;
     edit->setInputMask(mask + QStringLiteral("; "));
+    KeepWidthFor(edit, QString(mask).replace(QLatin1Char('9'), QLatin1Char('0')));
     return edit;
 }
 
@@ -271,6 +278,9 @@ QWidget* GestionForm::BuildQuotationPage()
     Devis3 = new QPlainTextEdit;
     for (QLineEdit* code : {Client[6], Client[3], Client[4]})
         UpperCaseTyping(code);
+    // The client number and the contact's name share their rows with other controls.
+    KeepWidthFor(Client[6], QString(8, QLatin1Char('0')));
+    KeepWidthFor(Client[2], QString(16, QLatin1Char('x')));
     new TypingFilter(Typing::QuotationNumber, Devis[2]);
     new TypingFilter(Typing::Price, Devis[1]);
     ProjectKind = new QComboBox;

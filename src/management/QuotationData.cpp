@@ -59,8 +59,6 @@ QStringList Civilities()
 
 QString JoinContact(const Contact& contact)
 {
-    if (contact.name.trimmed().isEmpty())
-        return QString();
     return contact.civility.trimmed() + QLatin1Char(' ') + contact.name.trimmed();
 }
 

@@ -33,7 +33,7 @@ VersionName NameOfVersion(int index);
 // the first stands for an unknown one.
 QStringList Civilities();
 
-// A contact as stored: the civility, one blank, the name; nothing without a name.
+// A contact as stored: the civility, one blank, the name.
 struct Contact {
     QString civility;
     QString name;

@@ -232,8 +232,13 @@ TEST_F(QuotationManagement, AFirstQuotationOnAFreshHomeIsNumberedPricedVersioned
     const auto total = [&] { return window.EstimateBook().sheet(1).number(3, 9); };
     const auto amount = [&] { return BaseRow("SELECT [QUO-LastAmount] FROM Quotation").value(0).toDouble(); };
     const QString first = "D" + year() + "-0001";
+    const auto shot = [](QWidget& shown, const char* step) {
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            shown.grab().save(QStringLiteral("/tmp/FirstQuotation-%1.png").arg(QLatin1String(step)));
+    };
     Ui().expectOpenFiles({base}).expectBox(startup::Text(2649), ui::vbYes);
     OpenManagement([&](management::GestionForm& form) {
+        shot(form, "1-proposed");
         EXPECT_EQ(form.Devis[2]->text(), first);
         EXPECT_TRUE(form.Devis[2]->isEnabled());
         const QRect screen = form.screen()->availableGeometry();
@@ -244,12 +249,13 @@ TEST_F(QuotationManagement, AFirstQuotationOnAFreshHomeIsNumberedPricedVersioned
         Type(form.Client[0], "Durand SA");
         form.Sex->setCurrentText(startup::Text(4549));
         Type(form.Devis[0], "Maison Durand");
+        shot(form, "2-typed");
         QTest::mouseClick(form.Command1[0], Qt::LeftButton);
         EXPECT_FALSE(form.isVisible());
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
     EXPECT_EQ(BaseRow("SELECT [QUO-QuotationNumber], [QUO-StoredState] FROM Quotation"), (QVariantList{first, 1}));
-    EXPECT_EQ(BaseRow("SELECT [CLI-ContactName] FROM Client"), QVariantList{QString()});
+    EXPECT_EQ(BaseRow("SELECT [CLI-ContactName] FROM Client"), QVariantList{startup::Text(4549)});
     ASSERT_GT(total(), 100);
     EXPECT_NEAR(amount(), total(), 0.005);
 
@@ -263,9 +269,12 @@ TEST_F(QuotationManagement, AFirstQuotationOnAFreshHomeIsNumberedPricedVersioned
     ASSERT_TRUE(tools().clickTool("ID_Save"));
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
     EXPECT_NEAR(amount(), total(), 0.005);
+    shot(window, "3-saved");
 
     // Opened again: the versions tab, the estimate's price proposed; a version, then the result.
     OpenManagement([&](management::GestionForm& form) {
+        shot(form, "4-versions");
+        EXPECT_EQ(form.Sex->currentText(), startup::Text(4549));
         EXPECT_TRUE(form.Client[2]->text().isEmpty());
         ASSERT_TRUE(form.SSTab1->isTabVisible(1));
         ASSERT_TRUE(form.SSTab1->isTabVisible(2));
@@ -273,10 +282,14 @@ TEST_F(QuotationManagement, AFirstQuotationOnAFreshHomeIsNumberedPricedVersioned
         EXPECT_FALSE(form.PrixVente->text().isEmpty());
         RecordConfirmed(form);
         EXPECT_EQ(form.CurrentGestionState, 2);
+        shot(form, "5-version-recorded");
         form.SSTab1->setCurrentIndex(2);
         QTest::mouseClick(form.Option1[1], Qt::LeftButton);
         RecordConfirmed(form);
         EXPECT_EQ(form.CurrentGestionState, 9999);
+        shot(form, "6-result-recorded");
+        form.SSTab1->setCurrentIndex(0);
+        shot(form, "7-client");
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM VersionTable WHERE [VS-VersionNumber] IN (1, 9999)"), 2);

@@ -47,7 +47,6 @@ TEST(QuotationData, ContactsSplitAtAKnownCivility)
         EXPECT_EQ(split.hasCivilityWord, c.civilityWord) << c.stored.toStdString();
     }
     EXPECT_EQ(JoinContact({" " + madam, " Durand "}), madam + " Durand");
-    EXPECT_EQ(JoinContact({madam, " "}), "");
 }
 
 TEST(QuotationData, AddressesKeepTheirThreeParts)
