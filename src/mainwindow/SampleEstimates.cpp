@@ -9,10 +9,12 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
+#include "exchange/word/LetterTemplate.h"
 #include "mainwindow/SampleArticleBase.h"
 #include "options/OptionMap.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 #include <QDir>
@@ -203,6 +205,21 @@ void ShowVatRows(const dao::Database& db)
                {options::MakeVatString({.vatShown = true}, QString())});
 }
 
+// The firm's block of the quotation letter, as estimate variables: a made-up firm that
+// the user replaces by their own.
+void WriteFirmVariables(const dao::Database& db)
+{
+    const char* values[word::FirmVariableCount] = {"Électricité Exemple SARL", "12, rue des Artisans",
+                                                   "69003 Lyon",              "04 00 00 00 00",
+                                                   "contact@exemple.fr",      "000 000 000 00000"};
+    for (int i = 0; i < word::FirmVariableCount; ++i)
+        db.Execute(QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES "
+                                  "(?, ?), (?, ?)"),
+                   {QStringLiteral("NameENV%1").arg(i, 2, 10, QLatin1Char('0')),
+                    startup::Text(word::FirstFirmVariableText + i),
+                    QStringLiteral("ValueENV%1").arg(i, 2, 10, QLatin1Char('0')), QString::fromUtf8(values[i])});
+}
+
 // The minute lines of a task (its header line 0 first) under `key`; the task's cost per unit.
 double WriteMinute(const dao::Database& db, const Task& task, const QString& key, const QString& label)
 {
@@ -357,6 +374,7 @@ bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& t
         database::CreateEstimateDatabase(database, true, false, false);
         dao::Database db = workspace.OpenDatabase(database, true);
         WriteReferenceRows(db);
+        WriteFirmVariables(db);
         if (vatRows)
             ShowVatRows(db);
         workspace.BeginTrans();
