@@ -209,9 +209,9 @@ void ShowVatRows(const dao::Database& db)
 // the user replaces by their own.
 void WriteFirmVariables(const dao::Database& db)
 {
-    const char* values[word::FirmVariableCount] = {"Électricité Exemple SARL", "12, rue des Artisans",
-                                                   "69003 Lyon",              "04 00 00 00 00",
-                                                   "contact@exemple.fr",      "000 000 000 00000"};
+    const char* values[word::FirmVariableCount] = {
+        "Électricité Exemple SARL", "12, rue des Artisans", "69003 Lyon",
+        "04 00 00 00 00",           "contact@exemple.fr",   "000 000 000 00000"};
     for (int i = 0; i < word::FirmVariableCount; ++i)
         db.Execute(QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES "
                                   "(?, ?), (?, ?)"),

@@ -12,12 +12,12 @@
 #include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentDialogs.h"
 #include "exchange/word/XmlTree.h"
+#include "mainwindow/SampleEstimates.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/zip/Members.h"
-#include "mainwindow/SampleEstimates.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/UserSettingsFolder.h"
 
@@ -486,7 +486,8 @@ DocumentTexts TextsOf(const QByteArray& part)
             texts.rows.push_back(cells.join('|'));
             return false;
         }
-        const bool inTable = std::any_of(path.begin(), path.end(), [](word::XmlNode* n) { return n->isElement("w:tbl"); });
+        const bool inTable =
+            std::any_of(path.begin(), path.end(), [](word::XmlNode* n) { return n->isElement("w:tbl"); });
         if (node.isElement("w:p") && !inTable)
             texts.paragraphs.push_back(node.innerText());
         return false;
@@ -516,13 +517,18 @@ TEST_F(WordDocumentCommands, TheShippedLetterIsMergedWithTheSampleWithoutAChoose
     EXPECT_TRUE(testsupport::Ui().shownFileDialogs().isEmpty());
     const QStringList started = Started(1);
     ASSERT_EQ(started.size(), 1);
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
+        QFile::remove("/tmp/SampleLetter.docx");
+        QFile::copy(started[0], "/tmp/SampleLetter.docx");
+    }
 
     QList<zip::Member> members;
     ASSERT_EQ(zip::ReadMembers(started[0], members), 0);
     QStringList names;
     for (const zip::Member& member : members)
         names.push_back(member.name);
-    EXPECT_TRUE(names.contains("[Content_Types].xml") && names.contains("word/styles.xml")) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains("[Content_Types].xml") && names.contains("word/styles.xml"))
+        << names.join(' ').toStdString();
     const QByteArray part = DocumentPart(started[0]);
     ASSERT_TRUE(word::ParseXmlPart(part).has_value());
     EXPECT_FALSE(part.contains("MERGEFIELD"));
@@ -542,10 +548,10 @@ TEST_F(WordDocumentCommands, TheShippedLetterIsMergedWithTheSampleWithoutAChoose
         const bool chapter = tasks.text(row, 3).trimmed().isEmpty();
         QStringList cells = {tasks.text(row, 1).trimmed(), tasks.text(row, 2).trimmed()};
         if (chapter)
-            cells << "" << "" << "" << "";
+            cells.append(QStringList(4, QString()));
         else
-            cells << tasks.text(row, 3).trimmed() << QString::number(tasks.number(row, 4)) << Cents(tasks.number(row, 8))
-                  << Cents(tasks.number(row, 9));
+            cells << tasks.text(row, 3).trimmed() << QString::number(tasks.number(row, 4))
+                  << Cents(tasks.number(row, 8)) << Cents(tasks.number(row, 9));
         expected.push_back(cells.join('|'));
     }
     EXPECT_EQ(texts.rows, expected);

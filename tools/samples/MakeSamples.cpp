@@ -1,7 +1,7 @@
 // Writes the shipped sample estimate, its article base, the model and the
 // quotation letter into the folder given as the only argument (the program
-// folder, which holds the language file and the sheet template). No window is shown: a failure is
-// printed and the exit code is 1.
+// folder, which holds the language file and the sheet template). No window is
+// shown: a failure is printed and the exit code is 1.
 #include "exchange/word/LetterTemplate.h"
 #include "exchange/word/MailMerge.h"
 #include "mainwindow/SampleArticleBase.h"

@@ -13,8 +13,8 @@ namespace {
 using startup::Text;
 
 // Texts of the merge fields the letter uses.
-constexpr int AddressField = 2985, CivilityField = 2987, ContactField = 2996, CompanyField = 3007,
-              TownField = 3013, PostcodeField = 3014, CurrencyField = 2993, TitleField = 2992;
+constexpr int AddressField = 2985, CivilityField = 2987, ContactField = 2996, CompanyField = 3007, TownField = 3013,
+              PostcodeField = 3014, CurrencyField = 2993, TitleField = 2992;
 constexpr int TotalField = 4553, VatField = 6439, TotalWithVatField = 6437, TotalWithVatWordsField = 6438;
 constexpr int VatRateField = 8626, DateField = 8627, ReferenceField = 8628, FirstLineField = 8629;
 
@@ -73,10 +73,10 @@ QString FirmBlock()
     block += Paragraph(Field(FirstFirmVariableText + 1));
     block += Paragraph(Field(FirstFirmVariableText + 2));
     block += Paragraph(Run(QStringLiteral("Tél.") + NoBreak + QStringLiteral(": ")) + Field(FirstFirmVariableText + 3));
-    block += Paragraph(Run(QStringLiteral("Courriel") + NoBreak + QStringLiteral(": ")) +
-                       Field(FirstFirmVariableText + 4));
-    block += Paragraph(Run(QStringLiteral("SIRET") + NoBreak + QStringLiteral(": ")) +
-                       Field(FirstFirmVariableText + 5));
+    block +=
+        Paragraph(Run(QStringLiteral("Courriel") + NoBreak + QStringLiteral(": ")) + Field(FirstFirmVariableText + 4));
+    block +=
+        Paragraph(Run(QStringLiteral("SIRET") + NoBreak + QStringLiteral(": ")) + Field(FirstFirmVariableText + 5));
     return block;
 }
 
@@ -104,9 +104,9 @@ QString LinesTable()
 {
     const int widths[] = {800, TextWidth - 800 - 800 - 1000 - 1500 - 1500, 800, 1000, 1500, 1500};
     const char* alignments[] = {"left", "left", "center", "right", "right", "right"};
-    const QStringList headings = {QStringLiteral("N°"),       QStringLiteral("Désignation"),
-                                  QStringLiteral("Unité"),    QStringLiteral("Quantité"),
-                                  QStringLiteral("P.U. HT"),  QStringLiteral("Total HT")};
+    const QStringList headings = {QStringLiteral("N°"),      QStringLiteral("Désignation"),
+                                  QStringLiteral("Unité"),   QStringLiteral("Quantité"),
+                                  QStringLiteral("P.U. HT"), QStringLiteral("Total HT")};
     QString table = QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"%1\" w:type=\"dxa\"/><w:tblBorders>").arg(TextWidth);
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         table += QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"808080\"/>")
@@ -127,26 +127,27 @@ QString Totals()
 {
     const QString right = Aligned("right");
     const QString currency = Run(QStringLiteral(" ")) + Field(CurrencyField);
-    QString totals = Paragraph(Run(QStringLiteral("Total HT") + NoBreak + QStringLiteral(": ")) + Field(TotalField) +
-                                   currency,
-                               SpaceBefore(240) + right);
-    totals += Paragraph(Run(QStringLiteral("TVA à ")) + Field(VatRateField) +
-                            Run(NoBreak + QStringLiteral("%") + NoBreak + QStringLiteral(": ")) + Field(VatField) +
-                            currency,
-                        right);
+    QString totals =
+        Paragraph(Run(QStringLiteral("Total HT") + NoBreak + QStringLiteral(": ")) + Field(TotalField) + currency,
+                  SpaceBefore(240) + right);
+    totals +=
+        Paragraph(Run(QStringLiteral("TVA à ")) + Field(VatRateField) +
+                      Run(NoBreak + QStringLiteral("%") + NoBreak + QStringLiteral(": ")) + Field(VatField) + currency,
+                  right);
     totals += Paragraph(Run(QStringLiteral("Total TTC") + NoBreak + QStringLiteral(": "), true) +
                             Field(TotalWithVatField, true) + Run(QStringLiteral(" ")) + Field(CurrencyField, true),
                         right);
-    totals += Paragraph(Run(QStringLiteral("Arrêté le présent devis à la somme TTC de") + NoBreak + QStringLiteral(": ")) +
-                            Field(TotalWithVatWordsField),
-                        SpaceBefore(240));
+    totals +=
+        Paragraph(Run(QStringLiteral("Arrêté le présent devis à la somme TTC de") + NoBreak + QStringLiteral(": ")) +
+                      Field(TotalWithVatWordsField),
+                  SpaceBefore(240));
     return totals;
 }
 
 QString Acceptance()
 {
-    QString text = Paragraph(Run(QStringLiteral("Ce devis est valable trois mois à compter de sa date.")),
-                             SpaceBefore(240));
+    QString text =
+        Paragraph(Run(QStringLiteral("Ce devis est valable trois mois à compter de sa date.")), SpaceBefore(240));
     text += Paragraph(Run(QStringLiteral("Nous restons à votre disposition pour tout renseignement et vous prions "
                                          "d'agréer, Madame, Monsieur, l'expression de nos salutations distinguées.")),
                       SpaceBefore(240));
@@ -170,11 +171,12 @@ QByteArray DocumentPart()
                                          "décrits ci-dessous.")),
                       SpaceBefore(120));
     body += LinesTable() + Totals() + Acceptance();
-    body += QStringLiteral("<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"%3\" w:right=\"%3\" "
-                           "w:bottom=\"%3\" w:left=\"%3\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr>")
-                .arg(PageWidth)
-                .arg(PageHeight)
-                .arg(Margin);
+    body +=
+        QStringLiteral("<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"%3\" w:right=\"%3\" "
+                       "w:bottom=\"%3\" w:left=\"%3\" w:header=\"709\" w:footer=\"709\" w:gutter=\"0\"/></w:sectPr>")
+            .arg(PageWidth)
+            .arg(PageHeight)
+            .arg(Margin);
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"

@@ -20,9 +20,9 @@
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
-#include <QFile>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -159,8 +159,8 @@ QString ShortNumber(double value, int decimals)
     return WithDecimalSeparator(text);
 }
 
-// The version's date when quotation management has one (as stored, an ISO date written
-// day first), else today's.
+// The version's date when quotation management has one (an ISO date written day first,
+// another text as stored), else today's.
 QString QuotationDate(const QString& versionDate)
 {
     const QString format = QStringLiteral("dd/MM/yyyy");
@@ -521,8 +521,7 @@ QString LetterWorkingCopyPath()
 
 // Merges `values` into the fields of the package at `from`, written at `to`; false with
 // `error` set when it cannot be read or written.
-bool MergeFieldsOfFile(const QString& from, const QString& to, const MergeData& data, FieldMerge how,
-                       QString& error)
+bool MergeFieldsOfFile(const QString& from, const QString& to, const MergeData& data, FieldMerge how, QString& error)
 {
     QList<zip::Member> members;
     if (zip::ReadMembers(from, members) != zip::UnzipOk || !MergePackage(members, data, how)) {

@@ -133,7 +133,8 @@ struct TableLetters {
     bool priced = false; // P, with the lines listed
     explicit TableLetters(const QString& letters)
         : all(letters.contains(QLatin1Char('D'))), grouped(!all && letters.contains(QLatin1Char('G'))),
-          attachments(letters.contains(QLatin1Char('X'))), priced((all || grouped) && letters.contains(QLatin1Char('P')))
+          attachments(letters.contains(QLatin1Char('X'))),
+          priced((all || grouped) && letters.contains(QLatin1Char('P')))
     {
     }
     bool LeftOutByGroup(const MinuteLine& line) const { return grouped && FreeFieldAt(line, 3) == QLatin1Char('G'); }
@@ -279,8 +280,8 @@ bool WriteMinuteLineTables(WordDocumentWindow& w, WordAutomation& document, bool
         std::vector<TableRow> rows = MinuteLineRows(*task, letters, formats, extract, TaskTotalOf(tasks, row));
         if (rows.empty())
             continue;
-        TaskTable table{bookmarks[size_t(row)], {}, HeadingLevelOfKey(task.key()), std::move(rows), Text(5045),
-                        TableLetters(letters).priced};
+        TaskTable table{bookmarks[size_t(row)], {}, HeadingLevelOfKey(task.key()), std::move(rows), Text(5045)};
+        table.priced = TableLetters(letters).priced;
         for (int below = row + 1; below <= last && table.nextBookmark.isEmpty(); ++below)
             table.nextBookmark = bookmarks[size_t(below)];
         tables.push_back(std::move(table));

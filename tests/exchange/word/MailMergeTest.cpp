@@ -87,8 +87,8 @@ TEST_F(LetterTest, TotalsInFiguresAndWords)
 TEST_F(LetterTest, ColumnsOfAnEstimateWithoutVariables)
 {
     AddQuotation(QStringLiteral("mADAME Durand"), QStringLiteral("1 rue Haute\\Bât. C | 75001 | Paris"), 27);
-    estimate.variableNames = {QStringLiteral(" Surface "), QString(), QStringLiteral("Nom"), QStringLiteral("Messagerie"),
-                              QStringLiteral("Rue")};
+    estimate.variableNames = {QStringLiteral(" Surface "), QString(), QStringLiteral("Nom"),
+                              QStringLiteral("Messagerie"), QStringLiteral("Rue")};
     estimate.variableValues = {QStringLiteral("3.5"), QStringLiteral("x"), QStringLiteral("\"Dupont\""),
                                QStringLiteral("contact@exemple.fr"), QStringLiteral("12. rue Haute")};
     startup::G().DecimalSeparator = QStringLiteral(",");
@@ -220,13 +220,14 @@ QString WriteLinesTemplate(const QString& path)
     QByteArray lineRow;
     for (int text = 8629; text <= 8634; ++text)
         lineRow += cell(field(Text(text).toUtf8().constData()));
-    const QByteArray document =
-        QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+    const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)") +
-        "<w:p>" + field("Societe") + "</w:p><w:p>" + field("Civilite") + "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>" +
-        field("Contact") + "</w:p><w:p><w:r><w:t xml:space=\"preserve\">Objet : devis </w:t></w:r>" +
-        field("Numero_Devis") + "</w:p><w:tbl><w:tr>" + cell("<w:r><w:t>N°</w:t></w:r>") + "</w:tr><w:tr>" + lineRow +
-        "</w:tr></w:tbl><w:p>" + field("Total_HT") + "</w:p></w:body></w:document>";
+                                "<w:p>" + field("Societe") + "</w:p><w:p>" + field("Civilite") +
+                                "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>" + field("Contact") +
+                                "</w:p><w:p><w:r><w:t xml:space=\"preserve\">Objet : devis </w:t></w:r>" +
+                                field("Numero_Devis") + "</w:p><w:tbl><w:tr>" + cell("<w:r><w:t>N°</w:t></w:r>") +
+                                "</w:tr><w:tr>" + lineRow + "</w:tr></w:tbl><w:p>" + field("Total_HT") +
+                                "</w:p></w:body></w:document>";
     EXPECT_EQ(zip::WriteMembers(path, {{"word/document.xml", document}}), 0);
     return path;
 }
@@ -254,7 +255,8 @@ TEST_F(LetterTest, TheRowOfALineIsRepeatedPerLineAndEmptyBlocksGo)
 {
     startup::G().DecimalSeparator = QStringLiteral(",");
     AddQuotation(QString(), QString(), 0);
-    estimate.lines = {{"1", "Tableau", "", false, 1, 500, 500}, {"1.1", "Tableau équipé", "u", true, 2.5, 100.1, 250.25}};
+    estimate.lines = {{"1", "Tableau", "", false, 1, 500, 500},
+                      {"1.1", "Tableau équipé", "u", true, 2.5, 100.1, 250.25}};
     const QString templatePath = WriteLinesTemplate(testsupport::Home() + "Lignes.docx");
     const QString letter = testsupport::Home() + "lignes-fusion.docx";
     QString error;
