@@ -1118,14 +1118,12 @@ word::WordDocumentWindow* TextDocumentOf(const Command& c)
     return document && word::IsWordVersionSupported(false) ? document : nullptr;
 }
 
+// Opens the estimate's text document; an estimate without one gets it made from the
+// master template, with the options asked as for a new document.
 void OpenWordDocumentCommand(const Command& c)
 {
-    if (word::WordDocumentWindow* document = TextDocumentOf(c)) {
-        if (word::HasEstimateWordDocument(*document))
-            word::OpenEstimateWordDocument(*document, false);
-        else
-            word::ShowNoWordDocumentMessage();
-    }
+    if (word::WordDocumentWindow* document = TextDocumentOf(c))
+        word::OpenEstimateWordDocument(*document, false);
 }
 
 void RefreshWordDocumentCommand(const Command& c)

@@ -9,16 +9,19 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
+#include "exchange/word/LetterTemplate.h"
 #include "mainwindow/SampleArticleBase.h"
 #include "options/OptionMap.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -203,6 +206,25 @@ void ShowVatRows(const dao::Database& db)
                {options::MakeVatString({.vatShown = true}, QString())});
 }
 
+// The firm's block of the quotation letter, as estimate variables: the sample's firm is
+// made up; the model's, which new estimates take, says what to fill in.
+using FirmValues = std::array<const char*, word::FirmVariableCount>;
+const FirmValues SampleFirm = {"Électricité Exemple SARL", "12, rue des Artisans", "69003 Lyon",
+                               "04 00 00 00 00",           "contact@exemple.fr",   "000 000 000 00000"};
+const FirmValues ModelFirm = {"[Nom de l'entreprise]", "[Adresse]",  "[Code postal et ville]",
+                              "[Téléphone]",           "[Courriel]", "[N° SIRET]"};
+
+void WriteFirmVariables(const dao::Database& db, const FirmValues& values)
+{
+    for (int i = 0; i < word::FirmVariableCount; ++i)
+        db.Execute(QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES "
+                                  "(?, ?), (?, ?)"),
+                   {QStringLiteral("NameENV%1").arg(i, 2, 10, QLatin1Char('0')),
+                    startup::Text(word::FirstFirmVariableText + i),
+                    QStringLiteral("ValueENV%1").arg(i, 2, 10, QLatin1Char('0')),
+                    QString::fromUtf8(values[size_t(i)])});
+}
+
 // The minute lines of a task (its header line 0 first) under `key`; the task's cost per unit.
 double WriteMinute(const dao::Database& db, const Task& task, const QString& key, const QString& label)
 {
@@ -357,6 +379,7 @@ bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& t
         database::CreateEstimateDatabase(database, true, false, false);
         dao::Database db = workspace.OpenDatabase(database, true);
         WriteReferenceRows(db);
+        WriteFirmVariables(db, priced ? SampleFirm : ModelFirm);
         if (vatRows)
             ShowVatRows(db);
         workspace.BeginTrans();

@@ -1,14 +1,18 @@
 // The estimate's text document from the main window's tools: made from the
 // master template with a heading per task, opened in the office program,
-// stored by the save, discarded and made anew.
+// stored by the save, discarded and made anew; the quotation letter merged
+// from the letter shipped with the program.
 #include "EstimateFilesFixture.h"
 #include "OfficeProgramDouble.h"
 
+#include "exchange/word/AmountInWords.h"
 #include "exchange/word/Docx.h"
+#include "exchange/word/MailMerge.h"
 #include "exchange/word/TaskBookmarks.h"
 #include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentDialogs.h"
 #include "exchange/word/XmlTree.h"
+#include "mainwindow/SampleEstimates.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/files/Files.h"
@@ -132,11 +136,9 @@ TEST_F(WordDocumentCommands, TheDocumentIsMadeFromTheTemplateWithAHeadingPerTask
 {
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "A");
     w.NeedToSave = false;
-    testsupport::Ui().expectBox(Text(1152));
-    EXPECT_FALSE(clickAnsweringOptions("ID_OpenAndFillWord"));
 
-    // Without a document, the discard tool makes one at once.
-    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord"));
+    // Without a document, the open tool makes one from the template, the options asked.
+    EXPECT_TRUE(clickAnsweringOptions("ID_OpenAndFillWord"));
     const QString path = w.WordDocument().WordState().TheWordDocLinked;
     const QString working = startup::GetFileNamePart(Working(w.QuotationID));
     EXPECT_EQ(path, startup::G().TempFolder + working.left(working.size() - 4) + "-VIRAZEVU.docx");
@@ -443,4 +445,185 @@ TEST_F(WordDocumentCommands, InTheMinuteViewTheRefreshAsksWhetherToRewriteTheOpe
     EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
     EXPECT_NE(Load(path).ParagraphTextOf(other), "Modifié aussi");
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+namespace {
+
+// Copies the sample estimate shipped beside the program to the jobs folder; its path.
+QString ShippedSample()
+{
+    const QString name = mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Sample);
+    const QString path = testsupport::Home() + "jobs/" + name;
+    QDir().mkpath(testsupport::Home() + "jobs");
+    EXPECT_TRUE(QFile::copy(testsupport::BinaryFolder() + "/" + name, path));
+    return path;
+}
+
+QString Cents(double value)
+{
+    return QString::number(value, 'f', 2).replace('.', startup::G().DecimalSeparator);
+}
+
+// The paragraphs of a document part outside its tables, and its table rows with their
+// cells joined by "|".
+struct DocumentTexts {
+    QStringList paragraphs;
+    QStringList rows;
+};
+
+DocumentTexts TextsOf(const QByteArray& part)
+{
+    std::optional<word::XmlPart> xml = word::ParseXmlPart(part);
+    DocumentTexts texts;
+    if (!xml)
+        return texts;
+    word::VisitNodes(xml->root, [&](word::XmlNode& node, std::vector<word::XmlNode*>& path) {
+        if (node.isElement("w:tr")) {
+            QStringList cells;
+            for (const word::XmlNode& cell : node.children)
+                if (cell.isElement("w:tc"))
+                    cells.push_back(cell.innerText());
+            texts.rows.push_back(cells.join('|'));
+            return false;
+        }
+        const bool inTable =
+            std::any_of(path.begin(), path.end(), [](word::XmlNode* n) { return n->isElement("w:tbl"); });
+        if (node.isElement("w:p") && !inTable)
+            texts.paragraphs.push_back(node.innerText());
+        return false;
+    });
+    return texts;
+}
+
+} // namespace
+
+// The letter tool on the sample, with the letter shipped beside the program: no template to
+// choose; the firm, the bill's lines at selling prices, the totals with the VAT rate and the
+// total in words, to the cent; the document is a package a word processor reads.
+TEST_F(WordDocumentCommands, TheShippedLetterIsMergedWithTheSampleWithoutAChooser)
+{
+    startup::Globals& g = startup::G();
+    ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + "/" + word::ShippedLetterTemplate,
+                            g.ProgramFolder + word::ShippedLetterTemplate));
+    estimatewindow::Poste& w = OpenWindowIn(ShippedSample(), "A");
+    const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+    const double total = tasks.number(3, 9);
+    ASSERT_GT(total, 0);
+    ASSERT_EQ(w.Options.TVADouble, 20);
+
+    testsupport::Ui().expectBox(Text(4086) + "\n\n" + Text(6096), ui::vbYes);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(testsupport::Ui().shownFileDialogs().isEmpty());
+    const QStringList started = Started(1);
+    ASSERT_EQ(started.size(), 1);
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
+        QFile::remove("/tmp/SampleLetter.docx");
+        QFile::copy(started[0], "/tmp/SampleLetter.docx");
+    }
+
+    QList<zip::Member> members;
+    ASSERT_EQ(zip::ReadMembers(started[0], members), 0);
+    QStringList names;
+    for (const zip::Member& member : members)
+        names.push_back(member.name);
+    EXPECT_TRUE(names.contains("[Content_Types].xml") && names.contains("word/styles.xml"))
+        << names.join(' ').toStdString();
+    const QByteArray part = DocumentPart(started[0]);
+    ASSERT_TRUE(word::ParseXmlPart(part).has_value());
+    EXPECT_FALSE(part.contains("MERGEFIELD"));
+    const DocumentTexts texts = TextsOf(part);
+    const QString letter = texts.paragraphs.join('\n');
+    SCOPED_TRACE(letter.toStdString());
+
+    // The firm's block from the estimate's variables; the reference and date without management.
+    EXPECT_EQ(texts.paragraphs.value(0), "Électricité Exemple SARL");
+    EXPECT_TRUE(texts.paragraphs.contains("Courriel\u00a0: contact@exemple.fr"));
+    EXPECT_TRUE(texts.paragraphs.contains("Objet\u00a0: devis n° Exemple - Installation électrique"));
+    EXPECT_TRUE(texts.paragraphs.contains("Le " + QDate::currentDate().toString("dd/MM/yyyy")));
+
+    // A row per task: chapters without figures, tasks at their selling prices.
+    QStringList expected = {"N°|Désignation|Unité|Quantité|P.U. HT|Total HT"};
+    for (int row = 4; tasks.text(row, 10).trimmed().size() == 16; ++row) {
+        const bool chapter = tasks.text(row, 3).trimmed().isEmpty();
+        QStringList cells = {tasks.text(row, 1).trimmed(), tasks.text(row, 2).trimmed()};
+        if (chapter)
+            cells.append(QStringList(4, QString()));
+        else
+            cells << tasks.text(row, 3).trimmed() << QString::number(tasks.number(row, 4))
+                  << Cents(tasks.number(row, 8)) << Cents(tasks.number(row, 9));
+        expected.push_back(cells.join('|'));
+    }
+    EXPECT_EQ(texts.rows, expected);
+
+    const double vat = std::nearbyint(total * 20) / 100;
+    EXPECT_TRUE(texts.paragraphs.contains("Total HT\u00a0: " + Cents(total) + " EUR"));
+    EXPECT_TRUE(texts.paragraphs.contains("TVA à 20\u00a0%\u00a0: " + Cents(vat) + " EUR"));
+    EXPECT_TRUE(texts.paragraphs.contains("Total TTC\u00a0: " + Cents(total + vat) + " EUR"));
+    const QString words =
+        word::SpellAmountInWords(total + vat, "Français (Standard)", "euros", "euro", "cent", "cents");
+    EXPECT_TRUE(words.endsWith(" cents.") || words.endsWith(" euros.")) << words.toStdString();
+    EXPECT_TRUE(texts.paragraphs.contains("Arrêté le présent devis à la somme TTC de\u00a0: " + words));
+    EXPECT_TRUE(texts.paragraphs.contains("Ce devis est valable trois mois à compter de sa date."));
+    EXPECT_TRUE(texts.paragraphs.contains("Bon pour accord"));
+
+    // A letters folder of the user's own templates: the user chooses among them.
+    g.LocalLettersFolder = testsupport::Home() + "Lettres/";
+    QDir().mkpath(g.LocalLettersFolder);
+    ASSERT_TRUE(QFile::copy(g.ProgramFolder + word::ShippedLetterTemplate, g.LocalLettersFolder + "Relance.docx"));
+    testsupport::Ui().expectBox(Text(4086) + "\n\n" + Text(6096), ui::vbYes).expectOpenFiles({});
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownFileDialogs().last().folder, g.LocalLettersFolder);
+}
+
+// The open tool on the sample without a document: made from the master template with the
+// options asked; with the prices asked, each task's table of lines shows the lines' selling
+// prices and ends on the task's total, as the task sheet has them.
+TEST_F(WordDocumentCommands, TheOpenToolMakesTheDocumentWithTheSellingPricesAsked)
+{
+    estimatewindow::Poste& w = OpenWindowIn(ShippedSample(), "A");
+    EXPECT_TRUE(clickAnsweringOptions("ID_OpenAndFillWord", "DP"));
+    EXPECT_EQ(w.WordDocument().WordState().TheParmsStringWord, "TDPS");
+    const QString path = w.WordDocument().WordState().TheWordDocLinked;
+    EXPECT_EQ(Started(1), QStringList({path}));
+
+    word::Docx docx = Load(path);
+    const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+    int tables = 0;
+    for (int row = 4; tasks.text(row, 10).trimmed().size() == 16; ++row) {
+        const QString label = tasks.text(row, 1).trimmed();
+        SCOPED_TRACE(label.toStdString());
+        const std::vector<QStringList> table =
+            docx.TableTextsAfter(word::GetTaskWordBookmark(w.WordDocument(), tasks.text(row, 10).trimmed()));
+        if (tasks.text(row, 3).trimmed().isEmpty()) {
+            EXPECT_TRUE(table.empty());
+            continue;
+        }
+        ++tables;
+        ASSERT_GE(table.size(), 3u);
+        EXPECT_EQ(table.front(), QStringList({Text(653), Text(522), Text(748), Text(8636), Text(8637)}));
+        // The lines' selling prices add up to the task's unit price (within the roundings of the
+        // pricing), which the last row shows with the task's quantity and total.
+        double lines = 0;
+        for (size_t i = 1; i + 1 < table.size(); ++i) {
+            ASSERT_EQ(table[i].size(), 5);
+            double price = 0;
+            EXPECT_TRUE(startup::ReadTypedNumber(table[i][4], price)) << table[i].join('|').toStdString();
+            lines += price;
+        }
+        const QStringList last = table.back();
+        ASSERT_EQ(last.size(), 5);
+        EXPECT_EQ(last[0], Text(8637));
+        EXPECT_EQ(last[1], tasks.text(row, 3).trimmed());
+        EXPECT_EQ(last[3], Cents(tasks.number(row, 8)));
+        EXPECT_EQ(last[4], Cents(tasks.number(row, 9)));
+        EXPECT_NEAR(lines, tasks.number(row, 8), 0.01 * tasks.number(row, 8));
+        EXPECT_GT(tasks.number(row, 8), tasks.number(row, 5) + 0.01) << "selling, not cost";
+    }
+    EXPECT_GT(tables, 3);
+
+    // Opened again: the document is there, nothing is asked.
+    EXPECT_FALSE(clickAnsweringOptions("ID_OpenAndFillWord"));
+    EXPECT_EQ(Started(2).last(), path);
 }

@@ -1,7 +1,9 @@
-// Writes the shipped sample estimate, its article base and the model into the
-// folder given as the only argument (the program folder, which holds the
-// language file and the sheet template). No window is shown: a failure is
-// printed and the exit code is 1.
+// Writes the shipped sample estimate, its article base, the model and the
+// quotation letter into the folder given as the only argument (the program
+// folder, which holds the language file and the sheet template). No window is
+// shown: a failure is printed and the exit code is 1.
+#include "exchange/word/LetterTemplate.h"
+#include "exchange/word/MailMerge.h"
 #include "mainwindow/SampleArticleBase.h"
 #include "mainwindow/SampleEstimates.h"
 #include "platform/ui/Backend.h"
@@ -68,6 +70,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(g.UserSettingsFolder);
     startup::SetSharedWorkspace();
 
+    QString error;
     const QString bases = folder + startup::ShippedBasesFolder + QStringLiteral("01/");
     const bool made =
         QDir().mkpath(bases) && mainwindow::WriteSampleArticleBase(bases) &&
@@ -76,9 +79,11 @@ int main(int argc, char* argv[])
                                              mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Sample)) &&
         mainwindow::WriteShippedEstimate(mainwindow::ShippedEstimate::Model,
                                          folder + QString::fromUtf8(mainwindow::ShippedModelsFolder) +
-                                             mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Model));
+                                             mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Model)) &&
+        word::WriteQuotationLetterTemplate(folder + QLatin1String(word::ShippedLetterTemplate), error);
     ui::SetBackend(nullptr);
     if (!made)
-        std::fprintf(stderr, "the shipped estimates could not be made in %s\n", qPrintable(folder));
+        std::fprintf(stderr, "the shipped estimates or letter could not be made in %s %s\n", qPrintable(folder),
+                     qPrintable(error));
     return made ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace word {
 
@@ -338,7 +339,7 @@ void Docx::WriteHeadings(const std::vector<Heading>& headings, bool removeStale)
     children = std::move(body);
 }
 
-XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level, const QString& textStyle)
+XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level, const QString& textStyle, bool priced)
 {
     const QString styleId = StyleIdNamed(textStyle);
     int headingIndent = 0;
@@ -346,10 +347,15 @@ XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level, const QStrin
         if (XmlNode* paragraph = style->child(QStringLiteral("w:pPr")))
             if (XmlNode* indent = paragraph->child(QStringLiteral("w:ind")))
                 headingIndent = indent->attribute(QStringLiteral("w:left")).value_or(QString()).toInt();
-    const int widths[] = {DescriptionWidth - headingIndent, NarrowColumnWidth, NarrowColumnWidth};
+    // The selling prices take their two columns from the description: the table keeps its width.
+    const int prices = priced ? 2 : 0;
+    std::vector<int> widths = {DescriptionWidth - headingIndent - prices * NarrowColumnWidth, NarrowColumnWidth,
+                               NarrowColumnWidth};
+    widths.insert(widths.end(), size_t(prices), NarrowColumnWidth);
+    const int tableWidth = std::accumulate(widths.begin(), widths.end(), 0);
     XmlNode table = XmlNode::element(QStringLiteral("w:tbl"));
     XmlNode& properties = table.append(XmlNode::element(QStringLiteral("w:tblPr")));
-    properties.append(Twips(QStringLiteral("w:tblW"), widths[0] + widths[1] + widths[2]));
+    properties.append(Twips(QStringLiteral("w:tblW"), tableWidth));
     properties.append(Twips(QStringLiteral("w:tblInd"), headingIndent + RowIndentPastHeading));
     XmlNode& borders = properties.append(XmlNode::element(QStringLiteral("w:tblBorders")));
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
@@ -370,12 +376,12 @@ XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level, const QStrin
                 content = std::move(*inserted);
             else
                 content.push_back(StyledParagraph(styleId, row.cells[0]));
-            line.append(TableCellOf(widths[0] + widths[1] + widths[2], std::move(content), 3));
+            line.append(TableCellOf(tableWidth, std::move(content), int(widths.size())));
             continue;
         }
-        for (int column = 0; column < 3; ++column) {
+        for (size_t column = 0; column < widths.size(); ++column) {
             std::vector<XmlNode> content;
-            content.push_back(StyledParagraph(styleId, row.cells[size_t(column)]));
+            content.push_back(StyledParagraph(styleId, row.cells[column]));
             line.append(TableCellOf(widths[column], std::move(content)));
         }
     }
@@ -427,7 +433,7 @@ void Docx::WriteTables(const std::vector<TaskTable>& tables)
         const bool first = at < 0;
         if (first)
             at = heading + 1;
-        before[size_t(at)].push_back(TableOf(task.rows, task.level, task.textStyle));
+        before[size_t(at)].push_back(TableOf(task.rows, task.level, task.textStyle, task.priced));
         if (first)
             before[size_t(at)].push_back(StyledParagraph(StyleIdNamed(TableSpacingStyleName(task.level))));
     }

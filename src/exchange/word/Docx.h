@@ -76,7 +76,7 @@ private:
     // "TM 1" to "TM 7"; the ids of those the document has.
     static QString TableSpacingStyleName(int level);
     QSet<QString> TableSpacingStyleIds();
-    XmlNode TableOf(const std::vector<TableRow>& rows, int level, const QString& textStyle);
+    XmlNode TableOf(const std::vector<TableRow>& rows, int level, const QString& textStyle, bool priced);
     // The body paragraphs of the document at `path`; none when it cannot be read.
     std::optional<std::vector<XmlNode>> BodyOfFile(const QString& path);
     int NextBookmarkId();

@@ -1,6 +1,7 @@
 #include "exchange/word/MailMerge.h"
 
 #include "exchange/word/AmountInWords.h"
+#include "exchange/word/TaskBookmarks.h"
 #include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentWindow.h"
 #include "exchange/word/XmlTree.h"
@@ -19,10 +20,13 @@
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 
 #include <array>
@@ -39,6 +43,11 @@ using startup::Text;
 // The program's own texts: the letter template cannot be read; the office program
 // could not be started.
 constexpr int LetterTemplateUnreadableText = 9866;
+// The merge fields of the VAT rate, the quotation's date (its version's, else today's) and
+// its reference (its number, else the estimate's name).
+constexpr int VatRateText = 8626, QuotationDateText = 8627, QuotationReferenceText = 8628;
+// The merge fields of a bill line: label, designation, unit, quantity, unit price and total.
+constexpr int FirstLineFieldText = 8629, LineFieldCount = 6;
 
 using LetterFieldReader = std::function<QString(const QString&)>;
 
@@ -108,24 +117,57 @@ std::array<QString, 3> SplitAddress(const QString& address)
             second < 0 ? QString() : rest.mid(second + 1).trimmed()};
 }
 
+// A number's decimal mark takes the user's; a text (an address, an e-mail) stays as typed.
 QString VariableValue(QString value)
 {
-    if (value.size() != 2) {
+    const bool twoCharacters = value.size() == 2;
+    if (value.startsWith(QLatin1Char('"')))
+        value[0] = QLatin1Char(' ');
+    if (value.endsWith(QLatin1Char('"')))
+        value[value.size() - 1] = QLatin1Char(' ');
+    value = value.trimmed();
+    static const QRegularExpression number(QStringLiteral("^[-+]?\\d*[.,]?\\d+$"));
+    if (!twoCharacters && number.match(value).hasMatch()) {
         const QString decimal = startup::G().DecimalSeparator;
         for (const QChar mark : {QLatin1Char('.'), QLatin1Char(',')})
             if (const qsizetype at = value.indexOf(mark); at >= 0)
                 value.replace(at, 1, decimal);
     }
-    if (value.startsWith(QLatin1Char('"')))
-        value[0] = QLatin1Char(' ');
-    if (value.endsWith(QLatin1Char('"')))
-        value[value.size() - 1] = QLatin1Char(' ');
-    return value.trimmed();
+    return value;
+}
+
+QString WithDecimalSeparator(QString number)
+{
+    return number.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
 }
 
 QString TwoDecimals(double value)
 {
-    return QString::number(value, 'f', 2).replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+    return WithDecimalSeparator(QString::number(value, 'f', 2));
+}
+
+// At most `decimals` decimals, without trailing zeros.
+QString ShortNumber(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return WithDecimalSeparator(text);
+}
+
+// The version's date when quotation management has one (an ISO date written day first,
+// another text as stored), else today's.
+QString QuotationDate(const QString& versionDate)
+{
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    if (versionDate.isEmpty())
+        return QDate::currentDate().toString(format);
+    const QDate iso = QDate::fromString(versionDate.left(10), Qt::ISODate);
+    return iso.isValid() ? iso.toString(format) : versionDate;
 }
 
 QString SpellLanguageName()
@@ -234,6 +276,14 @@ XmlNode ValueRun(const XmlNode* model, const QString& value)
 
 using LetterValues = QHash<QString, QString>; // by upper-case field name
 
+LetterValues ValuesOf(const LetterRecord& record)
+{
+    LetterValues values;
+    for (const auto& [name, value] : record)
+        values.insert(name.trimmed().toUpper(), value);
+    return values;
+}
+
 // How a merge field takes its value: replaced by it (a letter), or its result rewritten
 // with the field kept (the estimate's own document, merged again by each refresh).
 enum class FieldMerge { Replace, UpdateResult };
@@ -247,9 +297,10 @@ XmlNode FieldSeparatorRun()
 }
 
 // Merges the fields among the children of one paragraph: simple fields, and fields whose
-// begin, instruction (split over runs), result and end are runs.
-void MergeParagraph(XmlNode& paragraph, const LetterValues& values, FieldMerge how)
+// begin, instruction (split over runs), result and end are runs. Gives how many were merged.
+int MergeParagraph(XmlNode& paragraph, const LetterValues& values, FieldMerge how)
 {
+    int merged = 0;
     std::vector<XmlNode>& runs = paragraph.children;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (runs[i].isElement(QStringLiteral("w:fldSimple"))) {
@@ -258,6 +309,7 @@ void MergeParagraph(XmlNode& paragraph, const LetterValues& values, FieldMerge h
             if (found == values.end())
                 continue;
             XmlNode value = ValueRun(runs[i].child(QStringLiteral("w:r")), *found);
+            ++merged;
             if (how == FieldMerge::Replace) {
                 runs[i] = std::move(value);
                 continue;
@@ -289,13 +341,14 @@ void MergeParagraph(XmlNode& paragraph, const LetterValues& values, FieldMerge h
                 instruction += InstructionText(runs[j]);
         }
         if (end == runs.size())
-            return;
+            return merged;
         const auto found = values.find(MergeFieldName(instruction).toUpper());
         if (found == values.end()) {
             i = end;
             continue;
         }
         XmlNode value = ValueRun(model, *found);
+        ++merged;
         const auto at = [&runs](size_t index) { return runs.begin() + qsizetype(index); };
         if (how == FieldMerge::Replace) {
             runs.erase(at(i + 1), at(end + 1));
@@ -310,6 +363,81 @@ void MergeParagraph(XmlNode& paragraph, const LetterValues& values, FieldMerge h
             i = separator + 2;
         }
     }
+    return merged;
+}
+
+// What a merge writes: the record's values, and the rows of the bill's lines.
+struct MergeData {
+    LetterValues values;
+    QSet<QString> lineFields; // upper case
+    std::vector<LetterValues> lines;
+};
+
+// The names of the merge fields under `node`, upper case.
+QSet<QString> MergeFieldsUnder(XmlNode& node)
+{
+    QString instructions;
+    VisitNodes(node, [&](XmlNode& n, std::vector<XmlNode*>&) {
+        if (n.isElement(QStringLiteral("w:fldSimple")))
+            instructions += QLatin1Char('\x1f') + n.attribute(QStringLiteral("w:instr")).value_or(QString());
+        else if (n.isElement(QStringLiteral("w:fldChar")))
+            instructions += QLatin1Char('\x1f');
+        else if (n.isElement(QStringLiteral("w:instrText")))
+            instructions += n.innerText();
+        return false;
+    });
+    QSet<QString> names;
+    for (const QString& instruction : instructions.split(QLatin1Char('\x1f')))
+        if (const QString name = MergeFieldName(instruction); !name.isEmpty())
+            names.insert(name.toUpper());
+    return names;
+}
+
+void MergeChildren(XmlNode& parent, const MergeData& data, FieldMerge how);
+
+// A row of line fields as many times as there are lines, each showing its line.
+std::vector<XmlNode> LineRows(const XmlNode& row, const MergeData& data)
+{
+    std::vector<XmlNode> rows;
+    for (const LetterValues& line : data.lines) {
+        MergeData one{data.values, {}, {}};
+        one.values.insert(line);
+        rows.push_back(row);
+        MergeChildren(rows.back(), one, FieldMerge::Replace);
+    }
+    return rows;
+}
+
+// Merges the paragraphs under `parent`. A letter repeats its rows of line fields and drops
+// the body's paragraphs that only held fields merged empty.
+void MergeChildren(XmlNode& parent, const MergeData& data, FieldMerge how)
+{
+    const bool letter = how == FieldMerge::Replace;
+    const bool body = parent.isElement(QStringLiteral("w:body")) || parent.isElement(QStringLiteral("w:hdr")) ||
+                      parent.isElement(QStringLiteral("w:ftr"));
+    std::vector<XmlNode>& children = parent.children;
+    for (size_t i = 0; i < children.size();) {
+        XmlNode& child = children[i];
+        if (child.isElement(QStringLiteral("w:p"))) {
+            const bool merged = MergeParagraph(child, data.values, how) > 0;
+            if (letter && body && merged && child.innerText().trimmed().isEmpty()) {
+                children.erase(children.begin() + qsizetype(i));
+                continue;
+            }
+        } else if (letter && child.isElement(QStringLiteral("w:tr")) &&
+                   MergeFieldsUnder(child).intersects(data.lineFields)) {
+            std::vector<XmlNode> rows = LineRows(child, data);
+            const size_t count = rows.size();
+            children.erase(children.begin() + qsizetype(i));
+            children.insert(children.begin() + qsizetype(i), std::make_move_iterator(rows.begin()),
+                            std::make_move_iterator(rows.end()));
+            i += count;
+            continue;
+        } else if (child.kind == XmlNode::Kind::Element) {
+            MergeChildren(child, data, how);
+        }
+        ++i;
+    }
 }
 
 bool IsMergedPart(const QString& name)
@@ -320,7 +448,7 @@ bool IsMergedPart(const QString& name)
 
 // The package's parts edited for the merge; false when a part is no XML. A letter becomes
 // a document attached to no data source.
-bool MergePackage(QList<zip::Member>& members, const LetterValues& values, FieldMerge how)
+bool MergePackage(QList<zip::Member>& members, const MergeData& data, FieldMerge how)
 {
     const bool letter = how == FieldMerge::Replace;
     for (zip::Member& member : members) {
@@ -338,15 +466,29 @@ bool MergePackage(QList<zip::Member>& members, const LetterValues& values, Field
             auto& children = part->root.children;
             std::erase_if(children, [](const XmlNode& n) { return n.isElement(QStringLiteral("w:mailMerge")); });
         } else {
-            VisitNodes(part->root, [&](XmlNode& node, std::vector<XmlNode*>&) {
-                if (node.isElement(QStringLiteral("w:p")))
-                    MergeParagraph(node, values, how);
-                return false;
-            });
+            MergeChildren(part->root, data, how);
         }
         member.data = WriteXmlPart(*part);
     }
     return true;
+}
+
+// The task sheet's rows at selling prices: label, designation, unit, quantity, unit and total
+// selling prices; a task with tasks under it is a chapter.
+std::vector<LetterLine> BillLines(const sheet::Sheet& tasks)
+{
+    std::vector<LetterLine> lines;
+    const int last = LastTaskRowOf(tasks);
+    for (int row = FirstTaskRow; row <= last; ++row) {
+        const int depth = startup::GetTaskIndexDepth(tasks.text(row, TaskKeyColumn).trimmed());
+        const bool chapter =
+            row < last && startup::GetTaskIndexDepth(tasks.text(row + 1, TaskKeyColumn).trimmed()) > depth;
+        lines.push_back({tasks.text(row, TaskLabelColumn).trimmed(), tasks.text(row, TaskDesignationColumn).trimmed(),
+                         chapter ? QString() : tasks.text(row, TaskUnitColumn).trimmed(), !chapter,
+                         tasks.number(row, TaskQuantityColumn), tasks.number(row, TaskSellingUnitColumn),
+                         tasks.number(row, TaskSellingTotalColumn)});
+    }
+    return lines;
 }
 
 bool IsDeclaredInManagement(const dao::Database& database)
@@ -379,11 +521,10 @@ QString LetterWorkingCopyPath()
 
 // Merges `values` into the fields of the package at `from`, written at `to`; false with
 // `error` set when it cannot be read or written.
-bool MergeFieldsOfFile(const QString& from, const QString& to, const LetterValues& values, FieldMerge how,
-                       QString& error)
+bool MergeFieldsOfFile(const QString& from, const QString& to, const MergeData& data, FieldMerge how, QString& error)
 {
     QList<zip::Member> members;
-    if (zip::ReadMembers(from, members) != zip::UnzipOk || !MergePackage(members, values, how)) {
+    if (zip::ReadMembers(from, members) != zip::UnzipOk || !MergePackage(members, data, how)) {
         error = Text(LetterTemplateUnreadableText) + QLatin1Char(' ') + from;
         return false;
     }
@@ -410,7 +551,7 @@ void OpenMergedLetter(const QString& templatePath, const LetterEstimate& estimat
 {
     const QString working = LetterWorkingCopyPath();
     QString error;
-    if (MergeLetterFields(templatePath, working, QuotationLetterRecord(estimate), error))
+    if (MergeLetterFields(templatePath, working, QuotationLetterRecord(estimate), error, LetterLineRecords(estimate)))
         StartWordOn(working);
     else
         ui::MsgBox(error, ui::vbCritical);
@@ -491,6 +632,11 @@ LetterRecord QuotationLetterRecord(const LetterEstimate& estimate)
     slots[241] = {FieldHeading(5823, "Postponed to"),
                   DateAndTime(quo(QStringLiteral("QUO-DelayedDate")), quo(QStringLiteral("QUO-DelayedTime")))};
     slots[242] = {FieldHeading(6461, "Kind of project"), quo(QStringLiteral("QUO-ProjectKindString"))};
+    put(243, VatRateText, ShortNumber(estimate.vatRate, 3));
+    put(244, QuotationDateText, QuotationDate(vs(QStringLiteral("VS-VersionDate"))));
+    const QString number = quo(QStringLiteral("QUO-QuotationNumber"));
+    put(245, QuotationReferenceText,
+        number.isEmpty() ? QFileInfo(startup::GetFileNamePart(estimate.filePath)).completeBaseName() : number);
     LetterRecord record;
     for (const auto& [slot, column] : slots)
         if (!column.first.trimmed().isEmpty())
@@ -499,12 +645,45 @@ LetterRecord QuotationLetterRecord(const LetterEstimate& estimate)
 }
 
 bool MergeLetterFields(const QString& templatePath, const QString& outputPath, const LetterRecord& record,
-                       QString& error)
+                       QString& error, const std::vector<LetterRecord>& lines)
 {
-    LetterValues values;
-    for (const auto& [name, value] : record)
-        values.insert(name.trimmed().toUpper(), value);
-    return MergeFieldsOfFile(templatePath, outputPath, values, FieldMerge::Replace, error);
+    MergeData data{ValuesOf(record), {}, {}};
+    for (int i = 0; i < LineFieldCount; ++i)
+        data.lineFields.insert(Text(FirstLineFieldText + i).trimmed().toUpper());
+    for (const LetterRecord& line : lines)
+        data.lines.push_back(ValuesOf(line));
+    return MergeFieldsOfFile(templatePath, outputPath, data, FieldMerge::Replace, error);
+}
+
+std::vector<LetterRecord> LetterLineRecords(const LetterEstimate& estimate)
+{
+    std::vector<LetterRecord> records;
+    for (const LetterLine& line : estimate.lines) {
+        const QStringList values{line.label,
+                                 line.designation,
+                                 line.unit,
+                                 line.priced ? ShortNumber(line.quantity, 3) : QString(),
+                                 line.priced ? TwoDecimals(line.unitPrice) : QString(),
+                                 line.priced ? TwoDecimals(line.total) : QString()};
+        LetterRecord record;
+        for (int i = 0; i < LineFieldCount; ++i)
+            record.push_back({Text(FirstLineFieldText + i), values[i]});
+        records.push_back(record);
+    }
+    return records;
+}
+
+QString DefaultLetterTemplate()
+{
+    const QString letters = startup::GetLocalLettersFolder();
+    if (!letters.isEmpty() && !QDir(letters)
+                                   .entryList({QStringLiteral("*.docx"), QStringLiteral("*.dotx"),
+                                               QStringLiteral("*.doc"), QStringLiteral("*.dot")},
+                                              QDir::Files)
+                                   .isEmpty())
+        return {};
+    const QString shipped = startup::G().ProgramFolder + QLatin1String(ShippedLetterTemplate);
+    return QFileInfo(shipped).isFile() ? shipped : QString();
 }
 
 bool UpdateMergeFieldResults(const QString& documentPath, const QString& dataSheetPath)
@@ -515,21 +694,27 @@ bool UpdateMergeFieldResults(const QString& documentPath, const QString& dataShe
     } catch (const sheet::Error&) {
         return false;
     }
-    const sheet::Sheet& data = book.sheet(1);
-    LetterValues values;
-    for (int column = 1; column <= data.lastCol(); ++column)
-        if (const QString name = data.text(1, column).trimmed(); !name.isEmpty())
-            values.insert(name.toUpper(), data.text(2, column));
+    const sheet::Sheet& sheet = book.sheet(1);
+    MergeData data;
+    for (int column = 1; column <= sheet.lastCol(); ++column)
+        if (const QString name = sheet.text(1, column).trimmed(); !name.isEmpty())
+            data.values.insert(name.toUpper(), sheet.text(2, column));
     QString error;
-    return MergeFieldsOfFile(documentPath, documentPath, values, FieldMerge::UpdateResult, error);
+    return MergeFieldsOfFile(documentPath, documentPath, data, FieldMerge::UpdateResult, error);
 }
 
 LetterEstimate QuotationLetterEstimate(WordDocumentWindow& w)
 {
     const int slot = w.WordBase().QuotationID;
     const sheet::Sheet& tasks = w.WordEstimateBook().sheet(1);
-    LetterEstimate estimate{startup::GetEstimateFileName(slot), w.WordDatabase(), tasks.text(3, 9),
-                            tasks.number(3, 9), w.WordVatRate(), w.WordCurrency(), {}, {}};
+    LetterEstimate estimate;
+    estimate.filePath = startup::GetEstimateFileName(slot);
+    estimate.database = w.WordDatabase();
+    estimate.totalText = tasks.text(3, 9);
+    estimate.total = tasks.number(3, 9);
+    estimate.vatRate = w.WordVatRate();
+    estimate.currency = w.WordCurrency();
+    estimate.lines = BillLines(tasks);
     const startup::EstimateSlotArrays& e = startup::G().Estimates;
     if (slot >= 0 && startup::SlotIndex(slot) < e.EstimateVariableNames.size())
         for (int i = 0; i < startup::EstimateVariableCount; ++i) {
@@ -554,7 +739,9 @@ void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& t
                    ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(5259)) != ui::vbYes)
         return;
     startup::EnableEstimateWindows(false);
-    const QString path = ChooseLetterTemplate();
+    QString path = DefaultLetterTemplate();
+    if (path.isEmpty())
+        path = ChooseLetterTemplate();
     cancelled = path.isEmpty() || !WriteLetterDataSheet(estimate, dataSheet, false) || !WordProcessorFound();
     if (!cancelled)
         OpenMergedLetter(path, estimate);

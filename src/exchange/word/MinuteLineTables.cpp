@@ -48,7 +48,50 @@ bool HoldsWordDocument(const MinuteLine& line)
     return QStringLiteral("WZ ").contains(FreeFieldAt(line, 9));
 }
 
-TableRow DescriptionRow(const MinuteLine& line, const LineColumnFormats& formats)
+constexpr int RightAligned = 2;
+
+QString Price(double value)
+{
+    return QString::number(value, 'f', 2).replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+}
+
+void SetCell(TableCell& cell, const QString& text, int alignment)
+{
+    cell.text = text;
+    cell.alignment = alignment;
+}
+
+void SetPrices(TableRow& row, double unitPrice, double total)
+{
+    SetCell(row.cells[3], Price(unitPrice), RightAligned);
+    SetCell(row.cells[4], Price(total), RightAligned);
+}
+
+// The headings of a priced table: designation, unit, quantity, unit price and total.
+TableRow PriceHeadingRow()
+{
+    TableRow row;
+    const int headings[] = {653, 522, 748, 8636, 8637};
+    for (size_t i = 0; i < row.cells.size(); ++i) {
+        SetCell(row.cells[i], Text(headings[i]), i == 0 ? -1 : RightAligned);
+        row.cells[i].bold = true;
+    }
+    return row;
+}
+
+TableRow TotalRow(const TaskTotal& total, const LineColumnFormats& formats)
+{
+    TableRow row;
+    row.cells[0].text = Text(8637);
+    SetCell(row.cells[1], total.unit, formats.unit);
+    SetCell(row.cells[2], startup::FormatShownNumber(total.quantity, formats.quantityFormat), formats.quantity);
+    SetPrices(row, total.unitPrice, total.total);
+    for (TableCell& cell : row.cells)
+        cell.bold = true;
+    return row;
+}
+
+TableRow DescriptionRow(const MinuteLine& line, const LineColumnFormats& formats, bool priced)
 {
     TableRow row;
     TableCell& description = row.cells[0];
@@ -64,6 +107,8 @@ TableRow DescriptionRow(const MinuteLine& line, const LineColumnFormats& formats
     if (!line.quantity.isNull() && line.quantity.toDouble() != 0)
         row.cells[2].text = startup::FormatShownNumber(line.quantity.toDouble(), formats.quantityFormat);
     row.cells[2].alignment = formats.quantity;
+    if (priced && !line.total.isNull())
+        SetPrices(row, line.unitPrice.toDouble(), line.total.toDouble());
     return row;
 }
 
@@ -85,9 +130,11 @@ struct TableLetters {
     bool all = false;     // D
     bool grouped = false; // G
     bool attachments = false;
+    bool priced = false; // P, with the lines listed
     explicit TableLetters(const QString& letters)
         : all(letters.contains(QLatin1Char('D'))), grouped(!all && letters.contains(QLatin1Char('G'))),
-          attachments(letters.contains(QLatin1Char('X')))
+          attachments(letters.contains(QLatin1Char('X'))),
+          priced((all || grouped) && letters.contains(QLatin1Char('P')))
     {
     }
     bool LeftOutByGroup(const MinuteLine& line) const { return grouped && FreeFieldAt(line, 3) == QLatin1Char('G'); }
@@ -108,7 +155,8 @@ QHash<QString, std::vector<MinuteLine>> ReadMinuteLines(WordDocumentWindow& w, c
 {
     QHash<QString, std::vector<MinuteLine>> lines;
     QSet<QString> headed;
-    QString sql = QStringLiteral("SELECT TaskIndex, LineNumber, Description, Unit, Quantity, FreeField, %1 FROM Minute")
+    QString sql = QStringLiteral("SELECT TaskIndex, LineNumber, Description, Unit, Quantity, FreeField, %1, "
+                                 "FreeDouble1, LineSellingPrice FROM Minute")
                       .arg(withAttachments ? QStringLiteral("DataTextString") : QStringLiteral("NULL"));
     QVariantList parameters;
     if (!onlyTask.isEmpty()) {
@@ -131,7 +179,7 @@ QHash<QString, std::vector<MinuteLine>> ReadMinuteLines(WordDocumentWindow& w, c
         if (withAttachments)
             database::ReadFieldBytes(records(6), attached);
         task.push_back({records(2).Value(), records(3).Value(), records(4).Value(), records(5).Value().toString(),
-                        attached});
+                        attached, records(7).Value(), records(8).Value()});
     }
     records.Close();
     for (auto it = lines.begin(); it != lines.end();)
@@ -139,10 +187,18 @@ QHash<QString, std::vector<MinuteLine>> ReadMinuteLines(WordDocumentWindow& w, c
     return lines;
 }
 
+// The task's unit, quantity and selling prices as the task sheet shows them.
+TaskTotal TaskTotalOf(const sheet::Sheet& tasks, int row)
+{
+    return {tasks.text(row, TaskUnitColumn).trimmed(), tasks.number(row, TaskQuantityColumn),
+            tasks.number(row, TaskSellingUnitColumn), tasks.number(row, TaskSellingTotalColumn)};
+}
+
 } // namespace
 
 std::vector<TableRow> MinuteLineRows(const std::vector<MinuteLine>& lines, const QString& letters,
-                                     const LineColumnFormats& formats, const AttachmentExtractor& extract)
+                                     const LineColumnFormats& formats, const AttachmentExtractor& extract,
+                                     const TaskTotal& total)
 {
     const TableLetters table(letters);
     std::vector<TableRow> rows;
@@ -153,7 +209,7 @@ std::vector<TableRow> MinuteLineRows(const std::vector<MinuteLine>& lines, const
         const bool listed = table.Lists(line);
         const bool attachment = table.HasAttachmentRow(line);
         if (listed)
-            rows.push_back(DescriptionRow(line, formats));
+            rows.push_back(DescriptionRow(line, formats, table.priced));
         if (attachment)
             rows.push_back(AttachmentRow(line, extract));
         if (attachment || !IsEmptyLine(line))
@@ -165,6 +221,10 @@ std::vector<TableRow> MinuteLineRows(const std::vector<MinuteLine>& lines, const
     rows.resize(rows.size() - trailing);
     if (!filled)
         rows.clear();
+    else if (table.priced) {
+        rows.insert(rows.begin(), PriceHeadingRow());
+        rows.push_back(TotalRow(total, formats));
+    }
     return rows;
 }
 
@@ -217,10 +277,11 @@ bool WriteMinuteLineTables(WordDocumentWindow& w, WordAutomation& document, bool
         const auto task = lines.constFind(tasks.text(row, TaskKeyColumn).trimmed());
         if (task == lines.constEnd() || bookmarks[size_t(row)].isEmpty())
             continue;
-        std::vector<TableRow> rows = MinuteLineRows(*task, letters, formats, extract);
+        std::vector<TableRow> rows = MinuteLineRows(*task, letters, formats, extract, TaskTotalOf(tasks, row));
         if (rows.empty())
             continue;
         TaskTable table{bookmarks[size_t(row)], {}, HeadingLevelOfKey(task.key()), std::move(rows), Text(5045)};
+        table.priced = TableLetters(letters).priced;
         for (int below = row + 1; below <= last && table.nextBookmark.isEmpty(); ++below)
             table.nextBookmark = bookmarks[size_t(below)];
         tables.push_back(std::move(table));

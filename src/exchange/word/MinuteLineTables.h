@@ -1,7 +1,8 @@
 // The tables of minute lines under the task headings of the estimate's
 // document: description, unit and quantity of the lines the option letters
-// list (D every line, G without the lines marked "G"), and with X the Word
-// document attached to a line in a merged row of its own.
+// list (D every line, G without the lines marked "G"), with P their selling
+// prices and the task's total, and with X the Word document attached to a line
+// in a merged row of its own.
 #pragma once
 
 #include "exchange/word/WordAutomation.h"
@@ -25,6 +26,16 @@ struct MinuteLine {
     QVariant quantity;
     QString freeField; // 10 characters
     QByteArray attachment;
+    QVariant unitPrice; // the selling price of one unit
+    QVariant total;     // the line's selling price
+};
+
+// The task's own figures under its table, at selling prices.
+struct TaskTotal {
+    QString unit;
+    double quantity = 0;
+    double unitPrice = 0;
+    double total = 0;
 };
 
 // How the minute sheet shows its columns: alignments (0 left, 1 centre,
@@ -43,9 +54,11 @@ using AttachmentExtractor = std::function<QString(const MinuteLine& line, QStrin
 
 // The rows of a task's table from its lines (line 1 on). An attachment row
 // that can hold the line's document is merged and holds what `extract` gives.
-// No rows when the task gets no table.
+// With P in the letters the lines show their selling prices, under a row of
+// headings, and the last row the task's total. No rows when the task gets no table.
 std::vector<TableRow> MinuteLineRows(const std::vector<MinuteLine>& lines, const QString& letters,
-                                     const LineColumnFormats& formats, const AttachmentExtractor& extract);
+                                     const LineColumnFormats& formats, const AttachmentExtractor& extract,
+                                     const TaskTotal& total = {});
 
 // The tables pass over the task sheet's tasks (only the task on `targetRow`
 // when `currentTaskOnly`); false when the user stopped it.

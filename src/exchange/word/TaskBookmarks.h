@@ -15,11 +15,17 @@ class WordAutomation;
 class WordDocumentWindow;
 
 // The task sheet's rows of tasks under the root: from row 4 down, the task's key
-// (16 characters) in column 10, its label in column 1, its designation in column 2.
+// (16 characters) in column 10, its label in column 1, its designation in column 2,
+// its unit and quantity in columns 3 and 4, its unit and total selling prices in
+// columns 8 and 9.
 inline constexpr int FirstTaskRow = 4;
 inline constexpr int TaskKeyColumn = 10;
 inline constexpr int TaskLabelColumn = 1;
 inline constexpr int TaskDesignationColumn = 2;
+inline constexpr int TaskUnitColumn = 3;
+inline constexpr int TaskQuantityColumn = 4;
+inline constexpr int TaskSellingUnitColumn = 8;
+inline constexpr int TaskSellingTotalColumn = 9;
 // The last task row: the list ends before the first row without a key.
 int LastTaskRowOf(const sheet::Sheet& tasks);
 // The heading level of a task by the depth of its key: 1 to 7, else 1.

@@ -22,10 +22,11 @@ struct TableCell {
     bool red = false;
 };
 
-// One row: three cells, or one merged cell holding a document inserted from
-// `insertFile` (or, when there is none or it cannot be read, the first cell).
+// One row: a cell per column (three, or five with the selling prices), or one merged
+// cell holding a document inserted from `insertFile` (or, when there is none or it
+// cannot be read, the first cell).
 struct TableRow {
-    std::array<TableCell, 3> cells;
+    std::array<TableCell, 5> cells;
     bool merged = false;
     QString insertFile;
 };
@@ -39,7 +40,8 @@ struct TaskTable {
     QString nextBookmark;
     int level = 1; // the heading's level, 1 to 7
     std::vector<TableRow> rows;
-    QString textStyle; // the name of the paragraph style of the table's text
+    QString textStyle;   // the name of the paragraph style of the table's text
+    bool priced = false; // five columns: description, unit, quantity, unit and total selling prices
 };
 
 struct Heading {

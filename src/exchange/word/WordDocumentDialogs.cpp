@@ -25,7 +25,9 @@ namespace {
 using startup::Text;
 
 // The caption of each option box, in box order.
-constexpr int OptionCaptions[] = {3958, 4349, 4386, 4387, 4355, 6544, 7170, 7573};
+constexpr int OptionCaptions[] = {3958, 4349, 4386, 4387, 4355, 6544, 7170, 7573, 8635};
+// The boxes from the top down.
+constexpr int ShownOrder[] = {0, 1, 2, 3, 8, 4, 5, 6, 7};
 constexpr int ShownTemplateLength = 42;
 // The paging window sits this far below the screen's centre.
 constexpr int PagingOffsetTwips = 2500;
@@ -49,10 +51,11 @@ WordDocument::WordDocument(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     Label1 = BoldLabel(Text(3604), this);
     layout->addWidget(Label1);
-    for (int i = 0; i < int(Check1.size()); ++i) {
+    for (const int i : ShownOrder) {
         Check1[i] = new QCheckBox(Text(OptionCaptions[i]), this);
         Check1[i]->setChecked(i == 0 || OptionLetters[i] == 'S');
         Check1[i]->setVisible(OptionLetters[i] != 'C');
+        Check1[i]->setEnabled(OptionLetters[i] != 'P'); // until a table is chosen
         layout->addWidget(Check1[i]);
         connect(Check1[i], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
     }
@@ -91,7 +94,7 @@ QCheckBox* WordDocument::Box(char letter) const
 void WordDocument::Preset(const QString& letters)
 {
     // I, F and T follow the letters; the others are only ticked by them. T comes last.
-    for (const char letter : {'I', 'F', 'S', 'X', 'G', 'D', 'C', 'T'}) {
+    for (const char letter : {'I', 'F', 'S', 'X', 'G', 'D', 'P', 'C', 'T'}) {
         const bool present = letters.contains(QLatin1Char(letter));
         if (present || letter == 'I' || letter == 'F' || letter == 'T')
             Box(letter)->setChecked(present);
@@ -112,6 +115,11 @@ void WordDocument::Check1_Click(int index)
     } else if (Box('G')->isChecked()) {
         Box('D')->setChecked(false);
     }
+    // Prices go into the tables of lines.
+    const bool tables = Box('D')->isChecked() || Box('G')->isChecked();
+    if (!tables)
+        Box('P')->setChecked(false);
+    Box('P')->setEnabled(tables);
 }
 
 QString WordDocument::ShownTemplatePath(const QString& path)
@@ -160,7 +168,7 @@ void WordDocument::Command1_Click()
         add('D');
     else
         add('G');
-    for (const char letter : {'X', 'S', 'F', 'I'})
+    for (const char letter : {'P', 'X', 'S', 'F', 'I'})
         add(letter);
     startup::G().DialogReply = letters.isEmpty() ? QStringLiteral("Z") : letters;
     accept();

@@ -23,10 +23,11 @@ public:
     // ("Z" for none), or an empty text after Cancel.
     explicit WordDocument(QWidget* parent = nullptr);
 
-    // The option boxes; their letters are OptionLetters (box 1, "C", is never shown).
-    static constexpr std::array<char, 8> OptionLetters = {'T', 'C', 'D', 'G', 'X', 'S', 'F', 'I'};
+    // The option boxes; their letters are OptionLetters (box 1, "C", is never shown). Box 8,
+    // "P", the selling prices and totals in the tables, shows under the tables' boxes.
+    static constexpr std::array<char, 9> OptionLetters = {'T', 'C', 'D', 'G', 'X', 'S', 'F', 'I', 'P'};
     QLabel* Label1 = nullptr;
-    std::array<QCheckBox*, 8> Check1{};
+    std::array<QCheckBox*, 9> Check1{};
     QLabel* Label2 = nullptr;
     QComboBox* Combo1 = nullptr; // the master template; its drop-down or a key chooses another
     QPushButton* Command1 = nullptr;

@@ -11,6 +11,8 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,11 +87,14 @@ TEST_F(LetterTest, TotalsInFiguresAndWords)
 TEST_F(LetterTest, ColumnsOfAnEstimateWithoutVariables)
 {
     AddQuotation(QStringLiteral("mADAME Durand"), QStringLiteral("1 rue Haute\\Bât. C | 75001 | Paris"), 27);
-    estimate.variableNames = {QStringLiteral(" Surface "), QString(), QStringLiteral("Nom")};
-    estimate.variableValues = {QStringLiteral("3.5"), QStringLiteral("x"), QStringLiteral("\"Dupont\"")};
+    estimate.variableNames = {QStringLiteral(" Surface "), QString(), QStringLiteral("Nom"),
+                              QStringLiteral("Messagerie"), QStringLiteral("Rue")};
+    estimate.variableValues = {QStringLiteral("3.5"), QStringLiteral("x"), QStringLiteral("\"Dupont\""),
+                               QStringLiteral("contact@exemple.fr"), QStringLiteral("12. rue Haute")};
     startup::G().DecimalSeparator = QStringLiteral(",");
     word::LetterRecord record = word::QuotationLetterRecord(estimate);
-    EXPECT_EQ(record.size(), 42 + 2);
+    // The Part's 42 columns, the named variables, then the VAT rate, the date and the reference.
+    EXPECT_EQ(record.size(), 42 + 4 + 3);
     EXPECT_EQ(record[0].second, "letter.DEV");
     EXPECT_EQ(ValueOf(record, Text(2987)), "Madame");
     EXPECT_EQ(ValueOf(record, Text(2996)), "Durand");
@@ -100,6 +105,13 @@ TEST_F(LetterTest, ColumnsOfAnEstimateWithoutVariables)
     EXPECT_EQ(ValueOf(record, Text(2992)), "Ecole\rBâtiment B");
     EXPECT_EQ(ValueOf(record, "Surface"), "3,5");
     EXPECT_EQ(ValueOf(record, "Nom"), "Dupont");
+    // A text keeps its full stops and commas: only a number takes the user's decimal mark.
+    EXPECT_EQ(ValueOf(record, "Messagerie"), "contact@exemple.fr");
+    EXPECT_EQ(ValueOf(record, "Rue"), "12. rue Haute");
+    EXPECT_EQ(ValueOf(record, Text(8626)), "20");
+    // Without a version or a quotation number: today's date, the estimate's name.
+    EXPECT_EQ(ValueOf(record, Text(8627)), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(ValueOf(record, Text(8628)), "letter");
 
     estimate.database.Execute("DELETE FROM ManagementQuotationTable");
     AddQuotation(QStringLiteral("Jean Dupont"), QStringLiteral("Place\\Centrale"), 9999);
@@ -109,6 +121,17 @@ TEST_F(LetterTest, ColumnsOfAnEstimateWithoutVariables)
     EXPECT_EQ(ValueOf(record, Text(2985)), "Place\\Centrale");
     EXPECT_EQ(ValueOf(record, Text(3013)), "");
     EXPECT_EQ(ValueOf(record, Text(3006)), "CLOTURE");
+
+    // With quotation management: its number and its latest version's date; a rate with decimals.
+    estimate.database.Execute("UPDATE ManagementQuotationTable SET [QUO-QuotationNumber] = 'D2026-0007'");
+    estimate.database.Execute("INSERT INTO ManagementVersionTable ([VS-VersionNumber], [VS-VersionDate]) "
+                              "VALUES (1, ?)",
+                              {QStringLiteral("2026-03-09 10:15:00")});
+    estimate.vatRate = 5.5;
+    record = word::QuotationLetterRecord(estimate);
+    EXPECT_EQ(ValueOf(record, Text(8628)), "D2026-0007");
+    EXPECT_EQ(ValueOf(record, Text(8627)), "09/03/2026");
+    EXPECT_EQ(ValueOf(record, Text(8626)), "5,5");
 }
 
 // A letter template: its text with a simple field and a field whose instruction is
@@ -183,6 +206,76 @@ TEST_F(LetterTest, FieldsOfTheTemplateMerged)
     testsupport::WriteFile(testsupport::Home() + "broken.dotx", "not a package");
     EXPECT_FALSE(word::MergeLetterFields(testsupport::Home() + "broken.dotx", letter, {}, error));
     EXPECT_TRUE(error.startsWith(Text(9866)));
+}
+
+// A letter with a block of fields, a line of text and fields, and a table whose second row
+// holds the fields of a bill line.
+QString WriteLinesTemplate(const QString& path)
+{
+    const auto field = [](const char* name) {
+        return QByteArray(R"(<w:fldSimple w:instr=" MERGEFIELD )") + name + R"( "><w:r><w:t>«)" + name +
+               "»</w:t></w:r></w:fldSimple>";
+    };
+    const auto cell = [](const QByteArray& content) { return "<w:tc><w:p>" + content + "</w:p></w:tc>"; };
+    QByteArray lineRow;
+    for (int text = 8629; text <= 8634; ++text)
+        lineRow += cell(field(Text(text).toUtf8().constData()));
+    const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)") +
+                                "<w:p>" + field("Societe") + "</w:p><w:p>" + field("Civilite") +
+                                "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>" + field("Contact") +
+                                "</w:p><w:p><w:r><w:t xml:space=\"preserve\">Objet : devis </w:t></w:r>" +
+                                field("Numero_Devis") + "</w:p><w:tbl><w:tr>" + cell("<w:r><w:t>N°</w:t></w:r>") +
+                                "</w:tr><w:tr>" + lineRow + "</w:tr></w:tbl><w:p>" + field("Total_HT") +
+                                "</w:p></w:body></w:document>";
+    EXPECT_EQ(zip::WriteMembers(path, {{"word/document.xml", document}}), 0);
+    return path;
+}
+
+// The rows of the document's tables, cells joined by "|".
+QStringList TableRows(const QByteArray& document)
+{
+    std::optional<word::XmlPart> part = word::ParseXmlPart(document);
+    QStringList rows;
+    if (part)
+        word::VisitNodes(part->root, [&](word::XmlNode& node, std::vector<word::XmlNode*>&) {
+            if (!node.isElement("w:tr"))
+                return false;
+            QStringList cells;
+            for (const word::XmlNode& cell : node.children)
+                if (cell.isElement("w:tc"))
+                    cells.push_back(cell.innerText());
+            rows.push_back(cells.join('|'));
+            return false;
+        });
+    return rows;
+}
+
+TEST_F(LetterTest, TheRowOfALineIsRepeatedPerLineAndEmptyBlocksGo)
+{
+    startup::G().DecimalSeparator = QStringLiteral(",");
+    AddQuotation(QString(), QString(), 0);
+    estimate.lines = {{"1", "Tableau", "", false, 1, 500, 500},
+                      {"1.1", "Tableau équipé", "u", true, 2.5, 100.1, 250.25}};
+    const QString templatePath = WriteLinesTemplate(testsupport::Home() + "Lignes.docx");
+    const QString letter = testsupport::Home() + "lignes-fusion.docx";
+    QString error;
+    ASSERT_TRUE(word::MergeLetterFields(templatePath, letter, word::QuotationLetterRecord(estimate), error,
+                                        word::LetterLineRecords(estimate)))
+        << error.toStdString();
+    QByteArray document = MemberOf(letter, "word/document.xml");
+    EXPECT_EQ(TableRows(document), QStringList({"N°", "1|Tableau||||", "1.1|Tableau équipé|u|2,5|100,10|250,25"}));
+    // The customer's block without a customer goes; a line of text with an empty field stays.
+    EXPECT_FALSE(document.contains("MERGEFIELD"));
+    EXPECT_TRUE(word::ParseXmlPart(document).has_value());
+    const QStringList texts = ParagraphTexts(document);
+    EXPECT_EQ(texts.first(), "Objet : devis ") << texts.join('/').toStdString();
+    EXPECT_EQ(texts.last(), "1234,50");
+
+    // No line: the row goes, the table keeps its heading.
+    ASSERT_TRUE(word::MergeLetterFields(templatePath, letter, word::QuotationLetterRecord(estimate), error, {}));
+    document = MemberOf(letter, "word/document.xml");
+    EXPECT_EQ(TableRows(document), QStringList({"N°"}));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ const QByteArray Attached(120, 'a');
 MinuteLine Line(const QVariant& description, const QVariant& quantity = {}, const QString& freeField = "",
                 const QByteArray& attachment = {})
 {
-    return {description, QVariant(), quantity, freeField, attachment};
+    return {description, QVariant(), quantity, freeField, attachment, QVariant(), QVariant()};
 }
 
 // Each row as its description, "[doc]" for a merged row holding a document, "[row]" for an
@@ -77,6 +77,44 @@ TEST(MinuteLineRows, ByTheOptionLetters)
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_TRUE(failed[0].merged && failed[0].cells[0].red && failed[0].cells[0].bold);
     EXPECT_EQ(failed[0].cells[0].text, startup::Text(3453));
+}
+
+// Each row's cells joined by "|".
+QStringList Cells(const std::vector<word::TableRow>& rows)
+{
+    QStringList texts;
+    for (const word::TableRow& row : rows) {
+        QStringList cells;
+        for (const word::TableCell& cell : row.cells)
+            cells.push_back(cell.text);
+        texts.push_back(cells.join('|'));
+    }
+    return texts;
+}
+
+TEST(MinuteLineRows, WithPricesTheLinesShowTheirSellingPricesAndTheTaskItsTotal)
+{
+    startup::G().DecimalSeparator = ",";
+    MinuteLine cable = Line("Cable", 12);
+    cable.unitPrice = 1.254;
+    cable.total = 15.048;
+    const MinuteLine note = Line("Note");
+    const word::TaskTotal task{"u", 8, 15.05, 120.4};
+    const auto extract = [](const MinuteLine&, QString&) { return QString("scheme.docx"); };
+    const auto quantity = [](double value) { return startup::FormatShownNumber(value, QString()); };
+    using startup::Text;
+    const QStringList priced = {Text(653) + "|" + Text(522) + "|" + Text(748) + "|" + Text(8636) + "|" + Text(8637),
+                                "Cable||" + quantity(12) + "|1,25|15,05", "Note||||",
+                                Text(8637) + "|u|" + quantity(8) + "|15,05|120,40"};
+    EXPECT_EQ(Cells(word::MinuteLineRows({cable, note}, "TDPS", {}, extract, task)), priced);
+    EXPECT_EQ(Cells(word::MinuteLineRows({cable, note}, "TGPS", {}, extract, task)), priced);
+    // Without P, or without a list of lines to price, no price and no total.
+    EXPECT_EQ(Cells(word::MinuteLineRows({cable, note}, "TDS", {}, extract, task)),
+              QStringList({"Cable||" + quantity(12) + "||", "Note||||"}));
+    EXPECT_EQ(Shown(word::MinuteLineRows({Line("Scheme", 1, "", Attached)}, "TPX", {}, extract, task)),
+              QStringList({"[doc]"}));
+    // A task whose lines give no row gets no table, priced or not.
+    EXPECT_TRUE(word::MinuteLineRows({Line(QVariant())}, "TDP", {}, extract, task).empty());
 }
 
 TEST(MinuteLineTables, GoUnderTheirHeadingsAndARefreshReplacesThem)

@@ -147,13 +147,16 @@ TEST(WordDocumentDialog, GivesTheLettersByItsRules)
         {"TS", "", "TS"},    {"TDGS", "", "TDS"}, {"TSF", "T", "F"}, {"TS", "TS", "Z"}, {"S", "", "Z"},
         {"TGX", "", "TGXS"}, {"TSI", "SI", "T"},  {"TS", "DX", "TDXS"},
         {"TDS", "G", "TGS"}, {"TS", "F", "TSF"}, {"S", "F", "F"},
+        // Prices go with a table of lines: D or G, under T.
+        {"TDS", "P", "TDPS"}, {"TGPXS", "", "TGPXS"}, {"TS", "P", "TS"}, {"TDPS", "D", "TS"}, {"TDPS", "T", "Z"},
+        {"TDPS", "G", "TGPS"},
     };
     for (const Case& c : cases) {
         startup::G().DialogReply = c.preset;
         word::WordDocument dialog;
         EXPECT_EQ(startup::G().DialogReply, "");
         for (const QChar letter : c.clicked) {
-            const int index = int(std::string_view("TCDGXSFI").find(char(letter.unicode())));
+            const int index = int(std::string_view("TCDGXSFIP").find(char(letter.unicode())));
             dialog.Check1[size_t(index)]->click();
         }
         dialog.Command1->click();
@@ -161,7 +164,7 @@ TEST(WordDocumentDialog, GivesTheLettersByItsRules)
     }
     startup::G().DialogReply = "S";
     word::WordDocument withoutSections;
-    for (const int box : {1, 2, 3, 4, 5})
+    for (const int box : {1, 2, 3, 4, 5, 8})
         EXPECT_FALSE(withoutSections.Check1[size_t(box)]->isEnabled());
     EXPECT_TRUE(withoutSections.Check1[1]->isHidden());
 }
