@@ -1,9 +1,11 @@
-// Writes the shipped sample estimate, its article base and the model into the
-// folder given as the only argument (the program folder, which holds the
+// Writes the shipped sample estimate, its article and group bases, the order
+// format and the model into the folder given as the only argument (the program folder, which holds the
 // language file and the sheet template). No window is shown: a failure is
 // printed and the exit code is 1.
 #include "mainwindow/SampleArticleBase.h"
 #include "mainwindow/SampleEstimates.h"
+#include "mainwindow/SampleGroupBase.h"
+#include "mainwindow/SampleOrderFormat.h"
 #include "platform/ui/Backend.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -70,7 +72,8 @@ int main(int argc, char* argv[])
 
     const QString bases = folder + startup::ShippedBasesFolder + QStringLiteral("01/");
     const bool made =
-        QDir().mkpath(bases) && mainwindow::WriteSampleArticleBase(bases) &&
+        QDir().mkpath(bases) && mainwindow::WriteSampleArticleBase(bases) && mainwindow::WriteSampleGroupBase(bases) &&
+        mainwindow::WriteSampleOrderFormat(folder) &&
         mainwindow::WriteShippedEstimate(mainwindow::ShippedEstimate::Sample,
                                          folder +
                                              mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Sample)) &&
