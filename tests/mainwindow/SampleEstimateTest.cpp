@@ -11,7 +11,6 @@
 #include "estimate/tasks/TaskTree.h"
 #include "groups/GroupComposition.h"
 #include "groups/GroupCompositionRows.h"
-#include "groups/ListGroupMatrix.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/SampleArticleBase.h"
 #include "mainwindow/SampleEstimates.h"
@@ -21,14 +20,11 @@
 #include "startup/MainSettings.h"
 #include "startup/MinuteFieldDictionary.h"
 #include "startup/UserSettingsFolder.h"
-#include "transfer/Globals.h"
-#include "transfer/OpenDatabaseWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -517,13 +513,8 @@ TEST_F(SampleEstimateTest, ASampleGroupGoesPricedIntoTheSampleMinute)
     };
     const int before = lineCount();
 
-    ASSERT_TRUE(transfer::OpenGroupWindowOn(directory + mainwindow::SampleGroupBaseName(), 1, nullptr));
-    QPointer<groups::ListGroupMatrix> groupWindow;
-    for (const QPointer<QWidget>& slot : g.GroupWindows)
-        if (auto* made = qobject_cast<groups::ListGroupMatrix*>(slot.data()))
-            groupWindow = made;
+    QPointer<groups::ListGroupMatrix> groupWindow = OpenGroupWindow(directory + mainwindow::SampleGroupBaseName(), 1);
     ASSERT_TRUE(groupWindow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return groupWindow->OpeningDone; }, 5000));
     EXPECT_EQ(groupWindow->List().count(), int(mainwindow::SampleGroups().size()));
     EXPECT_GE(groupWindow->List().count(), 24);
     const mainwindow::SampleGroup& point = mainwindow::SampleGroups().front();
