@@ -1,7 +1,7 @@
 // Writes the shipped sample estimate, its article and group bases, the order
-// format and the model into the folder given as the only argument (the program folder, which holds the
-// language file and the sheet template). No window is shown: a failure is
-// printed and the exit code is 1.
+// format and the model into the folder given as the only argument (the program
+// folder, which holds the language file and the sheet template). No window is
+// shown: a failure is printed and the exit code is 1.
 #include "mainwindow/SampleArticleBase.h"
 #include "mainwindow/SampleEstimates.h"
 #include "mainwindow/SampleGroupBase.h"
