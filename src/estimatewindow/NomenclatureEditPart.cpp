@@ -385,24 +385,33 @@ std::optional<nomview::CatalogueQuery> NomenclatureEditPart::OpenWebCatalogueFor
 void NomenclatureEditPart::ExportToNomOrder()
 {
     if (session_.Options.NomGroupTheRows != 0) {
-        const minute::ColumnMap& map = session_.Minute.Map;
-        nomview::Commande dialog({*session_.Workbooks[2], [&map](int field) { return map.GetTheColFromField(field); },
-                                  [&map](int col) {
-                                      return col >= 0 && col < minute::MapColumnCount
-                                                 ? int(map.ColumnContentCodes[std::size_t(col)])
-                                                 : -1;
-                                  }},
-                                 frame_);
-        database::RunModal(dialog);
-        host_.GiveFocusTOActiveControl();
+        ShowOrderDialog();
         return;
     }
     if (ui::MsgBox(Text(4388) + QStringLiteral("\n\n") + Text(6824), ui::vbYesNo | ui::vbQuestion, Text(3064)) ==
         ui::vbYes) {
         session_.Options.NomGroupTheRows = 1;
-        host_.RegroupNomenclatureLater();
+        // The order asked for goes on once the rows show grouped.
+        host_.RegroupNomenclatureLater([this] {
+            if (session_.Options.NomGroupTheRows != 0 && InNomenclature())
+                ShowOrderDialog();
+        });
         return;
     }
+    host_.GiveFocusTOActiveControl();
+}
+
+void NomenclatureEditPart::ShowOrderDialog()
+{
+    const minute::ColumnMap& map = session_.Minute.Map;
+    nomview::Commande dialog({*session_.Workbooks[2], [&map](int field) { return map.GetTheColFromField(field); },
+                              [&map](int col) {
+                                  return col >= 0 && col < minute::MapColumnCount
+                                             ? int(map.ColumnContentCodes[std::size_t(col)])
+                                             : -1;
+                              }},
+                             frame_);
+    database::RunModal(dialog);
     host_.GiveFocusTOActiveControl();
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QTimer;
@@ -43,8 +44,9 @@ public:
     virtual void SetNeedToSave() = 0;
     virtual void GiveFocusTOActiveControl() = 0;
     virtual bool SwitchingViews() const = 0;
-    // The nomenclature rebuilt with its new grouping a moment later.
-    virtual void RegroupNomenclatureLater() = 0;
+    // The nomenclature rebuilt with its new grouping a moment later; `afterwards` runs once
+    // that rebuild has ended in view N.
+    virtual void RegroupNomenclatureLater(std::function<void()> afterwards) = 0;
     // The deferred jump of the minute to the current line's task.
     virtual QTimer* MTimer2() = 0;
     // The minute sheet's start- and end-edit handlers, which check and store a typed entry.
@@ -109,6 +111,7 @@ private:
     minute::NomenclatureClipboardContext ClipboardContext();
 
     bool GroupedNomenclature() const;
+    void ShowOrderDialog();
     bool InNomenclature() const;
     // The user column of the active column whose caption starts with "[", else empty.
     QString KeptUserColumnCaption() const;

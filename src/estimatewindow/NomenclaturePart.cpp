@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace estimatewindow {
 
@@ -158,6 +159,7 @@ void NomenclaturePart::EnterNomenclatureView()
 void NomenclaturePart::LeaveNomenclatureView()
 {
     timer11_.stop();
+    afterBuild_ = nullptr;
     session_.Nomenclature.ExitPaging = true;
     sheet::Sheet& sheet = Sheet();
     const sheet::CellRef active = sheet.activeCell();
@@ -225,8 +227,10 @@ void NomenclaturePart::RefreshTheNoms()
     BuildNomenclature(false, true);
 }
 
-void NomenclaturePart::StopAndRegroup()
+void NomenclaturePart::StopAndRegroup(std::function<void()> afterwards)
 {
+    if (afterwards)
+        afterBuild_ = std::move(afterwards);
     session_.Nomenclature.ExitPaging = true;
     timer11_.start();
 }
@@ -291,6 +295,7 @@ void NomenclaturePart::BuildNomenclature(bool skipToolsAndCursor, bool cursorFro
     state.ExitPaging = false;
     sheet::Workbook& book = *session_.Workbooks[2];
     if (BranchRefused()) {
+        afterBuild_ = nullptr;
         state.TheNomInPaging = false;
         session_.Window->GiveFocusTOActiveControl();
         return;
@@ -403,6 +408,9 @@ void NomenclaturePart::EndBuild(bool skipToolsAndCursor, bool cursorFromBuffer, 
                              nomview::CarriesBack(sheet, sheet.activeCell().row, session_.Options.NomRowMode));
     startup::EnableEstimateWindows(true);
     session_.Workbooks[2]->setRepaint(true);
+    // Once the build has returned to the event loop.
+    if (afterBuild_)
+        QTimer::singleShot(0, this, std::exchange(afterBuild_, nullptr));
 }
 
 void NomenclaturePart::EnableNomenclatureTools()

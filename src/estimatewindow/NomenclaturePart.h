@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QLabel;
 
 namespace sheet {
@@ -55,8 +57,9 @@ public:
     void GroupTheRowsInNom();
     // A rebuild from every minute, the cursor kept on the same values.
     void RefreshTheNoms();
-    // A tool's choice changed: a running build stops and the view is rebuilt 250 ms later.
-    void StopAndRegroup();
+    // A tool's choice changed: a running build stops and the view is rebuilt 250 ms later;
+    // `afterwards` (when given) runs once a build of the view has ended.
+    void StopAndRegroup(std::function<void()> afterwards = {});
 
     // The first column from 4 on that is shown and wider than 90; 4 when none is.
     int GetFirstVisibleNomColumn() const;
@@ -93,6 +96,7 @@ private:
     int bufferColumn_ = 0;
     int lineCount_ = 0;
     QElapsedTimer pumped_; // since events last ran
+    std::function<void()> afterBuild_; // dropped when the view is left or the build refused
 };
 
 } // namespace estimatewindow

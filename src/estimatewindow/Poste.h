@@ -939,7 +939,10 @@ private:
     {
         static_cast<minute::MinuteStoreWindow&>(*minute_).MarkTaskForRecalculation(key);
     }
-    void RegroupNomenclatureLater() override { StopAndRegroupNomenclature(); }
+    void RegroupNomenclatureLater(std::function<void()> afterwards) override
+    {
+        nomenclature_->StopAndRegroup(std::move(afterwards));
+    }
     QTimer* MTimer2() override { return minute_->MTimer2(); }
 
 public:

@@ -250,6 +250,7 @@ void PrepareUserSettingsFolder()
     InstallDefaultSettingsFile();
 
     CopyFromProgramFolderIfMissing(QStringLiteral("DatePrefix.ini"));
+    CopyFromProgramFolderIfMissing(ShippedOrderFormatName);
     CopyFromProgramFolderIfMissing(ScribeOrderFile);
     const QString scribe = GetFirstMatchingFile(settings + ScribeOrderFile);
     if (!scribe.isEmpty() && QFileInfo(settings + scribe).size() > LargestScribeOrder &&

@@ -44,6 +44,11 @@ void CopyFromTempFolderIfMissing(const QString& name);
 // bases shipped for the database directories of those numbers.
 inline const QString ShippedBasesFolder = QStringLiteral("Bases/");
 
+// The supplier order format shipped in the program folder, copied into the
+// settings folder when missing there: the order dialog's format while the
+// settings name none.
+inline const QString ShippedOrderFormatName = QStringLiteral("Format de commande CSV.txt");
+
 // The default settings file of the program folder, installed in the settings
 // folder when it has neither TRWINV6.INI nor TRWINV5.INI: {HOME} becomes the root of the per-user folders and
 // {PROGRAM} the running program's folder; the folders of lines 2 to 12 are made,

@@ -12,6 +12,7 @@
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateSave.h"
+#include "groups/ListGroupMatrix.h"
 #include "mainwindow/MainWindowStart.h"
 #include "mainwindow/SampleEstimates.h"
 #include "platform/dao/Dao.h"
@@ -20,11 +21,13 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/MainSettings.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "transfer/OpenDatabaseWindow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -49,6 +52,21 @@ protected:
 private:
     QWidget* panel_;
 };
+
+// The group window opened on the group base `path` of database directory `directory`, once
+// its opening has ended; null when it did not open.
+inline QPointer<groups::ListGroupMatrix> OpenGroupWindow(const QString& path, int directory)
+{
+    QPointer<groups::ListGroupMatrix> window;
+    if (!transfer::OpenGroupWindowOn(path, directory, nullptr))
+        return window;
+    for (const QPointer<QWidget>& slot : startup::G().GroupWindows)
+        if (auto* made = qobject_cast<groups::ListGroupMatrix*>(slot.data()))
+            window = made;
+    if (window && !QTest::qWaitFor([&] { return window->OpeningDone; }, 5000))
+        window.clear();
+    return window;
+}
 
 class EstimateFilesTest : public MainWindowTest {
 protected:

@@ -375,13 +375,8 @@ TEST_F(MinuteDataCommands, LinesRecordedAsAGroupShowInTheOpenGroupWindow)
     startup::Globals& g = startup::G();
     ASSERT_FALSE(database::CreateGroupDatabase(g.DatabaseDirectories[2], "Groupes.GRP", false, false));
     transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
-    ASSERT_TRUE(transfer::OpenGroupWindowOn(g.DatabaseDirectories[2] + "Groupes.GRP", 2, nullptr));
-    QPointer<groups::ListGroupMatrix> groupWindow;
-    for (const QPointer<QWidget>& slot : g.GroupWindows)
-        if (auto* made = qobject_cast<groups::ListGroupMatrix*>(slot.data()))
-            groupWindow = made;
+    QPointer<groups::ListGroupMatrix> groupWindow = OpenGroupWindow(g.DatabaseDirectories[2] + "Groupes.GRP", 2);
     ASSERT_TRUE(groupWindow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return groupWindow->OpeningDone; }, 5000));
     EXPECT_EQ(groupWindow->ShownGroupCount, 0);
 
     QString key;

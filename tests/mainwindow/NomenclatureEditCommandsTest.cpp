@@ -20,6 +20,7 @@
 #include "startup/ColumnDefinition.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/MinuteFieldDictionary.h"
+#include "startup/UserSettingsFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -323,20 +324,71 @@ TEST_F(NomenclatureEdits, TheOrderDialogWritesTheFileAndStartsTheProgram)
     EXPECT_EQ(startup::G().OrderFile, home + "order.txt");
 }
 
-// Rows not grouped: the tool offers to group them and the dialog waits for the rebuild.
-TEST_F(NomenclatureEdits, TheOrderToolGroupsTheRowsFirst)
+// Settings that name no order format (those of an older start): the dialog takes the one a
+// start put in the settings folder and writes with it; without that file it asks for one.
+TEST_F(NomenclatureEdits, TheOrderDialogTakesTheShippedFormatWhenTheSettingsNameNone)
+{
+    OpenGroupedArticle();
+    const QString order = testsupport::Home() + "order.csv";
+    const QString shipped = startup::G().UserSettingsFolder + startup::ShippedOrderFormatName;
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed);
+        QFile::remove(shipped);
+        QFile::remove(order);
+        if (installed) {
+            ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + startup::ShippedOrderFormatName, shipped));
+        }
+        startup::G().OrderFormatFile.clear();
+        startup::G().OrderFile = order;
+        database::G().RunModal = [&](QDialog& dialog) {
+            auto& commande = dynamic_cast<nomview::Commande&>(dialog);
+            commande.Timer1_Timer();
+            if (installed) {
+                testsupport::Ui().expectBox(Text(6899), ui::vbYes).expectBox(Text(4123));
+            } else {
+                testsupport::Ui().expectBox(Text(4136));
+            }
+            commande.Command2->click();
+            commande.Command3->click();
+        };
+        Click("ID_Exportverssystemedecommande");
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        // The unit is the total row's formula over the fixture's empty units.
+        EXPECT_EQ(QString::fromUtf8(testsupport::ReadFile(order)), installed ? "REF-1;CÂBLE;35,000;0;1,800\r\n" : "");
+        EXPECT_EQ(startup::G().OrderFormatFile, installed ? shipped : "");
+    }
+}
+
+// Rows not grouped: the tool offers to group them, and the dialog opens once the view shows
+// them grouped; left before that, the view opens no dialog.
+TEST_F(NomenclatureEdits, TheOrderToolGroupsTheRowsFirstThenOpensTheDialog)
 {
     OpenGroupedArticle();
     w->Options.NomGroupTheRows = 0;
     w->NeedANomRefresh = false;
-    bool shown = false;
-    database::G().RunModal = [&](QDialog&) { shown = true; };
+    int shown = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        EXPECT_NE(dynamic_cast<nomview::Commande*>(&dialog), nullptr);
+        EXPECT_EQ(w->Options.NomGroupTheRows, 1);
+        EXPECT_FALSE(w->Nomenclature.TheNomInPaging);
+        ++shown;
+    };
     testsupport::Ui().expectBox(Text(4388), ui::vbYes);
     Click("ID_Exportverssystemedecommande");
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    EXPECT_FALSE(shown);
+    EXPECT_EQ(shown, 0) << "not before the rebuild";
     EXPECT_EQ(w->Options.NomGroupTheRows, 1);
     EXPECT_TRUE(w->NomenclatureView().Timer11()->isActive()) << "the view is rebuilt grouped a moment later";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, 10000));
+    QTest::qWait(400);
+    EXPECT_EQ(shown, 1);
+
+    w->Options.NomGroupTheRows = 0;
+    testsupport::Ui().expectBox(Text(4388), ui::vbYes);
+    Click("ID_Exportverssystemedecommande");
+    w->MenuStrip("M");
+    QTest::qWait(600);
+    EXPECT_EQ(shown, 1);
 }
 
 // The window's small services on the nomenclature: the minute recordset on a row's line, and

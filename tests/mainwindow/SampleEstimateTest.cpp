@@ -7,20 +7,30 @@
 #include "database/GetDataF.h"
 #include "estimate/bordereau/Columns.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/nomenclature/Commande.h"
 #include "estimate/tasks/TaskTree.h"
+#include "groups/GroupComposition.h"
+#include "groups/GroupCompositionRows.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/SampleArticleBase.h"
 #include "mainwindow/SampleEstimates.h"
+#include "mainwindow/SampleGroupBase.h"
 #include "platform/shell/Folders.h"
 #include "platform/sheet/view/SheetView.h"
 #include "startup/MainSettings.h"
 #include "startup/MinuteFieldDictionary.h"
 #include "startup/UserSettingsFolder.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <map>
 
 namespace mainwindowtest {
 namespace {
@@ -392,6 +402,162 @@ TEST_F(SampleEstimateTest, EveryShippedEstimateShowsEveryView)
     }
 }
 
+// A first start puts the shipped order format in the settings folder. On the sample, in view
+// N, the order tool groups the rows first and then opens the dialog, which shows that format;
+// "Créer le fichier" writes one line per article: reference, designation, quantity, unit and
+// net unit price, with semicolons and decimal commas whatever the user's number form.
+TEST_F(SampleEstimateTest, TheOrderToolWritesTheShippedCsvOrderOfTheSample)
+{
+    startup::BuildMinuteFieldTable();
+    const QString program = startup::G().ProgramFolder; // holds the sheet template
+    for (const QString& name : {QStringLiteral("TRWINV6.INI"), startup::ShippedOrderFormatName})
+        ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + name, program + name)) << name.toStdString();
+    shell::SetRunningProgramFolder(program);
+    startup::PrepareUserSettingsFolder();
+    startup::LoadMainSettings();
+    const QString format = startup::G().UserSettingsFolder + startup::ShippedOrderFormatName;
+    ASSERT_TRUE(QFileInfo::exists(format));
+    PrepareTempFolderAndSettings();
+    PrepareTools();
+
+    // The sample's articles through the quantities of their tasks.
+    const std::pair<const char*, double> ordered[] = {
+        {"COF-339", 1},  {"ID-40A-30", 2}, {"DJ-16C", 8},   {"DJ-20C", 4}, {"R2V-3G15", 112},
+        {"ICTA-20", 80}, {"INT-SA", 8},    {"DCL-67", 8},   {"HUB-12", 2}, {"R2V-3G25", 120},
+        {"PC-16", 12},   {"BE-67", 12},    {"R2V-3G6", 15}, {"SC-32", 1}};
+    // Each line but its net price, which is checked apart: a price of half a tenth of a cent
+    // may round either way.
+    QStringList expected;
+    std::map<QString, double> netPrices;
+    for (const auto& [reference, quantity] : ordered) {
+        const mainwindow::SampleArticle* article = mainwindow::FindSampleArticle(reference);
+        ASSERT_NE(article, nullptr) << reference;
+        expected << QStringList{reference, article->description.toUpper(),
+                                QString::number(quantity, 'f', 3).replace('.', ','), article->unit.toUpper()}
+                        .join(';');
+        netPrices[reference] = article->price * (1 - article->discount / 100);
+    }
+    expected.sort();
+    const QRegularExpression decimalComma("^[0-9]+,[0-9]{3}$");
+
+    const QLocale locales[] = {QLocale(QLocale::French, QLocale::France),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
+    int opened = 0;
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QString orderFile = testsupport::Home() + QStringLiteral("commande %1.csv").arg(++opened);
+        estimatewindow::Poste& window = OpenWith(locale, "Order" + QString::number(opened));
+        window.MenuStrip("N");
+        toolbars::UpdateMenusForCurrentView(0);
+        ASSERT_EQ(window.Options.NomGroupTheRows, 0);
+        QString listed;
+        database::G().RunModal = [&](QDialog& dialog) {
+            auto& order = dynamic_cast<nomview::Commande&>(dialog);
+            order.Timer1_Timer();
+            listed = order.Combo1->currentText();
+            order.Text2->setText(orderFile);
+            testsupport::Ui()
+                .expectBox(startup::Text(6899), ui::vbYes)
+                .expectBox(startup::Text(4123) + " " + orderFile + " " + startup::Text(778));
+            order.Command2->click();
+            order.Command3->click();
+        };
+        testsupport::Ui().expectBox(startup::Text(4388), ui::vbYes);
+        mainwindow::DispatchToolClick(*frame, {"ID_Exportverssystemedecommande", {}, {}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !listed.isEmpty(); }, 20000)) << "the dialog after the regrouping";
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(listed, "..." + format.right(37));
+        QStringList lines;
+        for (const QString& line :
+             QString::fromUtf8(testsupport::ReadFile(orderFile)).split("\r\n", Qt::SkipEmptyParts)) {
+            QStringList fields = line.split(';');
+            ASSERT_EQ(fields.size(), 5) << line.toStdString();
+            const QString price = fields.takeLast();
+            EXPECT_TRUE(decimalComma.match(price).hasMatch()) << line.toStdString();
+            EXPECT_NEAR(QString(price).replace(',', '.').toDouble(), netPrices[fields[0]], 0.0006)
+                << line.toStdString();
+            lines << fields.join(';');
+        }
+        lines.sort();
+        EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
+        database::G().RunModal = nullptr;
+        window.Quitting = true;
+        estimatefile::ReleaseUserFile(window.QuotationID);
+        startup::ReleaseEstimateSlot(window.QuotationID);
+    }
+}
+
+// The shipped group base beside the sample article base in directory 1: the group window lists
+// its groups and shows a group's composition; its insert tool puts that group into the open
+// minute of the sample, each row priced from the article base.
+TEST_F(SampleEstimateTest, ASampleGroupGoesPricedIntoTheSampleMinute)
+{
+    startup::BuildMinuteFieldTable();
+    startup::Globals& g = startup::G();
+    const QString directory = testsupport::Home() + "Bases/01/";
+    QDir().mkpath(directory);
+    for (const QString& name : {mainwindow::SampleArticleBaseName(), mainwindow::SampleGroupBaseName()})
+        ASSERT_TRUE(
+            QFile::copy(testsupport::BinaryFolder() + startup::ShippedBasesFolder + "01/" + name, directory + name))
+            << name.toStdString();
+    g.DatabaseDirectories[1] = directory;
+    estimatewindow::Poste& window = OpenWith(QLocale(QLocale::French, QLocale::France));
+    const QString task = "0102010000000000"; // 2.1, a lighting point
+    window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), 4));
+    window.MenuStrip("M");
+    ASSERT_EQ(window.TaskCurrentlyOpen, task);
+    const auto lineCount = [&] {
+        dao::Recordset r = window.WPRObject.OpenRecordset(
+            "SELECT COUNT(*) FROM Minute WHERE TaskIndex = ? AND LineNumber > 0", {task}, dao::dbOpenSnapshot);
+        return r(0).Value().toInt();
+    };
+    const int before = lineCount();
+
+    QPointer<groups::ListGroupMatrix> groupWindow = OpenGroupWindow(directory + mainwindow::SampleGroupBaseName(), 1);
+    ASSERT_TRUE(groupWindow);
+    EXPECT_EQ(groupWindow->List().count(), int(mainwindow::SampleGroups().size()));
+    EXPECT_GE(groupWindow->List().count(), 24);
+    const mainwindow::SampleGroup& point = mainwindow::SampleGroups().front();
+    const int row = groupWindow->List().find(QString::fromUtf8(point.name), point.reference);
+    ASSERT_GE(row, 0);
+    groupWindow->SetCurrentRow(row);
+    const int index = groupWindow->List().row(row).group.index;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return groupWindow->Composition->ShownGroupIndex() == index; }, 5000));
+    QStringList shown;
+    const sheet::Sheet& composition = groupWindow->Composition->Rows();
+    for (int r = 1; r <= composition.lastRow(); ++r)
+        if (const QString text = composition.text(r, groups::DescriptionCol).trimmed(); !text.isEmpty())
+            shown << text;
+    for (const mainwindow::SampleGroupRow& part : point.rows)
+        EXPECT_TRUE(shown.contains(mainwindow::FindSampleArticle(part.reference)->description)) << part.reference;
+
+    sheet::Sheet& minute = window.MinuteView().MinuteBook().sheet(1);
+    minute.setActiveCell(rowOf(window, task, 1), window.Minute.Map.GetTheColFromField(minute::SlotDescription));
+    ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool("ID_InsertGroup"));
+
+    EXPECT_EQ(lineCount(), before + 1 + int(point.rows.size()));
+    dao::Recordset lines = window.WPRObject.OpenRecordset(
+        "SELECT Description, Reference, Quantity, PricePerUnit, PriceOff, DatabaseSource, TotalSupply FROM Minute "
+        "WHERE TaskIndex = ? AND LineNumber > 1 ORDER BY LineNumber",
+        {task}, dao::dbOpenSnapshot);
+    for (const mainwindow::SampleGroupRow& part : point.rows) {
+        SCOPED_TRACE(part.reference);
+        ASSERT_FALSE(lines.EOF_());
+        const mainwindow::SampleArticle* article = mainwindow::FindSampleArticle(part.reference);
+        EXPECT_EQ(lines(0).Value().toString(), article->description);
+        EXPECT_EQ(lines(1).Value().toString(), article->reference);
+        EXPECT_DOUBLE_EQ(lines(2).Value().toDouble(), part.quantity);
+        EXPECT_GT(lines(3).Value().toDouble(), 0);
+        EXPECT_DOUBLE_EQ(lines(3).Value().toDouble(), article->price);
+        EXPECT_DOUBLE_EQ(lines(4).Value().toDouble(), article->discount);
+        EXPECT_EQ(lines(5).Value().toString().left(2), "01");
+        EXPECT_NEAR(lines(6).Value().toDouble(), part.quantity * article->price * (1 - article->discount / 100), 0.005);
+        lines.MoveNext();
+    }
+    lines.Close();
+    groupWindow->close();
+}
+
 class SampleBaseTest : public MainWindowTest {
 protected:
     void TearDown() override
@@ -411,6 +577,7 @@ TEST_F(SampleBaseTest, AFirstStartPutsTheSampleBaseInDirectoryOneAndTheDataComma
     QDir().mkpath(shipped);
     ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + "TRWINV6.INI", program + "TRWINV6.INI"));
     ASSERT_TRUE(mainwindow::WriteSampleArticleBase(shipped));
+    ASSERT_TRUE(mainwindow::WriteSampleGroupBase(shipped));
     const QString sample = ShippedEstimateName(ShippedEstimate::Sample);
     ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + sample, program + sample));
     shell::SetRunningProgramFolder(program);
@@ -422,8 +589,10 @@ TEST_F(SampleBaseTest, AFirstStartPutsTheSampleBaseInDirectoryOneAndTheDataComma
     const QString directory = startup::G().DatabaseDirectories[1];
     EXPECT_EQ(directory, testsupport::Home() + "Bases/01/");
     ASSERT_TRUE(QFileInfo::exists(directory + mainwindow::SampleArticleBaseName()));
+    ASSERT_TRUE(QFileInfo::exists(directory + mainwindow::SampleGroupBaseName()));
 
     int listed = 0;
+    bool groupsListed = false;
     database::G().RunModal = [&](QDialog& dialog) {
         auto* chooser = dynamic_cast<database::GetDataF*>(&dialog);
         ASSERT_NE(chooser, nullptr);
@@ -431,18 +600,22 @@ TEST_F(SampleBaseTest, AFirstStartPutsTheSampleBaseInDirectoryOneAndTheDataComma
         // The list is filled a moment after the chooser shows.
         for (int wait = 0; wait < 100 && chooser->ListView1->topLevelItemCount() == 0; ++wait)
             QTest::qWait(10);
-        for (int i = 0; i < chooser->ListView1->topLevelItemCount(); ++i)
-            if (QTreeWidgetItem* row = chooser->ListView1->topLevelItem(i);
-                row->text(2) == mainwindow::SampleArticleBaseName()) {
+        for (int i = 0; i < chooser->ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = chooser->ListView1->topLevelItem(i);
+            groupsListed |= row->text(2) == mainwindow::SampleGroupBaseName() &&
+                            database::GetDataF::RowIcon(row) == database::GetDataF::IconGroups;
+            if (row->text(2) == mainwindow::SampleArticleBaseName()) {
                 ++listed;
                 chooser->ListView1->setCurrentItem(row);
             }
+        }
         chooser->ButtonOpen_Click();
     };
     OpenEstimate("Est", "A");
     mainwindow::MDITR frame;
     mainwindow::DispatchToolClick(frame, {"ID_AccessData", {}, {}});
     EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(groupsListed);
 
     const auto& g = startup::G();
     ASSERT_EQ(g.ArticleWindowInUse.size(), 1u);

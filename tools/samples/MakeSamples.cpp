@@ -1,11 +1,13 @@
-// Writes the shipped sample estimate, its article base, the model and the
-// quotation letter into the folder given as the only argument (the program
-// folder, which holds the language file and the sheet template). No window is
-// shown: a failure is printed and the exit code is 1.
+// Writes the shipped sample estimate, its article and group bases, the order
+// format, the model and the quotation letter into the folder given as the only
+// argument (the program folder, which holds the language file and the sheet
+// template). No window is shown: a failure is printed and the exit code is 1.
 #include "exchange/word/LetterTemplate.h"
 #include "exchange/word/MailMerge.h"
 #include "mainwindow/SampleArticleBase.h"
 #include "mainwindow/SampleEstimates.h"
+#include "mainwindow/SampleGroupBase.h"
+#include "mainwindow/SampleOrderFormat.h"
 #include "platform/ui/Backend.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -73,7 +75,8 @@ int main(int argc, char* argv[])
     QString error;
     const QString bases = folder + startup::ShippedBasesFolder + QStringLiteral("01/");
     const bool made =
-        QDir().mkpath(bases) && mainwindow::WriteSampleArticleBase(bases) &&
+        QDir().mkpath(bases) && mainwindow::WriteSampleArticleBase(bases) && mainwindow::WriteSampleGroupBase(bases) &&
+        mainwindow::WriteSampleOrderFormat(folder) &&
         mainwindow::WriteShippedEstimate(mainwindow::ShippedEstimate::Sample,
                                          folder +
                                              mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Sample)) &&

@@ -10,10 +10,12 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
+#include "startup/UserSettingsFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -193,6 +195,10 @@ void Commande::Timer1_Timer()
     sheet::Sheet& order = book_->sheet(1);
     for (int col = 1; col <= CopiedWidthColumns; ++col)
         order.setColWidth(col, col, nomenclature.colWidthSetting(col));
+    // Settings that name no format (those of an older start) take the one shipped in the settings folder.
+    if (const QString shipped = G().UserSettingsFolder + startup::ShippedOrderFormatName;
+        G().OrderFormatFile.isEmpty() && QFileInfo::exists(shipped))
+        G().OrderFormatFile = shipped;
     ShowPath(Combo1, G().OrderFormatFile);
     ShowPath(Combo2, G().OrderProgram);
     Text1->setText(G().OrderProgramArguments);
