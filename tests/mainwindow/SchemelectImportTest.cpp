@@ -97,9 +97,8 @@ protected:
     // The look-up of the imported lines asks about a maker prefix that no article base has.
     static void expectUnknownPrefix(const QString& prefix, int answer)
     {
-        testsupport::Ui().expectBox(startup::Text(4246) + " " + prefix + " " + startup::Text(4836) + "\r\r" +
-                                        startup::Text(6067),
-                                    answer);
+        testsupport::Ui().expectBox(
+            startup::Text(4246) + " " + prefix + " " + startup::Text(4836) + "\r\r" + startup::Text(6067), answer);
     }
 
     QString key;
@@ -194,7 +193,8 @@ TEST_F(SchemelectImport, KnownPartsArePricedFromTheArticleBases)
     QDir().mkpath(g.DatabaseDirectories[9]);
     ASSERT_FALSE(database::CreateArticleDatabase(g.DatabaseDirectories[9], "CABLES.TRB", {}));
     dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(g.DatabaseDirectories[9] + "CABLES.TRB");
-    base.Execute("INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES ('Câble 3G1,5', '4711', 2.5, 'M')");
+    base.Execute(
+        "INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES ('Câble 3G1,5', '4711', 2.5, 'M')");
     base.Close();
     testsupport::WriteFile(database::DatePrefixFilePath(), "MGE 109 - CABLES.TRB\r\n");
     transfer::LoadBasePrefixes();
