@@ -141,6 +141,9 @@ struct EstimateSession : tasks::TaskRecordsets {
     // Armed for 200 ms by a typed group level, it redraws the group brackets; a view switch stops it.
     QTimer TimerGroupStructure;
     bool SelChangeLocker = false; // long operations move the environment sheet's selection without its handling
+    // The mouse switched the environment sheet's protection off over a drawn object; the next
+    // selection change switches it on again.
+    bool EnvironSelectionToRestore = false;
     int LastEnvironSheetShown = -1; // the environment sheet whose tools were set last; -1: the next selection sets them
     bool EnvironUpdateRunning = false;   // a price-mode change runs
     bool GlobalVarsWereAssigned = false; // the bordereau's global values are current

@@ -1,5 +1,6 @@
 // A CAD parts list (.n2) read into the open minute: one line per part at the
-// active line, filled, recalculated and selected; one Undo takes it away.
+// active line, filled, recalculated, selected and looked up in the article
+// bases; one Undo takes it away.
 #include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/minute/MinuteLineNumbering.h"
@@ -112,6 +113,8 @@ void MinuteToolsPart::ImportSchemelectPartsList()
     if (!failure.isEmpty())
         ui::MsgBox(failure, ui::vbCritical);
     SelectImportedLines(key, first, count);
+    // Known parts take their data and prices from the article bases.
+    ReplaceSelectedLinesFromBases(false, false);
     window_.SetNeedToSave();
     host_.NeedAnEnvironRefresh(true);
     window_.GiveFocusTOActiveControl();

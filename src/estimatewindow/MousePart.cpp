@@ -230,6 +230,10 @@ void MousePart::MinuteSheet_LeftDown(int x, int y)
 
 void MousePart::F1Book1_MouseUp(int index, int button, int x, int y)
 {
+    if (index == EstimateSession::EnvironSheetIndex) {
+        EnvironSheet_Released(button, x, y);
+        return;
+    }
     // The release of a right press belongs to its pop-up.
     if (index != EstimateSession::MinuteSheetIndex || button == RightMouseButton)
         return;
@@ -237,6 +241,33 @@ void MousePart::F1Book1_MouseUp(int index, int button, int x, int y)
         StoreMinuteColumnWidths();
     else
         MinuteSheet_Released(x, y);
+}
+
+// A press on the environment sheet ends with the sheet protected again, on the cell under the
+// pointer after a button other than the left one. A drawn object being handled keeps the
+// protection off until the next selection change.
+void MousePart::EnvironSheet_Released(int button, int x, int y)
+{
+    sheet::SheetView* view = View(EstimateSession::EnvironSheetIndex);
+    view->setEnableProtection(false);
+    if (view->Selection().isEmpty()) {
+        view->setMousePointer(0);
+        session_.EnvironSelectionToRestore = true;
+        return;
+    }
+    if (button != LeftMouseButton) {
+        int r = 0;
+        int c = 0;
+        view->TwipsToRC(x, y, r, c);
+        if (r < 1 || c < 1)
+            return;
+        view->sheet().setActiveCell(r, c);
+        if (view->isVisible())
+            session_.Window->EGiveFocusToGrid();
+    }
+    view->setEnableProtection(true);
+    if (view->isVisible())
+        session_.Window->EGiveFocusToGrid();
 }
 
 // A mouse selection on the minute never spans two tasks' minutes: ended on another task's

@@ -99,6 +99,7 @@ private:
     void MinuteSheet_RightDown(int x, int y);
     void MinuteSheet_LeftDown(int x, int y);
     void MinuteSheet_Released(int x, int y);
+    void EnvironSheet_Released(int button, int x, int y);
     void StoreMinuteColumnWidths();
     // Drag-over targets: the row a drop would act on, 0 when refused.
     int EstimateTarget(int row) const;

@@ -32,6 +32,7 @@ void MousePart::F1Book1_MouseMove(int index, int x, int y)
     if (index == EstimateSession::EnvironSheetIndex) {
         if (view->Selection().isEmpty()) {
             view->setEnableProtection(false);
+            session_.EnvironSelectionToRestore = true;
             return;
         }
         const int shown = view->workbook().currentSheet();

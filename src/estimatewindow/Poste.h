@@ -257,6 +257,7 @@ public:
 
 private:
     void GiveFocusTOActiveControl() override;
+    void EGiveFocusToGrid() override;
     void SetNeedToSave() override;
     void MnuFileItem_Click(qint16& index) override;
     // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).

@@ -306,6 +306,10 @@ void Poste::EnvironSheet_SelChange()
 {
     if (G().WindowsDisabled)
         return;
+    if (EnvironSelectionToRestore) {
+        views_[EnvironSheetIndex]->setEnableProtection(true);
+        EnvironSelectionToRestore = false;
+    }
     sheet::Workbook& book = EnvironWorkbook();
     sheet::Sheet& page = book.current();
     KeepFirstSelectedRange(page);

@@ -109,6 +109,11 @@ void Poste::GiveFocusTOActiveControl()
         catalog_->setFocus();
 }
 
+void Poste::EGiveFocusToGrid()
+{
+    views_[EnvironSheetIndex]->setFocus();
+}
+
 void Poste::SetWindowBusy(bool busy)
 {
     if (busy) {

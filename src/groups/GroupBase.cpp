@@ -62,6 +62,30 @@ std::vector<GroupRecord> ReadGroups(const dao::Database& base, int order, int li
     return groups;
 }
 
+bool HasDoubleQuote(const GroupRecord& group)
+{
+    return group.name.contains(QLatin1Char('"')) || group.reference.contains(QLatin1Char('"')) ||
+           group.unit.contains(QLatin1Char('"'));
+}
+
+void ReplaceDoubleQuotes(const dao::Database& base)
+{
+    for (const QString& field :
+         {QStringLiteral("GroupName"), QStringLiteral("GroupReference"), QStringLiteral("GroupUnit")}) {
+        std::vector<int> quoted;
+        dao::RowReader rows =
+            base.ReadRows(QStringLiteral("SELECT MasterGroupIndex FROM Groups WHERE INSTR(%1, '\"') > 0").arg(field));
+        while (rows.Next())
+            quoted.push_back(rows.Value(0).toInt());
+        for (const int index : quoted)
+            dao::ErrorNumberOf([&] {
+                base.Execute(QStringLiteral("UPDATE Groups SET %1 = REPLACE(%1, '\"', '''') WHERE MasterGroupIndex = ?")
+                                 .arg(field),
+                             {index});
+            });
+    }
+}
+
 std::vector<QString> MatchingGroupKeys(const dao::Database& base, int order, const QString& pattern)
 {
     const QString field = KeyField(order);

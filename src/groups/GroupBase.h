@@ -44,6 +44,12 @@ dao::Database OpenGroupBase(dao::Workspace& workspace, const QString& path, bool
 std::vector<GroupRecord> ReadGroups(const dao::Database& base, int order, int limit = MaxListedGroups);
 // The keys (names in name order, references otherwise) of the groups whose key
 // matches the wildcard `pattern`, in that order.
+// Whether the group's name, reference or unit holds a double quote (the list's look-ups
+// put these values between double quotes).
+bool HasDoubleQuote(const GroupRecord& group);
+// Turns every double quote of the groups' names, references and units into an apostrophe,
+// each field saved by itself; a field that cannot be saved keeps its value.
+void ReplaceDoubleQuotes(const dao::Database& base);
 std::vector<QString> MatchingGroupKeys(const dao::Database& base, int order, const QString& pattern);
 bool HasFamiliesTable(const dao::Database& base);
 

@@ -213,6 +213,14 @@ public:
         else
             WriteGroupsForm(base);
     }
+    // The cells written with an error result (see sheet::TypeErrorResults).
+    sheet::ErrorResultCells ErrorResults() const
+    {
+        sheet::ErrorResultCells cells = formWriter_.errorResults();
+        for (const auto& [ws, refs] : errorResults_)
+            cells[ws].insert(refs.begin(), refs.end());
+        return cells;
+    }
 
 private:
     // The format of a cell written with `look`: framed in the article form, the file's default in the other.
@@ -238,10 +246,11 @@ private:
     {
         lxw_format* format = Format(row, col, look);
         const QByteArray text = Utf8(formula);
-        if (value.isError())
+        if (value.isError()) {
+            sheet::NoteErrorResult(errorResults_, ws, lxw_row_t(row - 1), col);
             worksheet_write_formula_str(ws, lxw_row_t(row - 1), col, text.constData(), format,
                                         Utf8(sheet::ErrorText(value.asError())).constData());
-        else
+        } else
             worksheet_write_formula_num(ws, lxw_row_t(row - 1), col, text.constData(), format, value.asNumber());
     }
 
@@ -567,6 +576,7 @@ private:
     std::array<ExportColumnSum, 3> sums_;    // H, K and N of the group being written
     int problem_ = 0;
     int percent_ = -1;
+    sheet::ErrorResultCells errorResults_; // the cells of the article rows written with an error result
 };
 
 } // namespace
@@ -651,12 +661,18 @@ QString WriteGroupExport(const GroupExportRun& run, const QString& target)
     // One read transaction keeps the bases' locks for the whole run.
     dao::Workspace& workspace = startup::G().TheWorkspace;
     const bool reading = dao::ErrorNumberOf([&] { workspace.BeginTrans(); }) == 0;
-    ExportWriter(run, *form, book).Write(base);
+    ExportWriter writer(run, *form, book);
+    writer.Write(base);
     if (reading)
         dao::ErrorNumberOf([&] { workspace.CommitTrans(); });
     dao::ErrorNumberOf([&] { base.Close(); });
     const lxw_error error = workbook_close(book);
-    return error == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(error));
+    if (error != LXW_NO_ERROR)
+        return QString::fromUtf8(lxw_strerror(error));
+    if (const sheet::ErrorResultCells cells = writer.ErrorResults();
+        !cells.empty() && !sheet::TypeErrorResults(target, cells))
+        return QStringLiteral("error results");
+    return QString();
 }
 
 } // namespace groups

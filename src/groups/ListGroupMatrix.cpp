@@ -42,6 +42,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace groups {
 
 using startup::Text;
@@ -77,7 +79,7 @@ ListGroupMatrix::ListGroupMatrix(QWidget* owner) : QWidget(owner, Qt::Window)
     LoadGroupWindowSettings();
     EnableDisable(false);
     Label3->setText(Text(1493));
-    setWindowTitle(Text(WindowTitleText) + QLatin1Char(' ') + ZeFullBaseName);
+    setWindowTitle(BaseTitle());
     Timer4->start();
 }
 
@@ -228,7 +230,8 @@ void ListGroupMatrix::LoadGroupWindowSettings()
     for (std::size_t i = 0; i < SSCheck.size(); ++i)
         SSCheck[i]->setChecked(s.options[i]);
     splitter_ = s.splitter;
-    resize(ui::TwipsToPixelsX(s.width), ui::TwipsToPixelsY(s.height));
+    browseSize_ = QSize(ui::TwipsToPixelsX(s.width), ui::TwipsToPixelsY(s.height));
+    resize(browseSize_);
     PlaceWindow(s);
 }
 
@@ -245,8 +248,8 @@ void ListGroupMatrix::SaveGroupWindowSettings() const
     s.firstViewChoice = firstViewChoice_;
     for (std::size_t i = 0; i < SSCheck.size(); ++i)
         s.options[i] = SSCheck[i]->isEnabled() ? SSCheck[i]->isChecked() : checkValues_[i];
-    s.width = std::max(MinimumWidth, ui::PixelsToTwipsX(place.width()));
-    s.height = std::max(MinimumHeight, ui::PixelsToTwipsY(place.height()));
+    s.width = ui::PixelsToTwipsX(BrowseSize().width());
+    s.height = ui::PixelsToTwipsY(BrowseSize().height());
     const QList<int> sizes = Splitter->sizes();
     s.splitter = sizes.size() == 2 && sizes[0] > 0 ? ui::PixelsToTwipsX(sizes[0]) : splitter_;
     WriteGroupSettings(GroupSettingsPath(ZeFullBaseName, MyPathNum), s);
@@ -464,12 +467,19 @@ void ListGroupMatrix::FillInTheGroupBook()
     std::vector<GroupRecord> groups;
     if (dao::ErrorNumberOf([&] { groups = ReadGroups(base_, order, MaxListedGroups + 1); }) != 0)
         groups.clear();
+    if (std::any_of(groups.begin(), groups.end(), HasDoubleQuote)) {
+        if (!RepairDoubleQuotes())
+            return;
+        if (dao::ErrorNumberOf([&] { groups = ReadGroups(base_, order, MaxListedGroups + 1); }) != 0)
+            groups.clear();
+    }
     if (int(groups.size()) > MaxListedGroups) {
         groups.resize(MaxListedGroups);
         ui::MsgBox(Text(3805), ui::vbCritical, Text(6433));
     }
     list_.setGroups(groups, order);
     EmptyDatabase = groups.empty();
+    EnableContent();
     ThePattern.clear();
     model_->reset();
     for (int row = 0; row < list_.count(); ++row)
@@ -480,6 +490,24 @@ void ListGroupMatrix::FillInTheGroupBook()
     const int row = current >= 0 ? list_.find(kept.name, kept.reference) : -1;
     SetCurrentRow(row >= 0 ? row : 0);
     treeNeedsRebuild_ = HasTreeTable;
+}
+
+// Double quotes found in the groups are told of and become apostrophes in the base; a base
+// that cannot be written closes the window.
+bool ListGroupMatrix::RepairDoubleQuotes()
+{
+    ui::MsgBox(Text(7987) + QStringLiteral("\r\n\r\n") + Text(7988), ui::vbCritical);
+    if (!ReopenGroupDatabase(true)) {
+        EnableDisable(true);
+        CloseMe();
+        return false;
+    }
+    ReplaceDoubleQuotes(base_);
+    CloseBase();
+    if (OpenReadOnlyOrClose())
+        return true;
+    EnableDisable(true);
+    return false;
 }
 
 void ListGroupMatrix::ShowCount(int count)

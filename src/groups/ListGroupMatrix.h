@@ -220,6 +220,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
@@ -281,6 +282,10 @@ private:
     bool LeaveTreeFirst();
     void ToggleFamiliesTree();
     void CloseBase();
+    bool RepairDoubleQuotes();
+    QString BaseTitle() const;
+    void EnableContent();
+    QSize BrowseSize() const;
     // Opens the base shared and read-only; on failure says why and closes the window.
     bool OpenReadOnlyOrClose();
     // Our other windows on the same base, and the one of them (or this) that writes it.
@@ -296,6 +301,9 @@ private:
     toolbar::ToolBarView* toolbarView_ = nullptr;
     QString groupsAccessRight_;
     QRect largeGeometry_;
+    QSize browseSize_;          // the window's size in browse mode, kept across the other modes
+    bool modeChanging_ = false; // a mode arrangement sizes the window
+    bool enabled_ = false;      // as EnableDisable left the window
     bool reduced_ = false;
     bool refreshOnReconnect_ = false; // a refresh came while the base was released
     bool toolbarBusy_ = false;

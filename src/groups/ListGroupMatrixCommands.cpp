@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
@@ -413,6 +415,30 @@ void ListGroupMatrix::SetGroupToolStates()
     SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->setState(edit ? 1 : 0);
 }
 
+// The window's text and the base's path; a path of 51 characters or more shows its first
+// 3 characters, "..." and its last 47.
+QString ListGroupMatrix::BaseTitle() const
+{
+    constexpr qsizetype LongPath = 51, Head = 3, Tail = 47;
+    const QString path = ZeFullBaseName.size() >= LongPath
+                             ? ZeFullBaseName.left(Head) + QStringLiteral("...") + ZeFullBaseName.right(Tail)
+                             : ZeFullBaseName;
+    return Text(WindowTitleText) + QLatin1Char(' ') + path;
+}
+
+// Browse mode's own size, at least the window's smallest.
+QSize ListGroupMatrix::BrowseSize() const
+{
+    return browseSize_.expandedTo(QSize(ui::TwipsToPixelsX(MinimumWidth), ui::TwipsToPixelsY(MinimumHeight)));
+}
+
+void ListGroupMatrix::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (SharedModeEdit == BrowseMode && !modeChanging_ && !reduced_)
+        browseSize_ = size();
+}
+
 void ListGroupMatrix::ArrangeGroupWindowMode()
 {
     const bool edit = SharedModeEdit == EditMode;
@@ -432,18 +458,20 @@ void ListGroupMatrix::ArrangeGroupWindowMode()
                                             QAbstractItemView::AnyKeyPressed
                                       : QAbstractItemView::NoEditTriggers);
     Combo1->setVisible(!pick);
-    if (pick)
-        resize(ui::TwipsToPixelsX(4500), ui::TwipsToPixelsY(5750));
-    else if (edit) {
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        setGeometry(screen.adjusted(10, 30, -10, -10));
-    } else
-        resize(std::max(width(), ui::TwipsToPixelsX(MinimumWidth)),
-               std::max(height(), ui::TwipsToPixelsY(MinimumHeight)));
+    {
+        // The sizes set here are the mode's own: none becomes the browse size.
+        const QScopedValueRollback<bool> changing(modeChanging_, true);
+        if (pick)
+            resize(ui::TwipsToPixelsX(4500), ui::TwipsToPixelsY(5750));
+        else if (edit) {
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            setGeometry(screen.adjusted(10, 30, -10, -10));
+        } else
+            resize(BrowseSize());
+    }
     if (!pick)
         Splitter->setSizes({ui::TwipsToPixelsX(splitter_), std::max(1, width() - ui::TwipsToPixelsX(splitter_))});
-    setWindowTitle(Text(WindowTitleText) + QLatin1Char(' ') + ZeFullBaseName + QLatin1Char(' ') +
-                   Text(edit ? 499 : 498));
+    setWindowTitle(BaseTitle() + QLatin1Char(' ') + Text(edit ? 499 : 498));
     for (const char* band : {"Editing", "EditingSheet"})
         if (QToolBar* editing = toolbarView_->toolBar(QLatin1String(band)))
             editing->setVisible(edit);
@@ -467,15 +495,22 @@ void ListGroupMatrix::ViewWhat_Change()
 void ListGroupMatrix::EnableDisable(bool enable)
 {
     ReinitTimer10();
-    const bool content = enable && !EmptyDatabase;
-    F1BookGROUP->setEnabled(content);
-    TreeView1->setEnabled(content);
-    F1BookComposition->setEnabled(content && SharedModeEdit != SinglePickMode);
+    enabled_ = enable;
+    EnableContent();
     Text1->setEnabled(enable);
     Combo1->setEnabled(enable && ListOrder != TreeOrder && SharedModeEdit != SinglePickMode);
     Label5->setEnabled(Combo1->isEnabled());
     Label2->setEnabled(enable);
     SSActiveToolBars1->setEnabled(enable);
+}
+
+// An empty base leaves nothing to pick: its list, tree and composition stay disabled.
+void ListGroupMatrix::EnableContent()
+{
+    const bool content = enabled_ && !EmptyDatabase;
+    F1BookGROUP->setEnabled(content);
+    TreeView1->setEnabled(content);
+    F1BookComposition->setEnabled(content && SharedModeEdit != SinglePickMode);
 }
 
 // Write access.

@@ -267,6 +267,35 @@ TEST_F(PosteMouseTest, PointersFollowTheMouseOverTheSheets)
     EXPECT_EQ(moveTo(minute, CellPoint(minute, 1, minute::FirstFieldColumn)), Qt::ArrowCursor);
 }
 
+TEST_F(PosteMouseTest, AReleaseOnTheEnvironmentSheetProtectsItAgain)
+{
+    Poste& w = open(DropTree);
+    w.MenuStrip(QStringLiteral("E"));
+    sheet::SheetView* environ = w.F1Book1(EstimateSession::EnvironSheetIndex);
+    sheet::Sheet& page = environ->sheet();
+    page.setActiveCell(2, 2);
+    environ->setEnableProtection(false);
+    // A right release takes the cell under the pointer, protected, with the focus.
+    QTest::mouseRelease(environ->viewport(), Qt::RightButton, {}, CellPoint(environ, 4, 3));
+    EXPECT_EQ(page.activeCell().row, 4);
+    EXPECT_EQ(page.activeCell().col, 3);
+    EXPECT_TRUE(environ->EnableProtection());
+    EXPECT_EQ(w.focusWidget(), environ);
+    // A left release keeps the selection the press made.
+    QTest::mouseRelease(environ->viewport(), Qt::LeftButton, {}, CellPoint(environ, 6, 2));
+    EXPECT_EQ(page.activeCell().row, 4);
+    EXPECT_TRUE(environ->EnableProtection());
+    // Over a drawn object the protection stays off until the selection changes.
+    page.selectObjects({page.addObject(sheet::DrawingObject{})});
+    QTest::mouseRelease(environ->viewport(), Qt::LeftButton, {}, CellPoint(environ, 6, 2));
+    EXPECT_FALSE(environ->EnableProtection());
+    EXPECT_TRUE(w.EnvironSelectionToRestore);
+    page.selectObjects({});
+    QTest::keyClick(environ, Qt::Key_Down);
+    EXPECT_TRUE(environ->EnableProtection());
+    EXPECT_FALSE(w.EnvironSelectionToRestore);
+}
+
 TEST_F(PosteMouseTest, RightClickWhileLinkingOnlyEndsTheLinking)
 {
     Poste& w = open(DropTree);

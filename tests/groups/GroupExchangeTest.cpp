@@ -57,7 +57,8 @@ void AddRow(const QString& path, int group, int order, const QString& reference,
 
 // The values a file carries for its first sheet's formula cells, by cell name, as a
 // program that does not recalculate shows them.
-std::map<QString, QString> WrittenFormulaValues(const QString& path)
+// The results stored with the formulas of sheet 1, by cell; with `types`, their stored types.
+std::map<QString, QString> WrittenFormulaValues(const QString& path, std::map<QString, QString>* types = nullptr)
 {
     QList<zip::Member> members;
     EXPECT_EQ(zip::ReadMembers(path, members), 0);
@@ -74,6 +75,8 @@ std::map<QString, QString> WrittenFormulaValues(const QString& path)
             if (xml.name() == u"c") {
                 cell = xml.attributes().value(QStringLiteral("r")).toString();
                 formula = false;
+                if (types)
+                    (*types)[cell] = xml.attributes().value(QStringLiteral("t")).toString();
             } else if (xml.name() == u"f") {
                 formula = true;
             } else if (xml.name() == u"v" && formula) {
@@ -223,7 +226,8 @@ TEST_F(GroupExport, TheAmountFormulasCarryTheResultsTheirRecalculationGives)
                   {QStringLiteral("US"), QStringLiteral("U1"), QStringLiteral("U"), 0, 1003, false},
                   {QStringLiteral("MIXED"), QStringLiteral("M1"), QStringLiteral("U"), 0, 1004, false}};
     ASSERT_EQ(WriteGroupExport(run, target), QString());
-    const std::map<QString, QString> written = WrittenFormulaValues(target);
+    std::map<QString, QString> types;
+    const std::map<QString, QString> written = WrittenFormulaValues(target, &types);
     sheet::Workbook book;
     book.read(target);
     book.recalcAll();
@@ -243,6 +247,10 @@ TEST_F(GroupExport, TheAmountFormulasCarryTheResultsTheirRecalculationGives)
                 1e-9);
     EXPECT_EQ(written.at(QStringLiteral("H14")), QStringLiteral("#N/A")); // GBP is not on the currency sheet
     EXPECT_EQ(written.at(QStringLiteral("N15")), QStringLiteral("#N/A")); // the group's total
+    // Stored as errors, not texts, so that a program recalculating the totals finds the error.
+    EXPECT_EQ(types.at(QStringLiteral("H14")), QStringLiteral("e"));
+    EXPECT_EQ(types.at(QStringLiteral("N15")), QStringLiteral("e"));
+    EXPECT_EQ(types.at(QStringLiteral("H7")), QString());
     EXPECT_NE(written.at(QStringLiteral("K15")), QStringLiteral("0"));
 }
 

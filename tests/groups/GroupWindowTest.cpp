@@ -284,6 +284,33 @@ TEST_F(GroupWindow, ModesAndPlaceComeBackButEditModeReopensAsBrowse)
     EXPECT_FALSE(w->TheDatabaseIsOpenForWrite);
 }
 
+// A long base path shows as its first 3 characters, "..." and its last 47; edit mode takes the
+// screen and browse mode comes back at the size the user gave it, which the settings keep.
+TEST_F(GroupWindow, TheTitleShortensALongPathAndBrowseModeKeepsItsSize)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Ouvrages de la maison et du jardin.grp"), NumberedGroups(2));
+    ASSERT_GE(path.size(), 51);
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    const QString shown = path.left(3) + "..." + path.right(47);
+    EXPECT_EQ(w->windowTitle(), Text(WindowTitleText) + " " + shown + " " + Text(498));
+    const QSize browse(1100, 640);
+    w->resize(browse);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    EXPECT_EQ(w->windowTitle(), Text(WindowTitleText) + " " + shown + " " + Text(499));
+    EXPECT_NE(w->size(), browse);
+    ASSERT_TRUE(Click(*w, "ID_Large"));
+    EXPECT_EQ(w->SharedModeEdit, BrowseMode);
+    EXPECT_EQ(w->size(), browse);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    w->close();
+    QCoreApplication::processEvents();
+
+    w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), browse);
+}
+
 TEST_F(GroupWindow, ARightsFileWithReadOnlyGroupsKeepsTheWindowOutOfEditMode)
 {
     const QString path = MakeGroupBase(3, QStringLiteral("Droits.grp"), NumberedGroups(2));
@@ -297,6 +324,55 @@ TEST_F(GroupWindow, ARightsFileWithReadOnlyGroupsKeepsTheWindowOutOfEditMode)
     testsupport::Ui().expectBox(Text(6916));
     ASSERT_TRUE(Click(*w, "ID_EditMode"));
     EXPECT_EQ(w->SharedModeEdit, BrowseMode);
+}
+
+// A double quote in a group's name, reference or unit is told of and becomes an apostrophe
+// in the base; a user who may not write the base sees the window close.
+TEST_F(GroupWindow, DoubleQuotesInGroupsBecomeApostrophesInTheBase)
+{
+    const std::vector<GroupRecord> quoted = {{"PRISE \"16A\"", "R\"1", "U\"", 0, 1001, false},
+                                             {"GROUPE 02", "R02", "U", 0, 1002, false}};
+    const QString box = Text(7987) + "\r\n\r\n" + Text(7988);
+    const QString path = MakeGroupBase(3, QStringLiteral("Guillemets.grp"), quoted);
+    testsupport::Ui().expectBox(box);
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(Cell(*w, 1, NameColumn), "PRISE '16A'");
+    EXPECT_FALSE(w->TheDatabaseIsOpenForWrite);
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
+        const std::vector<GroupRecord> stored = ReadGroups(base, ReferenceOrder);
+        base.Close();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].name, "PRISE '16A'");
+        EXPECT_EQ(stored[0].reference, "R'1");
+        EXPECT_EQ(stored[0].unit, "U'");
+    }
+    w->close();
+
+    const QString readOnly = MakeGroupBase(4, QStringLiteral("Lecture.grp"), quoted);
+    database::RightsRecord alice;
+    alice.user = QStringLiteral("ALICE");
+    alice.rights = {"RW", "RW", "RO", "RW", "RO"};
+    ASSERT_TRUE(database::WriteRightsFile(articletest::DirectoryPath(4) + database::RightsFileName, {alice}));
+    testsupport::Ui().expectBox(box).expectBox(Text(6916));
+    EXPECT_TRUE(transfer::OpenGroupWindowOn(readOnly, 4, nullptr));
+    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(transfer::GroupWindowShowing(readOnly), nullptr);
+}
+
+// An empty base leaves nothing to pick: the list, the tree and the composition are disabled.
+TEST_F(GroupWindow, AnEmptyBaseDisablesTheListTreeAndComposition)
+{
+    ListGroupMatrix* w = Open(MakeGroupBase(3, QStringLiteral("Vide.grp"), {}));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->EmptyDatabase);
+    EXPECT_FALSE(w->F1BookGROUP->isEnabled());
+    EXPECT_FALSE(w->TreeView1->isEnabled());
+    EXPECT_FALSE(w->F1BookComposition->isEnabled());
 }
 
 TEST_F(GroupWindow, ANarrowCompositionIsWidenedWithABackup)

@@ -2,7 +2,14 @@
 // minute lines at the active line, and one Undo takes them away.
 #include "EstimateFilesFixture.h"
 
+#include "database/ArticleDatabase.h"
+#include "database/BufferDatabase.h"
+#include "database/Globals.h"
+#include "database/Prefix.h"
 #include "platform/ui/ScriptedUi.h"
+#include "transfer/BasePrefixes.h"
+
+#include <QDir>
 
 #include <array>
 #include <vector>
@@ -87,6 +94,12 @@ protected:
         return path;
     }
     bool click() { return frame->SSToolBarsMDITR->clickTool("ID_ImportSchemelect"); }
+    // The look-up of the imported lines asks about a maker prefix that no article base has.
+    static void expectUnknownPrefix(const QString& prefix, int answer)
+    {
+        testsupport::Ui().expectBox(
+            startup::Text(4246) + " " + prefix + " " + startup::Text(4836) + "\r\r" + startup::Text(6067), answer);
+    }
 
     QString key;
 };
@@ -99,6 +112,8 @@ TEST_F(SchemelectImport, ThreePartsBecomeThreeLinesAtTheActiveLineAndOneUndoTake
     const QString file =
         partsList("parts.n2", {{"1.5", "ab12", "MERLIN"}, {"2,5", "6 171 25", "Xyzw"}, {"4", "K9", "AB"}});
     testsupport::Ui().expectOpenFiles({file});
+    expectUnknownPrefix("MGE", ui::vbNo);
+    expectUnknownPrefix("XYZ", ui::vbNo);
 
     ASSERT_TRUE(frame->SSToolBarsMDITR->tool("ID_ImportSchemelect")->enabled());
     ASSERT_TRUE(click());
@@ -132,6 +147,8 @@ TEST_F(SchemelectImport, TheLineLimitIsCheckedBeforeAnyLineIsWritten)
         testsupport::Ui().expectOpenFiles({partsList("many.n2", parts)});
         if (count == 9)
             testsupport::Ui().expectBox(startup::Text(7021));
+        else
+            expectUnknownPrefix("MER", ui::vbCancel);
 
         ASSERT_TRUE(click());
 
@@ -165,6 +182,39 @@ TEST_F(SchemelectImport, RefusalsLeaveTheMinuteAsItWas)
 
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(descriptions(window.WPRObject), (std::vector<QString>{"L1", "L2", "L3"}));
+}
+
+// A part whose maker prefix names an article base takes the article's data and price from it.
+TEST_F(SchemelectImport, KnownPartsArePricedFromTheArticleBases)
+{
+    database::G().BufferDatabase = database::OpenBufferDatabase();
+    startup::Globals& g = startup::G();
+    g.DatabaseDirectories[9] = testsupport::Home() + "Bases9/";
+    QDir().mkpath(g.DatabaseDirectories[9]);
+    ASSERT_FALSE(database::CreateArticleDatabase(g.DatabaseDirectories[9], "CABLES.TRB", {}));
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(g.DatabaseDirectories[9] + "CABLES.TRB");
+    base.Execute(
+        "INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES ('Câble 3G1,5', '4711', 2.5, 'M')");
+    base.Close();
+    testsupport::WriteFile(database::DatePrefixFilePath(), "MGE 109 - CABLES.TRB\r\n");
+    transfer::LoadBasePrefixes();
+
+    estimatewindow::Poste& window = openWithLines(1);
+    activateLine(window, 1);
+    testsupport::Ui().expectOpenFiles({partsList("known.n2", {{"3", "4711", "MERLIN"}})});
+    ASSERT_TRUE(click());
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join("; ").toStdString();
+    dao::Recordset r = window.WPRObject.OpenRecordset(
+        "SELECT Quantity, Reference, Description, PricePerUnit, DatabaseSource FROM Minute "
+        "WHERE TaskIndex = ? AND LineNumber = 1",
+        {key}, dao::dbOpenSnapshot);
+    ASSERT_FALSE(r.EOF_());
+    EXPECT_EQ(r(0).Value().toDouble(), 3);
+    EXPECT_EQ(r(1).Value().toString(), "4711");
+    EXPECT_EQ(r(2).Value().toString(), "Câble 3G1,5");
+    EXPECT_EQ(r(3).Value().toDouble(), 2.5);
+    EXPECT_EQ(r(4).Value().toString(), "09 - Cables.trb");
 }
 
 } // namespace

@@ -211,6 +211,8 @@ public:
         const Value& v = c.value;
         if (c.formula) {
             const QByteArray f = (QLatin1Char('=') + c.formula->text()).toUtf8();
+            if (v.isError())
+                NoteErrorResult(errorResults_, ws, r, col);
             if (v.isText() || v.isError())
                 worksheet_write_formula_str(ws, r, col, f.constData(), fmt,
                                             (v.isText() ? v.asText() : ErrorText(v.asError())).toUtf8().constData());
@@ -224,6 +226,7 @@ public:
         case Value::Type::Text: worksheet_write_string(ws, r, col, v.asText().toUtf8().constData(), fmt); break;
         case Value::Type::Boolean: worksheet_write_boolean(ws, r, col, v.asBoolean(), fmt); break;
         case Value::Type::Error: {
+            NoteErrorResult(errorResults_, ws, r, col);
             const QByteArray e = ErrorText(v.asError()).toUtf8();
             worksheet_write_formula_str(ws, r, col, ("=" + e).constData(), fmt, e.constData());
             break;
@@ -311,6 +314,8 @@ public:
         }
     }
 
+    ErrorResultCells errorResults_;
+
 private:
     const Workbook& wb_;
     lxw_workbook* book_;
@@ -357,6 +362,11 @@ void XlsxSheetWriter::rows(const Sheet& sheet, lxw_worksheet* ws, int first, int
 void XlsxSheetWriter::settings(const Sheet& sheet, lxw_worksheet* ws)
 {
     parts_->settings(sheet, ws);
+}
+
+const ErrorResultCells& XlsxSheetWriter::errorResults() const
+{
+    return parts_->errorResults_;
 }
 
 CNumbersOnThisThread::CNumbersOnThisThread()
@@ -418,6 +428,10 @@ void WriteXlsx(const Workbook& wb, const QString& path)
     if (err != LXW_NO_ERROR) {
         QFile::remove(temp);
         CannotWrite(path, QString::fromUtf8(lxw_strerror(err)));
+    }
+    if (!writer.errorResults().empty() && !TypeErrorResults(temp, writer.errorResults())) {
+        QFile::remove(temp);
+        CannotWrite(path, QStringLiteral("error results"));
     }
     if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temp);

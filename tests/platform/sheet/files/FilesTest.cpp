@@ -812,6 +812,35 @@ TEST(FilesTest, XlsxInfinitiesAndNaNsAreNumErrors)
     }
 }
 
+// Error results are stored as errors, as spreadsheet programs store them, so that a program
+// recalculating the formulas that read them finds the error; a text that reads like one stays text.
+TEST(FilesTest, XlsxErrorResultsAreStoredAsErrors)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    s.setFormula(1, 1, QStringLiteral("NA()"));
+    s.setFormula(2, 1, QStringLiteral("A1*2"));
+    s.setValue(3, 1, E(CellError::Div0));
+    s.setFormula(4, 1, QStringLiteral("\"#N/A\""));
+    s.setText(5, 1, QStringLiteral("#VALUE!"));
+    wb.recalcAll();
+    const QString path = testsupport::Home() + QStringLiteral("errors.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+
+    const QByteArray xml = ReadMember(path, "xl/worksheets/sheet1.xml");
+    for (const char* formula : {"NA()", "A1*2", "#DIV/0!"})
+        EXPECT_TRUE(xml.contains(QByteArray("t=\"e\"><f>") + formula + "</f>")) << formula << xml.constData();
+    EXPECT_TRUE(xml.contains("t=\"str\"><f>\"#N/A\"</f>")) << xml.constData();
+    Workbook back;
+    back.read(path);
+    EXPECT_TRUE(SameValue(back.sheet(1).value(1, 1), E(CellError::NA)));
+    EXPECT_TRUE(SameValue(back.sheet(1).value(2, 1), E(CellError::NA)));
+    EXPECT_TRUE(SameValue(back.sheet(1).value(3, 1), E(CellError::Div0)));
+    EXPECT_EQ(back.sheet(1).text(4, 1), QStringLiteral("#N/A"));
+    EXPECT_FALSE(back.sheet(1).value(4, 1).isError());
+    EXPECT_EQ(back.sheet(1).text(5, 1), QStringLiteral("#VALUE!"));
+}
+
 // A worksheet part as other programs write it: a namespace prefix, comments, entities and
 // character references, CDATA sections, shared formulas, inline strings, typed cells.
 TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
