@@ -6,6 +6,7 @@
 #include "platform/toolbar/ToolBarView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -152,6 +153,45 @@ TEST_F(TwoEstimates, TheEstimateLeftByACloseIsTheOneOnScreen)
     EXPECT_TRUE(model.clickTool("ID_Fermerdevis"));
     ASSERT_EQ(OpenCount(), 2);
     ExpectOnScreen(Window(2), "Third");
+}
+
+} // namespace
+
+namespace {
+
+QStringList* ShortcutWarnings = nullptr;
+
+void NoteShortcutWarning(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (ShortcutWarnings && message.contains(QLatin1String("Ambiguous shortcut")))
+        *ShortcutWarnings << message;
+}
+
+// Ctrl+N once an estimate has opened, as the open left the program and in each view: the New
+// command asks for the new estimate's file, and no shortcut is held twice.
+TEST_F(TwoEstimates, CtrlNRunsTheNewCommandInEveryViewOfAnOpenEstimate)
+{
+    Open(Archive("Sample"));
+    estimatewindow::Poste* sample = Window(0);
+    ASSERT_TRUE(sample);
+    QStringList warnings;
+    ShortcutWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(NoteShortcutWarning);
+    for (const char* view : {"A", "T", "B", "M", "N", "E"}) {
+        SCOPED_TRACE(view);
+        sample->MenuStrip(view);
+        QWidget* focus = QApplication::focusWidget();
+        Ui().expectSaveFile(QString()); // the New command's file, cancelled
+        QTest::keyClick(focus ? focus : frame.get(), Qt::Key_N, Qt::ControlModifier);
+        const bool asked = Ui().pending().isEmpty();
+        EXPECT_TRUE(asked) << (focus ? focus->metaObject()->className() : "no focus");
+        EXPECT_EQ(OpenCount(), 1);
+        if (!asked)
+            break;
+    }
+    qInstallMessageHandler(previous);
+    ShortcutWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
