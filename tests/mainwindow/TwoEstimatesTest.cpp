@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSet>
 #include <QTabBar>
 
 using namespace mainwindowtest;
@@ -168,10 +169,11 @@ void NoteShortcutWarning(QtMsgType, const QMessageLogContext&, const QString& me
 }
 
 // Ctrl+N once an estimate has opened, as the open left the program and in each view: the New
-// command asks for the new estimate's file, and no shortcut is held twice.
+// command asks for the new estimate's file, and no shortcut key is held by two actions.
 TEST_F(TwoEstimates, CtrlNRunsTheNewCommandInEveryViewOfAnOpenEstimate)
 {
     Open(Archive("Sample"));
+    QCoreApplication::processEvents(); // the program back in its event loop
     estimatewindow::Poste* sample = Window(0);
     ASSERT_TRUE(sample);
     QStringList warnings;
@@ -180,6 +182,13 @@ TEST_F(TwoEstimates, CtrlNRunsTheNewCommandInEveryViewOfAnOpenEstimate)
     for (const char* view : {"A", "T", "B", "M", "N", "E"}) {
         SCOPED_TRACE(view);
         sample->MenuStrip(view);
+        // Each key live in the main window belongs to one action.
+        QStringList live;
+        for (const QAction* action : frame->actions())
+            if (action->isEnabled() && !action->shortcut().isEmpty())
+                live << action->shortcut().toString();
+        EXPECT_EQ(QSet<QString>(live.begin(), live.end()).size(), live.size()) << live.join(' ').toStdString();
+        EXPECT_TRUE(live.contains(QStringLiteral("Ctrl+N")));
         QWidget* focus = QApplication::focusWidget();
         Ui().expectSaveFile(QString()); // the New command's file, cancelled
         QTest::keyClick(focus ? focus : frame.get(), Qt::Key_N, Qt::ControlModifier);
