@@ -1,6 +1,8 @@
 // The forced-price compensation and the rounding pass of selling prices.
 #include "estimate/bordereau/PriceSteps.h"
 
+#include "startup/GeneralUtilities.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -138,7 +140,9 @@ void CarryRoundingDifference(std::vector<TaskPrice>& tasks, const PriceContext& 
 {
     if (tasks.empty())
         return;
-    const double difference = c.plain(exactTotal) - tasks.front().ForcedSellingTotalPrice.value_or(0);
+    // The total at the cent, whatever rounding the units take.
+    const double difference =
+        startup::RoundToDecimals(exactTotal, 2) - tasks.front().ForcedSellingTotalPrice.value_or(0);
     if (std::fabs(difference) < 1e-9)
         return;
     TaskPrice* taker = nullptr;

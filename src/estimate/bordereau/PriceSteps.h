@@ -90,7 +90,7 @@ CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks);
 // The rounding pass: minute selling prices rounded, parents summed again.
 void RoundSellingPrices(std::vector<TaskPrice>& tasks, const PriceContext& context, const FaultReport& report);
 // After the rounding pass: the difference between `exactTotal` (the estimate's selling total
-// before it) rounded and the rounded total is carried onto the unit selling price of the one
+// before it) at the cent and the rounded total is carried onto the unit selling price of the one
 // task that takes it whole at its rounding, the largest such task; the parents are summed again.
 // Nothing changes when no task can take it.
 void CarryRoundingDifference(std::vector<TaskPrice>& tasks, const PriceContext& context, double exactTotal,
