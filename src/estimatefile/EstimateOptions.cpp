@@ -96,6 +96,9 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
     ReadOption(v, QStringLiteral("Path_One_GroupBase"), o.PathOneGroupBase);
     ReadOption(v, QStringLiteral("Image_Of_Envir_PR"), o.ImageOfEnvirPR);
     ReadOption(v, QStringLiteral("MainUnforcedPR"), o.MainUnforcedPRDevisPrice);
+    // Estimates written before it took the costs typed on tasks kept only the minutes' cost.
+    if (!ReadOption(v, QStringLiteral("MainPR"), o.MainPRDevisPrice))
+        o.MainPRDevisPrice = o.MainUnforcedPRDevisPrice;
     LoadCellColors(v, o);
     if (o.ForcedCellsColor == o.UnForcedCellsColor) {
         o.ForcedCellsColor -= 0x444444;
@@ -495,6 +498,7 @@ void SaveNumericOptions(OptionWriter& w, EstimateOptions& o, int slot, const Est
     w.write(QStringLiteral("TheDefaultWorkForceKind"), o.TheDefaultWorkForceKind);
     w.write(QStringLiteral("Image_Of_Envir_PR"), o.ImageOfEnvirPR);
     w.write(QStringLiteral("MainUnforcedPR"), o.MainUnforcedPRDevisPrice);
+    w.write(QStringLiteral("MainPR"), o.MainPRDevisPrice);
     w.write(QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);
     w.write(QStringLiteral("Forced_Cells_Color"), o.ForcedCellsColor);
     w.write(QStringLiteral("UnForced_Cells_Color"), o.UnForcedCellsColor);

@@ -61,6 +61,7 @@ struct EstimateOptions {
     qint16 PathOneGroupBase = 0;
     double ImageOfEnvirPR = 0;
     double MainUnforcedPRDevisPrice = 0;
+    double MainPRDevisPrice = 0; // the root's cost with the costs typed on tasks, as the task sheet shows it
     qint32 GenHeaderColor = 0;
     qint32 ForcedCellsColor = 0;
     qint32 UnForcedCellsColor = 0;

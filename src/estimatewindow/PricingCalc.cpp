@@ -108,6 +108,7 @@ calc::RecalcFlags& PricingPart::Flags()
     RunFlags.ThereAreAddedColsInODBC = session_.Minute.Map.ThereAreAddedColsInODBC;
     RunFlags.MainUnforcedSellingDevisPrice = session_.Options.MainUnforcedSellingDevisPrice;
     RunFlags.MainUnforcedPRDevisPrice = session_.Options.MainUnforcedPRDevisPrice;
+    RunFlags.MainPRDevisPrice = session_.Options.MainPRDevisPrice;
     return RunFlags;
 }
 

@@ -619,6 +619,10 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     }
     ui::SetMousePointer(ui::MousePointer::Default);
     EndFileCommand(frame);
+    // The windows the open showed and closed took the activation along: the estimate on screen
+    // takes the keys again, the program's shortcuts among them.
+    frame.activateWindow();
+    static_cast<startup::EstimateWindowBase&>(*window).GiveFocusTOActiveControl();
     // A new estimate of the user's goes straight into quotation management.
     if (newEstimate && guard && !frame.ForConfigurationDirectCall && startup::IsManagementEnabled())
         window->OpenQuotationManagement();

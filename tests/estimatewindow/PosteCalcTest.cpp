@@ -157,13 +157,14 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
         EXPECT_NEAR(line(l.key, l.line, "LineSellingPrice"), l.pv, 0.005);
     }
 
-    // Tasks: the minute's cost per unit; PV = PR / (1 - 20 %) in price mode 0.
+    // Tasks: the minute's cost per unit; PV = PR / (1 - 20 %) in price mode 0. The estimate sells
+    // its cost 1 260,68 x 1,25 = 1 575,85: the largest task carries the cent its roundings add.
     const struct {
         const QString& key;
         int position;
         double cost, unitPrice, total;
     } tasks[] = {
-        {CalcLeaf11, 2, 307, 383.75, 383.75},
+        {CalcLeaf11, 2, 307, 383.74, 383.74},
         {CalcLeaf12, 3, 459.34, 574.18, 1148.36},
         {CalcLeaf211, 6, 35, 43.75, 43.75},
     };
@@ -173,16 +174,18 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
         EXPECT_NEAR(shown(t.position, ColH), t.unitPrice, 0.005);
         EXPECT_NEAR(shown(t.position, ColI), t.total, 0.005);
     }
-    EXPECT_NEAR(shown(1, ColI), 383.75 + 1148.36, 0.005);
+    EXPECT_NEAR(shown(1, ColI), 383.74 + 1148.36, 0.005);
     EXPECT_NEAR(shown(4, ColI), 43.75, 0.005);
-    EXPECT_NEAR(shown(0, ColI), 383.75 + 1148.36 + 43.75, 0.005);
+    EXPECT_NEAR(shown(0, ColI), 1575.85, 0.005);
     // Cost totals from the units shown: 307 + 2 x 459.34 + 35.
     EXPECT_NEAR(shown(3, ColF), 918.68, 0.005);
     EXPECT_NEAR(shown(0, ColF), 1260.68, 0.005);
-    // The environment's summary adds up the minutes' own costs: 307 + 2 x 459.34295 + 35.
-    EXPECT_NEAR(
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SummarySheet).number(7, 8),
-        1260.69, 0.005);
+    // The environment's cost price is the task sheet's: the minutes' own costs, 307 + 2 x 459.34295
+    // + 35, and the roundings of the units, -0.00590.
+    const sheet::Sheet& summary =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SummarySheet);
+    EXPECT_NEAR(summary.number(7, 8), 1260.68, 1e-9);
+    EXPECT_NEAR(summary.number(environment::RoundingsRow, environment::RoundingsCol), -0.0059, 1e-9);
     EXPECT_FALSE(w.GlobalPVIsWrong);
     EXPECT_FALSE(w.PriceState.FromCalculGlobal);
     EXPECT_FALSE(w.PriceState.MasterDoNotCalcTree);

@@ -103,11 +103,11 @@ protected:
     }
 };
 
-// The sample compensates forced prices: a cost typed on a new task keeps the
-// estimate's selling total by lowering the other tasks, the user is told, and
-// the cost totals of the chapter and the estimate count the new task as the
-// sheet does.
-TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensationIsTold)
+// The sample compensates forced prices, but a cost typed on a new task is a cost
+// like the others: the cost totals of the chapter and the estimate count it as
+// the sheet does, it sells at the estimate's margin, the other tasks keep their
+// prices and there is nothing to compensate.
+TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndSoldAtTheEstimatesMargin)
 {
     estimatewindow::Poste& window = OpenWindow(Archive());
     ASSERT_TRUE(window.Options.ForcedPriceHasToBeCompensated);
@@ -132,15 +132,17 @@ TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensati
         EXPECT_NEAR(TaskField(window, key, "WPRForcedTotalPrice"),
                     tasks.number(TaskSheetRow(window, key), TotalCostColumn), 0.005);
     }
-    // The selling total is kept but for the rounding of unit prices; the other tasks carry the difference.
-    EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"), sellingBefore, 0.5);
-    EXPECT_LT(TaskField(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice"), otherTaskBefore);
-    EXPECT_EQ(statusLine(), Text(ForcedPricesCompensatedText));
+    // The estimate sells the new task besides the others, the cents of its rounding apart.
+    EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"),
+                sellingBefore + TaskField(window, NewTaskKey, "WPRForcedSellingTotalPrice"), 0.05);
+    EXPECT_NEAR(TaskField(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice"), otherTaskBefore,
+                0.05);
+    EXPECT_NE(statusLine(), Text(ForcedPricesCompensatedText));
 }
 
-// A cost typed on a new task whose margin the other tasks cannot give up
-// without selling at or below cost: neither sum compensates it, and a box says
-// why and names the option.
+// A selling price typed on a new task whose excess the other tasks cannot give
+// up without selling at or below cost: neither sum compensates it, and a box
+// says why and names the option.
 TEST_F(PricingCommands, ACompensationThatWouldSellOtherTasksBelowCostIsNotApplied)
 {
     estimatewindow::Poste& window = OpenWindow(Archive());
@@ -149,11 +151,10 @@ TEST_F(PricingCommands, ACompensationThatWouldSellOtherTasksBelowCostIsNotApplie
     for (const QString& key : OtherLeaves)
         sellingBefore[key] = TaskField(window, key, "WPRForcedSellingTotalPrice");
     const double estimateBefore = TaskField(window, RootKey, "WPRForcedSellingTotalPrice");
-    const double margin = estimateBefore / TaskField(window, RootKey, "WPRForcedTotalPrice");
 
     const int row = newTaskOfFour(window);
-    TypeInTaskSheet(window, row, UnitCostColumn,
-                    QStringLiteral("85") + startup::G().DecimalSeparator + QStringLiteral("00"));
+    TypeInTaskSheet(window, row, UnitSellingColumn,
+                    QStringLiteral("850") + startup::G().DecimalSeparator + QStringLiteral("00"));
     for (const char* sum : {"ID_SommePR", "ID_SommePV"}) {
         SCOPED_TRACE(sum);
         testsupport::Ui().expectBox(Text(CompensationBelowCostText));
@@ -164,15 +165,14 @@ TEST_F(PricingCommands, ACompensationThatWouldSellOtherTasksBelowCostIsNotApplie
             EXPECT_GE(TaskField(window, key, "WPRCoeff"), 0) << key.toStdString();
         EXPECT_NE(statusLine(), Text(ForcedPricesCompensatedText));
     }
-    // The other tasks keep their margin; the new one sells 4 x 85,00 at it, as typed.
+    // The other tasks keep their margin; the new one sells 4 x 850,00, as typed.
     for (const QString& key : OtherLeaves) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_NEAR(TaskField(window, key, "WPRForcedSellingTotalPrice"), sellingBefore[key], 0.005);
         EXPECT_GT(TaskField(window, key, "WPRCoeff"), 0);
     }
-    const double newTask = TaskField(window, NewTaskKey, "WPRForcedSellingTotalPrice");
-    EXPECT_NEAR(newTask, 340 * margin, 0.05);
-    EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"), estimateBefore + newTask, 0.05);
+    EXPECT_NEAR(TaskField(window, NewTaskKey, "WPRForcedSellingTotalPrice"), 3400, 0.005);
+    EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"), estimateBefore + 3400, 0.05);
 }
 
 // A compensation that is applied stays told in the status line after either
@@ -181,8 +181,8 @@ TEST_F(PricingCommands, AnAppliedCompensationStaysToldAfterEitherSum)
 {
     estimatewindow::Poste& window = OpenWindow(Archive());
     const QString leaf = QStringLiteral("0103020000000000");
-    // A cost below the minute's: the other tasks sell more.
-    TypeInTaskSheet(window, TaskSheetRow(window, leaf), UnitCostColumn,
+    // A selling price below the task's: the other tasks sell more.
+    TypeInTaskSheet(window, TaskSheetRow(window, leaf), UnitSellingColumn,
                     QStringLiteral("50") + startup::G().DecimalSeparator + QStringLiteral("00"));
     for (const char* sum : {"ID_SommePR", "ID_SommePV"}) {
         SCOPED_TRACE(sum);

@@ -6,6 +6,7 @@
 #include "estimate/bordereau/Columns.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/SheetMap.h"
+#include "estimate/tasks/TaskTree.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/SampleEstimates.h"
 
@@ -137,8 +138,14 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
         EXPECT_FALSE(w.GlobalPVIsWrong);
 
         // View E: the selling price, the coefficient and the margin on the selling price it gives.
-        const double coefficient = c.mode == environment::CoefficientPerKind ? typed : typed / cost;
-        const double price = c.mode == environment::CoefficientPerKind ? typed * cost : typed;
+        // Per kind, the kinds sell at their coefficient; the costs typed on tasks, at cost.
+        const double kinds = summary.number(SellingPriceRow, 8) - summary.number(environment::RoundingsRow, 3) -
+                             summary.number(environment::TypedCostsRow, 8);
+        const double price = c.mode == environment::CoefficientPerKind
+                                 ? typed * kinds + summary.number(environment::TypedCostsRow, 8)
+                                 : typed;
+        const double coefficient = price / summary.number(SellingPriceRow, 8);
+        const double kindCoefficient = c.mode == environment::CoefficientPerKind ? typed : coefficient;
         EXPECT_NEAR(summary.number(SellingPriceRow, 3), price, 1e-6);
         EXPECT_NEAR(summary.number(CoefficientRow, 3), coefficient, 1e-9);
         EXPECT_NEAR(summary.number(CoefficientRow, MarginCol), (1 - 1 / coefficient) * 100, 1e-7);
@@ -146,30 +153,38 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
                   startup::Text(c.mode == environment::CoefficientPerKind ? 6338 : 6337));
 
         // The task sheet: every leaf sells its unit cost times the coefficient, in cents, times
-        // its quantity; the job's total is theirs, the typed price within their roundings.
+        // its quantity, but one that carries the estimate's rounding; the job's total is theirs
+        // and the price of view E to the cent.
         const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
         w.EstimateBook().recalc();
-        double leaves = 0, rounding = 0;
+        double leaves = 0;
+        int carrying = 0;
         for (int row = 4; row <= tasks.lastRow() && !tasks.text(row, ColJ).isEmpty(); ++row) {
             if (tasks.text(row, ColE).isEmpty() || TaskField(w, tasks.text(row, ColJ), "WPRIsAMinute") == 0)
                 continue;
             SCOPED_TRACE(tasks.text(row, ColB).toStdString());
             const double quantity = tasks.number(row, ColD);
             // The unit cost shown is at the cents; the selling unit comes from the exact one.
-            EXPECT_NEAR(tasks.number(row, ColH), Cents(tasks.number(row, ColE) * coefficient),
-                        0.005 * coefficient + 0.005 + 1e-6);
+            carrying += std::fabs(tasks.number(row, ColH) - Cents(tasks.number(row, ColE) * kindCoefficient)) >
+                        0.005 * kindCoefficient + 0.005 + 1e-6;
             EXPECT_NEAR(tasks.number(row, ColI), quantity * tasks.number(row, ColH), 1e-6);
             leaves += tasks.number(row, ColI);
-            rounding += quantity * 0.005;
         }
+        EXPECT_LE(carrying, 1);
         const double total = tasks.number(3, ColI);
         EXPECT_NEAR(total, leaves, 1e-6);
-        EXPECT_NEAR(total, price, rounding + 1e-6);
-        EXPECT_EQ(tasks.text(3, ColI), QLocale().toString(total, 'f', 2));
-        // View E's cost price is the minutes' own, with its cents: the task sheet's within the
-        // roundings of its units.
-        EXPECT_NEAR(summary.number(SellingPriceRow, 8), tasks.number(3, ColF), rounding + 0.005);
-        EXPECT_EQ(summary.text(SellingPriceRow, 8), QLocale().toString(summary.number(SellingPriceRow, 8), 'f', 2));
+        // Per kind, the tasks' kind amounts are kept in single precision: a half cent may fall aside.
+        if (c.mode == environment::CoefficientPerKind) {
+            EXPECT_NEAR(total, price, 0.01 + 1e-6);
+        } else {
+            EXPECT_EQ(tasks.text(3, ColI), QLocale().toString(price, 'f', 2));
+        }
+        // View E's cost price is the task sheet's, with its cents.
+        EXPECT_NEAR(summary.number(SellingPriceRow, 8), tasks.number(3, ColF), 1e-6);
+        EXPECT_EQ(summary.text(SellingPriceRow, 8), tasks.text(3, ColF));
+        if (c.mode != environment::CoefficientPerKind) {
+            EXPECT_EQ(summary.text(SellingPriceRow, 3), tasks.text(3, ColI));
+        }
 
         // The bordereau's grand total sells for the task sheet's total.
         // Pictures of view E and of the bordereau for a look by eye, where ZERADERU_SHOTS names a folder.
@@ -200,6 +215,69 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
             w.F1Book1(0)->resize(1400, w.F1Book1(0)->height()); // wide enough for the selling prices
             w.F1Book1(0)->grab().save(QStringLiteral("%1/%2-B.png").arg(shots, name));
         }
+        w.Quitting = true;
+        estimatefile::ReleaseUserFile(w.QuotationID);
+        startup::ReleaseEstimateSlot(w.QuotationID);
+    }
+}
+
+// A cost typed on a task of the task sheet, then the job's price typed in view E: after Somme
+// PR and Somme PV the cost price of view E is the task sheet's, typed cost included, and the
+// job sells for the typed price to the cent in view E, the task sheet and the bordereau.
+TEST_F(SellingPriceModesTest, ACostTypedOnATaskIsInViewEsCostAndTheTypedPriceIsTheBillsTotal)
+{
+    int number = 0;
+    for (int mode : {environment::OneCoefficient, environment::Dispatch}) {
+        const QString name = QStringLiteral("Typed%1").arg(++number);
+        SCOPED_TRACE(name.toStdString());
+        const QString path = testsupport::Home() + "jobs/" + name + ".dvz";
+        ASSERT_TRUE(mainwindow::WriteShippedEstimate(ShippedEstimate::Model, path));
+        estimatewindow::Poste& w = OpenWindowIn(path, "E");
+        ChooseMode(w, mode);
+        Calculate("ID_SommePV");
+
+        // A new task after the first leaf, its cost typed: 85.
+        w.MenuStrip("A");
+        const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+        int leaf = 4;
+        while (TaskField(w, tasks.text(leaf, ColJ), "WPRIsAMinute") == 0)
+            ASSERT_LT(++leaf, tasks.lastRow());
+        QStringList keys;
+        for (int row = 3; row <= tasks.lastRow(); ++row)
+            keys << tasks.text(row, ColJ);
+        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), leaf - 3));
+        ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool(QStringLiteral("ID_Nouveauposte")));
+        int row = 3;
+        while (keys.contains(tasks.text(row, ColJ)))
+            ASSERT_LT(++row, tasks.lastRow());
+        const QString key = tasks.text(row, ColJ);
+        TypeInTaskSheet(w, row, ColE, QStringLiteral("85"));
+        ASSERT_EQ(TaskField(w, key, "WPRForcedPricePerUnit"), 85);
+
+        w.MenuStrip("E");
+        Type(w, environment::SummarySheet, SellingPriceRow, 3, QStringLiteral("950"));
+        Calculate("ID_SommePR");
+        Calculate("ID_SommePV");
+        EXPECT_FALSE(w.GlobalPVIsWrong);
+
+        const sheet::Sheet& summary = Environment(w).sheet(environment::SummarySheet);
+        w.EstimateBook().recalc();
+        EXPECT_NEAR(summary.number(environment::TypedCostsRow, 8), 85, 1e-6);
+        EXPECT_NEAR(summary.number(SellingPriceRow, 8), tasks.number(3, ColF), 1e-6);
+        EXPECT_EQ(summary.text(SellingPriceRow, 8), tasks.text(3, ColF));
+        EXPECT_EQ(summary.number(SellingPriceRow, 3), 950);
+        EXPECT_EQ(tasks.text(3, ColI), QLocale().toString(950.0, 'f', 2));
+        // One coefficient: the new task sells at the job's coefficient; dispatch: the kinds carry
+        // the margin and the task without kinds sells at cost.
+        EXPECT_NEAR(TaskField(w, key, "WPRForcedSellingTotalPrice"),
+                    mode == environment::OneCoefficient ? 85 * 950 / summary.number(SellingPriceRow, 8) : 85, 0.01);
+
+        w.MenuStrip("B");
+        const sheet::Sheet& bordereau = w.EstimateBook().sheet(2);
+        int grandTotal = 3;
+        while (!bordereau.text(grandTotal, ColB).startsWith(startup::Text(4801)))
+            ASSERT_LT(++grandTotal, 200);
+        EXPECT_EQ(bordereau.text(grandTotal, ColI), tasks.text(3, ColI));
         w.Quitting = true;
         estimatefile::ReleaseUserFile(w.QuotationID);
         startup::ReleaseEstimateSlot(w.QuotationID);

@@ -6,10 +6,12 @@
 #include "platform/toolbar/ToolBarView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSet>
 #include <QTabBar>
 
 using namespace mainwindowtest;
@@ -152,6 +154,53 @@ TEST_F(TwoEstimates, TheEstimateLeftByACloseIsTheOneOnScreen)
     EXPECT_TRUE(model.clickTool("ID_Fermerdevis"));
     ASSERT_EQ(OpenCount(), 2);
     ExpectOnScreen(Window(2), "Third");
+}
+
+} // namespace
+
+namespace {
+
+QStringList* ShortcutWarnings = nullptr;
+
+void NoteShortcutWarning(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (ShortcutWarnings && message.contains(QLatin1String("Ambiguous shortcut")))
+        *ShortcutWarnings << message;
+}
+
+// Ctrl+N once an estimate has opened, as the open left the program and in each view: the New
+// command asks for the new estimate's file, and no shortcut key is held by two actions.
+TEST_F(TwoEstimates, CtrlNRunsTheNewCommandInEveryViewOfAnOpenEstimate)
+{
+    Open(Archive("Sample"));
+    QCoreApplication::processEvents(); // the program back in its event loop
+    estimatewindow::Poste* sample = Window(0);
+    ASSERT_TRUE(sample);
+    QStringList warnings;
+    ShortcutWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(NoteShortcutWarning);
+    for (const char* view : {"A", "T", "B", "M", "N", "E"}) {
+        SCOPED_TRACE(view);
+        sample->MenuStrip(view);
+        // Each key live in the main window belongs to one action.
+        QStringList live;
+        for (const QAction* action : frame->actions())
+            if (action->isEnabled() && !action->shortcut().isEmpty())
+                live << action->shortcut().toString();
+        EXPECT_EQ(QSet<QString>(live.begin(), live.end()).size(), live.size()) << live.join(' ').toStdString();
+        EXPECT_TRUE(live.contains(QStringLiteral("Ctrl+N")));
+        QWidget* focus = QApplication::focusWidget();
+        Ui().expectSaveFile(QString()); // the New command's file, cancelled
+        QTest::keyClick(focus ? focus : frame.get(), Qt::Key_N, Qt::ControlModifier);
+        const bool asked = Ui().pending().isEmpty();
+        EXPECT_TRUE(asked) << (focus ? focus->metaObject()->className() : "no focus");
+        EXPECT_EQ(OpenCount(), 1);
+        if (!asked)
+            break;
+    }
+    qInstallMessageHandler(previous);
+    ShortcutWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

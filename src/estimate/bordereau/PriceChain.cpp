@@ -138,6 +138,7 @@ PriceContext ContextOf(PricingWindow& w)
     c.PVMode = o.PVMode;
     c.ForcedPriceHasToBeCompensated = o.ForcedPriceHasToBeCompensated;
     c.MinutePriceDigits = w.GetNbDecRoundedPriceInMinutes();
+    c.ArrondiWord = o.ArrondiWord;
     c.UnitPricesRounded = o.ArrondiWord >= 1 && o.ArrondiWord <= 10;
     const auto slot = startup::SlotIndex(w.Base().QuotationID);
     const startup::EstimateSlotArrays& e = startup::G().Estimates;
@@ -385,8 +386,14 @@ bool PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDi
     }
     o.MainUnforcedSellingDevisPrice = tasks.front().SellingTotalPrice.value_or(0);
     o.MainUnforcedPRDevisPrice = tasks.front().TotalPrice.value_or(0);
-    if (c.UnitPricesRounded || forcedFound)
+    o.MainPRDevisPrice = tasks.front().ForcedTotalPrice.value_or(0);
+    if (c.UnitPricesRounded || forcedFound) {
+        // The estimate sells for its exact total at the rounding: the tasks' roundings are carried.
+        const double exactSelling = tasks.front().ForcedSellingTotalPrice.value_or(0);
         RoundSellingPrices(tasks, c, report);
+        if (c.UnitPricesRounded)
+            CarryRoundingDifference(tasks, c, exactSelling, report);
+    }
     if ((o.EnvirWord & 0x800) && (o.EnvirWord & 0x4000)) {
         TaskPrice& root = tasks.front();
         root.PVAfterCoeffs =

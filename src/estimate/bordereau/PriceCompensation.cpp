@@ -1,6 +1,11 @@
 // The forced-price compensation and the rounding pass of selling prices.
 #include "estimate/bordereau/PriceSteps.h"
 
+#include "startup/GeneralUtilities.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace bordereau {
 
 namespace {
@@ -24,6 +29,11 @@ void RoundMinuteSelling(TaskPrice& t, const PriceContext& c)
     t.changed = true;
 }
 
+bool BasisPriceForced(const TaskPrice& t)
+{
+    return (t.byUnit() ? t.ForcedPricePerUnit : t.ForcedTotalPrice).has_value();
+}
+
 bool CountsAsUnforced(const TaskPrice& t)
 {
     return t.IsAMinute && !CountsAsForced(t);
@@ -42,8 +52,17 @@ bool LeftAtOrBelowCost(const TaskPrice& t, float k)
 
 bool CountsAsForced(const TaskPrice& t)
 {
-    return t.IsAMinute && t.ForcedMode &&
-           (t.ForcedCoeff || (t.byUnit() ? t.ForcedPricePerUnit : t.ForcedTotalPrice).has_value());
+    return t.IsAMinute && t.ForcedMode && (t.ForcedCoeff || BasisPriceForced(t));
+}
+
+bool SellingTyped(const TaskPrice& t)
+{
+    return t.ForcedMode && BasisPriceForced(t) && t.ForcedCoeff && *t.ForcedCoeff == 0;
+}
+
+bool CostTyped(const TaskPrice& t)
+{
+    return t.ForcedMode && BasisPriceForced(t) && !SellingTyped(t);
 }
 
 CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks)
@@ -114,6 +133,42 @@ void RoundSellingPrices(std::vector<TaskPrice>& tasks, const PriceContext& c, co
     };
     GatherLevels(
         tasks, [](TaskPrice&) {}, gather, receive);
+}
+
+void CarryRoundingDifference(std::vector<TaskPrice>& tasks, const PriceContext& c, double exactTotal,
+                             const FaultReport& report)
+{
+    if (tasks.empty())
+        return;
+    // The total at the cent, whatever rounding the units take.
+    const double difference =
+        startup::RoundToDecimals(exactTotal, 2) - tasks.front().ForcedSellingTotalPrice.value_or(0);
+    if (std::fabs(difference) < 1e-9)
+        return;
+    TaskPrice* taker = nullptr;
+    double shift = 0;
+    for (TaskPrice& t : tasks) {
+        // A task whose selling price comes from the coefficients alone, counted once in the total.
+        if (!t.IsAMinute || t.ForcedMode || CarriesLinkMark(t) || t.IsAnOption.value_or(0) != 0 ||
+            !t.SellingPricePerUnit || !t.ForcedSellingTotalPrice)
+            continue;
+        const double weight = t.InternalQuantity.value_or(0) * (t.byUnit() ? 1 : t.Quantity.value_or(0));
+        if (weight <= 0)
+            continue;
+        const double unit = *t.SellingPricePerUnit + difference / weight;
+        const bool whole = std::fabs(c.nudged(unit) - unit) < 1e-9 * std::max(1.0, std::fabs(unit));
+        if (whole && unit > 0 &&
+            (!taker || std::fabs(*t.ForcedSellingTotalPrice) > std::fabs(*taker->ForcedSellingTotalPrice))) {
+            taker = &t;
+            shift = difference / weight;
+        }
+    }
+    if (!taker)
+        return;
+    taker->SellingPricePerUnit = c.nudged(*taker->SellingPricePerUnit + shift);
+    taker->ForcedSellingPricePerUnit = taker->SellingPricePerUnit;
+    taker->Coeff = MarginOfTotals(Need(taker->Quantity) * *taker->SellingPricePerUnit, Need(taker->TotalPrice));
+    RoundSellingPrices(tasks, c, report);
 }
 
 } // namespace bordereau

@@ -16,6 +16,7 @@ struct PriceContext {
     qint16 PVMode = 0;
     bool ForcedPriceHasToBeCompensated = false;
     int MinutePriceDigits = 2;      // GetNbDecRoundedPriceInMinutes
+    int ArrondiWord = 0;
     bool UnitPricesRounded = false; // the options round unit prices (ArrondiWord 1 to 10)
     std::array<double, startup::KindCount> SupplyKindCoeffs{};
     std::array<double, startup::KindCount> TimeKindCoeffs{};
@@ -68,6 +69,10 @@ void GatherLevels(std::vector<TaskPrice>& tasks, const std::function<void(TaskPr
 
 // A minute task forced by a coefficient or by the forced price of its basis.
 bool CountsAsForced(const TaskPrice& task);
+// The forced price of the task's basis is a typed selling price (with the forced coefficient 0).
+bool SellingTyped(const TaskPrice& task);
+// The forced price of the task's basis is a typed cost.
+bool CostTyped(const TaskPrice& task);
 
 // The forced-price compensation. Returns whether a forced task was found;
 // `spreadable` is false when no unforced task has a selling price to take the
@@ -84,6 +89,12 @@ CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks);
 
 // The rounding pass: minute selling prices rounded, parents summed again.
 void RoundSellingPrices(std::vector<TaskPrice>& tasks, const PriceContext& context, const FaultReport& report);
+// After the rounding pass: the difference between `exactTotal` (the estimate's selling total
+// before it) at the cent and the rounded total is carried onto the unit selling price of the one
+// task that takes it whole at its rounding, the largest such task; the parents are summed again.
+// Nothing changes when no task can take it.
+void CarryRoundingDifference(std::vector<TaskPrice>& tasks, const PriceContext& context, double exactTotal,
+                             const FaultReport& report);
 
 // The price through the five bordereau coefficients (null or 0 counts as 1),
 // rounded to `digits` after each one.

@@ -1,6 +1,8 @@
 // The task price step, the parent sums and the level walks.
 #include "estimate/bordereau/PriceSteps.h"
 
+#include "estimate/minute/LineCosting.h"
+
 #include "startup/GeneralUtilities.h"
 
 #include <algorithm>
@@ -145,7 +147,7 @@ bool PriceMinuteSelling(TaskPrice& t, const PriceContext& c, double q, EmptyKind
 // total is.
 double ShownUnitCost(const TaskPrice& t, const PriceContext& c, double unit)
 {
-    return c.UnitPricesRounded && t.IsAMinute && t.byUnit() ? startup::RoundToDecimals(unit, 2) : unit;
+    return t.IsAMinute && t.byUnit() ? minute::ShownUnitCost(c.ArrondiWord, unit) : unit;
 }
 
 } // namespace
@@ -172,6 +174,8 @@ void PriceTask(TaskPrice& t, std::vector<TaskPrice>& tasks, const PriceContext& 
     const double q = Need(t.Quantity);
     double u = 0, total = 0; // effective unit and total cost
     float e = 0;             // effective coefficient
+    const bool sellingTyped = t.IsAMinute && SellingTyped(t);
+    const bool costTyped = t.IsAMinute && CostTyped(t);
     if (t.IsAMinute) {
         ApplyLink(t, tasks, c, masters);
         t.Coeff = ClampMinuteCoeff(Need(t.Coeff));
@@ -214,6 +218,12 @@ void PriceTask(TaskPrice& t, std::vector<TaskPrice>& tasks, const PriceContext& 
         const double divisor = 1 - double(e) / 100;
         t.ForcedSellingPricePerUnit = u / divisor;
         t.ForcedSellingTotalPrice = total / divisor;
+        // A typed cost is the task's cost: the task sells it at its own margin.
+        if (costTyped) {
+            const double own = 1 - double(*t.Coeff) / 100;
+            t.SellingPricePerUnit = u / own;
+            t.SellingTotalPrice = total / own;
+        }
         if (c.coefficientsInUse())
             t.PVAfterCoeffs =
                 c.plain(q * c.plain(ValueAfterCoeffs(t.BordValue, c.MinutePriceDigits, *t.SellingPricePerUnit)));
@@ -240,13 +250,12 @@ void PriceTask(TaskPrice& t, std::vector<TaskPrice>& tasks, const PriceContext& 
     sums.anyWrong = sums.anyWrong || t.DataIsWrong;
     if (t.ForcedMode) {
         sums.anyForced = true;
-        if (t.byUnit()) {
-            sums.forcedCost += Need(t.ForcedTotalPrice);
-            sums.forcedSelling += Need(t.ForcedSellingTotalPrice);
-        } else {
-            sums.forcedCost += q * Need(t.ForcedPricePerUnit);
-            sums.forcedSelling += q * Need(t.ForcedSellingPricePerUnit);
-        }
+        // A typed selling price is no cost: the task costs its minute.
+        if (sellingTyped)
+            sums.forcedCost += *t.TotalPrice;
+        else
+            sums.forcedCost += t.byUnit() ? Need(t.ForcedTotalPrice) : q * Need(t.ForcedPricePerUnit);
+        sums.forcedSelling += t.byUnit() ? Need(t.ForcedSellingTotalPrice) : q * Need(t.ForcedSellingPricePerUnit);
     } else {
         sums.forcedCost += *t.TotalPrice;
         sums.forcedSelling += *t.SellingTotalPrice;

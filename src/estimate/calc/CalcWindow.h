@@ -44,6 +44,7 @@ struct RecalcFlags {
     double ImageOfEnvirPR = 0;
     double MainUnforcedSellingDevisPrice = 0;
     double MainUnforcedPRDevisPrice = 0;
+    double MainPRDevisPrice = 0;
 };
 
 class CalcWindow {

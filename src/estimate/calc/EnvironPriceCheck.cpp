@@ -47,7 +47,7 @@ bool CheckEnvironPrices(CalcWindow& window, double& gap)
     if (flags.PVMode != 2 && !flags.SharedFlagForcedMinute && flags.ImageOfEnvirCell != 0)
         compare(flags.MainUnforcedSellingDevisPrice, flags.ImageOfEnvirCell);
     if (flags.ImageOfEnvirPR != 0)
-        compare(flags.MainUnforcedPRDevisPrice, flags.ImageOfEnvirPR);
+        compare(flags.MainPRDevisPrice, flags.ImageOfEnvirPR);
 
     const double mainCost = flags.MainUnforcedPRDevisPrice;
     double sheetGap = 0;

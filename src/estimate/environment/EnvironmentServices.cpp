@@ -66,6 +66,7 @@ CollectionMode CollectionModeOf(const estimatefile::EstimateOptions& options, co
     mode.Suppliers = options.EnvirWord & 0x1;
     mode.Families = options.EnvirWord & 0x2;
     mode.UserFields = options.EnvirWord & 0x4;
+    mode.ArrondiWord = options.ArrondiWord;
     mode.UserColumns = userColumns;
     for (int j = 0; j < UserColumnCount; ++j) {
         const int position = arrays.ViewColumnDefs[slot][std::size_t(FirstUserColumn + j)].PositionOfField;

@@ -1,6 +1,7 @@
 #include "estimate/environment/GlobalCollection.h"
 
 #include "estimate/environment/ListColumnPages.h"
+#include "estimate/minute/LineCosting.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
@@ -296,6 +297,34 @@ void CollectHat(const CollectionWalk& walk, MinuteWalk& minutes)
     minutes.CollectMinute(HatKey, scope, Text(8142));
 }
 
+// The cost fields of a task record: its minute's cost and what was typed on it.
+struct TaskCostFields {
+    dao::Field byTotal, forcedMode, forcedCoeff, minute, forcedUnit, forcedTotal;
+
+    explicit TaskCostFields(const dao::Recordset& r)
+        : byTotal(r(u"WPRByTotal")), forcedMode(r(u"WPRForcedMode")), forcedCoeff(r(u"WPRForcedCoeff")),
+          minute(r(u"WPRPRDataFromMinute")), forcedUnit(r(u"WPRForcedPricePerUnit")),
+          forcedTotal(r(u"WPRForcedTotalPrice"))
+    {
+    }
+};
+
+// Adds the task's cost as its row shows it, `iq` times its basis (unit or total), to the sums:
+// a typed cost replaces its minute's; a typed selling price (forced coefficient 0) is no cost.
+void AddTaskCost(const TaskCostFields& f, double iq, int arrondiWord, CollectionSums& sums)
+{
+    const bool byTotal = f.byTotal.Value().toBool();
+    const double minute = f.minute.Value().toDouble();
+    const double own = byTotal ? minute : minute::ShownUnitCost(arrondiWord, minute);
+    const QVariant typed = (byTotal ? f.forcedTotal : f.forcedUnit).Value();
+    const QVariant coeff = f.forcedCoeff.Value();
+    const bool costTyped =
+        f.forcedMode.Value().toBool() && !typed.isNull() && (coeff.isNull() || coeff.toDouble() != 0);
+    const double cost = costTyped ? typed.toDouble() : own;
+    sums.TaskCosts += iq * cost;
+    sums.TypedCosts += iq * (cost - own);
+}
+
 } // namespace
 
 int NameTotals::PositionOf(const QString& name)
@@ -345,6 +374,7 @@ CollectionSums CollectEstimate(const CollectionWalk& walk)
     const dao::Field optionQuantity = tasks(u"WPRBordValue05");
     const dao::Field linkText = tasks(u"WPRBordText01");
     const dao::Field linkMark = tasks(u"WPRBordText02");
+    const TaskCostFields costs(tasks);
     for (; !tasks.EOF_(); tasks.MoveNext()) {
         QString key = index.Value().toString();
         // Buffer copies and the hat's own record are no tasks of the estimate.
@@ -365,6 +395,7 @@ CollectionSums CollectEstimate(const CollectionWalk& walk)
         if (walk.Progress)
             walk.Progress(ShortTaskPath(path));
         minutes.CollectMinute(key, scope, path);
+        AddTaskCost(costs, scope.iq, walk.Mode.ArrondiWord, sums);
     }
     return sums;
 }

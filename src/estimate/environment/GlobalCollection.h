@@ -43,6 +43,7 @@ struct CollectionMode {
     // The user number columns shown in the minute (PositionOfField 1..256), by column - 36.
     std::array<bool, UserColumnCount> ShownColumns{};
     bool UserColumns = false; // ThereAreAddedColsInODBC
+    int ArrondiWord = 0;      // the rounding of the tasks' unit prices
 };
 
 // The slot's tables a line's amounts are read against.
@@ -79,6 +80,9 @@ struct CollectionSums {
     CollectKinds Currency{}, OptCurrency{};
     NameTotals Suppliers, Families, UserFields;
     std::array<double, UserColumnCount> Columns{}, OptColumns{};
+    // The collected tasks' costs as their rows show them, and the part of them typed on the
+    // tasks beyond their minutes' cost.
+    double TaskCosts = 0, TypedCosts = 0;
     // The lines left out, each as "task path, line n: reason".
     QStringList Skipped;
 };

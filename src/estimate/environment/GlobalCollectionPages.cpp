@@ -279,6 +279,16 @@ bool WriteCurrencyAndColumnPages(const CollectionPages& p)
             f.font.italic = true;
             f.font.color = CollectRed;
         });
+        // What the tasks cost beyond the kind pages, which the cost price in H7 adds.
+        const CollectionSums& m = p.Sums;
+        double kinds = 0;
+        for (std::size_t k = 0; k < m.Supply.size(); ++k)
+            kinds += m.Supply[k] + m.Labour[k];
+        s.setNumber(RoundingsRow, RoundingsCol, m.TaskCosts - m.TypedCosts - kinds);
+        s.setNumber(TypedCostsRow, TypedCostsCol, m.TypedCosts);
+        for (const auto& cell :
+             {sheet::Range::cell(RoundingsRow, RoundingsCol), sheet::Range::cell(TypedCostsRow, TypedCostsCol)})
+            s.setNumberFormat(cell, QStringLiteral("#,##0.00")); // with the cents, as H7
         if (several) {
             s.setText(8, 3, Text(5326));
             s.setText(9, 3, Text(523));

@@ -131,17 +131,17 @@ void WriteDispatchChecks(sheet::Workbook& book, bool labourPage, const QString& 
     const int row = 109, col = labourPage ? 12 : 10;
     if (labourPage) {
         s.setFormula(104, 15, QStringLiteral("SUM(O4:O103)"));
-        s.setFormula(row, col, QStringLiteral("%1C7-%1H7-(O104+%2M104)").arg(s2, s4));
+        s.setFormula(row, col, QStringLiteral("%1C7-(%1H7-%1C6)-(O104+%2M104)").arg(s2, s4));
     } else {
         s.setFormula(104, 13, QStringLiteral("SUM(M4:M103)"));
-        s.setFormula(row, col, QStringLiteral("%1C7-%1H7-(M104+%2O104)").arg(s2, s3));
+        s.setFormula(row, col, QStringLiteral("%1C7-(%1H7-%1C6)-(M104+%2O104)").arg(s2, s3));
     }
 }
 
-// The warning shown while the dispatched total differs from sheet 2 C7.
+// The warning shown while the dispatched total, with the costs typed on the tasks, differs from sheet 2 C7.
 QString DispatchWarningFormula(const QString& s2, const QString& s3, const QString& s4)
 {
-    return QStringLiteral("IF(ROUND(%1I104+%2K104,-1)<>ROUND(%3C7,-1),\"%4\",\"\")")
+    return QStringLiteral("IF(ROUND(%1I104+%2K104+%3H6,-1)<>ROUND(%3C7,-1),\"%4\",\"\")")
         .arg(s4, s3, s2, QString(Text(1093)).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
 }
 
@@ -235,10 +235,11 @@ void ApplyPerKind(sheet::Workbook& book)
         labour.setText(115, 14, QStringLiteral("COEFF"));
     sheet::Sheet& summary = book.sheet(SummarySheet);
     const double defaultCoefficient = summary.number(10, 3);
-    // The environment's selling price is what the kinds sell for.
+    // The environment's selling price is what the kinds sell for, and the costs typed on the
+    // tasks, which sell at cost without kinds.
     summary.setFormula(7, 3,
                        SheetReference(labour.name()) + QStringLiteral("K104+") +
-                           SheetReference(book.sheet(SupplySheet).name()) + QStringLiteral("I104"));
+                           SheetReference(book.sheet(SupplySheet).name()) + QStringLiteral("I104+H6"));
     LockRange(summary, sheet::Range::cell(7, 3), true);
     FillRange(summary, sheet::Range::cell(7, 3), White);
     int row = 2;

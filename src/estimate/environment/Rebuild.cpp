@@ -86,9 +86,9 @@ void PlainHeadingEnd(sheet::Sheet& s, int col)
 void SummaryPage(sheet::Workbook& book, const estimatefile::EstimateOptions& o)
 {
     sheet::Sheet& s = book.sheet(SummarySheet);
-    // The environment's cost price: the labour and supply costs the collection totals.
-    const QString labour = SheetReference(book.sheet(LabourSheet).name());
-    s.setFormula(7, 8, QStringLiteral("%1C104+%2C104").arg(labour, SheetReference(book.sheet(SupplySheet).name())));
+    // The environment's cost price: the labour and supply costs the collection totals, and what
+    // the tasks cost beyond them.
+    s.setFormula(7, 8, CostPriceFormula(book));
     // Earlier workbooks' coefficient gave 0 once the cost price was there and no selling price set.
     if (s.formula(10, 3).trimmed().compare(QLatin1String("IF(H7<>0,C7/H7,1)"), Qt::CaseInsensitive) == 0)
         s.setFormula(10, 3, DefaultCoefficientFormula);

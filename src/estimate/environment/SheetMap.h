@@ -28,6 +28,10 @@ enum Sheet : int {
     SheetCount = 37,
 };
 
+// Sheet 2: what the tasks cost beyond the kind pages, in the cost price H7 besides them: the
+// roundings of their unit costs (C6) and the costs typed on them (H6).
+constexpr int RoundingsRow = 6, RoundingsCol = 3, TypedCostsRow = 6, TypedCostsCol = 8;
+
 // Sheet 2 C10 of a new environment: the selling price set in C7 over the cost price in H7,
 // 1 while either is 0.
 inline const QString DefaultCoefficientFormula = QStringLiteral("IF(C7*H7<>0,C7/H7,1)");

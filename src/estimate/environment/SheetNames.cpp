@@ -70,8 +70,15 @@ void HourColumnHeadings(sheet::Workbook& book, int number)
 
 void WriteFixedLabels(sheet::Workbook& book, const estimatefile::EstimateOptions& options)
 {
-    for (auto [row, col, entry] :
-         {std::tuple{7, 1, 5458}, {8, 1, 478}, {10, 1, 1602}, {11, 1, 511}, {7, 5, 5456}, {10, 5, 2198}, {11, 5, 510}})
+    for (auto [row, col, entry] : {std::tuple{7, 1, 5458},
+                                   {8, 1, 478},
+                                   {10, 1, 1602},
+                                   {11, 1, 511},
+                                   {7, 5, 5456},
+                                   {10, 5, 2198},
+                                   {11, 5, 510},
+                                   {RoundingsRow, RoundingsCol - 2, 8520},
+                                   {TypedCostsRow, TypedCostsCol - 3, 8521}})
         Label(book, SummarySheet, row, col, entry);
     IgnoringErrors([&] {
         sheet::Sheet& s = book.sheet(SummarySheet);
@@ -260,6 +267,14 @@ QString SheetReference(const QString& name)
     if (plain.match(name).hasMatch())
         return name + QLatin1Char('!');
     return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'!");
+}
+
+QString CostPriceFormula(const sheet::Workbook& book)
+{
+    return QStringLiteral("%1C104+%2C104+C%3+H%4")
+        .arg(SheetReference(book.sheet(LabourSheet).name()), SheetReference(book.sheet(SupplySheet).name()))
+        .arg(RoundingsRow)
+        .arg(TypedCostsRow);
 }
 
 bool IsThatSheetLocked(const sheet::Workbook& book, const estimatefile::EstimateOptions& options)

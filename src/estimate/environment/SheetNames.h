@@ -45,6 +45,10 @@ QString GetEnvironSheet2Name(sheet::Workbook& book);
 // A sheet name as a reference prefix: quoted when it is no plain word ("'a b'!").
 QString SheetReference(const QString& name);
 
+// Sheet 2 H7, the environment's cost price: the costs of the labour and supply pages, the
+// roundings of the tasks' unit costs and the costs typed on the tasks.
+QString CostPriceFormula(const sheet::Workbook& book);
+
 // The lock questions of the editing code (true: refused).
 bool IsThatSheetLocked(const sheet::Workbook& book, const estimatefile::EstimateOptions& options);
 // `quiet` false shows the reason of a refusal.

@@ -277,6 +277,11 @@ int UnitPricePlaces(const UnitPriceRounding& rounding, double price)
     return word == 1 ? 2 : 3 - word;
 }
 
+double ShownUnitCost(int arrondiWord, double unit)
+{
+    return arrondiWord >= 1 && arrondiWord <= 10 ? RoundToDecimals(unit, 2) : unit;
+}
+
 double RoundPricePerUnit(const UnitPriceRounding& rounding, double price, bool nudged)
 {
     const int places = UnitPricePlaces(rounding, price);

@@ -172,5 +172,8 @@ int UnitPricePlaces(const UnitPriceRounding& rounding, double price);
 // A task's unit selling price rounded by the options; nudged rounds halves
 // away from zero (RoundToDecimals), else halves go to even.
 double RoundPricePerUnit(const UnitPriceRounding& rounding, double price, bool nudged);
+// A task's cost per unit as its row shows it: at the cent where the options round unit prices
+// (ArrondiWord 1 to 10), so that its quantity times the unit shown is its total.
+double ShownUnitCost(int arrondiWord, double unit);
 
 } // namespace minute

@@ -15,6 +15,7 @@ const QString T1 = QStringLiteral("0101000000000000");
 const QString T11 = QStringLiteral("0101010000000000");
 const QString T12 = QStringLiteral("0101020000000000");
 const QString T2 = QStringLiteral("0102000000000000");
+const QString T3 = QStringLiteral("0103000000000000");
 
 // Root; task 1 with leaves 1.1 and 1.2; leaf 2.
 std::vector<TaskSpec> ThreeLevels(double cost11, double cost12, double cost2)
@@ -102,7 +103,7 @@ TEST_F(PriceChain, PricesTheFixtureCasesToTheCent)
           {"other leaf", Field(T1, "WPRSellingTotalPrice"), 130},
           {"other leaf effective", Field(T1, "WPRForcedSellingTotalPrice"), 130},
           {"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 200}}},
-        {"a cost typed on a task without minute, compensated: counted in the estimate's cost",
+        {"a cost typed on a task without minute, compensated: a cost like the others, nothing to compensate",
          {{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 1, 800}, {T2, 2, QStringLiteral("2"), 4, 0}},
          [](PricingEstimate& f) {
              MainCoefficient(f, 20);
@@ -110,14 +111,58 @@ TEST_F(PriceChain, PricesTheFixtureCasesToTheCent)
          },
          [](const dao::Database& db) {
              PricingEstimate::Set(db, T2, QStringLiteral("WPRForcedMode"), -1);
+             PricingEstimate::Set(db, T2, QStringLiteral("WPRForcedCoeff"), QVariant());
              PricingEstimate::Set(db, T2, QStringLiteral("WPRForcedPricePerUnit"), 35.5);
          },
          {},
          {{"forced leaf's cost", Field(T2, "WPRForcedTotalPrice"), 142},
-          {"forced leaf's selling (no minute: no margin)", Field(T2, "WPRForcedSellingTotalPrice"), 142},
-          {"other leaf", Field(T1, "WPRForcedSellingTotalPrice"), 858},
-          {"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 1000},
-          {"estimate's effective cost", Field(Root, "WPRForcedTotalPrice"), 942}}},
+          {"forced leaf's selling at the margin, 4 x 44.38", Field(T2, "WPRForcedSellingTotalPrice"), 177.52},
+          {"its computed selling price too", Field(T2, "WPRSellingTotalPrice"), 177.52},
+          {"other leaf keeps its margin", Field(T1, "WPRForcedSellingTotalPrice"), 1000},
+          {"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 1177.52},
+          {"estimate's computed selling total",
+           [](PricingEstimate& f) { return f.options.MainUnforcedSellingDevisPrice; }, 1177.5},
+          {"estimate's effective cost", Field(Root, "WPRForcedTotalPrice"), 942},
+          {"estimate's cost with it", [](PricingEstimate& f) { return f.options.MainPRDevisPrice; }, 942},
+          {"estimate's minutes' cost", [](PricingEstimate& f) { return f.options.MainUnforcedPRDevisPrice; }, 800}}},
+        {"a selling price typed on a task: no cost of its parent",
+         oneLeaf,
+         [](PricingEstimate& f) { MainCoefficient(f, 20); },
+         [](const dao::Database& db) {
+             PricingEstimate::Set(db, T1, QStringLiteral("WPRForcedMode"), -1);
+             PricingEstimate::Set(db, T1, QStringLiteral("WPRForcedCoeff"), 0);
+             PricingEstimate::Set(db, T1, QStringLiteral("WPRForcedPricePerUnit"), 300);
+         },
+         {},
+         {{"effective total", Field(T1, "WPRForcedSellingTotalPrice"), 600},
+          {"parent's effective cost", Field(Root, "WPRForcedTotalPrice"), 200},
+          {"estimate's cost", [](PricingEstimate& f) { return f.options.MainPRDevisPrice; }, 200}}},
+        {"three leaves of 14.2857 at the cent: the estimate sells its exact 42.86, one leaf carries the cent",
+         {{Root, 0, QStringLiteral("ALL")},
+          {T1, 1, QStringLiteral("1"), 1, 10},
+          {T2, 2, QStringLiteral("2"), 1, 10},
+          {T3, 3, QStringLiteral("3"), 1, 10}},
+         [](PricingEstimate& f) {
+             MainCoefficient(f, 30);
+             f.options.ArrondiWord = 1;
+         },
+         {},
+         {},
+         {{"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 42.86},
+          {"estimate's computed total", Field(Root, "WPRSellingTotalPrice"), 42.86},
+          {"leaf 1 carries it", Field(T1, "WPRForcedSellingPricePerUnit"), 14.28},
+          {"leaf 2", Field(T2, "WPRForcedSellingTotalPrice"), 14.29},
+          {"leaf 3", Field(T3, "WPRForcedSellingTotalPrice"), 14.29}}},
+        {"a leaf of 3 x 14.2857: no unit at the cent carries the cent, the total stays 3 x 14.29",
+         {{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 3, 10}},
+         [](PricingEstimate& f) {
+             MainCoefficient(f, 30);
+             f.options.ArrondiWord = 1;
+         },
+         {},
+         {},
+         {{"unit", Field(T1, "WPRForcedSellingPricePerUnit"), 14.29},
+          {"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 42.87}}},
         {"bordereau coefficients 1.5 and 1.5 rounded to tens",
          {{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 1, 500}},
          [](PricingEstimate& f) {

@@ -158,7 +158,7 @@ TEST(CheckEnvironPrices, ComparesSellingCostAndSheetWithTheirTolerances)
         window.flags.EnvirWord = c.groups ? kEnvirPriceGroups : 0;
         window.flags.MainUnforcedSellingDevisPrice = c.selling;
         window.flags.ImageOfEnvirCell = c.envSelling;
-        window.flags.MainUnforcedPRDevisPrice = c.cost;
+        window.flags.MainUnforcedPRDevisPrice = window.flags.MainPRDevisPrice = c.cost;
         window.environmentCost = c.envCost;
         window.sheetCost = c.sheet;
         if (c.sheetMessage)
@@ -170,6 +170,16 @@ TEST(CheckEnvironPrices, ComparesSellingCostAndSheetWithTheirTolerances)
         EXPECT_EQ(window.GlobalPVIsWrong, c.found);
         EXPECT_EQ(G().DialogValue6, c.sheetMessage ? 0 : -1);
     }
+    // A cost typed on a task: the environment's cost is the estimate's with it, the sheet's
+    // stored cost the minutes' alone.
+    DriverWindow typed(db);
+    typed.flags.MainUnforcedSellingDevisPrice = typed.flags.ImageOfEnvirCell = 100;
+    typed.flags.MainUnforcedPRDevisPrice = typed.sheetCost = 80;
+    typed.flags.MainPRDevisPrice = typed.environmentCost = 85;
+    double gap = -1;
+    EXPECT_FALSE(CheckEnvironPrices(typed, gap));
+    typed.environmentCost = 80;
+    EXPECT_TRUE(CheckEnvironPrices(typed, gap));
 }
 
 TEST(CalcDrivers, CalculGlobalCostsEveryTaskInTheRecalculWindowAndUpdatesTaskPrices)
@@ -179,7 +189,7 @@ TEST(CalcDrivers, CalculGlobalCostsEveryTaskInTheRecalculWindowAndUpdatesTaskPri
     db.Execute(QStringLiteral("UPDATE WordProc SET WPRPRDataFromMinute = 0"));
     DriverWindow window(db);
     window.sheetCost = 307 + 459.34295 + 55;
-    window.flags.MainUnforcedPRDevisPrice = window.sheetCost;
+    window.flags.MainUnforcedPRDevisPrice = window.flags.MainPRDevisPrice = window.sheetCost;
     CalculGlobal(window);
 
     // Every task costed, also those whose header looked up to date.
@@ -203,7 +213,7 @@ TEST(CalcDrivers, CalculGlobalRepeatsOnAPriceGapAndWarnsAfterTheThirdPass)
     dao::Database db = MakeCalcEstimate(QStringLiteral("repeat"));
     db.Execute(QStringLiteral("UPDATE Minute SET FreeDouble2 = 0")); // no forced price
     DriverWindow window(db);
-    window.flags.MainUnforcedPRDevisPrice = 100;
+    window.flags.MainUnforcedPRDevisPrice = window.flags.MainPRDevisPrice = 100;
     window.sheetCost = 100;
     window.environmentCost = 102; // a 2 % gap that never closes
     Ui().expectBox(Text(4208));
@@ -213,7 +223,7 @@ TEST(CalcDrivers, CalculGlobalRepeatsOnAPriceGapAndWarnsAfterTheThirdPass)
 
     // A gap of 5 % or more after the second pass warns at once.
     DriverWindow wide(db);
-    wide.flags.MainUnforcedPRDevisPrice = 100;
+    wide.flags.MainUnforcedPRDevisPrice = wide.flags.MainPRDevisPrice = 100;
     wide.sheetCost = 100;
     wide.environmentCost = 106;
     Ui().expectBox(Text(4208));
