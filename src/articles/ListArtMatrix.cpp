@@ -907,7 +907,9 @@ void ListArtMatrix::SetSize()
     editTree->setEnabled(treeShown && !TreeFromDiscountFamilies());
     Combo1->setVisible(SharedModeEdit != ReducedMode);
     Command2->setVisible(SharedModeEdit != ReducedMode);
-    if (!shrunk_) {
+    const std::tuple<int, bool, int> sizing{SharedModeEdit, treeShown, SharedModeEdit == ReducedMode ? keyColumn : 0};
+    if (!shrunk_ && sizing != sizedFor_) {
+        sizedFor_ = sizing;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         switch (SharedModeEdit) {
         case EditMode:

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <tuple>
 
 class QCheckBox;
 class QComboBox;
@@ -399,6 +400,9 @@ private:
     bool dragging_ = false;
     int settingsKey_ = KeyDescription; // the sort key of the view settings file
     QRect largeGeometry_;
+    // What the window was last sized for (its mode, the tree, the reduced window's column):
+    // laid out again alike, it keeps the size the user gave it.
+    std::tuple<int, bool, int> sizedFor_{-1, false, 0};
     int lastScrollValue_ = 0;
     ArticleKeys thumbArticleKeys_;
     double recordsPerPercent_ = 0;

@@ -199,12 +199,12 @@ bool SameArchive(const QString& copy, const QString& source, startup::FileFailur
     return false;
 }
 
-// The window caption: the user's file as it is named on disk, shortened to the window's width.
+// The window caption: the user's file name as it is on disk, shortened to the window's width.
 void ShowUserFileInCaption(QWidget* widget, const QString& userFile)
 {
     if (widget)
         widget->setWindowTitle(
-            startup::ShortenPathForCaption(userFile, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
+            startup::EstimateCaption(userFile, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
 }
 
 struct Hold {

@@ -645,8 +645,8 @@ void Poste::XportToExcel()
 
 void Poste::UpdateCaption()
 {
-    setWindowTitle(startup::ShortenPathForCaption(startup::GetEstimateFileName(QuotationID),
-                                                  int(std::lround(TwipsX(width()) / 100.0))));
+    setWindowTitle(
+        startup::EstimateCaption(startup::GetEstimateFileName(QuotationID), int(std::lround(TwipsX(width()) / 100.0))));
 }
 
 // ---------------------------------------------------------------- activation

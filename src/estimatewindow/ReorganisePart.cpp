@@ -7,6 +7,7 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskLabels.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatefile/EstimateOptions.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatewindow/TasksPart.h"
@@ -57,6 +58,42 @@ QString NodeLabel(const QTreeWidgetItem* node)
 {
     const QString text = node->text(0);
     return text.left(text.indexOf(QLatin1String(" [")));
+}
+
+// The label a moved node or one of its neighbours takes, written to its task when the
+// tree is applied.
+constexpr int NewLabelRole = Qt::UserRole + 16;
+
+// The node shows `label`; its sub-tasks numbered from its old label follow it.
+void Relabel(QTreeWidgetItem* node, const QString& label)
+{
+    const QString old = NodeLabel(node);
+    if (label == old)
+        return;
+    node->setText(0, label + node->text(0).mid(old.size()));
+    node->setData(0, NewLabelRole, label);
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem* child = node->child(i);
+        const QString childLabel = NodeLabel(child);
+        if (!old.isEmpty() && childLabel.startsWith(old))
+            Relabel(child, (label + childLabel.mid(old.size())).left(tasks::MaxLabelLength));
+    }
+}
+
+// The children of `parent` from `first` on are numbered after the one before them, the
+// first child from its parent (the first level from the estimate's first label).
+void RenumberFrom(QTreeWidgetItem* parent, int first, const estimatefile::EstimateOptions& options)
+{
+    for (int i = std::max(first, 0); i < parent->childCount(); ++i) {
+        QString label;
+        if (i > 0)
+            label = tasks::Intelligence_key(NodeLabel(parent->child(i - 1)), false, options.TextForNewSTask);
+        else if (parent->parent())
+            label = tasks::Intelligence_key(NodeLabel(parent), true, options.TextForNewSTask);
+        else
+            label = options.TextForNewTask.left(tasks::MaxLabelLength);
+        Relabel(parent->child(i), label);
+    }
 }
 
 const QString ReorganiseTitle = QStringLiteral("Réorganisation");
@@ -133,12 +170,17 @@ void AfterChildLeft(QTreeWidgetItem* parent)
         SetExpandedImage(parent, ExpandedParentImage);
 }
 
-// Moves a node with its branch after `after` under `newParent` (last when null).
-void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, QTreeWidgetItem* after)
+// Moves a node with its branch after `after` under `newParent` (last when null); the
+// moved node and the tasks after it at both places are numbered again.
+void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, QTreeWidgetItem* after,
+              const estimatefile::EstimateOptions& options)
 {
     QTreeWidgetItem* former = node->parent();
+    const int formerIndex = former->indexOfChild(node);
     former->removeChild(node);
     newParent->insertChild(after ? newParent->indexOfChild(after) + 1 : newParent->childCount(), node);
+    RenumberFrom(former, formerIndex, options);
+    RenumberFrom(newParent, newParent->indexOfChild(node), options);
     ExpandBranch(newParent);
     AfterChildLeft(former);
 }
@@ -157,8 +199,9 @@ std::vector<tasks::ReorganisedNode> TreeNodes(const QTreeWidget& tree, const QTr
         if (node == current)
             currentIndex = int(nodes.size());
         const bool added = IsAdded(node);
+        const bool labelled = added || node->data(0, NewLabelRole).isValid();
         nodes.push_back({added ? 0 : tasks::NodePosition(node->data(0, tasks::NodeKeyRole).toString()), parent,
-                         ShowsOption(node), IsMarked(node), added, added ? NodeLabel(node) : QString()});
+                         ShowsOption(node), IsMarked(node), added, labelled ? NodeLabel(node) : QString()});
         const int index = int(nodes.size()) - 1;
         for (int i = node->childCount() - 1; i >= 0; --i)
             pending.emplace_back(node->child(i), index);
@@ -275,7 +318,7 @@ void ReorganisePart::Catalog_DragDrop()
         ui::Beep();
         return;
     }
-    tasks::PasteTree dialog(catalog_->window());
+    tasks::PasteTree dialog(catalog_->window(), tasks::PlacedTasks::Dropped);
     database::RunModal(dialog);
     tasks_.IndexForPaste = int(dialog.IndexForPaste());
     if (dialog.IndexForPaste() == tasks::PastePlacement::AfterTask)
@@ -296,7 +339,7 @@ void ReorganisePart::MoveAfter(QTreeWidgetItem* dragged, QTreeWidgetItem* target
         return;
     }
     TreeWasReorganised = true;
-    MoveNode(dragged, parent, target);
+    MoveNode(dragged, parent, target, session_.Options);
     const bool inOption = Image(parent) == OptionParentImage;
     if (dragged->childCount() > 0)
         SetExpandedImage(dragged, ExpandedParentImage);
@@ -320,7 +363,7 @@ void ReorganisePart::MoveUnder(QTreeWidgetItem* dragged, QTreeWidgetItem* target
     if (target->childCount() == 0 && ui::MsgBox(Text(6818) + QLatin1Char(' ') + target->text(0) + QStringLiteral(" ?"),
                                                 ui::vbOKCancel | ui::vbCritical, Text(2144)) != ui::vbOK)
         return;
-    MoveNode(dragged, target, nullptr);
+    MoveNode(dragged, target, nullptr, session_.Options);
     if (target->parent() && Image(target->parent()) == OptionParentImage)
         SetBranchNodePictures(target, BranchKind::Option);
     else

@@ -259,7 +259,7 @@ void MDITR::Form_Load()
     toolbars::SetToolCaptionsAndTips();
     StatusPanel7->setText(Text(StatusLinkText));
     bordereau::AnomalySearch().BordereauAnomalySearchFlags = bordereau::BordereauAnomalySearchFlagsAtStart;
-    setWindowTitle(QStringLiteral("Zeraderu Z6 Enterprise Edition"));
+    setWindowTitle(QApplication::applicationName());
     sg.WindowsDisabled = false;
     sg.WordVersionChecked = sg.WordVersionUnsupported = false;
 

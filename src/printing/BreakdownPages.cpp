@@ -46,15 +46,12 @@ struct Placed {
 constexpr std::array<Placed, 6> TaskCaptions{
     {{4891, 500, 200}, {2083, 500, 600}, {5572, 6200, 200}, {5532, 6200, 600}, {6610, 11000, 200}, {5531, 11000, 600}}};
 
-constexpr std::array<Placed, 26> Headings{{{2325, 1137, 1110},  {4441, 1620, 1740},  {5546, 4160, 1740},
-                                           {768, 6050, 1110},   {1610, 11400, 1110}, {5894, 4960, 1640},
-                                           {3554, 4950, 1810},  {1516, 6105, 1640},  {6033, 6115, 1810},
-                                           {4609, 7100, 1640},  {1722, 7000, 1810},  {6119, 8410, 1640},
-                                           {6380, 8300, 1810},  {4611, 9390, 1740},  {1205, 10540, 1410},
-                                           {2976, 10500, 1580}, {1943, 10700, 1980}, {1292, 11500, 1410},
-                                           {6241, 11450, 1580}, {1943, 11750, 1980}, {5883, 12650, 1410},
-                                           {1263, 12700, 1580}, {1944, 12700, 1980}, {5455, 14120, 1210},
-                                           {1941, 14190, 1510}, {6656, 14040, 1810}}};
+constexpr std::array<Placed, 25> Headings{
+    {{2325, 1137, 1110},  {4441, 1620, 1740},  {768, 6050, 1110},   {1610, 11400, 1110}, {5894, 4960, 1640},
+     {3554, 4950, 1810},  {1516, 6105, 1640},  {6033, 6115, 1810},  {4609, 7100, 1640},  {1722, 7000, 1810},
+     {6119, 8410, 1640},  {6380, 8300, 1810},  {4611, 9390, 1740},  {1205, 10540, 1410}, {2976, 10500, 1580},
+     {1943, 10700, 1980}, {1292, 11500, 1410}, {6241, 11450, 1580}, {1943, 11750, 1980}, {5883, 12650, 1410},
+     {1263, 12700, 1580}, {1944, 12700, 1980}, {5455, 14120, 1210}, {1941, 14190, 1510}, {6656, 14040, 1810}}};
 
 struct Edge {
     double x1, y1, x2, y2;
@@ -69,6 +66,10 @@ constexpr std::array<Edge, 7> FrameEdges{{{0, 0, 20, 10000},
                                           {0, 2180, 15000, 2200}}};
 constexpr std::array<double, 8> ThinRules{3500, 3983, 5848, 6963, 8078, 9193, 11423, 12538};
 constexpr std::array<double, 3> ThickRules{4733, 10308, 13653};
+// The quantity column, between its thin rule and the thick one; its heading is centred in it.
+constexpr double QuantityLeft = 3985;
+constexpr double QuantityRight = 4733;
+constexpr int QuantityHeadingText = 5546;
 constexpr Edge TotalsRule{0, 9580, 15000, 9600};
 
 QString Cents(double value)
@@ -224,6 +225,9 @@ void BreakdownPages::DrawHeadings()
     for (const Placed& p : Headings)
         Write(p.x, p.y, startup::Text(p.text));
     Write(3635, 1740, QStringLiteral("U."));
+    const QString quantity =
+        printing::ShortenToWidth(canvas_, startup::Text(QuantityHeadingText), QuantityRight - QuantityLeft);
+    Write(QuantityLeft + (QuantityRight - QuantityLeft - canvas_.TextWidth(quantity)) / 2, 1740, quantity);
     canvas_.SetFont(PercentFont);
     Write(10660, 1780, Percent(settings_.AddOnPercent1));
     Write(11710, 1780, Percent(settings_.AddOnPercent2));

@@ -382,6 +382,17 @@ bool ChooseScope(PrintWindow& window, BreakdownRun& run)
     return !tasks.EOF_();
 }
 
+// The settings last confirmed in the options dialog, the default ones before the dialog was
+// ever confirmed; false (and said) when the settings file cannot be read.
+bool ReadListingSettings(BreakdownLayout& layout)
+{
+    layout = DefaultBreakdownLayout();
+    if (!QFile::exists(BreakdownSettingsFile()) || ReadBreakdownLayout(BreakdownSettingsFile(), layout))
+        return true;
+    ui::MsgBox(Text(6878), ui::vbExclamation);
+    return false;
+}
+
 } // namespace
 
 bool ListPriceBreakdown(PrintWindow& window, BreakdownRun& run, printing::TwipsCanvas& canvas,
@@ -399,18 +410,15 @@ bool ListPriceBreakdown(PrintWindow& window, BreakdownRun& run, printing::TwipsC
 void PrintPriceBreakdown(PrintWindow& window, BreakdownRun& run, QWidget* parent)
 {
     run.WholeEstimateListing = false;
+    BreakdownLayout layout;
+    if (!ReadListingSettings(layout))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
     int copies = 1;
     if (!ShowListingPrinterDialog(printer, copies, parent))
         return;
     if (!ChooseScope(window, run)) {
-        run.WholeEstimateListing = false;
-        return;
-    }
-    BreakdownLayout layout;
-    if (!QFile::exists(BreakdownSettingsFile()) || !ReadBreakdownLayout(BreakdownSettingsFile(), layout)) {
-        ui::MsgBox(Text(6878), ui::vbExclamation);
         run.WholeEstimateListing = false;
         return;
     }

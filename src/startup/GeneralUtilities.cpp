@@ -576,6 +576,11 @@ QString ShortenPathForCaption(const QString& path, int length)
     return path;
 }
 
+QString EstimateCaption(const QString& path, int length)
+{
+    return ShortenPathForCaption(path.mid(path.lastIndexOf(Separator()) + 1), length);
+}
+
 QString ShortenTextAtWord(const QString& text, int length)
 {
     if (text.isEmpty())

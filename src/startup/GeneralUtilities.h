@@ -114,6 +114,9 @@ QString ProperCase(const QString& text);
 // "..." and the last length - 3 characters of a path longer than that, for a
 // caption, its letters as on disk; "?" for a length below 4.
 QString ShortenPathForCaption(const QString& path, int length);
+// An estimate window's caption: its file's name without the folders, shortened
+// as above.
+QString EstimateCaption(const QString& path, int length);
 
 // The first line of a text, printable characters only, at most `length`
 // characters, cut back to the last whole word.

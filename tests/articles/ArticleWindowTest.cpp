@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -526,6 +527,44 @@ TEST_F(ArticleWindow, TheWindowStandsWholeOnTheScreen)
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect whole = w->frameGeometry();
     EXPECT_TRUE(area.contains(whole)) << whole.x() << "," << whole.y() << " " << whole.width() << "x" << whole.height();
+}
+
+// The tools of the toolbar that do not fit and go to its extension, in order.
+QStringList OverflowingTools(const ListArtMatrix& w)
+{
+    QStringList tools;
+    for (const QToolBar* bar : w.findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (action->isVisible() && !action->isSeparator())
+                if (const QWidget* button = bar->widgetForAction(action); button && !button->isVisible())
+                    tools << action->toolTip();
+    return tools;
+}
+
+// The size the user gives the window stays while the window lays itself out again for
+// another sort key, and so do the tools its toolbar's extension holds; a change of mode
+// sizes the window for the mode.
+TEST_F(ArticleWindow, TheWindowKeepsTheSizeTheUserGaveIt)
+{
+    const QString path = MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(60));
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->show();
+    QCoreApplication::processEvents();
+    const QSize chosen(w->minimumSize().width() + 10, w->size().height() - 40);
+    ASSERT_LT(chosen.width(), w->width());
+    w->resize(chosen);
+    QCoreApplication::processEvents();
+    const QStringList overflowing = OverflowingTools(*w);
+    EXPECT_FALSE(overflowing.isEmpty()) << "a narrow window puts tools in the extension";
+    const int key = w->ActiveIndexArticles;
+    w->Command2->click();
+    QCoreApplication::processEvents();
+    EXPECT_NE(w->ActiveIndexArticles, key);
+    EXPECT_EQ(w->size(), chosen);
+    EXPECT_EQ(OverflowingTools(*w), overflowing);
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Reduced"));
+    EXPECT_NE(w->size(), chosen);
 }
 
 TEST_F(ArticleWindow, ReducedAndEditModesShowTheirColumnsAndAreKept)

@@ -219,7 +219,7 @@ TEST_F(EstimateSaveTest, APlainDatabaseSavedBecomesItsArchiveAndTheNextSaveRepla
     EXPECT_TRUE(e.EstimateIsZipped[0]);
     EXPECT_TRUE(SameFile(e.EstimateOriginalFileNames[0], dvz));
     EXPECT_EQ(Record(dvz), working);
-    EXPECT_TRUE(window->windowTitle().endsWith("/Chantier.DVZ")) << window->windowTitle().toStdString();
+    EXPECT_EQ(window->windowTitle(), "Chantier.DVZ");
     EXPECT_TRUE(Saving().SaveCompleted);
     EXPECT_FALSE(window->needToSave);
     EXPECT_TRUE(IsUserFileHeld(0));

@@ -11,7 +11,9 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -116,8 +118,8 @@ TEST_F(PosteReorganiseTest, DraggedTaskIsAppliedOnLeavingWithItsMinuteAndBordere
         {QString(), tasks::RootKey},
         {QStringLiteral("A"), QStringLiteral("0101000000000000")},
         {QStringLiteral("A.1"), QStringLiteral("0101010000000000")},
-        {QStringLiteral("C"), QStringLiteral("0101020000000000")},
-        {QStringLiteral("A.2"), QStringLiteral("0101030000000000")},
+        {QStringLiteral("A.2"), QStringLiteral("0101020000000000")},
+        {QStringLiteral("A.3"), QStringLiteral("0101030000000000")},
         {QStringLiteral("B"), QStringLiteral("0102000000000000")},
         {QStringLiteral("line of A.1"), QStringLiteral("0101010000000000")},
         {QStringLiteral("line of C"), QStringLiteral("0101020000000000")},
@@ -133,7 +135,53 @@ TEST_F(PosteReorganiseTest, DraggedTaskIsAppliedOnLeavingWithItsMinuteAndBordere
                                              QStringLiteral("0101030000000000"), QStringLiteral("0101000000000000"),
                                              QStringLiteral("0102000000000000"), tasks::RootKey}));
     ASSERT_TRUE(node(w, 3));
-    EXPECT_TRUE(node(w, 3)->text(0).startsWith(QLatin1String("C")));
+    EXPECT_TRUE(node(w, 3)->text(0).startsWith(QLatin1String("A.2")));
+}
+
+// A moved task takes the label of its new place as it is dropped, its sub-tasks and the
+// tasks after it at both places with it; the drop asks where the moved tasks go.
+TEST_F(PosteReorganiseTest, AMovedTaskIsNumberedFromItsNewPlaceAtOnce)
+{
+    Poste& w = openWithMinutes();
+    w.Options.TextForNewTask = QStringLiteral("A");
+    w.Options.TextForNewSTask = QStringLiteral(".1");
+    QString title, question;
+    bool enterPlacesUnder = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& placement = static_cast<tasks::PasteTree&>(dialog);
+        title = placement.windowTitle();
+        question = placement.Label1->text();
+        enterPlacesUnder = placement.Button[1]->isDefault();
+        placement.Button_Click(int(tasks::PastePlacement::AfterTask));
+    };
+    // A, with A.1 and A.2, after B.
+    send(w, QEvent::MouseButtonPress, node(w, 1), Qt::LeftButton);
+    send(w, QEvent::MouseMove, node(w, 4), Qt::LeftButton);
+    send(w, QEvent::MouseButtonRelease, node(w, 4), Qt::NoButton);
+    EXPECT_EQ(title, Text(2041));
+    EXPECT_EQ(question, Text(6817));
+    EXPECT_FALSE(question.contains(QStringLiteral("presse-papiers")));
+    EXPECT_TRUE(enterPlacesUnder);
+    const auto shown = [&w](int position) { return node(w, position)->text(0).section(QStringLiteral(" ["), 0, 0); };
+    EXPECT_EQ((QStringList{shown(4), shown(1), shown(2), shown(3), shown(5)}),
+              (QStringList{"A", "B", "B.1", "B.2", "C"}));
+
+    testsupport::Ui().expectBox(Text(6834), ui::vbYes);
+    w.MenuStrip(QStringLiteral("A"));
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QString(), tasks::RootKey},
+        {QStringLiteral("A"), QStringLiteral("0101000000000000")},
+        {QStringLiteral("B"), QStringLiteral("0102000000000000")},
+        {QStringLiteral("B.1"), QStringLiteral("0102010000000000")},
+        {QStringLiteral("B.2"), QStringLiteral("0102020000000000")},
+        {QStringLiteral("C"), QStringLiteral("0103000000000000")},
+        {QStringLiteral("line of B"), QStringLiteral("0101000000000000")},
+        {QStringLiteral("line of A.1"), QStringLiteral("0102010000000000")},
+        {QStringLiteral("line of A.2"), QStringLiteral("0102020000000000")},
+        {QStringLiteral("line of C"), QStringLiteral("0103000000000000")},
+    };
+    EXPECT_EQ(recordsOnDisk(), expected);
+    EXPECT_EQ(shown(3), QStringLiteral("B.1"));
 }
 
 TEST_F(PosteReorganiseTest, MarkedBranchIsDeletedOnLeavingAndMovesWaitForTheNextVisit)

@@ -65,7 +65,7 @@ TEST_F(MainFrame, LoadPreparesTheFrameAndStartsTheHandOverTimer)
     WriteFile(startup::G().UserSettingsFolder + "TRXLMacrMain2.INI", "1\r\nMon tableau\r\n");
     frame.Form_Load();
 
-    EXPECT_EQ(frame.windowTitle(), "Zeraderu Z6 Enterprise Edition");
+    EXPECT_EQ(frame.windowTitle(), "Zeraderu");
     EXPECT_FALSE(QFileInfo::exists(startup::G().UserSettingsFolder + HandOverFileName));
     EXPECT_TRUE(frame.Timer2->isActive());
     EXPECT_TRUE(frame.Timer1->isActive());

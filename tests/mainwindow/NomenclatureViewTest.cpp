@@ -202,6 +202,63 @@ TEST_F(NomenclatureView, QuantitiesGoThroughTheTasksAndAddUpByArticle)
     expectRow(rows[5], "", 35, 63);
 }
 
+// Metres and units are not added up: a total over lines of one unit shows their quantity,
+// a total over several units none, while the amounts still add up.
+TEST_F(NomenclatureView, TotalsAddQuantitiesOfOneUnitOnly)
+{
+    const QString path = Make({{TaskOf2, 10, "Câble", "ACME", 2, 0},
+                               {TaskOf3, 5, "Câble", "ACME", 2, 0},
+                               {TaskOf2, 4, "Boîte", "ACME", 1, 0}});
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute("UPDATE Minute SET Unit = CASE Description WHEN 'Câble' THEN 'm' ELSE 'U' END");
+        db.Close();
+    }
+    estimatewindow::Poste& w = OpenInN(path);
+    const std::vector<ShownRow> rows = Rows(w);
+    const sheet::Sheet& sheet = Sheet(w);
+    const int quantity = Col(w, minute::SlotQuantity);
+    const int cable = RowOf(rows, "Câble");
+    ASSERT_GT(cable, 0);
+    const int cableTotal = RowOf(rows, Text(6124), cable);
+    const int subtotal = RowOf(rows, Text(6316) + " ACME");
+    const int grandTotal = RowOf(rows, Text(6327));
+    ASSERT_GT(cableTotal, cable);
+    ASSERT_GT(subtotal, 0);
+    ASSERT_GT(grandTotal, subtotal);
+    EXPECT_DOUBLE_EQ(rows[size_t(cableTotal - 1)].quantity, 35) << "20 m and 15 m";
+    for (const int r : {subtotal, grandTotal}) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(sheet.text(r, quantity).isEmpty()) << "35 m and 8 U";
+        EXPECT_DOUBLE_EQ(rows[size_t(r - 1)].supply, 78);
+    }
+}
+
+// Each entry of the display list says which lines it shows: a labour line (a time, no
+// price) is never shown under an entry that names supplies or material.
+TEST_F(NomenclatureView, TheDisplayEntriesSayWhichLinesTheyShow)
+{
+    const QString path = Make({{TaskOf2, 10, "Câble", "ACME", 2, 0}, {TaskOf2, 1, "Pose", "", 0, 0}});
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute("UPDATE Minute SET TimePerUnit = 1.5, TimeKind = 1 WHERE Description = 'Pose'");
+        db.Close();
+    }
+    estimatewindow::Poste& w = OpenInN(path);
+    const toolbar::Tool* list = frame->SSToolBarsMDITR->tool("ID_DisplayWhat");
+    ASSERT_TRUE(list);
+    for (int entry = 0; entry < 12; ++entry) {
+        const QString text = list->items().at(entry);
+        ASSERT_TRUE(frame->SSToolBarsMDITR->chooseComboEntry("ID_DisplayWhat", entry));
+        QTest::qWait(400);
+        if (RowOf(Rows(w), "Pose") == 0)
+            continue;
+        for (const char* word : {"fourniture", "matériel", "main-d'oeuvre seule", "main d'oeuvre seule"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(word), Qt::CaseInsensitive))
+                << "entry " << entry << " shows the labour line: " << qPrintable(text);
+    }
+}
+
 // A rebuild holds the sheet's painting off from its start to its end: the view is
 // repainted once, whole, when the rows are all there.
 TEST_F(NomenclatureView, ARebuildRepaintsTheSheetOnceAtItsEnd)

@@ -92,13 +92,9 @@ TEST_F(OpenEstimate, MixedCasePathsAreShownAndRecordedAsOnDisk)
         return OpenCount() == 0 ? title : QString("not closed");
     };
 
-    // A title shows the path, or "..." and its end when the window is too narrow.
-    for (const QString& path : {archive, other}) {
-        const QString title = openAndClose(path);
-        EXPECT_TRUE(title == path || (title.startsWith("...") && path.endsWith(title.mid(3))))
-            << title.toStdString() << " for " << path.toStdString();
-        EXPECT_TRUE(title.endsWith("/" + QFileInfo(path).fileName())) << title.toStdString();
-    }
+    // A title shows the file's name as on disk, without its folders.
+    for (const QString& path : {archive, other})
+        EXPECT_EQ(openAndClose(path), QFileInfo(path).fileName());
     EXPECT_EQ(toolbars::ReadRecentFiles(), QStringList({other, archive, "", ""}));
     const toolbar::Tool* second = frame->SSToolBarsMDITR->tool("ID_RecentFile2");
     EXPECT_EQ(second->caption(), "&2 " + toolbars::ShortenRecentFilePath(archive));

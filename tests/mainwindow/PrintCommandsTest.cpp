@@ -217,6 +217,52 @@ TEST_F(PrintCommands, TheTaskViewPreviewSqueezesThePriceColumnsOnlyWhileShown)
     }
 }
 
+// Every document printed from the task view, the breakdown with it, leaves the task
+// sheet's columns as the user had them, their widths and their hidden state.
+TEST_F(PrintCommands, PrintingLeavesTheTaskSheetColumnsAsTheyWere)
+{
+    estimatewindow::Poste& window = open(Archive(), "A");
+    const auto columns = [&window] {
+        std::vector<std::tuple<int, int, int, bool>> shown;
+        for (int s = 1; s <= 2; ++s) {
+            const sheet::Sheet& sheet = window.EstimateBook().sheet(s);
+            for (int c = 1; c <= std::max(sheet.lastCol(), 30); ++c)
+                shown.emplace_back(s, c, sheet.colWidth(c), sheet.colHidden(c));
+        }
+        return shown;
+    };
+    const auto before = columns();
+    int entry = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<reports::FramePrint*>(&dialog)) {
+            print->List1->setCurrentRow(entry);
+            print->Button[0]->click();
+            print->Command2->click();
+            return;
+        }
+        if (auto* printDialog = qobject_cast<QPrintDialog*>(&dialog)) {
+            printDialog->done(QDialog::Accepted);
+            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog->printer()->setOutputFileName(pdf("tasks"));
+            return;
+        }
+        dialog.exec(); // the recalculation window runs and closes itself
+    };
+    for (const auto& [view, breakdown] : {std::pair{"A", 3}, std::pair{"B", 4}}) {
+        window.MenuStrip(view);
+        toolbars::UpdateMenusForCurrentView(0);
+        for (entry = 0; entry <= breakdown; ++entry) {
+            SCOPED_TRACE(std::string(view) + std::to_string(entry));
+            window.GlobalPVIsWrong = true;
+            if (entry == breakdown)
+                testsupport::Ui().expectBox(Text(6776), ui::vbYes);
+            EXPECT_TRUE(click("ID_Imprimer"));
+            EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+            EXPECT_EQ(columns(), before);
+        }
+    }
+}
+
 // In the task view the breakdown entry of the print dialog brings stale prices up to date,
 // then prints the current task's breakdown into the printer (a PDF file here): supply 100
 // in list 3 and labour 50 in list 0 with the default settings.

@@ -93,6 +93,30 @@ TEST(BreakdownPages, ThirtyFourRowsLeaveTheTotalsRowAPageOfItsOwn)
     EXPECT_FALSE(canvas.Ended);
 }
 
+// No column heading runs over a rule of the frame, which would cut it on paper.
+TEST(BreakdownPages, ColumnHeadingsStayBetweenTheirRules)
+{
+    RecordingCanvas canvas(A4Width, A4Height);
+    BreakdownPages pages(canvas, Settings());
+    ASSERT_TRUE(pages.StartTask({"Tâche", "", "u", 2, 10}, 1));
+    const RecordingCanvas::Text* quantity = Find(canvas, 0, Text(5546));
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_GE(quantity->X, L + 3985);
+    EXPECT_LE(quantity->X + printing::TextWidthInTwips(quantity->Font, quantity->Value), L + 4733);
+    for (const RecordingCanvas::Text& text : TextsOn(canvas, 0)) {
+        if (text.Y < T + 1000 || text.Y >= T + 2180)
+            continue;
+        const double right = text.X + printing::TextWidthInTwips(text.Font, text.Value);
+        const double bottom = text.Y + printing::TextHeightInTwips(text.Font);
+        for (const RecordingCanvas::Rect& rule : canvas.Rects) {
+            if (rule.Y1 < bottom && rule.Y2 > text.Y && rule.X2 - rule.X1 <= 20) {
+                EXPECT_FALSE(text.X < rule.X2 && right > rule.X1)
+                    << qPrintable(text.Value) << " crosses the rule at " << rule.X1 - L;
+            }
+        }
+    }
+}
+
 TEST(BreakdownPages, TheTaskBlockAndFooterShowTheTaskTheEstimateAndTheCurrencyName)
 {
     struct Case {

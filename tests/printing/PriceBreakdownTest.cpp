@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -289,15 +290,64 @@ TEST_F(PriceBreakdown, ThePrintButtonBringsPricesUpToDateThenListsUntilStopped)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST_F(PriceBreakdown, WithoutSettingsOrOnAForcedFirstTaskNothingIsPrinted)
+// Settings never confirmed are the default ones; settings that cannot be read are told
+// before the print dialog, and nothing is printed.
+TEST_F(PriceBreakdown, WithoutSettingsTheDefaultsAreUsedAndUnreadableOnesStopBeforeThePrinter)
+{
+    addEstimate();
+    QFile::remove(reports::BreakdownSettingsFile());
+    reports::BreakdownRun run;
+    int printDialogs = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        ++printDialogs;
+        AcceptPrintDialogInto(dialog, Pdf("defaults"));
+    };
+    testsupport::Ui().expectBox(Text(6776), ui::vbYes).expectBox(Text(3154));
+    reports::PrintPriceBreakdown(window, run, nullptr);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(PdfPageCount(Pdf("defaults")), 2);
+
+    ASSERT_TRUE(QDir().mkpath(reports::BreakdownSettingsFile())) << "a settings file that cannot be read";
+    testsupport::Ui().expectBox(Text(6878));
+    reports::PrintPriceBreakdown(window, run, nullptr);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(printDialogs, 1) << "told before the print dialog";
+}
+
+// The print dialog starts on the PDF file of the last listing printed into one, and on the
+// printer again once a listing went to the printer.
+TEST_F(PriceBreakdown, ThePrintDialogRemembersTheLastPdfFile)
+{
+    addEstimate();
+    reports::BreakdownRun run;
+    QString preset;
+    const auto printInto = [&](const QString& pdf) {
+        database::G().RunModal = [&preset, pdf](QDialog& dialog) {
+            preset = dynamic_cast<QPrintDialog&>(dialog).printer()->outputFileName();
+            if (pdf.isEmpty())
+                dialog.done(QDialog::Rejected);
+            else
+                AcceptPrintDialogInto(dialog, pdf);
+        };
+        if (!pdf.isEmpty())
+            testsupport::Ui().expectBox(Text(6776), ui::vbYes).expectBox(Text(3154));
+        reports::PrintPriceBreakdown(window, run, nullptr);
+    };
+    printInto(Pdf("first"));
+    EXPECT_EQ(preset, QString());
+    printInto(Pdf("second"));
+    EXPECT_EQ(preset, Pdf("first"));
+    printInto(QString());
+    EXPECT_EQ(preset, Pdf("second"));
+    EXPECT_TRUE(QFile::exists(Pdf("second")));
+}
+
+TEST_F(PriceBreakdown, OnAForcedFirstTaskNothingIsPrinted)
 {
     addEstimate();
     printing::G().OutputPdf = Pdf("none");
-    QFile::remove(reports::BreakdownSettingsFile());
     reports::BreakdownRun run;
-    testsupport::Ui().expectBox(Text(6776), ui::vbYes).expectBox(Text(6878));
-    reports::PrintPriceBreakdown(window, run, nullptr);
-    ASSERT_TRUE(reports::WriteBreakdownLayout(reports::BreakdownSettingsFile(), reports::DefaultBreakdownLayout()));
     db.Execute("UPDATE WordProc SET WPRForcedMode = -1 WHERE WPRPosOnScreen = 0");
     openRecords();
     testsupport::Ui().expectBox(Text(6776), ui::vbYes).expectBox(Text(5373));

@@ -139,6 +139,7 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
     putNumber(SlotLineNumber, number(SlotLineNumber));
     putText(SlotDescription, value(SlotDescription).toString());
     putText(SlotUnit, value(SlotUnit).toString());
+    lineUnits_[r] = value(SlotUnit).toString().trimmed();
     putNumber(SlotPricePerUnit, price);
     putNumber(SlotLocalDouble, currency);
     if (currency >= 1 && currency <= 99)
@@ -269,6 +270,10 @@ void RowWriter::Sums(int r, int first, int last, const QString& tail)
                 sheet_.setNumber(r, col, 0);
                 continue;
             }
+            if (field == SlotQuantity && !OneUnit(first, last)) {
+                sheet_.clear(sheet::Range::cell(r, col), sheet::ClearKind::Contents);
+                continue;
+            }
             const QString l = Letters(col);
             Quietly([&] {
                 sheet_.setFormula(r, col,
@@ -285,6 +290,17 @@ void RowWriter::Sums(int r, int first, int last, const QString& tail)
                                   tail);
         });
     AverageCoefficient(r);
+}
+
+bool RowWriter::OneUnit(int first, int last) const
+{
+    const QString* unit = nullptr;
+    for (auto it = lineUnits_.lower_bound(first); it != lineUnits_.end() && it->first <= last; ++it) {
+        if (unit && it->second.compare(*unit, Qt::CaseInsensitive) != 0)
+            return false;
+        unit = &it->second;
+    }
+    return true;
 }
 
 void RowWriter::AverageCoefficient(int r)

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <array>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,8 @@ public:
 
 private:
     void Sums(int r, int first, int last, const QString& tail);
+    // The line rows from `first` to `last` share one unit: their quantities add up.
+    bool OneUnit(int first, int last) const;
     void UserTotals(int r, int first, int last, const QString& tail);
     void AverageCoefficient(int r);
     void Band(int r, sheet::Color colour, bool bold, sheet::HAlign descriptionAlign);
@@ -94,6 +97,7 @@ private:
     QString forcedZero_;
     bool coefficients_ = false; // grouping 2 with CoeffOnPrice and TotalSupply shown
     std::vector<std::pair<int, sheet::Value>> rowValues_; // (column, value) of the row being written
+    std::map<int, QString> lineUnits_;                    // the unit of each line row
 };
 
 } // namespace nomview

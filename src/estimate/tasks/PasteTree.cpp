@@ -9,7 +9,7 @@
 
 namespace tasks {
 
-PasteTree::PasteTree(QWidget* parent) : QDialog(parent)
+PasteTree::PasteTree(QWidget* parent, PlacedTasks placed) : QDialog(parent), placed_(placed)
 {
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -24,14 +24,16 @@ PasteTree::PasteTree(QWidget* parent) : QDialog(parent)
         connect(Button[size_t(i)], &QPushButton::clicked, this, [this, i] { Button_Click(i + 1); });
     }
     layout->addLayout(buttons);
+    Button[1]->setDefault(placed_ == PlacedTasks::Dropped);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
 
 void PasteTree::Form_Load()
 {
-    setWindowTitle(startup::Text(1622));
-    Label1->setText(startup::Text(6815));
+    const bool dropped = placed_ == PlacedTasks::Dropped;
+    setWindowTitle(startup::Text(dropped ? 2041 : 1622));
+    Label1->setText(startup::Text(dropped ? 6817 : 6815));
     Button[0]->setText(startup::Text(309));
     Button[1]->setText(startup::Text(4956));
     Button[2]->setText(startup::Text(143));

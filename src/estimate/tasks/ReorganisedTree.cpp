@@ -184,6 +184,9 @@ void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, 
         if (!task.masterKey.isEmpty())
             writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRBordText01 = ? WHERE WPRIndex = ?"),
                        {task.masterKey, task.newKey});
+        if (!task.label.isEmpty())
+            writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRLabel = ? WHERE WPRIndex = ?"),
+                       {task.label, task.newKey});
     }
     transaction.Commit();
 }

@@ -23,7 +23,7 @@ struct ReorganisedNode {
     bool option = false; // the node shows an option look
     bool marked = false; // marked for deletion (its whole branch goes)
     bool added = false;  // added in the view: no task yet (position unused)
-    QString label{};     // an added node's label
+    QString label{};     // the label of an added node, or the new one of a moved node; empty: kept
 };
 
 enum class ReorganiseRefusal {
@@ -43,7 +43,7 @@ struct ReorganisePlan {
         int newPosition = 0;
         int option = 0;    // WPRIsAnOption written: 1, 3 inside an option task, 0
         QString masterKey; // a linked task's master key once re-keyed (empty: not linked)
-        QString label;     // an added task's label
+        QString label;     // an added task's label, or a kept task's new one; empty: kept
         bool hasSubTasks = false;
     };
     ReorganiseRefusal refusal = ReorganiseRefusal::None;
