@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace dao {
@@ -79,6 +81,10 @@ Handle OpenOlderFile(const QString& source)
 {
     const Header header = ReadHeader(source);
     if (!header.older)
+        Fail(3049, {source});
+    // A later variant numbers itself on; a number no variant has is damage.
+    constexpr quint32 kHighestVersionNumber = 0xFF;
+    if (header.version > kHighestVersionNumber)
         Fail(3049, {source});
     if (header.version > kNewestVersion)
         Fail(3343, {source});
@@ -297,7 +303,7 @@ QVariant ValueOf(MdbHandle& mdb, MdbColumn& column, bool null)
     }
     case MDB_FLOAT: return qFromLittleEndian<float>(at);
     case MDB_DOUBLE: return qFromLittleEndian<double>(at);
-    case MDB_DATETIME: return SerialToDate(qFromLittleEndian<double>(at));
+    case MDB_DATETIME: return qFromLittleEndian<double>(at); // the day serial a date field holds
     case MDB_NUMERIC:
         return TakeString(mdb_numeric_to_string(&mdb, column.cur_value_start, column.col_scale, column.col_prec))
             .toDouble();
@@ -318,14 +324,29 @@ bool EmptyIsAmbiguous(const MdbColumn& column)
            column.col_type != MDB_OLE;
 }
 
+// An INSERT of `rows` rows of `columns` values.
+QString InsertSql(const QString& table, size_t columns, qsizetype rows)
+{
+    QByteArray row = "(?";
+    for (size_t i = 1; i < columns; ++i)
+        row += ",?";
+    row += ')';
+    QByteArray sql = "INSERT INTO " + detail::QuoteIdentifier(table) + " VALUES " + row;
+    for (qsizetype i = 1; i < rows; ++i)
+        sql += ',' + row;
+    return QString::fromUtf8(sql);
+}
+
 void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vector<Column>& columns, const QString& name)
 {
-    QByteArray insert = "INSERT INTO " + detail::QuoteIdentifier(name) + " VALUES (";
-    for (size_t i = 0; i < columns.size(); ++i)
-        insert += i == 0 ? "?" : ",?";
-    insert += ')';
-    const QString sql = QString::fromUtf8(insert);
-    QVariantList row(qsizetype(columns.size()));
+    // Rows go in batches, one statement's work for several rows; the last ones
+    // one by one, so that each table has two statements only.
+    constexpr qsizetype kBatchRows = 32;
+    const QString batchSql = InsertSql(name, columns.size(), kBatchRows);
+    const QString rowSql = InsertSql(name, columns.size(), 1);
+    const qsizetype width = qsizetype(columns.size());
+    QVariantList values;
+    values.reserve(kBatchRows * width);
     unsigned read = 0;
     mdb_rewind_table(&table);
     while (mdb_fetch_row(&table)) {
@@ -338,11 +359,15 @@ void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vecto
         for (size_t i = 0; i < columns.size(); ++i) {
             MdbColumn& column = *columns[i].column;
             const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
-            row[qsizetype(i)] = ValueOf(mdb, column, null);
+            values << ValueOf(mdb, column, null);
         }
-        db.Execute(sql, row);
-        ++read;
+        if (++read % kBatchRows == 0) {
+            db.Execute(batchSql, values);
+            values.clear();
+        }
     }
+    for (qsizetype row = 0; row < values.size(); row += width)
+        db.Execute(rowSql, values.mid(row, width));
     // Pages that do not read end the walk early or are passed over.
     if (read != table.num_rows)
         Fail(3049, {name});
@@ -356,9 +381,17 @@ void CopyTable(const Database& db, MdbHandle& mdb, MdbCatalogEntry& entry)
     mdb_read_indices(table.get());
     const QString name = QString::fromUtf8(entry.object_name);
     std::vector<Column> columns = ReadColumns(mdb, *table);
-    db.TableDefs().Append(DefinitionOf(db, mdb, name, columns));
+    const TableDef definition = DefinitionOf(db, mdb, name, columns);
+    AppendIndexes(definition, *table);
+    db.TableDefs().Append(definition);
     CopyRows(db, mdb, *table, columns, name);
-    AppendIndexes(db.TableDefs()[name], *table);
+}
+
+// Written without waiting for the disk, the file is on it before it takes a user's file's place.
+bool SyncToDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && ::fdatasync(file.handle()) == 0;
 }
 
 // Reads `source` into a new file in `folder`, complete when it returns; the
@@ -386,7 +419,7 @@ QString ReadIntoTemporary(const QString& source, const QString& folder)
         workspace.CommitTrans();
         workspace.Close();
         dao::SetWorkingFile(path, false);
-        if (!shell::GiveNewFileMode(path))
+        if (!shell::GiveNewFileMode(path) || !SyncToDisk(path))
             Fail(3051, {path});
     } catch (...) {
         dao::SetWorkingFile(path, false);
@@ -447,9 +480,9 @@ void ConvertOlderFormatFile(const QString& path, const QString& kept)
     }
 }
 
-void SetOlderFormatConversion(std::function<void(const QString& path)> convert)
+std::function<void(const QString& path)> SetOlderFormatConversion(std::function<void(const QString& path)> convert)
 {
-    Conversion() = std::move(convert);
+    return std::exchange(Conversion(), std::move(convert));
 }
 
 void detail::ConvertBeforeOpen(const QString& path)

@@ -30,8 +30,8 @@ void ConvertOlderFormatFile(const QString& path, const QString& kept);
 
 // What Workspace::OpenDatabase does with a file of the older format before
 // opening it: `convert(path)` leaves a file of ours at `path` or throws. Without
-// one, such a file fails with 3343.
-void SetOlderFormatConversion(std::function<void(const QString& path)> convert);
+// one, such a file fails with 3343. Gives back the conversion set before.
+std::function<void(const QString& path)> SetOlderFormatConversion(std::function<void(const QString& path)> convert);
 
 namespace detail {
 // Runs the conversion set for the older-format file at `path`.

@@ -305,7 +305,7 @@ TEST(OlderFormat, OpeningConvertsOnceKeepingTheOriginal)
     const QString kept = PathOf(QStringLiteral("base/kept.mdb"));
     const QByteArray original = ReadFile(path);
     int conversions = 0;
-    dao::SetOlderFormatConversion([&](const QString& file) {
+    const auto before = dao::SetOlderFormatConversion([&](const QString& file) {
         ++conversions;
         dao::ConvertOlderFormatFile(file, kept);
     });
@@ -313,15 +313,16 @@ TEST(OlderFormat, OpeningConvertsOnceKeepingTheOriginal)
     EXPECT_EQ(db.OpenRecordset(QStringLiteral("Orders")).RecordCount(), 830);
     db.Close();
     dao::DBEngine::OpenDatabase(path).Close();
-    dao::SetOlderFormatConversion({});
     EXPECT_EQ(conversions, 1);
     EXPECT_EQ(ReadFile(kept), original);
     EXPECT_EQ(Files(PathOf(QStringLiteral("base"))),
               (QStringList{QStringLiteral("kept.mdb"), QStringLiteral("nwind.mdb")}));
 
     // Without a conversion, such a file is refused as a format not ours.
+    dao::SetOlderFormatConversion({});
     const QString other = CopyOf(QStringLiteral("nwind.mdb"), QStringLiteral("other.mdb"));
     EXPECT_EQ(Number([&] { dao::DBEngine::OpenDatabase(other); }), 3343);
+    dao::SetOlderFormatConversion(before);
 }
 
 } // namespace
