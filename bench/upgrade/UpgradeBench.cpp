@@ -1,10 +1,13 @@
 // Conversion of an estimate of the oldest layout (5,000 tasks of 20 minute lines)
 // to the current one, against a raw copy of the same tables by SQLite alone
-// (INSERT ... SELECT into an empty file of the same tables). The bar prints as
+// (INSERT ... SELECT into an empty file of the same tables); and the read of a
+// file of the older engine's format into a new file of ours, against the
+// reader library's own walk over the same rows. The bars print as
 // "BAR <what>: <value> <= <limit>".
 #include "database/DatabaseCreation.h"
 #include "database/EstimateDatabase.h"
 #include "database/EstimateUpgrade.h"
+#include "platform/dao/OlderFormat.h"
 #include "startup/Globals.h"
 
 #include <QDir>
@@ -13,17 +16,23 @@
 #include "../BenchApplication.h"
 
 #include <benchmark/benchmark.h>
+#include <mdbtools.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
 constexpr int kTasks = 5000;
 constexpr int kLines = 20;
 constexpr double kBarRatio = 3.0;
+constexpr double kOlderFormatBarRatio = 1.5;
+// Runs of each older-format measure; the fastest counts.
+constexpr int kOlderFormatRuns = 15;
 // The oldest layout: the leading fields of the current task and minute tables.
 constexpr int kOldTaskFields = 23;
 constexpr int kOldMinuteFields = 30;
@@ -155,6 +164,74 @@ void BM_RawCopy(benchmark::State& state)
 }
 BENCHMARK(BM_RawCopy)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+const QString kOlderFile = QStringLiteral(ZERADERU_TEST_DATA "/jet/nwind.mdb");
+
+void KeepFastest(const char* name, double elapsed)
+{
+    const auto found = seconds.find(name);
+    seconds[name] = found == seconds.end() ? elapsed : std::min(found->second, elapsed);
+}
+
+// The whole read: every table, its fields, rows and indexes, into a new file of ours.
+void BM_ReadOlderFormat(benchmark::State& state)
+{
+    const QString path = Folder() + QStringLiteral("nwind.db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const int error = dao::ErrorNumberOf([&] { dao::ReadOlderFormatFile(kOlderFile, path); });
+        const double elapsed = Elapsed(start);
+        state.SetIterationTime(elapsed);
+        if (error != 0)
+            state.SkipWithError("the read failed");
+        KeepFastest("older", elapsed);
+    }
+}
+BENCHMARK(BM_ReadOlderFormat)->UseManualTime()->Iterations(kOlderFormatRuns)->Unit(benchmark::kMillisecond);
+
+// The floor: the library's own walk over the same tables, every column bound and
+// every picture read, nothing written.
+void BM_LibraryRowWalk(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        MdbHandle* mdb = mdb_open(QFile::encodeName(kOlderFile).constData(), MDB_NOFLAGS);
+        const GPtrArray* catalog = mdb ? mdb_read_catalog(mdb, MDB_TABLE) : nullptr;
+        long rows = 0;
+        for (unsigned i = 0; catalog && i < catalog->len; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+            if (!mdb_is_user_table(entry))
+                continue;
+            MdbTableDef* table = mdb_read_table(entry);
+            mdb_read_columns(table);
+            mdb_read_indices(table);
+            std::vector<std::vector<char>> bound(table->num_cols, std::vector<char>(MDB_BIND_SIZE));
+            for (unsigned c = 0; c < table->num_cols; ++c)
+                mdb_bind_column(table, int(c) + 1, bound[c].data(), nullptr);
+            mdb_rewind_table(table);
+            while (mdb_fetch_row(table)) {
+                ++rows;
+                for (unsigned c = 0; c < table->num_cols; ++c) {
+                    auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+                    if (column->col_type == MDB_OLE && column->cur_value_len > 0)
+                        free(mdb_ole_read_full(mdb, column, nullptr)); // NOLINT: the library's allocation
+                }
+            }
+            mdb_free_tabledef(table);
+        }
+        if (mdb)
+            mdb_close(mdb);
+        const double elapsed = Elapsed(start);
+        state.SetIterationTime(elapsed);
+        if (rows == 0)
+            state.SkipWithError("no rows read");
+        KeepFastest("walk", elapsed);
+    }
+}
+BENCHMARK(BM_LibraryRowWalk)->UseManualTime()->Iterations(kOlderFormatRuns)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,6 +253,12 @@ int main(int argc, char** argv)
         std::printf("Conversion of %d tasks of %d lines: %.3f s; raw copy of the same tables: %.3f s\n", kTasks, kLines,
                     seconds["convert"], seconds["raw"]);
         std::printf("BAR conversion/raw copy: %.2f <= %.1f\n", seconds["convert"] / seconds["raw"], kBarRatio);
+    }
+    if (seconds.count("older") && seconds.count("walk") && seconds["walk"] > 0) {
+        std::printf("Read of nwind.mdb into a new file: %.4f s; the library's raw row walk: %.4f s\n", seconds["older"],
+                    seconds["walk"]);
+        std::printf("BAR older-format read / the library's raw row walk: %.2f <= %.1f\n",
+                    seconds["older"] / seconds["walk"], kOlderFormatBarRatio);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/KeptFiles.h"
 #include "startup/Globals.h"
 #include "startup/PasswordHash.h"
 #include "startup/TextFiles.h"
@@ -149,7 +150,7 @@ bool KeepBackupOfDamagedFile(const QString& path)
     const QString backup = path.left(path.size() - 3) + QStringLiteral("BAK");
     if (!QFileInfo::exists(backup))
         return true;
-    const QString dated = DatedFileName(path, QStringLiteral(".DEV"));
+    const QString dated = startup::DatedFileName(path, QStringLiteral(".DEV"));
     if (window)
         window->ErrorMyTimeDev = dated;
     if (!shell::FileLock::IsLockedByOther(backup) && QFile::rename(backup, dated))
@@ -564,15 +565,6 @@ void CompactEstimateInPlace(const QString& path)
     QFile::remove(work);
 }
 
-QString DatedFileName(const QString& path, const QString& extension)
-{
-    const QFileInfo file(path);
-    const QDateTime now = QDateTime::currentDateTime();
-    return file.absolutePath() + QLatin1Char('/') + file.fileName() + QLatin1Char(' ') + Text(2253) + QLatin1Char(' ') +
-           now.toString(QStringLiteral("dd.MM.yy")) + QLatin1Char(' ') + Text(767) + QLatin1Char(' ') +
-           now.toString(QStringLiteral("hh.mm.ss")) + extension;
-}
-
 QString DatabaseFailureReason(int number)
 {
     switch (number) {
@@ -581,6 +573,8 @@ QString DatabaseFailureReason(int number)
     case 3026: return Text(9463);
     case 3027:
     case 3051: return Text(9462);
+    case 3031: return Text(8786);
+    case 3343: return Text(8787);
     case 3043:
     case 3049: return Text(9461);
     default: return Text(2538) + QLatin1Char(' ') + QString::number(number);

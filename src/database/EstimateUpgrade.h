@@ -64,11 +64,6 @@ bool CreateEstimateReplica(const QString& path);
 // Jet 3.x format; every error is ignored and leaves the file as it was.
 void CompactEstimateInPlace(const QString& path);
 
-// The dated name under which an old file is kept, in its own folder: its name
-// with its extension, a blank, text 2253, a blank, the date "dd.mm.yy", a
-// blank, text 767, a blank, the time "hh.mm.ss", then `extension` (".DEV").
-QString DatedFileName(const QString& path, const QString& extension);
-
 // What the engine's failure `number` means for the user's file, in French
 // (the number itself for a failure without its own wording).
 QString DatabaseFailureReason(int number);

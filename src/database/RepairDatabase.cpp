@@ -11,6 +11,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/KeptFiles.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
 #include "startup/ViewState.h"
@@ -117,7 +118,7 @@ RepairTarget DescribeRepairTarget(const QString& file)
         backupExtension = QStringLiteral(".GRP");
     else if (!target.estimate)
         backupExtension = QStringLiteral(".TRB");
-    target.backup = DatedFileName(file, backupExtension);
+    target.backup = startup::DatedFileName(file, backupExtension);
     target.work = QFileInfo(file).absolutePath() + QStringLiteral("/TRREPAIR.TMP");
     return target;
 }

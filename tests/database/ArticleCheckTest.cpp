@@ -130,6 +130,28 @@ TEST_F(ArticleCheck, FailedWideningLeavesTheBaseAsItWas)
     EXPECT_EQ(database.TableDefs()[QStringLiteral("ArticlesBefore")].Fields().Count(), 1);
 }
 
+// A base of the older engine's format is read into ours once, the original
+// kept beside it as it was; then checked as any other.
+TEST_F(ArticleCheck, OlderFormatBaseIsConvertedOnceThenChecked)
+{
+    const QString path = testsupport::Home() + "Bases/Tarif.TRB";
+    const QByteArray original = testsupport::ReadFile(ZERADERU_TEST_DATA "/jet/nwind.mdb");
+    testsupport::WriteFile(path, original);
+    testsupport::Ui().expectBox(Text(8780));
+    testsupport::Ui().expectBox(Text(4181)); // it holds no articles
+    EXPECT_FALSE(database::CheckArticleDatabase(path));
+    const QStringList files = testsupport::Files(testsupport::Home() + "Bases");
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[1].startsWith("Tarif.TRB " + Text(2253) + " "));
+    EXPECT_TRUE(files[1].endsWith(".TRB"));
+    EXPECT_EQ(testsupport::ReadFile(testsupport::Home() + "Bases/" + files[1]), original);
+
+    // The next open finds a base of ours: nothing is converted nor said again.
+    testsupport::Ui().expectBox(Text(4181));
+    EXPECT_FALSE(database::CheckArticleDatabase(path));
+    EXPECT_EQ(testsupport::Files(testsupport::Home() + "Bases"), files);
+}
+
 TEST_F(ArticleCheck, UnusableBasesAreRefused)
 {
     const QString path = OldBase("busy.TRB", 255, 50, 1);

@@ -6,6 +6,7 @@
 
 #include "database/EstimateDatabase.h"
 #include "database/EstimateUpgrade.h"
+#include "platform/dao/OlderFormat.h"
 #include "platform/shell/FileLock.h"
 #include "startup/Globals.h"
 #include "startup/PasswordHash.h"
@@ -530,4 +531,52 @@ TEST_F(Upgrade, CompactionInPlace)
     testsupport::WriteFile(PathOf("Text.DEV"), "text");
     database::CompactEstimateInPlace(PathOf("Text.DEV"));
     EXPECT_EQ(testsupport::ReadFile(PathOf("Text.DEV")), "text");
+}
+
+// A file of the older engine's format at an estimate's path: read into ours
+// before its version is read, the original kept as it was, the user told.
+TEST_F(Upgrade, OlderFormatFilesAreConvertedBeforeTheirVersionIsRead)
+{
+    const QByteArray original = testsupport::ReadFile(ZERADERU_TEST_DATA "/jet/nwind.mdb");
+    testsupport::WriteFile(path_, original);
+    testsupport::Ui().expectBox(Text(8780));
+    // Not an estimate: refused once read, as any file of ours without its tables.
+    testsupport::Ui().expectBox(Text(4077) + " " + path_ + " " + Text(4857));
+    EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    const QString told = testsupport::Ui().shownBoxes().first().prompt;
+    EXPECT_TRUE(told.contains(path_));
+    EXPECT_TRUE(calls_.empty());
+
+    const QStringList files = QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2);
+    const QString kept = PathOf(files[0] == "Devis.DEV" ? files[1] : files[0]);
+    EXPECT_TRUE(kept.startsWith(path_ + " " + Text(2253) + " ")) << kept.toStdString();
+    EXPECT_TRUE(kept.endsWith(".DEV"));
+    EXPECT_TRUE(told.contains(kept));
+    EXPECT_EQ(testsupport::ReadFile(kept), original);
+    EXPECT_FALSE(dao::IsOlderFormatFile(path_));
+    dao::Database converted = dao::DBEngine::OpenDatabase(path_);
+    EXPECT_EQ(converted.OpenRecordset("Orders").RecordCount(), 830);
+    converted.Close();
+}
+
+TEST_F(Upgrade, OlderFormatFilesThatCannotBeReadAreRefusedWithTheirReason)
+{
+    QByteArray damaged = testsupport::ReadFile(ZERADERU_TEST_DATA "/jet/nwind.mdb");
+    damaged.truncate(damaged.size() / 2);
+    testsupport::WriteFile(path_, damaged);
+    testsupport::Ui().expectBox(Text(8785).replace('|', path_));
+    testsupport::Ui().expectBox(Text(4077) + " " + path_ + " " + Text(4857) + "\n\n" + Text(9461));
+    EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+    EXPECT_EQ(testsupport::ReadFile(path_), damaged);
+    EXPECT_EQ(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files), QStringList{"Devis.DEV"});
+
+    QByteArray newer = testsupport::ReadFile(ZERADERU_TEST_DATA "/jet/ASampleDatabase.accdb");
+    newer[0x14] = 0x07;
+    testsupport::WriteFile(path_, newer);
+    testsupport::Ui().expectBox(Text(8784).replace('|', path_));
+    testsupport::Ui().expectBox(Text(4077) + " " + path_ + " " + Text(4857) + "\n\n" + Text(8787));
+    EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+    EXPECT_EQ(testsupport::ReadFile(path_), newer);
 }

@@ -5,6 +5,7 @@
 #include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
 #include "mainwindow/OpenEstimate.h"
+#include "platform/dao/OlderFormat.h"
 #include "platform/shell/FileLock.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/zip/LibZip.h"
@@ -312,6 +313,37 @@ TEST_F(OpenEstimate, OlderAndDamagedFilesSayWhatTheyAre)
     Open(estimatefile::SiblingPath(database, ".DVZ"));
     EXPECT_EQ(OpenCount(), 1);
     EXPECT_EQ(Ui().shownBoxes().size(), boxes);
+}
+
+// A file of the older engine's format, as a database or inside an archive: read
+// into ours, the user told, the user's file kept as it was; this one holds no
+// estimate, so it is then refused as any file of ours without its tables.
+TEST_F(OpenEstimate, FilesOfTheOlderFormatAreConvertedBeforeTheyAreRead)
+{
+    const QByteArray original = testsupport::ReadFile(ZERADERU_TEST_DATA "/jet/nwind.mdb");
+    const QString folder = QFileInfo(Database()).absolutePath();
+    const QString path = folder + "/Ancien format.DEV";
+    testsupport::WriteFile(path, original);
+    Ui().expectBox(Text(8780)).expectBox(Text(4077) + " " + path + " " + Text(4857));
+    Open(path);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_TRUE(CacheFiles().isEmpty());
+    EXPECT_FALSE(startup::IsFileLocked(path));
+    const QStringList kept = QDir(folder).entryList({"Ancien format.DEV " + Text(2253) + " *.DEV"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(testsupport::ReadFile(folder + "/" + kept.front()), original);
+    EXPECT_FALSE(dao::IsOlderFormatFile(path));
+
+    const QString inner = folder + "/Ancien archive.DEV";
+    testsupport::WriteFile(inner, original);
+    ASSERT_EQ(estimatefile::PackOrUnpackEstimate(inner, {}, {}), "");
+    const QString archive = estimatefile::SiblingPath(inner, ".DVZ");
+    QFile::remove(inner);
+    const QByteArray packed = testsupport::ReadFile(archive);
+    Ui().expectBox(Text(8780)).expectBox(Text(4077) + " " + archive + " " + Text(4857));
+    Open(archive);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_EQ(testsupport::ReadFile(archive), packed);
 }
 
 TEST_F(OpenEstimate, ShortOrMissingFilesEndQuietlyOrWithTheirMessage)

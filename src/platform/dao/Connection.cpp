@@ -319,6 +319,11 @@ void Connection::CreateFile(const QString& path, const QString& locale, const QS
             SQLITE_OK)
             Fail(3051, {path});
         sqlite3_extended_result_codes(maker.db_, 1);
+        // A private working file is made without a journal nor waits for the disk, as it is then written.
+        if (WorkingFiles().contains(ResolvedPath(path))) {
+            maker.exec("PRAGMA journal_mode=OFF");
+            maker.exec("PRAGMA synchronous=OFF");
+        }
         maker.exec("PRAGMA page_size=4096");
         maker.exec("PRAGMA application_id=" + QByteArray::number(kApplicationId));
         maker.exec("PRAGMA user_version=1");

@@ -29,6 +29,7 @@ const QHash<int, QString>& Descriptions()
         {3024, QStringLiteral("Couldn't find file '|'.")},
         {3026, QStringLiteral("Not enough space on disk.")},
         {3027, QStringLiteral("Can't update. Database or object is read-only.")},
+        {3031, QStringLiteral("Not a valid password.")},
         {3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction.")},
         {3035, QStringLiteral("System resource exceeded.")},
         {3043, QStringLiteral("Disk or network error.")},
@@ -71,6 +72,7 @@ const QHash<int, QString>& Descriptions()
         {3314, QStringLiteral("The field '|' can't contain a Null value because the Required property for this "
                               "field is set to True. Enter a value in this field.")},
         {3315, QStringLiteral("Field '|' can't be a zero-length string.")},
+        {3343, QStringLiteral("Unrecognized database format '|'.")},
         {3349, QStringLiteral("Numeric field overflow.")},
         {3356, QStringLiteral("You attempted to open a database that is already opened exclusively by another "
                               "user. Try again when the database is available.")},

@@ -1,5 +1,6 @@
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/Internal.h"
+#include "platform/dao/OlderFormat.h"
 #include "platform/shell/Folders.h"
 
 #include <sqlite3.h>
@@ -51,6 +52,7 @@ std::vector<std::shared_ptr<Connection>> LiveConnections(WorkspaceImpl& workspac
 }
 
 // Checks the path of a file to open: 3024 when absent, 3044 when its folder is.
+// A file of the older engine's format is first brought to ours.
 QString CanonicalDatabasePath(const QString& path)
 {
     if (path.trimmed().isEmpty())
@@ -63,7 +65,10 @@ QString CanonicalDatabasePath(const QString& path)
     }
     if (info.isDir())
         Fail(3044, {path});
-    return info.canonicalFilePath();
+    const QString canonical = info.canonicalFilePath();
+    if (IsOlderFormatFile(canonical))
+        ConvertBeforeOpen(canonical);
+    return canonical;
 }
 
 // A file the program may write: the system lets it, and some write permission

@@ -67,6 +67,9 @@ TEST(DaoDamagedFiles, FilesThatAreNotDatabasesOfOurs)
     };
     for (const auto& [name, content] : files) {
         testsupport::WriteFile(PathOf(name), content);
+        // The older engine's signature: refused with its reason, which names the file.
+        if (content.startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19)))
+            testsupport::Ui().expectBox(QString::fromLatin1(name));
         EXPECT_EQ(Number([&] { dao::DBEngine::OpenDatabase(PathOf(name)); }), 3049) << name;
     }
     EXPECT_EQ(Number([&] { dao::DBEngine::OpenDatabase(PathOf("missing.dev")); }), 3024);

@@ -1,0 +1,495 @@
+#include "platform/dao/OlderFormat.h"
+
+#include "platform/dao/BulkWrites.h"
+#include "platform/dao/Connection.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/Values.h"
+#include "platform/shell/Folders.h"
+
+#include <mdbtools.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace dao {
+
+namespace {
+
+// The first page: a page type, then the engine's name, then its version.
+constexpr int kSignatureOffset = 4;
+constexpr int kVersionOffset = 0x14;
+constexpr QByteArrayView kJetSignature = "Standard Jet DB";
+constexpr QByteArrayView kAceSignature = "Standard ACE DB";
+// The newest version the reader knows (the 2019 one).
+constexpr quint32 kNewestVersion = MDB_VER_ACCDB_2019;
+// The position of a row on its page, without the row's flags.
+constexpr int kRowOffsetMask = 0x1fff;
+// A text or a short binary value at most, in bytes once in UTF-8.
+constexpr size_t kTextBytes = 4096;
+// A stored text's bytes give at most three bytes of UTF-8 each.
+constexpr size_t kUtf8PerStoredByte = 3;
+// The length of a memo or picture value, under the flags of its header.
+constexpr quint32 kLongValueLengthMask = 0x3fffffff;
+
+std::function<void(const QString&)>& Conversion()
+{
+    static std::function<void(const QString&)> convert;
+    return convert;
+}
+
+struct Header {
+    bool older = false;
+    quint32 version = 0;
+};
+
+Header ReadHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray start = file.read(kVersionOffset + 4);
+    if (start.size() < kVersionOffset + 4)
+        return {};
+    const QByteArrayView name(start.constData() + kSignatureOffset, kJetSignature.size() + 1);
+    const bool jet = name.startsWith(kJetSignature) && name.back() == '\0';
+    const bool ace = name.startsWith(kAceSignature) && name.back() == '\0';
+    if (!jet && !ace)
+        return {};
+    return {true, qFromLittleEndian<quint32>(start.constData() + kVersionOffset)};
+}
+
+struct HandleCloser {
+    void operator()(MdbHandle* handle) const { mdb_close(handle); }
+};
+struct TableFreer {
+    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+using Handle = std::unique_ptr<MdbHandle, HandleCloser>;
+using TablePointer = std::unique_ptr<MdbTableDef, TableFreer>;
+
+// Opens an older-format file for reading, or fails as ReadOlderFormatFile says.
+Handle OpenOlderFile(const QString& source)
+{
+    const Header header = ReadHeader(source);
+    if (!header.older)
+        Fail(3049, {source});
+    // A later variant numbers itself on; a number no variant has is damage.
+    constexpr quint32 kHighestVersionNumber = 0xFF;
+    if (header.version > kHighestVersionNumber)
+        Fail(3049, {source});
+    if (header.version > kNewestVersion)
+        Fail(3343, {source});
+    Handle handle(mdb_open(QFile::encodeName(source).constData(), MDB_NOFLAGS));
+    if (!handle)
+        Fail(3049, {source});
+    mdb_set_bind_size(handle.get(), kTextBytes);
+    // A catalog that does not read: in the newer variants, the pages of a base
+    // protected by a password are enciphered; in the others, damage.
+    if (!mdb_read_catalog(handle.get(), MDB_TABLE))
+        Fail(header.version >= MDB_VER_ACCDB_2007 ? 3031 : 3049, {source});
+    return handle;
+}
+
+// A field of the older file and its type in ours.
+struct Column {
+    MdbColumn* column = nullptr;
+    DataType type = dbText;
+    std::vector<char> pictureBuffer; // the reader's chunks of a picture field
+};
+
+DataType TypeOf(const MdbColumn& column)
+{
+    switch (column.col_type) {
+    case MDB_BOOL: return dbBoolean;
+    case MDB_BYTE: return dbByte;
+    case MDB_INT: return dbInteger;
+    case MDB_LONGINT:
+    case MDB_COMPLEX: return dbLong;
+    case MDB_MONEY: return dbCurrency;
+    case MDB_FLOAT: return dbSingle;
+    case MDB_DOUBLE:
+    case MDB_NUMERIC: return dbDouble;
+    case MDB_DATETIME: return dbDate;
+    case MDB_TEXT:
+    case MDB_REPID: return dbText;
+    case MDB_MEMO: return dbMemo;
+    default: return dbLongBinary; // binary and picture fields
+    }
+}
+
+// Characters of a text field: the later variants store two bytes a character.
+int TextSize(const MdbHandle& mdb, const MdbColumn& column)
+{
+    constexpr int kGuidCharacters = 38;
+    constexpr int kLongestText = 255;
+    if (column.col_type == MDB_REPID)
+        return kGuidCharacters;
+    const int size = mdb.f->jet_version == MDB_VER_JET3 ? column.col_size : column.col_size / 2;
+    return std::clamp(size, 1, kLongestText);
+}
+
+bool PropertyIsYes(const MdbColumn& column, const char* name)
+{
+    const char* value = mdb_col_get_prop(&column, name);
+    return value && qstricmp(value, "yes") == 0;
+}
+
+// A default value the file gives as an expression: a literal kept, anything
+// computed (Date(), Now()...) left out.
+QVariant DefaultOf(const MdbColumn& column, DataType type)
+{
+    const char* property = mdb_col_get_prop(&column, "DefaultValue");
+    if (!property)
+        return {};
+    QString text = QString::fromUtf8(property).trimmed();
+    if (text.startsWith(u'='))
+        text = text.mid(1).trimmed();
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (type == dbBoolean) {
+        const QString word = text.toLower();
+        if (word == u"yes" || word == u"true" || word == u"on")
+            return -1;
+        if (word == u"no" || word == u"false" || word == u"off")
+            return 0;
+    }
+    bool isNumber = false;
+    const double number = text.toDouble(&isNumber); // locale-free
+    if (!isNumber)
+        return {};
+    if (type == dbText || type == dbMemo)
+        return text;
+    return type == dbDate || type == dbLongBinary ? QVariant() : QVariant(number);
+}
+
+std::vector<Column> ReadColumns(MdbHandle& mdb, MdbTableDef& table)
+{
+    std::vector<Column> columns;
+    columns.reserve(table.num_cols);
+    for (unsigned i = 0; i < table.num_cols; ++i) {
+        Column c;
+        c.column = static_cast<MdbColumn*>(g_ptr_array_index(table.columns, i));
+        c.type = TypeOf(*c.column);
+        if (c.column->col_type == MDB_OLE) {
+            // The reader copies each piece of the value there: a page at most.
+            c.pictureBuffer.resize(size_t(mdb.fmt->pg_size) + MDB_MEMO_OVERHEAD);
+            mdb_bind_column(&table, int(i) + 1, c.pictureBuffer.data(), nullptr);
+        }
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+TableDef DefinitionOf(const Database& db, MdbHandle& mdb, const QString& name, const std::vector<Column>& columns)
+{
+    TableDef table = db.CreateTableDef(name);
+    for (const Column& c : columns) {
+        Field field = table.CreateField(QString::fromUtf8(c.column->name), c.type,
+                                        c.type == dbText ? TextSize(mdb, *c.column) : 0);
+        field.setRequired(PropertyIsYes(*c.column, "Required"));
+        if (c.type == dbText || c.type == dbMemo)
+            field.setAllowZeroLength(PropertyIsYes(*c.column, "AllowZeroLength"));
+        if (const QVariant value = DefaultOf(*c.column, c.type); value.isValid())
+            field.setDefaultValue(value);
+        table.Fields().Append(field);
+    }
+    return table;
+}
+
+// The column an index key names (its number from 1), null when none.
+const MdbColumn* KeyColumn(const MdbTableDef& table, int number)
+{
+    for (unsigned i = 0; i < table.num_cols; ++i) {
+        const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table.columns, i));
+        if (column->col_num == number - 1)
+            return column;
+    }
+    return nullptr;
+}
+
+// The primary, unique and plain indexes; the relations' own are left out.
+void AppendIndexes(const TableDef& table, MdbTableDef& source)
+{
+    constexpr unsigned char kPrimaryIndex = 1;
+    constexpr unsigned char kRelationIndex = 2;
+    constexpr unsigned char kUniqueFlag = 0x01;
+    if (!source.indices)
+        return;
+    for (unsigned i = 0; i < source.num_idxs; ++i) {
+        const auto* index = static_cast<const MdbIndex*>(g_ptr_array_index(source.indices, i));
+        if (index->index_type == kRelationIndex || index->num_keys == 0)
+            continue;
+        Index made = table.CreateIndex(QString::fromUtf8(index->name));
+        made.setPrimary(index->index_type == kPrimaryIndex);
+        made.setUnique(index->index_type == kPrimaryIndex || (index->flags & kUniqueFlag));
+        for (unsigned key = 0; key < index->num_keys && key < MDB_MAX_IDX_COLS; ++key) {
+            const MdbColumn* column = KeyColumn(source, index->key_col_num[key]);
+            if (!column)
+                Fail(3049, {QString::fromUtf8(source.name)});
+            made.Fields().Append(made.CreateField(QString::fromUtf8(column->name)));
+        }
+        table.Indexes().Append(made);
+    }
+}
+
+QString TakeString(char* text)
+{
+    QString value = QString::fromUtf8(text);
+    g_free(text);
+    return value;
+}
+
+// The null flags of the current row, by column position.
+std::vector<bool> NullFlags(MdbHandle& mdb, MdbTableDef& table)
+{
+    std::vector<bool> nulls(table.num_cols, false);
+    int start = 0;
+    size_t size = 0;
+    if (mdb_find_row(&mdb, int(table.cur_row) - 1, &start, &size) != 0)
+        return nulls;
+    std::vector<MdbField> fields(table.num_cols);
+    const int count = mdb_crack_row(&table, start & kRowOffsetMask, size, fields.data());
+    for (int i = 0; i < count; ++i)
+        if (fields[size_t(i)].colnum >= 0 && size_t(fields[size_t(i)].colnum) < nulls.size())
+            nulls[size_t(fields[size_t(i)].colnum)] = fields[size_t(i)].is_null;
+    return nulls;
+}
+
+// A memo's text: the reader's buffer sized for the whole value.
+QString MemoText(MdbHandle& mdb, const MdbColumn& column)
+{
+    const quint32 stored = quint32(mdb_get_int32(mdb.pg_buf, column.cur_value_start)) & kLongValueLengthMask;
+    mdb_set_bind_size(&mdb, std::max(kTextBytes, size_t(stored) * kUtf8PerStoredByte + 1));
+    QString text =
+        TakeString(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_MEMO, column.cur_value_len));
+    mdb_set_bind_size(&mdb, kTextBytes);
+    return text;
+}
+
+QByteArray PictureBytes(MdbHandle& mdb, MdbColumn& column)
+{
+    size_t size = 0;
+    void* bytes = mdb_ole_read_full(&mdb, &column, &size);
+    QByteArray value(static_cast<const char*>(bytes), qsizetype(size));
+    free(bytes); // NOLINT: the reader's own allocation
+    return value;
+}
+
+// The current row's value of a column, as the program writes it.
+QVariant ValueOf(MdbHandle& mdb, MdbColumn& column, bool null)
+{
+    const unsigned char* at = mdb.pg_buf + column.cur_value_start;
+    if (column.col_type == MDB_BOOL)
+        return column.cur_value_len == 0 ? -1 : 0; // kept in the null flag: set is Yes
+    if (null)
+        return {};
+    switch (column.col_type) {
+    case MDB_BYTE: return int(*at);
+    case MDB_INT: return int(qFromLittleEndian<qint16>(at));
+    case MDB_LONGINT:
+    case MDB_COMPLEX: return int(qFromLittleEndian<qint32>(at));
+    case MDB_MONEY: {
+        constexpr double kCurrencyScale = 10000;
+        return double(qFromLittleEndian<qint64>(at)) / kCurrencyScale;
+    }
+    case MDB_FLOAT: return qFromLittleEndian<float>(at);
+    case MDB_DOUBLE: return qFromLittleEndian<double>(at);
+    case MDB_DATETIME: return qFromLittleEndian<double>(at); // the day serial a date field holds
+    case MDB_NUMERIC:
+        return TakeString(mdb_numeric_to_string(&mdb, column.cur_value_start, column.col_scale, column.col_prec))
+            .toDouble();
+    case MDB_REPID: return TakeString(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start));
+    case MDB_TEXT:
+        return TakeString(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len));
+    case MDB_MEMO: return MemoText(mdb, column);
+    case MDB_OLE: return PictureBytes(mdb, column);
+    default: return QByteArray(reinterpret_cast<const char*>(at), column.cur_value_len);
+    }
+}
+
+// True when an empty value of the column may be an empty text rather than a
+// null: only the row's null flags tell them apart.
+bool EmptyIsAmbiguous(const MdbColumn& column)
+{
+    return column.cur_value_len == 0 && column.col_type != MDB_BOOL && column.col_type != MDB_MEMO &&
+           column.col_type != MDB_OLE;
+}
+
+// An INSERT of `rows` rows of `columns` values.
+QString InsertSql(const QString& table, size_t columns, qsizetype rows)
+{
+    QByteArray row = "(?";
+    for (size_t i = 1; i < columns; ++i)
+        row += ",?";
+    row += ')';
+    QByteArray sql = "INSERT INTO " + detail::QuoteIdentifier(table) + " VALUES " + row;
+    for (qsizetype i = 1; i < rows; ++i)
+        sql += ',' + row;
+    return QString::fromUtf8(sql);
+}
+
+void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vector<Column>& columns, const QString& name)
+{
+    // Rows go in batches, one statement's work for several rows; the last ones
+    // one by one, so that each table has two statements only.
+    constexpr qsizetype kBatchRows = 32;
+    const QString batchSql = InsertSql(name, columns.size(), kBatchRows);
+    const QString rowSql = InsertSql(name, columns.size(), 1);
+    const qsizetype width = qsizetype(columns.size());
+    QVariantList values;
+    values.reserve(kBatchRows * width);
+    unsigned read = 0;
+    mdb_rewind_table(&table);
+    while (mdb_fetch_row(&table)) {
+        std::vector<bool> nulls;
+        for (const Column& c : columns)
+            if (EmptyIsAmbiguous(*c.column)) {
+                nulls = NullFlags(mdb, table);
+                break;
+            }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            MdbColumn& column = *columns[i].column;
+            const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
+            values << ValueOf(mdb, column, null);
+        }
+        if (++read % kBatchRows == 0) {
+            db.Execute(batchSql, values);
+            values.clear();
+        }
+    }
+    for (qsizetype row = 0; row < values.size(); row += width)
+        db.Execute(rowSql, values.mid(row, width));
+    // Pages that do not read end the walk early or are passed over.
+    if (read != table.num_rows)
+        Fail(3049, {name});
+}
+
+void CopyTable(const Database& db, MdbHandle& mdb, MdbCatalogEntry& entry)
+{
+    const TablePointer table(mdb_read_table(&entry));
+    if (!table || !mdb_read_columns(table.get()) || table->num_cols == 0)
+        Fail(3049, {QString::fromUtf8(entry.object_name)});
+    mdb_read_indices(table.get());
+    const QString name = QString::fromUtf8(entry.object_name);
+    std::vector<Column> columns = ReadColumns(mdb, *table);
+    const TableDef definition = DefinitionOf(db, mdb, name, columns);
+    AppendIndexes(definition, *table);
+    db.TableDefs().Append(definition);
+    CopyRows(db, mdb, *table, columns, name);
+}
+
+// Written without waiting for the disk, the file is on it before it takes a user's file's place.
+bool SyncToDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && ::fdatasync(file.handle()) == 0;
+}
+
+// Reads `source` into a new file in `folder`, complete when it returns; the
+// caller moves it to its place.
+QString ReadIntoTemporary(const QString& source, const QString& folder)
+{
+    const Handle mdb = OpenOlderFile(source);
+    QTemporaryFile temporary(folder + QStringLiteral("/.XXXXXX.convert"));
+    if (!temporary.open())
+        Fail(3051, {folder});
+    const QString path = temporary.fileName();
+    temporary.close();
+    temporary.remove();
+    try {
+        dao::SetWorkingFile(path, true);
+        Workspace workspace = DBEngine::CreateWorkspace(QStringLiteral("#Older format#"));
+        Database db = workspace.CreateDatabase(path, dbLangGeneral);
+        workspace.BeginTrans();
+        const GPtrArray* catalog = mdb->catalog;
+        for (unsigned i = 0; i < catalog->len; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+            if (mdb_is_user_table(entry))
+                CopyTable(db, *mdb, *entry);
+        }
+        workspace.CommitTrans();
+        workspace.Close();
+        dao::SetWorkingFile(path, false);
+        if (!shell::GiveNewFileMode(path) || !SyncToDisk(path))
+            Fail(3051, {path});
+    } catch (...) {
+        dao::SetWorkingFile(path, false);
+        for (const QString& sidecar :
+             {path + QStringLiteral("-journal"), path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path})
+            QFile::remove(sidecar);
+        throw;
+    }
+    return path;
+}
+
+void MoveOrFail(const QString& from, const QString& to)
+{
+    int error = 0;
+    if (!detail::MoveNoReplace(from, to, error))
+        Fail(error == EEXIST ? 3204 : 3051, {to});
+}
+
+} // namespace
+
+bool IsOlderFormatFile(const QString& path)
+{
+    return ReadHeader(path).older;
+}
+
+void ReadOlderFormatFile(const QString& source, const QString& destination)
+{
+    const QFileInfo target(destination);
+    if (target.exists())
+        Fail(3204);
+    const QString written = ReadIntoTemporary(source, target.absolutePath());
+    try {
+        MoveOrFail(written, destination);
+    } catch (...) {
+        QFile::remove(written);
+        throw;
+    }
+}
+
+void ConvertOlderFormatFile(const QString& path, const QString& kept)
+{
+    const QString written = ReadIntoTemporary(path, QFileInfo(path).absolutePath());
+    try {
+        // Converted meanwhile by another holder: that file is the one to open.
+        if (!IsOlderFormatFile(path)) {
+            QFile::remove(written);
+            return;
+        }
+        MoveOrFail(path, kept);
+        int error = 0;
+        if (!detail::MoveNoReplace(written, path, error)) {
+            MoveOrFail(kept, path);
+            Fail(3051, {path});
+        }
+    } catch (...) {
+        QFile::remove(written);
+        throw;
+    }
+}
+
+std::function<void(const QString& path)> SetOlderFormatConversion(std::function<void(const QString& path)> convert)
+{
+    return std::exchange(Conversion(), std::move(convert));
+}
+
+void detail::ConvertBeforeOpen(const QString& path)
+{
+    if (!Conversion())
+        Fail(3343, {path});
+    Conversion()(path);
+}
+
+} // namespace dao
