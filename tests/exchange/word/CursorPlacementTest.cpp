@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <csignal>
+
 namespace {
 
 using startup::Text;
@@ -58,6 +60,12 @@ public:
     {
         Cursor("--quit");
         if (!suite_.waitForFinished(15000)) {
+            // The suite itself is a child of the launcher started here.
+            const QByteArray children =
+                testsupport::ReadFile(QString("/proc/%1/task/%1/children").arg(suite_.processId()));
+            for (const QByteArray& child : children.split(' '))
+                if (child.toInt() > 0)
+                    ::kill(child.toInt(), SIGKILL);
             suite_.kill();
             suite_.waitForFinished();
         }
@@ -76,11 +84,14 @@ private:
     QProcess suite_;
 };
 
+// Why a test is skipped where the suite is not installed.
+constexpr char NoSuite[] = "the office suite is not installed (Debian packages libreoffice-writer-nogui, python3-uno)";
+
 TEST(CursorPlacement, TheCurrentTaskOrMinuteLineIsSelectedInTheOpenDocument)
 {
     const QString program = QStandardPaths::findExecutable("soffice");
     if (program.isEmpty())
-        GTEST_SKIP() << "the office suite is not installed (Debian package libreoffice-writer-nogui)";
+        GTEST_SKIP() << NoSuite;
     wordtest::UseWordProcessor(program);
     wordtest::WordTestWindow w({{Lot1, "Lot 1"}, {Lot2, "Lot 2"}, {Lot3, "Lot 3"}});
     for (const QString& key : {Lot1, Lot2, Lot3})
@@ -136,6 +147,9 @@ TEST(CursorPlacement, TheCurrentTaskOrMinuteLineIsSelectedInTheOpenDocument)
 
 TEST(CursorPlacement, ASuiteThatDoesNotAnswerIsToldAbout)
 {
+    // The script runs with the suite's bridge, which comes with the suite.
+    if (QStandardPaths::findExecutable("soffice").isEmpty())
+        GTEST_SKIP() << NoSuite;
     wordtest::UseWordProcessor(wordtest::InstallOfficeDouble());
     testsupport::Ui().expectBox(Text(8744));
     word::PlaceCursorInOfficeDocument(testsupport::Home() + "Devis-VIRAZEVU.docx", {"T1", 0, {}}, 1);

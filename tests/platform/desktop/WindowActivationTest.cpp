@@ -143,8 +143,23 @@ protected:
         }
     };
 
-    // The window manager takes a window some time after it is mapped.
-    static bool ActivatedWhenMapped(qint64 processId) { return desktop::ActivateProgramWindow(processId, 5000); }
+    // Asks for the window of `processId` until `window` is the active one (five seconds at
+    // most): the window manager takes a window some time after it is mapped, and may drop
+    // a request that follows a change of focus too closely.
+    static bool ActivatedByProcessId(qint64 processId, xcb_window_t window)
+    {
+        const QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            if (!desktop::ActivateProgramWindow(processId, int(deadline.remainingTime())))
+                return false;
+            const QDeadlineTimer step(300);
+            while (ActiveWindow() != window && !step.hasExpired())
+                QThread::msleep(20);
+            if (ActiveWindow() == window)
+                return true;
+        }
+        return false;
+    }
 
     // Starts `program` with `arguments`; the helper's window id it prints, 0 when none came.
     static xcb_window_t StartWindow(QProcess& process, const QString& program, const QStringList& arguments = {})
@@ -180,8 +195,7 @@ TEST_F(X11Session, ProgramWindowFoundByProcessIdComesToTheFront)
 
     for (const auto& [program, window] :
          {std::pair{&first, firstWindow}, {&second, secondWindow}, {&first, firstWindow}}) {
-        EXPECT_TRUE(ActivatedWhenMapped(program->processId()));
-        EXPECT_TRUE(BecomesActive(window)) << window;
+        EXPECT_TRUE(ActivatedByProcessId(program->processId(), window)) << window;
     }
 }
 
