@@ -46,7 +46,7 @@ function(zeraderu_test)
   target_link_libraries(${name} PRIVATE zeraderu_testmain ${ARG_DEPS})
   add_dependencies(${name} zeraderu_resources)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DISPLAY=" TIMEOUT 900)
 endfunction()
 
 # Adds every direct sub-folder of the calling folder that has a CMakeLists.txt.

@@ -80,6 +80,7 @@ public:
     dao::Database WordDatabase() override { return db; }
     dao::Recordset& WordTaskRecords() override { return records; }
     sheet::Workbook& WordEstimateBook() override { return book; }
+    sheet::Workbook& WordMinuteBook() override { return book; }
     QString WordOpenTask() const override { return {}; }
     void SetWordNeedToSave() override {}
     double WordVatRate() const override { return 0; }

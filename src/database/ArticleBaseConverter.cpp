@@ -20,6 +20,8 @@ const QString kSettingsFile = QStringLiteral("TRV.INI");
 const QString kSection = QStringLiteral("Programs");
 const QString kKey = QStringLiteral("ArticleBaseConverter");
 const QString kHandOverFile = QStringLiteral("BaseTemp.Tmp");
+// The converter's place when the settings name none.
+const QString kProgramFolderConverter = QStringLiteral("TR6BASES.EXE");
 constexpr int kPathSize = 1024;
 
 QString SettingsPath()
@@ -32,6 +34,14 @@ QString ConfiguredProgram()
     return ini::GetPrivateProfileString(kSection, kKey, QString(), kPathSize, SettingsPath()).trimmed();
 }
 
+// The converter the settings name, else the one of the program folder.
+QString ExpectedProgram()
+{
+    const QString configured = ConfiguredProgram();
+    const QString& folder = startup::G().ProgramFolder;
+    return configured.isEmpty() && !folder.isEmpty() ? folder + kProgramFolderConverter : configured;
+}
+
 template <class Array> void AppendTexts(QStringList& lines, const Array& texts)
 {
     for (const auto& text : texts)
@@ -42,7 +52,7 @@ template <class Array> void AppendTexts(QStringList& lines, const Array& texts)
 
 QString ArticleBaseConverterProgram()
 {
-    const QString program = ConfiguredProgram();
+    const QString program = ExpectedProgram();
     const QFileInfo info(program);
     return !program.isEmpty() && info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
@@ -80,7 +90,7 @@ void RunArticleBaseConverter(const QString& mainCurrency)
     }
     const QString program = ArticleBaseConverterProgram();
     if (program.isEmpty() || !shell::StartProgram(program, {handOver}, g.TempFolder))
-        ui::MsgBox(Text(4121) + QLatin1Char(' ') + (program.isEmpty() ? ConfiguredProgram() : program) +
+        ui::MsgBox(Text(4121) + QLatin1Char(' ') + (program.isEmpty() ? ExpectedProgram() : program) +
                        QLatin1Char('\r') + Text(4937),
                    ui::vbExclamation);
     ui::WaitSeconds(1);

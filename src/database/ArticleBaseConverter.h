@@ -8,8 +8,9 @@
 
 namespace database {
 
-// The converter named in TRV.INI (section "Programs", key "ArticleBaseConverter")
-// when it names an executable file; empty otherwise.
+// The converter named in TRV.INI (section "Programs", key "ArticleBaseConverter"),
+// or when none is named TR6BASES.EXE of the program folder, when it is an
+// executable file; empty otherwise.
 QString ArticleBaseConverterProgram();
 void SetArticleBaseConverterProgram(const QString& program);
 

@@ -1,6 +1,7 @@
 #include "estimatewindow/CoverPanel.h"
 
 #include "attachments/ConfiguratorLaunch.h"
+#include "platform/desktop/WindowActivation.h"
 #include "printing/PrintingGlobals.h"
 
 #include <QMouseEvent>
@@ -15,18 +16,23 @@ CoverPanel::CoverPanel(QWidget* parent) : QLabel(parent)
     setAutoFillBackground(true);
 }
 
-bool OutsideProgramStarted()
+namespace {
+
+// The outside program (configurator, report generator, site follow-up)
+// started and not seen to end, the configurator first; 0 when none.
+qint64 OutsideProgramTaskId()
 {
-    return attachments::Exchange().OutsideProgramTaskId > 0 || reports::G().OutsideProgramTaskId > 0;
+    const qint64 configurator = attachments::Exchange().OutsideProgramTaskId;
+    return configurator > 0 ? configurator : std::max<qint64>(reports::G().OutsideProgramTaskId, 0);
 }
+
+} // namespace
 
 void CoverPanel::SSPanel5_Click()
 {
-    if (!OutsideProgramStarted())
-        return;
-    QWidget* top = window();
-    top->raise();
-    top->activateWindow();
+    // Errors (the program has ended, a desktop that refuses) are ignored.
+    if (const qint64 taskId = OutsideProgramTaskId(); taskId > 0)
+        desktop::ActivateProgramWindow(taskId);
 }
 
 void CoverPanel::mouseReleaseEvent(QMouseEvent* event)

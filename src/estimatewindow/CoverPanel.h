@@ -12,15 +12,11 @@ public:
     explicit CoverPanel(QWidget* parent);
 
     // While an outside program works for the estimate, a click brings the
-    // program's window to the front. The desktop gives no program the right to
-    // raise another's window here, so the estimate's own window comes forward.
+    // program's window to the front.
     void SSPanel5_Click();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
-
-// An outside program (configurator, report generator, site follow-up) was started and not seen to end.
-bool OutsideProgramStarted();
 
 } // namespace estimatewindow

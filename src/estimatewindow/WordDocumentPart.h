@@ -15,6 +15,7 @@ public:
     dao::Database WordDatabase() override { return session_.WPRObject; }
     dao::Recordset& WordTaskRecords() override { return session_.WPRMouseRecordset; }
     sheet::Workbook& WordEstimateBook() override { return *session_.Workbooks[EstimateSession::EstimateSheetIndex]; }
+    sheet::Workbook& WordMinuteBook() override { return *session_.Workbooks[EstimateSession::MinuteSheetIndex]; }
     QString WordOpenTask() const override { return session_.TaskCurrentlyOpen; }
     void SetWordNeedToSave() override { session_.Window->SetNeedToSave(); }
     double WordVatRate() const override { return session_.Options.TVADouble; }

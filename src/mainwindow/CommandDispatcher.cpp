@@ -84,6 +84,9 @@ using Handler = void (*)(const Command&);
 
 // The wording of the answer of a command whose owner is not built yet.
 constexpr int CommandNotAvailableText = 9926;
+// The Calculator tool: none installed; one that could not be started (its path follows).
+constexpr int NoCalculatorText = 8740;
+constexpr int CalculatorFailedText = 8741;
 // The Undo tool's wording after a parts-list import: the import tool's caption.
 constexpr int ImportSchemelectUndoText = 104;
 constexpr int RefreshLinesUndoText = 8331;
@@ -103,21 +106,12 @@ struct CommandEntry {
     }
     Handler run = nullptr; // null: the tool only stands in the menus
     std::optional<startup::WindowCommand> needs;
-    bool built = true;             // false: its owner is not built yet, the tool stays disabled
     const char* builtIn = nullptr; // the views where it is built; elsewhere the tool stays disabled
 
     bool builtInView(const QString& view) const { return !builtIn || ViewIsOneOf(view, builtIn); }
     // false: what the command needs is not set up, the tool stays disabled
     bool (*setUp)() = nullptr;
 };
-
-// The row of a tool whose owner is not built yet: a click says so.
-CommandEntry NotBuilt()
-{
-    CommandEntry entry([](const Command&) { ShowCommandNotAvailable(); });
-    entry.built = false;
-    return entry;
-}
 
 // The row of a tool that only stands in the menus.
 CommandEntry MenuOnly()
@@ -1098,6 +1092,16 @@ void WorkSheetExportCommand(const Command& c)
     shown.setSelection(kept);
 }
 
+// The desktop's calculator, started beside the program.
+void CalculatorCommand(const Command&)
+{
+    const QString calculator = shell::DesktopCalculator();
+    if (calculator.isEmpty())
+        ui::MsgBox(Text(NoCalculatorText), ui::vbExclamation);
+    else if (!shell::StartProgram(calculator))
+        ui::MsgBox(Text(CalculatorFailedText) + QLatin1Char(' ') + calculator, ui::vbExclamation);
+}
+
 // The article-base converter, handed the current estimate's vocabularies.
 void ArticleBaseConverterCommand(const Command& c)
 {
@@ -1407,7 +1411,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Posteprecedent"), MenuOnly()},
         {QStringLiteral("ID_Postesuivant"), MenuOnly()},
         // Calculation, prices, links and progress statements
-        {QStringLiteral("ID_Calculatrice"), NotBuilt()},
+        {QStringLiteral("ID_Calculatrice"), BuiltIn("ABME", {&CalculatorCommand})},
         {QStringLiteral("ID_Statistiques"), {&StatisticsCommand, WindowCommand::MinuteStatistics}},
         {QStringLiteral("ID_Modificationsautomatiques"), BuiltIn("ABEM", {&AutomaticModificationsCommand})},
         {QStringLiteral("ID_Rechercherdesanomalies"), BuiltIn("ABM", {&AnomalySearchCommand})},
@@ -1787,7 +1791,7 @@ CommandRoute RouteOf(const QString& id)
         return CommandRoute::None;
     if (!entry->run)
         return CommandRoute::MenuOnly;
-    return entry->built ? CommandRoute::Command : CommandRoute::NotBuiltYet;
+    return CommandRoute::Command;
 }
 
 bool CommandAvailable(const QString& id)
@@ -1799,7 +1803,7 @@ bool CommandAvailable(const QString& id)
     if (IsSupplierConfigurationTool(id))
         return true;
     const auto entry = Commands().constFind(id);
-    if (entry == Commands().constEnd() || !entry->run || !entry->built)
+    if (entry == Commands().constEnd() || !entry->run)
         return false;
     if ((entry->builtIn && !entry->builtInView(startup::GetWhereAmIString())) || (entry->setUp && !entry->setUp()))
         return false;

@@ -73,33 +73,26 @@ TEST_F(PosteCoverPanelTest, ConvertedEstimateOpensWithDefaultSplittersAndAFreshM
     EXPECT_TRUE(minute::IsOpen(w.Minute.MinuteRecordset));
 }
 
-// The panel's click comes forward only while an outside program works for the estimate.
-TEST_F(PosteCoverPanelTest, PanelClickBringsTheEstimateForwardWhileAnOutsideProgramRuns)
+// The panel's click is for the outside program's window (which the window manager of an X11
+// session brings forward): the estimate's own window stays behind the one the user was in.
+TEST_F(PosteCoverPanelTest, PanelClickLeavesTheEstimateWindowWhereItIs)
 {
     Poste& w = open(SmallTree);
     QWidget other;
     other.resize(200, 100);
     other.show();
-    const auto activateOther = [&] {
-        other.activateWindow();
-        return QTest::qWaitForWindowActive(&other);
-    };
     auto* panel = qobject_cast<QLabel*>(w.SSPanel5());
     panel->setText(startup::Text(6500));
     panel->show();
     panel->raise();
-    struct Case {
-        qint64 configurator;
-        qint64 reportGenerator;
-        bool forward;
-    };
-    for (const Case c : {Case{0, 0, false}, Case{4242, 0, true}, Case{0, 4243, true}}) {
-        attachments::Exchange().OutsideProgramTaskId = c.configurator;
-        reports::G().OutsideProgramTaskId = c.reportGenerator;
-        ASSERT_TRUE(activateOther());
+    for (const auto& [configurator, reportGenerator] : {std::pair<qint64, qint64>{0, 0}, {4242, 0}, {0, 4243}}) {
+        attachments::Exchange().OutsideProgramTaskId = configurator;
+        reports::G().OutsideProgramTaskId = reportGenerator;
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
         QTest::mouseClick(panel, Qt::LeftButton);
-        EXPECT_EQ(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.window(); }, 500), c.forward)
-            << c.configurator << " " << c.reportGenerator;
+        EXPECT_FALSE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.window(); }, 300))
+            << configurator << " " << reportGenerator;
     }
     attachments::Exchange().OutsideProgramTaskId = 0;
     reports::G().OutsideProgramTaskId = 0;

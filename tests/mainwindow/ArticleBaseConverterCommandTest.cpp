@@ -1,5 +1,5 @@
-// The article-base conversion tool on an open estimate: disabled until the settings name
-// a converter program; then it writes the hand-over file of the estimate's vocabularies
+// The article-base conversion tool on an open estimate: disabled until the program folder
+// holds the converter or the settings name one; then it writes the hand-over file of the estimate's vocabularies
 // and starts the converter (a script standing in for it) with that file.
 #include "EstimateFilesFixture.h"
 
@@ -98,6 +98,24 @@ TEST_F(ArticleBaseConverterCommand, WritesTheEstimatesVocabulariesAndStartsTheCo
     EXPECT_EQ(lines[104], QStringLiteral("Fourniture électrique"));
     EXPECT_EQ(lines[201], QString()) << "an empty slot stays an empty line";
     EXPECT_EQ(lines[202], QStringLiteral("Main d'œuvre"));
+}
+
+TEST_F(ArticleBaseConverterCommand, TheConverterOfTheProgramFolderEnablesTheToolUnlessTheSettingsNameAnother)
+{
+    OpenWindowIn(Database(), "A");
+    startup::G().ProgramFolder = folder;
+    EXPECT_FALSE(ToolEnabled());
+    const QString installed = folder + QStringLiteral("TR6BASES.EXE");
+    ASSERT_TRUE(QFile::rename(program, installed));
+    ASSERT_TRUE(ToolEnabled());
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool(kTool));
+    EXPECT_EQ(StartedWith(), QStringList{startup::G().TempFolder + QStringLiteral("BaseTemp.Tmp")});
+
+    // A converter named in the settings is the one that counts.
+    const QString named = folder + QStringLiteral("elsewhere/convertisseur");
+    database::SetArticleBaseConverterProgram(named);
+    EXPECT_FALSE(ToolEnabled());
+    EXPECT_EQ(database::ArticleBaseConverterProgram(), QString());
 }
 
 TEST_F(ArticleBaseConverterCommand, AConverterGoneSinceTheMenusWereMadeLeavesTheHandOverAndSaysSo)

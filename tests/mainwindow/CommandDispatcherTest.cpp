@@ -850,3 +850,32 @@ TEST_F(Dispatcher, HelpMenu)
     EXPECT_EQ(Log(), QStringList{"mainwindow::About"});
     EXPECT_TRUE(testsupport::Ui().shownBoxes().isEmpty());
 }
+
+// The calculator tool looks for the desktop's calculator on PATH.
+TEST_F(Dispatcher, CalculatorToolStartsTheDesktopsCalculatorOrSaysNoneIsInstalled)
+{
+    const QByteArray path = qgetenv("PATH");
+    const QString bin = testsupport::Home() + "bin/";
+    const QString started = testsupport::Home() + "started";
+    QDir().mkpath(bin);
+    qputenv("PATH", bin.toUtf8());
+    testsupport::Ui().expectBox(startup::Text(8740));
+    Click("ID_Calculatrice", "A");
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    // A calculator that is no program does not count; of two, the desktop's usual order chooses.
+    testsupport::WriteFile(bin + "gnome-calculator", "not a program");
+    for (const char* name : {"galculator", "kcalc"}) {
+        testsupport::WriteFile(bin + name, ("#!/bin/sh\necho \"$0\" >> '" + started + "'\n").toUtf8());
+        QFile::setPermissions(bin + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    for (const char* view : {"B", "E"}) {
+        QFile::remove(started);
+        Click("ID_Calculatrice", view);
+        for (int i = 0; i < 100 && !QFileInfo::exists(started); ++i)
+            QTest::qWait(50);
+        QTest::qWait(50);
+        EXPECT_EQ(testsupport::ReadFile(started), (bin + "kcalc\n").toUtf8()) << view;
+    }
+    qputenv("PATH", path);
+}

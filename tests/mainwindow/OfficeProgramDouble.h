@@ -27,12 +27,14 @@ public:
                                (label + "\r\n" + path + "\r\n").toUtf8());
     }
 
-    // The files the program was started on, once `count` of them are written down (5 s at most).
+    // The files the program was started on, once `count` of them are written down (5 s at most);
+    // the options it was started with ("--...") are left out.
     QStringList Started(int count = 1) const
     {
         QStringList lines;
         for (int i = 0; i < 100; ++i) {
             lines = QString::fromUtf8(testsupport::ReadFile(path + ".started")).split('\n', Qt::SkipEmptyParts);
+            lines.removeIf([](const QString& line) { return line.startsWith("--"); });
             if (lines.size() >= count)
                 break;
             QTest::qWait(50);

@@ -8,14 +8,15 @@
 #include "exchange/word/AmountInWords.h"
 #include "exchange/word/Docx.h"
 #include "exchange/word/MailMerge.h"
+#include "exchange/word/OfficeBridge.h"
 #include "exchange/word/TaskBookmarks.h"
 #include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentDialogs.h"
 #include "exchange/word/XmlTree.h"
 #include "mainwindow/SampleEstimates.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/sheet/files/Files.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/zip/Members.h"
 #include "startup/GeneralUtilities.h"
@@ -45,6 +46,16 @@ protected:
         QFile::copy(testsupport::BinaryFolder() + "/" + startup::DefaultWordMasterTemplate, g.WordMasterTemplate);
         office.emplace("soffice", "TRAPPPath2.INI", "MS WINWORD");
         g.WordVersionChecked = false;
+        // The double is no office suite: the cursor's placements are written down.
+        word::SetPlacementScriptRunner([this](const QStringList& arguments) {
+            placements.push_back(arguments);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        word::SetPlacementScriptRunner({});
+        EstimateFilesTest::TearDown();
     }
 
     // Clicks `tool`; the options dialog, when it comes, is answered with OK as preset, once
@@ -57,8 +68,8 @@ protected:
             ASSERT_NE(options, nullptr);
             asked = true;
             for (const QChar letter : clicked) {
-                const auto box = std::find(options->OptionLetters.begin(), options->OptionLetters.end(),
-                                           char(letter.unicode()));
+                const auto box =
+                    std::find(options->OptionLetters.begin(), options->OptionLetters.end(), char(letter.unicode()));
                 ASSERT_NE(box, options->OptionLetters.end());
                 options->Check1[size_t(box - options->OptionLetters.begin())]->click();
             }
@@ -130,6 +141,8 @@ protected:
     }
 
     std::optional<OfficeProgramDouble> office;
+    // The arguments of each placement script run.
+    QList<QStringList> placements;
 };
 
 TEST_F(WordDocumentCommands, TheDocumentIsMadeFromTheTemplateWithAHeadingPerTaskAndOpened)
@@ -137,7 +150,9 @@ TEST_F(WordDocumentCommands, TheDocumentIsMadeFromTheTemplateWithAHeadingPerTask
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "A");
     w.NeedToSave = false;
 
-    // Without a document, the open tool makes one from the template, the options asked.
+    // Without a document, the open tool makes one from the template, the options asked, the
+    // cursor of the suite at the heading of the active row's task.
+    w.EstimateBook().sheet(1).setActiveCell(5, 2);
     EXPECT_TRUE(clickAnsweringOptions("ID_OpenAndFillWord"));
     const QString path = w.WordDocument().WordState().TheWordDocLinked;
     const QString working = startup::GetFileNamePart(Working(w.QuotationID));
@@ -145,6 +160,11 @@ TEST_F(WordDocumentCommands, TheDocumentIsMadeFromTheTemplateWithAHeadingPerTask
     EXPECT_EQ(w.WordDocument().WordState().TheParmsStringWord, "TS");
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_EQ(Started(1), QStringList({path}));
+    EXPECT_TRUE(testsupport::ReadFile(office->path + ".started").startsWith(word::OfficeAcceptArgument().toUtf8()));
+    const QString activeTask = w.EstimateBook().sheet(1).text(5, 10).trimmed();
+    ASSERT_EQ(placements.size(), 1);
+    EXPECT_EQ(placements[0].mid(1, 3),
+              QStringList({word::OfficePipeName(), path, word::GetTaskWordBookmark(w.WordDocument(), activeTask)}));
 
     // One heading per task in tree order, its bookmark kept in the task, its level by depth.
     word::Docx docx = Load(path);
@@ -248,12 +268,13 @@ namespace {
 QString WriteTotalLetterTemplate()
 {
     const QString path = testsupport::Home() + "Lettre.dotx";
-    const QByteArray document = R"(<?xml version="1.0" encoding="UTF-8"?>
+    const QByteArray document =
+        R"(<?xml version="1.0" encoding="UTF-8"?>
 <w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p>)"
-                                R"(<w:fldSimple w:instr=" MERGEFIELD Total_HT "><w:r><w:t>«Total_HT»</w:t></w:r></w:fldSimple>)"
-                                R"(<w:r><w:t xml:space="preserve"> : </w:t></w:r>)"
-                                R"(<w:fldSimple w:instr=" MERGEFIELD Total_HT_Lettres "><w:r><w:t>«x»</w:t></w:r></w:fldSimple>)"
-                                R"(</w:p></w:body></w:document>)";
+        R"(<w:fldSimple w:instr=" MERGEFIELD Total_HT "><w:r><w:t>«Total_HT»</w:t></w:r></w:fldSimple>)"
+        R"(<w:r><w:t xml:space="preserve"> : </w:t></w:r>)"
+        R"(<w:fldSimple w:instr=" MERGEFIELD Total_HT_Lettres "><w:r><w:t>«x»</w:t></w:r></w:fldSimple>)"
+        R"(</w:p></w:body></w:document>)";
     EXPECT_EQ(zip::WriteMembers(path, {{"word/document.xml", document}}), 0);
     return path;
 }
@@ -295,7 +316,8 @@ TEST_F(WordDocumentCommands, TheQuotationLetterIsMergedFromTheChosenTemplateAndO
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(started[0].startsWith(startup::G().TempFolder + "TempFile")) << started[0].toStdString();
     const QString decimal = startup::G().DecimalSeparator;
-    EXPECT_EQ(LetterText(started[0]), "1234" + decimal + "50 : Mille-deux-cent-trente-quatre euros et cinquante cents.");
+    EXPECT_EQ(LetterText(started[0]),
+              "1234" + decimal + "50 : Mille-deux-cent-trente-quatre euros et cinquante cents.");
     if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
         QLabel page(LetterText(started[0]));
         page.setMargin(40);

@@ -3,6 +3,7 @@
 #include "estimate/sheet/LevelFonts.h"
 #include "estimatefile/EstimateOptions.h"
 #include "exchange/followup/FollowUpWindow.h"
+#include "platform/desktop/WindowActivation.h"
 #include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintingGlobals.h"
@@ -254,8 +255,10 @@ void ExportToWorkFollower(FollowUpWindow& window, bool FromTimer)
 
 void FollowUpTick(FollowUpWindow& window)
 {
-    if (reports::G().OutsideProgramTaskId > 0 && shell::IsProgramRunning(FollowUpProgram()))
+    if (reports::G().OutsideProgramTaskId > 0 && shell::IsProgramRunning(FollowUpProgram())) {
+        desktop::ActivateProgramWindow(reports::G().OutsideProgramTaskId);
         reports::CoverWithRunningNotice(Base(window), Text(3723) + startup::ParagraphGap + Text(1560));
+    }
     ui::SetMousePointer(ui::MousePointer::Default);
     ExportToWorkFollower(window, true);
 }

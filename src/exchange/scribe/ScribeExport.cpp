@@ -6,6 +6,7 @@
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/dao/Dao.h"
+#include "platform/desktop/WindowActivation.h"
 #include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "printing/ReportGenerator.h"
@@ -14,6 +15,7 @@
 #include "startup/SpreadsheetServices.h"
 #include "startup/TextFiles.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -30,6 +32,8 @@ const QString ScribeSettingsFile = QStringLiteral("TRSCRIBE.INI");
 const QString ScribeExportNumberFormat = QStringLiteral("0.00");
 const QString ScribeMessageGap = QStringLiteral("\r\r");
 constexpr int ScribeErrorNumberText = 2535;
+// How long the started program is given to show its window.
+constexpr int ScribeWindowWait = 3000;
 
 // Where the export goes: the folder offered first for the configuration file, and
 // the export file inside it.
@@ -172,8 +176,13 @@ void ScribeExternal(ScribeWindow& window)
     window.LastScribeConfiguration() = configuration;
     startup::WaitSeconds(1);
     ui::BusyCursor busy;
-    // Failures to start are not reported; the program looks for its files beside the configuration.
-    shell::StartProgram(program, {configuration}, startup::GetFolderPart(configuration));
+    // Failures to start and to activate are not reported; the program looks
+    // for its files beside the configuration.
+    qint64 taskId = 0;
+    if (!shell::StartProgram(program, {configuration}, startup::GetFolderPart(configuration), &taskId))
+        return;
+    QCoreApplication::processEvents();
+    desktop::ActivateProgramWindow(taskId, exportdetail::ScribeWindowWait);
 }
 
 } // namespace scribe

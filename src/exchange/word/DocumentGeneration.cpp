@@ -5,6 +5,7 @@
 #include "exchange/word/Docx.h"
 #include "exchange/word/MailMerge.h"
 #include "exchange/word/MinuteLineTables.h"
+#include "exchange/word/OfficeBridge.h"
 #include "exchange/word/OldDocuments.h"
 #include "exchange/word/TaskBookmarks.h"
 #include "exchange/word/WordDocument.h"
@@ -174,11 +175,15 @@ int CurrentTaskRow(WordDocumentWindow& w, WordAutomation& document)
     return row;
 }
 
-// The office program started on the work file, unless it already holds it.
-void ShowInOfficeProgram(const QString& path)
+// The office program started on the work file, listening on this program's
+// pipe; a program that holds the file already is only asked to listen. False
+// when it could not be started.
+bool ShowInOfficeProgram(const QString& path)
 {
+    QStringList arguments{OfficeAcceptArgument()};
     if (!IsOpenInOfficeProgram(path))
-        StartWordOn(path);
+        arguments << path;
+    return StartWordWith(arguments);
 }
 
 void RunModal(QDialog& dialog)
@@ -317,10 +322,10 @@ void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet)
     }
     if (quiet)
         return;
-    SelectCurrentTaskInWordDocument(w);
     startup::EnableEstimateWindows(true);
     QCoreApplication::processEvents();
-    ShowInOfficeProgram(path);
+    if (ShowInOfficeProgram(path))
+        SelectCurrentTaskInWordDocument(w);
 }
 
 void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool currentTaskOnly, bool mergeOnly)

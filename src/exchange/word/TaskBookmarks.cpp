@@ -1,6 +1,7 @@
 #include "exchange/word/TaskBookmarks.h"
 
 #include "exchange/word/Docx.h"
+#include "exchange/word/OfficeBridge.h"
 #include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentWindow.h"
 #include "platform/dao/Dao.h"
@@ -23,6 +24,13 @@ const QString TaskOwnerField = QStringLiteral("TheTaskOwner");
 constexpr int LongestBookmarkName = 8;
 constexpr int TaskKeyLength = 16;
 constexpr int LastSheetRow = 65536;
+constexpr int TaskSheetNumber = 1;
+constexpr int BordereauSheetNumber = 2;
+// The bordereau's column holding the task-sheet row of a task.
+constexpr int BordereauTaskRowColumn = 12;
+// The minute sheet's column of line numbers, and the last line the placement counts to.
+constexpr int MinuteLineNumberColumn = 3;
+constexpr int LastMinuteLine = 9999;
 
 // Seeks the task of `key` on "MasterIndex"; false when it is not there.
 bool SeekTask(dao::Recordset& tasks, const QString& key)
@@ -47,6 +55,101 @@ std::optional<HeadingSizes> SizesForLevel(int level)
     if (level == 6 || level == 7)
         return HeadingSizes{{18, 16, 14, 12}};
     return std::nullopt;
+}
+
+// A task's bookmark start, when the key is a task's and the task has a bookmark.
+std::optional<CursorPlace> BookmarkPlace(WordDocumentWindow& w, const QString& key)
+{
+    if (key.size() != TaskKeyLength)
+        return std::nullopt;
+    const QString name = GetTaskWordBookmark(w, key);
+    return name.isEmpty() ? std::nullopt : std::optional<CursorPlace>(CursorPlace{name, 0, {}});
+}
+
+QString ActiveTaskKey(WordDocumentWindow& w)
+{
+    const sheet::Sheet& tasks = w.WordEstimateBook().sheet(TaskSheetNumber);
+    return tasks.text(tasks.activeCell().row, TaskKeyColumn).trimmed();
+}
+
+// Up from the bordereau's active row (not above row 3) to its first row naming a
+// task-sheet row: that row's key.
+QString BordereauTaskKey(WordDocumentWindow& w)
+{
+    if (w.WordEstimateBook().sheetCount() < BordereauSheetNumber)
+        return {};
+    const sheet::Sheet& bordereau = w.WordEstimateBook().sheet(BordereauSheetNumber);
+    for (int row = bordereau.activeCell().row; row > 2; --row) {
+        const int taskRow = int(bordereau.number(row, BordereauTaskRowColumn));
+        if (taskRow != 0)
+            return w.WordEstimateBook().sheet(TaskSheetNumber).text(taskRow, TaskKeyColumn).trimmed();
+    }
+    return {};
+}
+
+// The table row of minute line `line` of the task `key`: one per line, less the
+// lines of a group with G, one more for a line with its own text with X; 1 when
+// a line is missing.
+int TableRowOfLine(WordDocumentWindow& w, const QString& key, int line, const QString& letters)
+{
+    const bool groups = letters.contains(QLatin1Char('G'));
+    const bool texts = letters.contains(QLatin1Char('X'));
+    int count = 0;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset lines = w.WordDatabase().OpenRecordset(
+            QStringLiteral("SELECT LineNumber, FreeField, length(DataTextString) FROM Minute "
+                           "WHERE TaskIndex = ? AND LineNumber BETWEEN 1 AND ? ORDER BY LineNumber"),
+            {key, line}, dao::dbOpenSnapshot);
+        for (int number = 1; number <= line; ++number, lines.MoveNext()) {
+            if (lines.EOF_() || lines(0).Value().toInt() != number) {
+                count = 1;
+                return;
+            }
+            ++count;
+            const QString free = lines(1).Value().toString().leftJustified(10);
+            if (groups && free.at(2) == QLatin1Char('G'))
+                --count;
+            else if (texts && free.at(3) != QLatin1Char('T') && lines(2).Value().toInt() > 10)
+                ++count;
+        }
+    });
+    return count;
+}
+
+// The key of the task below `key` on the task sheet; empty when it is the last
+// or is not there.
+QString NextTaskKey(WordDocumentWindow& w, const QString& key)
+{
+    const sheet::Sheet& tasks = w.WordEstimateBook().sheet(TaskSheetNumber);
+    for (int row = 3; row < LastSheetRow && !tasks.text(row, TaskKeyColumn).isEmpty(); ++row) {
+        if (tasks.text(row, TaskKeyColumn).trimmed() == key)
+            return tasks.text(row + 1, TaskKeyColumn).trimmed();
+    }
+    return {};
+}
+
+// The open task's bookmark start, or with G or X the first cell of the row of
+// the active minute line in the task's table.
+std::optional<CursorPlace> MinuteLinePlace(WordDocumentWindow& w, const QString& letters)
+{
+    const QString key = w.WordOpenTask().trimmed();
+    std::optional<CursorPlace> place = BookmarkPlace(w, key);
+    if (!place || !(letters.contains(QLatin1Char('G')) || letters.contains(QLatin1Char('X'))))
+        return place;
+    const sheet::Sheet& minute = w.WordMinuteBook().current();
+    const double line = minute.number(minute.activeCell().row, MinuteLineNumberColumn);
+    if (line < 1 || line > LastMinuteLine)
+        return place;
+    const int row = TableRowOfLine(w, key, int(line), letters);
+    if (row <= 0)
+        return place;
+    if (const QString next = NextTaskKey(w, key); !next.isEmpty()) {
+        place->nextBookmark = GetTaskWordBookmark(w, next);
+        if (place->nextBookmark.isEmpty())
+            return place;
+    }
+    place->row = row;
+    return place;
 }
 
 } // namespace
@@ -148,6 +251,19 @@ void ApplyHeadingStylesByDepth(WordDocumentWindow& w, WordAutomation& document)
     }
 }
 
-void SelectCurrentTaskInWordDocument(WordDocumentWindow&) {}
+void SelectCurrentTaskInWordDocument(WordDocumentWindow& w)
+{
+    const QString& letters = w.WordState().TheParmsStringWord;
+    if (!letters.contains(QLatin1Char('T')) || !IsWordVersionSupported(true))
+        return;
+    const QString view = w.WordBase().TheWhereAmIString;
+    std::optional<CursorPlace> place;
+    if (view == QLatin1String("A") || view == QLatin1String("B"))
+        place = BookmarkPlace(w, view == QLatin1String("A") ? ActiveTaskKey(w) : BordereauTaskKey(w));
+    else if (view == QLatin1String("M"))
+        place = MinuteLinePlace(w, letters);
+    if (place)
+        PlaceCursorInOfficeDocument(w.WordState().TheWordDocLinked, *place);
+}
 
 } // namespace word

@@ -47,8 +47,10 @@ int DeepestHeadingLevel(WordDocumentWindow& w);
 // The heading styles sized by how deep the task tree goes, unless the options hold "I".
 void ApplyHeadingStylesByDepth(WordDocumentWindow& w, WordAutomation& document);
 
-// The word processor here is another program that opens the work file on its
-// own: its cursor cannot be placed from here, so this does nothing.
+// With the option letter T, the cursor of the document open in the office suite
+// placed at the current task: in view A the active row's task, in view B the
+// task of the bordereau's active row, in view M the open task, or with G or X
+// the active minute line's row of the task's table.
 void SelectCurrentTaskInWordDocument(WordDocumentWindow& w);
 
 } // namespace word

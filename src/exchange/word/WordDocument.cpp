@@ -239,10 +239,17 @@ bool IsOpenInOfficeProgram(const QString& path)
 
 void StartWordOn(const QString& path)
 {
+    StartWordWith({path});
+}
+
+bool StartWordWith(const QStringList& arguments)
+{
     QString program;
     startup::LocateWordInstallation(program);
-    if (program.isEmpty() || !shell::StartProgram(program, {path}))
-        ui::MsgBox(Text(OfficeNotStartedText) + QLatin1Char(' ') + program, ui::vbCritical);
+    if (!program.isEmpty() && shell::StartProgram(program, arguments))
+        return true;
+    ui::MsgBox(Text(OfficeNotStartedText) + QLatin1Char(' ') + program, ui::vbCritical);
+    return false;
 }
 
 void RecordWorkFile(WordDocumentState& state)

@@ -7,6 +7,7 @@
 #include "platform/dao/Dao.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace word {
 
@@ -55,6 +56,8 @@ QString WorkFilePath(WordDocumentWindow& w);
 bool IsOpenInOfficeProgram(const QString& path);
 // Starts the word processor on `path` without waiting; a message when it cannot be.
 void StartWordOn(const QString& path);
+// Starts the word processor with `arguments`; false after the message when it cannot be.
+bool StartWordWith(const QStringList& arguments);
 // Remembers the work file's time and content as this program left them.
 void RecordWorkFile(WordDocumentState& state);
 // The office program holds the work file: says so (a refresh or a discard

@@ -39,6 +39,8 @@ public:
     virtual dao::Recordset& WordTaskRecords() = 0;
     // The task sheet is its sheet 1.
     virtual sheet::Workbook& WordEstimateBook() = 0;
+    // The minute sheet is its current sheet.
+    virtual sheet::Workbook& WordMinuteBook() = 0;
     // The key of the task whose minute is open.
     virtual QString WordOpenTask() const = 0;
     virtual void SetWordNeedToSave() = 0;

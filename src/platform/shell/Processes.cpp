@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace shell {
 
@@ -94,6 +95,16 @@ bool IsProgramRunning(const QString& program)
             return true;
     }
     return false;
+}
+
+QString DesktopCalculator()
+{
+    for (const char* name :
+         {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "qalculate-qt", "xcalc"}) {
+        if (const QString program = QStandardPaths::findExecutable(QLatin1String(name)); !program.isEmpty())
+            return program;
+    }
+    return {};
 }
 
 bool OpenDocument(const QString& documentOrAddress)

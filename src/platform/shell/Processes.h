@@ -17,6 +17,10 @@ bool StartProgram(const QString& program, const QStringList& arguments = {}, con
 // optional on both sides. False when none runs or the process list cannot be read.
 bool IsProgramRunning(const QString& program);
 
+// The desktop's calculator program: the first of the usual calculators
+// (GNOME, KDE, MATE, Qalculate, X) found on PATH; empty when none is installed.
+QString DesktopCalculator();
+
 // Opens an existing document, or an http, https or mailto address, with the
 // desktop's handler. False for another kind of address, a missing document, or
 // when the handler could not be started.

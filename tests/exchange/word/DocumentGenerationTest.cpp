@@ -5,6 +5,7 @@
 #include "database/Globals.h"
 #include "exchange/word/DocumentGeneration.h"
 #include "exchange/word/Docx.h"
+#include "exchange/word/OfficeBridge.h"
 #include "exchange/word/WordDocumentDialogs.h"
 #include "exchange/word/XmlTree.h"
 #include "platform/shell/FileLock.h"
@@ -123,7 +124,8 @@ TEST(DocumentGeneration, HeadingsAndTablesInTreeOrderThroughRefreshes)
     const QString started = testsupport::Home() + "office/started.txt";
     for (int waited = 0; waited < 250 && !QFileInfo::exists(started); ++waited)
         QThread::msleep(20);
-    EXPECT_EQ(testsupport::ReadFile(started).trimmed(), path.toUtf8());
+    // It listens on the program's pipe, for the cursor's placement.
+    EXPECT_EQ(testsupport::ReadFile(started).trimmed(), (word::OfficeAcceptArgument() + "\n" + path).toUtf8());
 
     word::Docx docx = LoadOrFail(path);
     EXPECT_EQ(TaskBookmarks(docx), QStringList({"T3", "T2", "T1"}));

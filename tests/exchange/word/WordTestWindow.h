@@ -85,6 +85,7 @@ public:
     dao::Database WordDatabase() override { return database; }
     dao::Recordset& WordTaskRecords() override { return records; }
     sheet::Workbook& WordEstimateBook() override { return book; }
+    sheet::Workbook& WordMinuteBook() override { return minuteBook; }
     QString WordOpenTask() const override { return openTask; }
     void SetWordNeedToSave() override { needToSave = true; }
     double WordVatRate() const override { return 20; }
@@ -102,6 +103,7 @@ public:
     dao::Database database;
     dao::Recordset records;
     sheet::Workbook book;
+    sheet::Workbook minuteBook;
     word::WordDocumentState state;
     QString openTask;
     bool needToSave = false;
