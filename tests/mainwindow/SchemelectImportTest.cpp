@@ -8,6 +8,7 @@
 #include "database/Prefix.h"
 #include "platform/ui/ScriptedUi.h"
 #include "transfer/BasePrefixes.h"
+#include "transfer/Globals.h"
 
 #include <QDir>
 
@@ -41,6 +42,11 @@ protected:
         EstimateFilesTest::SetUp();
         PrepareTempFolderAndSettings();
         PrepareTools();
+    }
+    void TearDown() override
+    {
+        transfer::G().BasePrefixTable = {transfer::BasePrefixRow{}};
+        EstimateFilesTest::TearDown();
     }
     // The sample estimate in view M, its first minute holding lines 1..count described "L<n>".
     estimatewindow::Poste& openWithLines(int count, const QString& name = "Job")
