@@ -1,7 +1,8 @@
 // The export of a generated group base of 10,000 groups of 20 rows in the
 // article form (every row resolved to its article, amounts as formulas),
 // against a raw libxlsxwriter write of the same cells, the framed blanks of
-// columns A to CJ included. The bars print as
+// columns A to CJ on the total rows and the range formats framing the other
+// rows included. The bars print as
 // "BAR <what>: <value> <= <limit>".
 #include "database/ArticleDatabase.h"
 #include "database/GroupDatabase.h"
@@ -141,13 +142,12 @@ void WriteBlanks(lxw_worksheet* ws, lxw_row_t row, const FramedColumns& written,
 }
 
 // The same cells written straight through libxlsxwriter: per group a header
-// row, 20 rows of 9 texts, 8 numbers and 3 formulas, a total row; every cell of
-// columns A to CJ on those rows in one border format, the empty ones as blanks.
+// row, 20 rows of 9 texts, 8 numbers and 3 formulas, a total row; the cells in
+// one border format, the empty ones of columns A to CJ as blanks on the total
+// row, under an always-true conditional format of that border on the others.
 void RawXlsxWrite(benchmark::State& state)
 {
     const std::string target = (startup::G().TempFolder + QStringLiteral("raw.xlsx")).toStdString();
-    const FramedColumns headerCells = Columns({0, 1, 2, 12});
-    const FramedColumns rowCells = Columns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18});
     const FramedColumns totalCells = Columns({0, 7, 10, 13});
     for (auto _ : state) {
         lxw_workbook_options options{};
@@ -163,7 +163,11 @@ void RawXlsxWrite(benchmark::State& state)
             worksheet_write_string(ws, row, 1, Text("G%05d", g).c_str(), framed);
             worksheet_write_string(ws, row, 2, "U", framed);
             worksheet_write_number(ws, row, 12, 0, framed);
-            WriteBlanks(ws, row, headerCells, framed);
+            lxw_conditional_format always{};
+            always.type = LXW_CONDITIONAL_TYPE_FORMULA;
+            always.value_string = const_cast<char*>("TRUE");
+            always.format = framed;
+            worksheet_conditional_format_range(ws, row, 0, row + kRows, kFramedColumns - 1, &always);
             for (int r = 1; r <= kRows; ++r) {
                 const lxw_row_t k = row + lxw_row_t(r);
                 const std::string n = std::to_string(k + 1);
@@ -184,7 +188,6 @@ void RawXlsxWrite(benchmark::State& state)
                                         framed);
                 worksheet_write_formula(ws, k, 13, ("=K" + n + "*INDIRECT(\"'L'!B\"&L" + n + "+4)+H" + n).c_str(),
                                         framed);
-                WriteBlanks(ws, k, rowCells, framed);
             }
             row += kRows + 1;
             const std::string t = std::to_string(row + 1);

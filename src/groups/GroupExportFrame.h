@@ -1,15 +1,19 @@
-// The streamed rows of the article form framed as a range format is stored: every
-// cell of columns A to the frame's last column carries thin left and right borders,
-// the frame's last row a thin bottom edge; horizontal lines inside are the cells'
-// own. Written cells take the frame into their format, the cells a row leaves empty
-// get a framed blank when the row is done. Rows go in ascending order, as a
-// constant-memory file wants them.
+// The streamed rows of the article form framed by thin outline and vertical lines:
+// every cell of columns A to the frame's last column shows thin left and right
+// borders, the frame's last row a thin bottom edge; horizontal lines inside are the
+// cells' own. Written cells take the frame into their format. The empty cells of a
+// row with horizontal lines of its own (a total row, the last row) get a framed blank
+// when the row is done; the other rows are framed by a range format over them, an
+// always-true conditional format, kept off the rows with horizontal lines because
+// some programs let a conditional border replace all four lines of a cell. Rows go
+// in ascending order, as a constant-memory file wants them.
 #pragma once
 
 #include <xlsxwriter.h>
 
 #include <array>
 #include <bitset>
+#include <string>
 
 namespace groups {
 
@@ -34,9 +38,12 @@ private:
     enum Edge { Unframed, Sides, SidesAndBottom, EdgeCount };
 
     lxw_format* Format(CellLook look, Edge edge);
-    // Framed blanks in the empty cells of the current row and in the whole rows before `row`.
+    // Frames the empty cells of the current row and of the whole rows before `row`.
     void CompleteRowsBefore(int row);
     void CompleteRow();
+    // The rows from `plainFrom_` to `last` into the range format.
+    void AddPlainRows(int last);
+    void WriteRangeFormat();
 
     lxw_workbook* book_;
     lxw_worksheet* ws_;
@@ -44,6 +51,10 @@ private:
     int row_;         // the row being written
     int lastRow_ = 0; // 0 until known
     std::bitset<MaxColumns> written_;
+    bool ruled_ = false;              // the row being written has horizontal lines of its own
+    int plainFrom_ = 0;               // the first of the rows without them not yet in a range, 0 when none
+    std::string ranges_;              // the ranges of the next range format, space-separated
+    std::array<int, 2> firstRange_{}; // its first range's rows
     std::array<std::array<lxw_format*, EdgeCount>, std::size_t(CellLook::Count)> formats_{}; // made when first used
 };
 

@@ -37,6 +37,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,87 @@ std::map<QString, QString> WrittenFormulaValues(const QString& path, std::map<QS
         }
     }
     return values;
+}
+
+// A range of sheet 1 under an always-true conditional format, with the borders that format sets.
+struct RangeFormat {
+    sheet::Range range;
+    std::map<QString, QString> borders; // "left" -> "thin"; the sides it leaves out are absent
+};
+
+// The always-true conditional formats of sheet 1: the range formats spreadsheet programs show
+// as the cells' own format.
+std::vector<RangeFormat> RangeFormats(const QString& path)
+{
+    QList<zip::Member> members;
+    EXPECT_EQ(zip::ReadMembers(path, members), 0);
+    auto member = [&](const char* name) {
+        for (const zip::Member& m : members)
+            if (m.name == QLatin1String(name))
+                return m.data;
+        return QByteArray();
+    };
+    std::vector<std::map<QString, QString>> dxfs;
+    QXmlStreamReader styles(member("xl/styles.xml"));
+    bool inDxf = false;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        if (styles.isEndElement() && styles.name() == u"dxf")
+            inDxf = false;
+        if (!styles.isStartElement())
+            continue;
+        if (styles.name() == u"dxf") {
+            inDxf = true;
+            dxfs.emplace_back();
+        } else if (inDxf && styles.attributes().hasAttribute(QStringLiteral("style"))) {
+            dxfs.back()[styles.name().toString()] = styles.attributes().value(QStringLiteral("style")).toString();
+        }
+    }
+    std::vector<RangeFormat> formats;
+    QXmlStreamReader sheet(member("xl/worksheets/sheet1.xml"));
+    QStringList sqref;
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (!sheet.isStartElement())
+            continue;
+        if (sheet.name() == u"conditionalFormatting") {
+            sqref = sheet.attributes().value(QStringLiteral("sqref")).toString().split(u' ');
+        } else if (sheet.name() == u"cfRule") {
+            const std::size_t dxf = sheet.attributes().value(QStringLiteral("dxfId")).toUInt();
+            const bool always = sheet.attributes().value(QStringLiteral("type")) == u"expression" &&
+                                sheet.readNextStartElement() && sheet.readElementText() == u"TRUE";
+            EXPECT_TRUE(always) << "a rule that is not always true";
+            EXPECT_LT(dxf, dxfs.size());
+            for (const QString& text : sqref)
+                if (const std::optional<sheet::Range> range = sheet::ParseRange(text);
+                    range && always && dxf < dxfs.size())
+                    formats.push_back({*range, dxfs[dxf]});
+        }
+    }
+    return formats;
+}
+
+// The lines a spreadsheet program shows on a cell of sheet 1: its own, and the sides of a range
+// format over it. Some programs let a conditional format's lines replace the cell's whole box, so a
+// range format sets the sides alone and covers no cell with lines of its own above or below.
+sheet::Borders ShownBorders(const sheet::Sheet& s, const std::vector<RangeFormat>& formats, int row, int col)
+{
+    sheet::Borders shown = s.format(row, col).borders;
+    const auto over = [&](const RangeFormat& f) {
+        return row >= f.range.row1 && row <= f.range.row2 && col >= f.range.col1 && col <= f.range.col2;
+    };
+    const auto count = std::count_if(formats.begin(), formats.end(), over);
+    EXPECT_LE(count, 1) << "overlapping range formats at " << sheet::CellName(row, col).toStdString();
+    if (count == 0)
+        return shown;
+    const RangeFormat& f = *std::find_if(formats.begin(), formats.end(), over);
+    const std::map<QString, QString> sides{{QStringLiteral("left"), QStringLiteral("thin")},
+                                           {QStringLiteral("right"), QStringLiteral("thin")}};
+    EXPECT_EQ(f.borders, sides);
+    EXPECT_EQ(shown.top.style, sheet::LineStyle::None) << sheet::CellName(row, col).toStdString();
+    EXPECT_EQ(shown.bottom.style, sheet::LineStyle::None) << sheet::CellName(row, col).toStdString();
+    shown.left.style = shown.right.style = sheet::LineStyle::Thin;
+    return shown;
 }
 
 class GroupExport : public GroupWindowFixture {
@@ -335,8 +418,8 @@ TEST_F(GroupExport, AnExtendedBasesArticleCarriesItsCoefficientsAndNumericFields
     EXPECT_DOUBLE_EQ(s.number(4, 83), 9);    // CE: field 87
 }
 
-// Row 2 to the last total row over columns A to CJ: thin outline and vertical lines, every cell
-// written (the empty ones as blanks), the rows' own horizontal lines kept.
+// Row 2 to the last total row over columns A to CJ: thin outline and vertical lines, the rows' own
+// horizontal lines kept; the rows without them framed by range formats.
 TEST_F(GroupExport, TheArticleFormIsFramedFromRowTwoToTheLastRowOverColumnsAToCJ)
 {
     using sheet::LineStyle;
@@ -350,6 +433,7 @@ TEST_F(GroupExport, TheArticleFormIsFramedFromRowTwoToTheLastRowOverColumnsAToCJ
     sheet::Workbook book;
     book.read(target);
     const sheet::Sheet& s = book.sheet(1);
+    const std::vector<RangeFormat> formats = RangeFormats(target);
     ASSERT_EQ(s.text(11, 1), Text(6328) + QStringLiteral(" >"));
     struct Case {
         int row, col;
@@ -368,6 +452,7 @@ TEST_F(GroupExport, TheArticleFormIsFramedFromRowTwoToTheLastRowOverColumnsAToCJ
         {5, 88, T, T, N, N, false, "the empty row between groups, at CJ"},
         {6, 1, T, T, N, N, true, "a written header cell"},
         {7, 14, T, T, N, N, false, "a written formula"},
+        {8, 30, T, T, N, N, false, "an empty cell of a composition row"},
         {7, 89, N, N, N, N, false, "past CJ"},
         {11, 14, T, T, H, T, true, "the last total row's formula"},
         {11, 50, T, T, N, T, false, "the last row's empty cell: the outline's bottom"},
@@ -377,13 +462,18 @@ TEST_F(GroupExport, TheArticleFormIsFramedFromRowTwoToTheLastRowOverColumnsAToCJ
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const sheet::Borders& b = s.format(c.row, c.col).borders;
+        const sheet::Borders b = ShownBorders(s, formats, c.row, c.col);
         EXPECT_EQ(b.left.style, c.left);
         EXPECT_EQ(b.right.style, c.right);
         EXPECT_EQ(b.top.style, c.top);
         EXPECT_EQ(b.bottom.style, c.bottom);
         EXPECT_EQ(s.format(c.row, c.col).font.bold, c.bold);
     }
+    // The empty cells under a range format are not stored, so that a large export keeps its speed.
+    std::map<QString, QString> stored;
+    WrittenFormulaValues(target, &stored);
+    for (const char* cell : {"AD3", "A5", "CJ5", "AD8"})
+        EXPECT_FALSE(stored.count(QLatin1String(cell))) << cell;
     EXPECT_EQ(s.text(7, 1), QStringLiteral("ROW 1"));
     EXPECT_EQ(s.format(4, 1).alignment.horizontal, sheet::HAlign::Right);
     EXPECT_EQ(s.lastRow(), 11);
@@ -396,7 +486,32 @@ TEST_F(GroupExport, TheArticleFormIsFramedFromRowTwoToTheLastRowOverColumnsAToCJ
     EXPECT_EQ(empty.sheet(1).format(2, 88).borders.right.style, T);
     EXPECT_EQ(empty.sheet(1).format(2, 88).borders.bottom.style, T);
     EXPECT_EQ(empty.sheet(1).format(3, 1).borders.left.style, N);
+    EXPECT_TRUE(RangeFormats(target).empty());
     EXPECT_EQ(empty.sheet(1).lastRow(), 2);
+}
+
+// Enough groups to need more ranges than one range format takes: every row is framed to the last.
+TEST_F(GroupExport, TheFrameOfAManyGroupExportReachesItsLastRow)
+{
+    constexpr int Groups = 300;
+    const QString many = MakeGroupBase(3, QStringLiteral("Many.GRP"), NumberedGroups(Groups));
+    const QString target = startup::G().TempFolder + QStringLiteral("many.xlsx");
+    GroupExportRun run{many, ExportForm::Articles, rates, NumberedGroups(Groups), {}};
+    ASSERT_EQ(WriteGroupExport(run, target), QString());
+    sheet::Workbook book;
+    book.read(target);
+    const sheet::Sheet& s = book.sheet(1);
+    const std::vector<RangeFormat> formats = RangeFormats(target);
+    // Groups without rows: header, total, the empty row after it.
+    const int last = 3 * Groups + 1;
+    ASSERT_EQ(s.lastRow(), last);
+    for (int row = 3; row <= last + 1; ++row)
+        for (int col : {1, 40, 88, 89}) {
+            const sheet::Borders b = ShownBorders(s, formats, row, col);
+            const bool framed = row <= last && col <= 88;
+            ASSERT_EQ(b.left.style == sheet::LineStyle::Thin && b.right.style == sheet::LineStyle::Thin, framed)
+                << sheet::CellName(row, col).toStdString();
+        }
 }
 
 TEST_F(GroupExport, TheGroupsFormWritesStoredRowsAndTheirLabourAsStored)
