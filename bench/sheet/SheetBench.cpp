@@ -15,10 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 using namespace sheet;
 
@@ -33,6 +35,8 @@ constexpr int kRecalcRuns = 15;
 constexpr int kNativeRunsPerRecalc = 20;
 constexpr double kVtsCellsPerCpuSecond = 3e6;
 constexpr double kXlsxCellsPerCpuSecond = 1.5e6;
+constexpr double kBytesPerCell = 130;
+constexpr int kLoadRuns = 5; // of each file, the medians kept
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -54,6 +58,13 @@ double ThreadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    const size_t n = figures.size();
+    return n == 0 ? 0 : n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
 }
 
 // Keeps the least of the figures met (0: none yet).
@@ -95,10 +106,10 @@ struct Figures {
     double textsSeconds = 0;
     double loadSeconds = 0;
     double xlsxSeconds = 0;
-    double xlsxCpuSeconds = 0;
-    double vtsCpuSeconds = 0;
-    double xlsxBytesPerCell = 0;
-    double vtsBytesPerCell = 0;
+    std::vector<double> xlsxCpuSeconds;
+    std::vector<double> vtsCpuSeconds;
+    std::vector<double> xlsxBytesPerCell;
+    std::vector<double> vtsBytesPerCell;
     double csvSeconds = 0;
     double nativeSeconds = 0;
     double nativeCpuSeconds = 0; // the least of the runs, this thread's
@@ -191,9 +202,9 @@ void BM_Build(benchmark::State& state)
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Reads the file into a new workbook; answers the seconds taken, the CPU seconds and the heap
-// it keeps per cell.
-double Load(const QString& path, double& cpuSeconds, double& bytesPerCell)
+// Reads the file into a new workbook; answers the seconds taken, adds the CPU seconds and the
+// heap it keeps per cell to theirs.
+double Load(const QString& path, std::vector<double>& cpuSeconds, std::vector<double>& bytesPerCell)
 {
     const double heap = HeapBytes();
     const auto t0 = std::chrono::steady_clock::now();
@@ -201,8 +212,10 @@ double Load(const QString& path, double& cpuSeconds, double& bytesPerCell)
     Workbook wb;
     wb.read(path);
     const double seconds = Seconds(t0);
-    cpuSeconds = CpuSeconds() - cpu0;
-    bytesPerCell = (HeapBytes() - heap) / kCells;
+    const double cpu = CpuSeconds() - cpu0;
+    const double bytes = (HeapBytes() - heap) / kCells;
+    cpuSeconds.push_back(cpu);
+    bytesPerCell.push_back(bytes);
     benchmark::DoNotOptimize(wb.sheet(1).lastRow());
     return seconds;
 }
@@ -213,10 +226,10 @@ void BM_LoadXlsx(benchmark::State& state)
     for (auto _ : state)
         figures.xlsxSeconds = Load(path, figures.xlsxCpuSeconds, figures.xlsxBytesPerCell);
     state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cells/CPU s"] = kCells / figures.xlsxCpuSeconds;
-    state.counters["bytes/cell"] = figures.xlsxBytesPerCell;
+    state.counters["cells/CPU s"] = kCells / Median(figures.xlsxCpuSeconds);
+    state.counters["bytes/cell"] = Median(figures.xlsxBytesPerCell);
 }
-BENCHMARK(BM_LoadXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadXlsx)->Unit(benchmark::kMillisecond)->Iterations(kLoadRuns);
 
 void BM_LoadVts(benchmark::State& state)
 {
@@ -225,10 +238,10 @@ void BM_LoadVts(benchmark::State& state)
     for (auto _ : state)
         figures.loadSeconds = Load(path, figures.vtsCpuSeconds, figures.vtsBytesPerCell);
     state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cells/CPU s"] = kCells / figures.vtsCpuSeconds;
-    state.counters["bytes/cell"] = figures.vtsBytesPerCell;
+    state.counters["cells/CPU s"] = kCells / Median(figures.vtsCpuSeconds);
+    state.counters["bytes/cell"] = Median(figures.vtsBytesPerCell);
 }
-BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond)->Iterations(kLoadRuns);
 
 // The recalculation runs in turn with runs of the arithmetic in C++ (not timed by the
 // benchmark), so that the least of either side comes from the same stretch of time: the
@@ -290,19 +303,22 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (figures.xlsxSeconds > 0) {
-        std::printf("\nload of the .xlsx file: %.2f s = %.0f cells/s, %.0f cells per CPU second, "
-                    "%.0f bytes/cell (bar: 150)\n",
-                    figures.xlsxSeconds, kCells / figures.xlsxSeconds, kCells / figures.xlsxCpuSeconds,
-                    figures.xlsxBytesPerCell);
-        std::printf("BAR .xlsx load cells per CPU second: %.0f >= %.0f\n", kCells / figures.xlsxCpuSeconds,
-                    kXlsxCellsPerCpuSecond);
+        const double cpu = Median(figures.xlsxCpuSeconds), bytes = Median(figures.xlsxBytesPerCell);
+        std::printf("\nload of the .xlsx file (medians of %zu loads): %.2f s = %.0f cells/s (the last), %.0f cells "
+                    "per CPU second, %.1f bytes/cell\n",
+                    figures.xlsxCpuSeconds.size(), figures.xlsxSeconds, kCells / figures.xlsxSeconds, kCells / cpu,
+                    bytes);
+        std::printf("BAR .xlsx load cells per CPU second: %.0f >= %.0f\n", kCells / cpu, kXlsxCellsPerCpuSecond);
+        std::printf("BAR .xlsx load bytes per cell: %.1f <= %.0f\n", bytes, kBytesPerCell);
     }
     if (figures.loadSeconds > 0) {
-        std::printf("load of the .VTS file: %.2f s = %.0f cells/s, %.0f cells per CPU second, %.0f bytes/cell\n",
-                    figures.loadSeconds, kCells / figures.loadSeconds, kCells / figures.vtsCpuSeconds,
-                    figures.vtsBytesPerCell);
-        std::printf("BAR .VTS load cells per CPU second: %.0f >= %.0f\n", kCells / figures.vtsCpuSeconds,
-                    kVtsCellsPerCpuSecond);
+        const double cpu = Median(figures.vtsCpuSeconds), bytes = Median(figures.vtsBytesPerCell);
+        std::printf("load of the .VTS file (medians of %zu loads): %.2f s = %.0f cells/s (the last), %.0f cells per "
+                    "CPU second, %.1f bytes/cell\n",
+                    figures.vtsCpuSeconds.size(), figures.loadSeconds, kCells / figures.loadSeconds, kCells / cpu,
+                    bytes);
+        std::printf("BAR .VTS load cells per CPU second: %.0f >= %.0f\n", kCells / cpu, kVtsCellsPerCpuSecond);
+        std::printf("BAR .VTS load bytes per cell: %.1f <= %.0f\n", bytes, kBytesPerCell);
         if (figures.textsSeconds > 0)
             std::printf("  %.1fx the time to make the formula texts alone\n",
                         figures.loadSeconds / figures.textsSeconds);
