@@ -18,12 +18,12 @@
 #include <QTemporaryDir>
 
 #include "../FormulaWorkbook.h"
+#include "../Median.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +102,17 @@ Measure Run(const QString& program, const QStringList& arguments)
     return m;
 }
 
+// Writes the workbook in a process of its own, so that this one stays small: the peak memory of
+// a run it starts counts this process's resident memory at the fork (kept across exec).
+bool WriteWorkbook(const QString& xlsx)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(benchsupport::WriteFormulaWorkbook(xlsx, kRows, true) ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The fields of a CSV file, line by line (no quoted fields in these files).
 std::vector<QList<QByteArray>> CsvFields(const QString& path)
 {
@@ -156,13 +167,6 @@ bool WriteOfficeProfile(const QString& folder)
 )") > 0;
 }
 
-double Median(std::vector<double> figures)
-{
-    std::sort(figures.begin(), figures.end());
-    const size_t n = figures.size();
-    return n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
-}
-
 // The medians of a program's runs.
 struct Runs {
     std::vector<Measure> measures;
@@ -172,7 +176,7 @@ struct Runs {
         std::vector<double> figures;
         for (const Measure& m : measures)
             figures.push_back(m.*figure);
-        return Median(figures);
+        return benchsupport::Median(figures);
     }
     void print(const char* what) const
     {
@@ -198,7 +202,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     const QString xlsx = folder.filePath(QStringLiteral("pipeline.xlsx"));
-    if (!folder.isValid() || !benchsupport::WriteFormulaWorkbook(xlsx, kRows, true)) {
+    if (!folder.isValid() || !WriteWorkbook(xlsx)) {
         std::fprintf(stderr, "the workbook could not be written\n");
         return 1;
     }

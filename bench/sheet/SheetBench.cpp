@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 
 #include "../FormulaWorkbook.h"
+#include "../Median.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -60,13 +60,6 @@ double ThreadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> figures)
-{
-    std::sort(figures.begin(), figures.end());
-    const size_t n = figures.size();
-    return n == 0 ? 0 : n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
-}
-
 // Keeps the least of the figures met (0: none yet).
 void Least(double& least, double seconds)
 {
@@ -102,14 +95,17 @@ void Build(Workbook& wb)
     }
 }
 
+// The loads of one file: the seconds of the last, the CPU seconds and heap per cell of each.
+struct Loads {
+    double seconds = 0;
+    std::vector<double> cpuSeconds;
+    std::vector<double> bytesPerCell;
+};
+
 struct Figures {
     double textsSeconds = 0;
-    double loadSeconds = 0;
-    double xlsxSeconds = 0;
-    std::vector<double> xlsxCpuSeconds;
-    std::vector<double> vtsCpuSeconds;
-    std::vector<double> xlsxBytesPerCell;
-    std::vector<double> vtsBytesPerCell;
+    Loads xlsx;
+    Loads vts;
     double csvSeconds = 0;
     double nativeSeconds = 0;
     double nativeCpuSeconds = 0; // the least of the runs, this thread's
@@ -202,9 +198,8 @@ void BM_Build(benchmark::State& state)
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Reads the file into a new workbook; answers the seconds taken, adds the CPU seconds and the
-// heap it keeps per cell to theirs.
-double Load(const QString& path, std::vector<double>& cpuSeconds, std::vector<double>& bytesPerCell)
+// Reads the file into a new workbook, its figures added to `loads`.
+void Load(const QString& path, Loads& loads)
 {
     const double heap = HeapBytes();
     const auto t0 = std::chrono::steady_clock::now();
@@ -214,20 +209,30 @@ double Load(const QString& path, std::vector<double>& cpuSeconds, std::vector<do
     const double seconds = Seconds(t0);
     const double cpu = CpuSeconds() - cpu0;
     const double bytes = (HeapBytes() - heap) / kCells;
-    cpuSeconds.push_back(cpu);
-    bytesPerCell.push_back(bytes);
+    loads.seconds = seconds;
+    loads.cpuSeconds.push_back(cpu);
+    loads.bytesPerCell.push_back(bytes);
     benchmark::DoNotOptimize(wb.sheet(1).lastRow());
-    return seconds;
+}
+
+void PrintLoads(const char* file, const Loads& loads, double cellsBar)
+{
+    const double cpu = benchsupport::Median(loads.cpuSeconds), bytes = benchsupport::Median(loads.bytesPerCell);
+    std::printf("load of the %s file (medians of %zu loads): %.2f s = %.0f cells/s (the last), %.0f cells per CPU "
+                "second, %.1f bytes/cell\n",
+                file, loads.cpuSeconds.size(), loads.seconds, kCells / loads.seconds, kCells / cpu, bytes);
+    std::printf("BAR %s load cells per CPU second: %.0f >= %.0f\n", file, kCells / cpu, cellsBar);
+    std::printf("BAR %s load bytes per cell: %.1f <= %.0f\n", file, bytes, kBytesPerCell);
 }
 
 void BM_LoadXlsx(benchmark::State& state)
 {
     const QString& path = XlsxPath();
     for (auto _ : state)
-        figures.xlsxSeconds = Load(path, figures.xlsxCpuSeconds, figures.xlsxBytesPerCell);
+        Load(path, figures.xlsx);
     state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cells/CPU s"] = kCells / Median(figures.xlsxCpuSeconds);
-    state.counters["bytes/cell"] = Median(figures.xlsxBytesPerCell);
+    state.counters["cells/CPU s"] = kCells / benchsupport::Median(figures.xlsx.cpuSeconds);
+    state.counters["bytes/cell"] = benchsupport::Median(figures.xlsx.bytesPerCell);
 }
 BENCHMARK(BM_LoadXlsx)->Unit(benchmark::kMillisecond)->Iterations(kLoadRuns);
 
@@ -236,10 +241,10 @@ void BM_LoadVts(benchmark::State& state)
     const QString path = Folder().filePath(QStringLiteral("bench.vts"));
     Shared().write(path);
     for (auto _ : state)
-        figures.loadSeconds = Load(path, figures.vtsCpuSeconds, figures.vtsBytesPerCell);
+        Load(path, figures.vts);
     state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cells/CPU s"] = kCells / Median(figures.vtsCpuSeconds);
-    state.counters["bytes/cell"] = Median(figures.vtsBytesPerCell);
+    state.counters["cells/CPU s"] = kCells / benchsupport::Median(figures.vts.cpuSeconds);
+    state.counters["bytes/cell"] = benchsupport::Median(figures.vts.bytesPerCell);
 }
 BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond)->Iterations(kLoadRuns);
 
@@ -302,26 +307,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (figures.xlsxSeconds > 0) {
-        const double cpu = Median(figures.xlsxCpuSeconds), bytes = Median(figures.xlsxBytesPerCell);
-        std::printf("\nload of the .xlsx file (medians of %zu loads): %.2f s = %.0f cells/s (the last), %.0f cells "
-                    "per CPU second, %.1f bytes/cell\n",
-                    figures.xlsxCpuSeconds.size(), figures.xlsxSeconds, kCells / figures.xlsxSeconds, kCells / cpu,
-                    bytes);
-        std::printf("BAR .xlsx load cells per CPU second: %.0f >= %.0f\n", kCells / cpu, kXlsxCellsPerCpuSecond);
-        std::printf("BAR .xlsx load bytes per cell: %.1f <= %.0f\n", bytes, kBytesPerCell);
+    if (figures.xlsx.seconds > 0) {
+        std::printf("\n");
+        PrintLoads(".xlsx", figures.xlsx, kXlsxCellsPerCpuSecond);
     }
-    if (figures.loadSeconds > 0) {
-        const double cpu = Median(figures.vtsCpuSeconds), bytes = Median(figures.vtsBytesPerCell);
-        std::printf("load of the .VTS file (medians of %zu loads): %.2f s = %.0f cells/s (the last), %.0f cells per "
-                    "CPU second, %.1f bytes/cell\n",
-                    figures.vtsCpuSeconds.size(), figures.loadSeconds, kCells / figures.loadSeconds, kCells / cpu,
-                    bytes);
-        std::printf("BAR .VTS load cells per CPU second: %.0f >= %.0f\n", kCells / cpu, kVtsCellsPerCpuSecond);
-        std::printf("BAR .VTS load bytes per cell: %.1f <= %.0f\n", bytes, kBytesPerCell);
+    if (figures.vts.seconds > 0) {
+        PrintLoads(".VTS", figures.vts, kVtsCellsPerCpuSecond);
         if (figures.textsSeconds > 0)
             std::printf("  %.1fx the time to make the formula texts alone\n",
-                        figures.loadSeconds / figures.textsSeconds);
+                        figures.vts.seconds / figures.textsSeconds);
     }
     if (figures.fullFormulas > 0) {
         const double rate = figures.fullFormulas / figures.fullSeconds;
