@@ -18,34 +18,39 @@ namespace benchsupport {
 
 constexpr int kFormulaColumns = 5;
 
-// The workbook as .xlsx, written by libxlsxwriter (formulas without cached values); false
-// when it could not be written.
-inline bool WriteFormulaWorkbook(const QString& path, int rows)
+// The workbook as .xlsx, written by libxlsxwriter: formulas with a cached 0, or with an empty
+// cached value as other programs write them (`emptyResults`); false when it could not be written.
+inline bool WriteFormulaWorkbook(const QString& path, int rows, bool emptyResults = false)
 {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     if (!book)
         return false;
     lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+    const auto writeFormula = [emptyResults](lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const char* f,
+                                             lxw_format* format) {
+        return emptyResults ? worksheet_write_formula_str(sheet, row, col, f, format, "")
+                            : worksheet_write_formula(sheet, row, col, f, format);
+    };
     char f[64];
     for (int r = 1; r <= rows; ++r) {
         const lxw_row_t row = lxw_row_t(r - 1);
         worksheet_write_number(ws, row, 0, r, nullptr);
         worksheet_write_number(ws, row, 1, r * 0.5, nullptr);
         std::snprintf(f, sizeof f, "=A%d*B%d", r, r);
-        worksheet_write_formula(ws, row, 2, f, nullptr);
+        writeFormula(ws, row, 2, f, nullptr);
         std::snprintf(f, sizeof f, "=C%d+A%d", r, r);
-        worksheet_write_formula(ws, row, 3, f, nullptr);
+        writeFormula(ws, row, 3, f, nullptr);
         std::snprintf(f, sizeof f, "=IF(D%d>100,D%d-B%d,D%d)", r, r, r, r);
-        worksheet_write_formula(ws, row, 4, f, nullptr);
+        writeFormula(ws, row, 4, f, nullptr);
         std::snprintf(f, sizeof f, "=ROUND(E%d/3,2)", r);
-        worksheet_write_formula(ws, row, 5, f, nullptr);
+        writeFormula(ws, row, 5, f, nullptr);
         std::snprintf(f, sizeof f, "=SUM(A%d:F%d)", r, r);
-        worksheet_write_formula(ws, row, 6, f, nullptr);
+        writeFormula(ws, row, 6, f, nullptr);
     }
     for (int c = 3; c <= 2 + kFormulaColumns; ++c) {
         const QByteArray col = sheet::ColumnName(c).toLatin1();
         std::snprintf(f, sizeof f, "=SUM(%s1:%s%d)", col.constData(), col.constData(), rows);
-        worksheet_write_formula(ws, lxw_row_t(rows), lxw_col_t(c - 1), f, nullptr);
+        writeFormula(ws, lxw_row_t(rows), lxw_col_t(c - 1), f, nullptr);
     }
     return workbook_close(book) == LXW_NO_ERROR;
 }

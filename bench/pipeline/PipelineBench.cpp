@@ -1,8 +1,11 @@
-// A workbook of 100,000 rows and 500,000 formulas, generated as .xlsx, read, recalculated
-// and written as CSV by the spreadsheet engine, each run in a process of its own so that its
-// wall time and peak memory are its alone; in the same run, when installed, LibreOffice
-// headless converting the same file to CSV, and the two files' values compared.
-// Bars: our wall time at most 0.10x LibreOffice's, our peak memory at most 0.4x its own.
+// A workbook of 100,000 rows and 500,000 formulas with empty cached values (as other
+// programs save them), generated as .xlsx, read, recalculated and written as CSV by the
+// spreadsheet engine, each run in a process of its own so that its wall time and peak memory
+// are its alone; when installed, LibreOffice headless converting the same file to CSV with a
+// profile made and warmed by one conversion beforehand, the two programs' runs taken in turn,
+// and the two files' values compared.
+// Bars, on the medians of the runs: our wall time at most 0.08x LibreOffice's, our peak
+// memory at most 0.35x its own.
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "../FormulaWorkbook.h"
+#include "../Median.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,8 +33,9 @@
 namespace {
 
 constexpr int kRows = 100000;
-constexpr double kTimeBar = 0.10;
-constexpr double kMemoryBar = 0.4;
+constexpr double kTimeBar = 0.08;
+constexpr double kMemoryBar = 0.35;
+constexpr int kRepetitions = 5;
 const char* const kRunOption = "--run";
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -97,6 +102,17 @@ Measure Run(const QString& program, const QStringList& arguments)
     return m;
 }
 
+// Writes the workbook in a process of its own, so that this one stays small: the peak memory of
+// a run it starts counts this process's resident memory at the fork (kept across exec).
+bool WriteWorkbook(const QString& xlsx)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(benchsupport::WriteFormulaWorkbook(xlsx, kRows, true) ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The fields of a CSV file, line by line (no quoted fields in these files).
 std::vector<QList<QByteArray>> CsvFields(const QString& path)
 {
@@ -151,6 +167,31 @@ bool WriteOfficeProfile(const QString& folder)
 )") > 0;
 }
 
+// The medians of a program's runs.
+struct Runs {
+    std::vector<Measure> measures;
+    void add(const Measure& m) { measures.push_back(m); }
+    double median(double Measure::*figure) const
+    {
+        std::vector<double> figures;
+        for (const Measure& m : measures)
+            figures.push_back(m.*figure);
+        return benchsupport::Median(figures);
+    }
+    void print(const char* what) const
+    {
+        std::printf("%s, median of %zu runs: %.3f s wall, %.3f s CPU, %.0f MB peak memory\n", what, measures.size(),
+                    median(&Measure::seconds), median(&Measure::cpuSeconds), median(&Measure::peakBytes) / 1e6);
+    }
+};
+
+void PrintRun(const char* who, const Measure& m)
+{
+    std::printf("  %s: %.3f s wall, %.3f s CPU, %.0f MB peak memory\n", who, m.seconds, m.cpuSeconds,
+                m.peakBytes / 1e6);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,25 +202,26 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     const QString xlsx = folder.filePath(QStringLiteral("pipeline.xlsx"));
-    if (!folder.isValid() || !benchsupport::WriteFormulaWorkbook(xlsx, kRows)) {
+    if (!folder.isValid() || !WriteWorkbook(xlsx)) {
         std::fprintf(stderr, "the workbook could not be written\n");
         return 1;
     }
     std::printf("workbook: %d rows, %d formulas\n", kRows, kRows * benchsupport::kFormulaColumns + 5);
 
     const QString ourCsv = folder.filePath(QStringLiteral("ours.csv"));
-    std::printf("ours: .xlsx read, recalculation, CSV write\n");
-    std::fflush(stdout);
-    const Measure ours = Run(QCoreApplication::applicationFilePath(), {QLatin1String(kRunOption), xlsx, ourCsv});
-    if (!ours.ran) {
-        std::fprintf(stderr, "our pipeline failed\n");
-        return 1;
-    }
-    std::printf("  %.3f s wall, %.3f s CPU, %.0f MB peak memory\n", ours.seconds, ours.cpuSeconds,
-                ours.peakBytes / 1e6);
-
+    const auto runOurs = [&] {
+        return Run(QCoreApplication::applicationFilePath(), {QLatin1String(kRunOption), xlsx, ourCsv});
+    };
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (office.isEmpty()) {
+        std::printf("ours: .xlsx read, recalculation, CSV write\n");
+        std::fflush(stdout);
+        const Measure ours = runOurs();
+        if (!ours.ran) {
+            std::fprintf(stderr, "our pipeline failed\n");
+            return 1;
+        }
+        PrintRun("ours", ours);
         std::printf("LibreOffice is not installed: its comparison is skipped\n");
         return 0;
     }
@@ -189,19 +231,44 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the folders of LibreOffice's run could not be made\n");
         return 1;
     }
-    const Measure theirs =
-        Run(office, {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out, xlsx});
     const QString theirCsv = QDir(out).filePath(QStringLiteral("pipeline.csv"));
-    if (!theirs.ran || !QFile::exists(theirCsv)) {
+    const auto runTheirs = [&] {
+        QFile::remove(theirCsv);
+        return Run(office,
+                   {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
+                    QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out, xlsx});
+    };
+    // the profile's first use fills it (not timed), as a user's LibreOffice has done long before
+    if (!runTheirs().ran || !QFile::exists(theirCsv)) {
         std::printf("LibreOffice did not convert the file: its comparison is skipped\n");
         return 0;
     }
-    std::printf("LibreOffice headless --convert-to csv: %.3f s wall, %.3f s CPU, %.0f MB peak memory\n", theirs.seconds,
-                theirs.cpuSeconds, theirs.peakBytes / 1e6);
+    std::printf("ours: .xlsx read, recalculation, CSV write; LibreOffice headless --convert-to csv; in turn\n");
+    std::fflush(stdout);
+    Runs ours, theirs;
+    for (int i = 0; i < kRepetitions; ++i) {
+        const Measure m = runOurs();
+        if (!m.ran) {
+            std::fprintf(stderr, "our pipeline failed\n");
+            return 1;
+        }
+        PrintRun("ours", m);
+        ours.add(m);
+        const Measure t = runTheirs();
+        if (!t.ran || !QFile::exists(theirCsv)) {
+            std::fprintf(stderr, "LibreOffice failed on a run after its first\n");
+            return 1;
+        }
+        PrintRun("LibreOffice", t);
+        theirs.add(t);
+    }
+    ours.print("ours");
+    theirs.print("LibreOffice");
     const bool same = SameValues(ourCsv, theirCsv);
     std::printf("CSV values equal: %s\n", same ? "yes" : "NO");
-    std::printf("BAR pipeline wall time/LibreOffice: %.3f <= %.2f\n", ours.seconds / theirs.seconds, kTimeBar);
-    std::printf("BAR pipeline peak memory/LibreOffice: %.3f <= %.1f\n", ours.peakBytes / theirs.peakBytes, kMemoryBar);
+    std::printf("BAR pipeline wall time/LibreOffice: %.3f <= %.2f\n",
+                ours.median(&Measure::seconds) / theirs.median(&Measure::seconds), kTimeBar);
+    std::printf("BAR pipeline peak memory/LibreOffice: %.3f <= %.2f\n",
+                ours.median(&Measure::peakBytes) / theirs.median(&Measure::peakBytes), kMemoryBar);
     return same ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "../FormulaWorkbook.h"
+#include "../Median.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 using namespace sheet;
 
@@ -33,6 +35,8 @@ constexpr int kRecalcRuns = 15;
 constexpr int kNativeRunsPerRecalc = 20;
 constexpr double kVtsCellsPerCpuSecond = 3e6;
 constexpr double kXlsxCellsPerCpuSecond = 1.5e6;
+constexpr double kBytesPerCell = 130;
+constexpr int kLoadRuns = 5; // of each file, the medians kept
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -91,14 +95,17 @@ void Build(Workbook& wb)
     }
 }
 
+// The loads of one file: the seconds of the last, the CPU seconds and heap per cell of each.
+struct Loads {
+    double seconds = 0;
+    std::vector<double> cpuSeconds;
+    std::vector<double> bytesPerCell;
+};
+
 struct Figures {
     double textsSeconds = 0;
-    double loadSeconds = 0;
-    double xlsxSeconds = 0;
-    double xlsxCpuSeconds = 0;
-    double vtsCpuSeconds = 0;
-    double xlsxBytesPerCell = 0;
-    double vtsBytesPerCell = 0;
+    Loads xlsx;
+    Loads vts;
     double csvSeconds = 0;
     double nativeSeconds = 0;
     double nativeCpuSeconds = 0; // the least of the runs, this thread's
@@ -191,9 +198,8 @@ void BM_Build(benchmark::State& state)
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Reads the file into a new workbook; answers the seconds taken, the CPU seconds and the heap
-// it keeps per cell.
-double Load(const QString& path, double& cpuSeconds, double& bytesPerCell)
+// Reads the file into a new workbook, its figures added to `loads`.
+void Load(const QString& path, Loads& loads)
 {
     const double heap = HeapBytes();
     const auto t0 = std::chrono::steady_clock::now();
@@ -201,34 +207,46 @@ double Load(const QString& path, double& cpuSeconds, double& bytesPerCell)
     Workbook wb;
     wb.read(path);
     const double seconds = Seconds(t0);
-    cpuSeconds = CpuSeconds() - cpu0;
-    bytesPerCell = (HeapBytes() - heap) / kCells;
+    const double cpu = CpuSeconds() - cpu0;
+    const double bytes = (HeapBytes() - heap) / kCells;
+    loads.seconds = seconds;
+    loads.cpuSeconds.push_back(cpu);
+    loads.bytesPerCell.push_back(bytes);
     benchmark::DoNotOptimize(wb.sheet(1).lastRow());
-    return seconds;
+}
+
+void PrintLoads(const char* file, const Loads& loads, double cellsBar)
+{
+    const double cpu = benchsupport::Median(loads.cpuSeconds), bytes = benchsupport::Median(loads.bytesPerCell);
+    std::printf("load of the %s file (medians of %zu loads): %.2f s = %.0f cells/s (the last), %.0f cells per CPU "
+                "second, %.1f bytes/cell\n",
+                file, loads.cpuSeconds.size(), loads.seconds, kCells / loads.seconds, kCells / cpu, bytes);
+    std::printf("BAR %s load cells per CPU second: %.0f >= %.0f\n", file, kCells / cpu, cellsBar);
+    std::printf("BAR %s load bytes per cell: %.1f <= %.0f\n", file, bytes, kBytesPerCell);
 }
 
 void BM_LoadXlsx(benchmark::State& state)
 {
     const QString& path = XlsxPath();
     for (auto _ : state)
-        figures.xlsxSeconds = Load(path, figures.xlsxCpuSeconds, figures.xlsxBytesPerCell);
+        Load(path, figures.xlsx);
     state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cells/CPU s"] = kCells / figures.xlsxCpuSeconds;
-    state.counters["bytes/cell"] = figures.xlsxBytesPerCell;
+    state.counters["cells/CPU s"] = kCells / benchsupport::Median(figures.xlsx.cpuSeconds);
+    state.counters["bytes/cell"] = benchsupport::Median(figures.xlsx.bytesPerCell);
 }
-BENCHMARK(BM_LoadXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadXlsx)->Unit(benchmark::kMillisecond)->Iterations(kLoadRuns);
 
 void BM_LoadVts(benchmark::State& state)
 {
     const QString path = Folder().filePath(QStringLiteral("bench.vts"));
     Shared().write(path);
     for (auto _ : state)
-        figures.loadSeconds = Load(path, figures.vtsCpuSeconds, figures.vtsBytesPerCell);
+        Load(path, figures.vts);
     state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cells/CPU s"] = kCells / figures.vtsCpuSeconds;
-    state.counters["bytes/cell"] = figures.vtsBytesPerCell;
+    state.counters["cells/CPU s"] = kCells / benchsupport::Median(figures.vts.cpuSeconds);
+    state.counters["bytes/cell"] = benchsupport::Median(figures.vts.bytesPerCell);
 }
-BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond)->Iterations(kLoadRuns);
 
 // The recalculation runs in turn with runs of the arithmetic in C++ (not timed by the
 // benchmark), so that the least of either side comes from the same stretch of time: the
@@ -289,23 +307,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (figures.xlsxSeconds > 0) {
-        std::printf("\nload of the .xlsx file: %.2f s = %.0f cells/s, %.0f cells per CPU second, "
-                    "%.0f bytes/cell (bar: 150)\n",
-                    figures.xlsxSeconds, kCells / figures.xlsxSeconds, kCells / figures.xlsxCpuSeconds,
-                    figures.xlsxBytesPerCell);
-        std::printf("BAR .xlsx load cells per CPU second: %.0f >= %.0f\n", kCells / figures.xlsxCpuSeconds,
-                    kXlsxCellsPerCpuSecond);
+    if (figures.xlsx.seconds > 0) {
+        std::printf("\n");
+        PrintLoads(".xlsx", figures.xlsx, kXlsxCellsPerCpuSecond);
     }
-    if (figures.loadSeconds > 0) {
-        std::printf("load of the .VTS file: %.2f s = %.0f cells/s, %.0f cells per CPU second, %.0f bytes/cell\n",
-                    figures.loadSeconds, kCells / figures.loadSeconds, kCells / figures.vtsCpuSeconds,
-                    figures.vtsBytesPerCell);
-        std::printf("BAR .VTS load cells per CPU second: %.0f >= %.0f\n", kCells / figures.vtsCpuSeconds,
-                    kVtsCellsPerCpuSecond);
+    if (figures.vts.seconds > 0) {
+        PrintLoads(".VTS", figures.vts, kVtsCellsPerCpuSecond);
         if (figures.textsSeconds > 0)
             std::printf("  %.1fx the time to make the formula texts alone\n",
-                        figures.loadSeconds / figures.textsSeconds);
+                        figures.vts.seconds / figures.textsSeconds);
     }
     if (figures.fullFormulas > 0) {
         const double rate = figures.fullFormulas / figures.fullSeconds;

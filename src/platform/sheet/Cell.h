@@ -78,12 +78,12 @@ struct FormulaCell {
     bool dirty : 1 = false;
     bool inProgress : 1 = false;
     bool calculated : 1 = false; // by the full pass of `visit`
+    bool keepsSums : 1 = false;  // a SUM of one long range whose numbers its workbook keeps
     // Columns and rows the relative references of its text are still to move by: a row or
     // column edit that moves the formula and every cell it reads alike leaves its text as
     // written until it is read (text() moves them).
     std::int8_t textCols = 0;
     std::int16_t textRows = 0;
-    std::unique_ptr<RangeNumbers> sums; // a SUM of one long range, between incremental passes
 
     static std::unique_ptr<FormulaCell> create(QStringView text, Sheet* sheet, int row, int col);
     // The same formula, where it sits, with another text (compiled again by the caller).
@@ -134,15 +134,18 @@ private:
     const char* textBytes() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(FormulaCell) == 56, "a sheet holds hundreds of thousands of formulas");
+static_assert(sizeof(void*) != 8 || sizeof(FormulaCell) == 48, "a sheet holds hundreds of thousands of formulas");
 
+// 24 bytes: the column and format sit in the value's padding.
 struct Cell {
-    int col = 0;
+    [[no_unique_address]] Value value;
+    std::uint16_t col = 0; // up to MaxCols
     std::uint32_t format = 0;
-    Value value;
     std::unique_ptr<FormulaCell> formula;
 
     bool hasFormula() const { return formula != nullptr; }
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(Cell) == 24, "a sheet holds millions of cells");
 
 } // namespace sheet

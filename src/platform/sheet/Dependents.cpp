@@ -39,8 +39,11 @@ void CellDependents::reserve(size_t links)
 {
     formulas_.reserve(formulas_.size() + links);
     next_.reserve(next_.size() + links);
-    if (used_ + links > slots_.size())
-        rehash(std::bit_ceil(std::max<size_t>(16, used_ + links)));
+    // cells are mostly read by more than one formula: room for half as many cells as links at the
+    // table's highest load (it grows when they are more)
+    const size_t slots = std::bit_ceil(std::max<size_t>(16, (used_ + links / 2) * 10 / 7));
+    if (slots > slots_.size())
+        rehash(slots);
 }
 
 // The cells of a row are keyed by their column in the low bits: four columns of a row hash

@@ -60,8 +60,7 @@ constexpr int KeyCol(std::uint64_t key)
 class CellDependents {
 public:
     void clear();
-    // Room for this many more links, and a slot for each (links often share a cell: the
-    // table seldom fills to where it grows).
+    // Room for this many more links, and slots for the cells they are likely to link.
     void reserve(size_t links);
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell

@@ -158,36 +158,60 @@ void Workbook::formulaAdded(FormulaCell* f)
 void Workbook::formulaRemoved(FormulaCell* f)
 {
     forgetOrder();
+    dropSums(f);
     if (!bulk_)
         unlinkFormula(f);
 }
 
-size_t Workbook::referenceCount() const
+size_t Workbook::CellLinks(const FormulaCell& f)
 {
-    size_t refs = 0;
+    // a reference repeated close by (as in IF(A1>0,A1,-A1)) links once
+    constexpr std::ptrdiff_t kRepeatSought = 16;
+    const auto& refs = f.code->refs;
+    size_t links = 0;
+    for (auto it = refs.begin(); it != refs.end(); ++it) {
+        const CompiledRef& ref = *it;
+        Range r;
+        if (!ref.resolve(f.codeRow, f.codeCol, r) || double(r.rowCount()) * r.colCount() > kSmallRange)
+            continue;
+        const bool repeated =
+            std::any_of(it - std::min<std::ptrdiff_t>(it - refs.begin(), kRepeatSought), it, [&](const CompiledRef& o) {
+                return o.sheet == ref.sheet && o.r1 == ref.r1 && o.c1 == ref.c1 && o.r2 == ref.r2 && o.c2 == ref.c2 &&
+                       o.absFlags == ref.absFlags && o.bad == ref.bad;
+            });
+        if (!repeated)
+            links += size_t(r.rowCount()) * size_t(r.colCount());
+    }
+    return links;
+}
+
+size_t Workbook::cellLinkCount() const
+{
+    size_t links = 0;
     for (const auto& s : sheets_)
         for (const auto& row : s->rows_)
             for (const Cell& cell : row)
                 if (cell.formula)
-                    refs += cell.formula->code->refs.size();
-    return refs;
+                    links += CellLinks(*cell.formula);
+    return links;
 }
 
-// The links reserved once from the references written, about a link each (a short range
-// takes more, and the pool then grows).
-void Workbook::rebuildDependencies(size_t references)
+// The links reserved once, as many as the formulas' own references take: the pool grows only
+// for those reached through names and spans.
+void Workbook::rebuildDependencies(size_t links)
 {
     forgetOrder();
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    cellDeps_.reserve(references);
+    cellDeps_.reserve(links);
+    sums_.clear();
     for (const auto& s : sheets_)
         for (auto& row : s->rows_)
             for (Cell& cell : row)
                 if (cell.formula) {
-                    cell.formula->sums.reset(); // cells may have moved or changed unseen
+                    cell.formula->keepsSums = false; // cells may have moved or changed unseen
                     linkFormula(cell.formula.get());
                 }
 }
@@ -242,7 +266,7 @@ void Workbook::evaluate(FormulaCell* f, Cell* cell)
     f->inProgress = true;
     Value v;
     if (!keptSums_ || !sumFromNumbers(*f, v)) {
-        f->sums.reset();
+        dropSums(f);
         const NumberCode* numbers = NumberCodeOf(*f->code);
         double d = 0;
         if (numbers && RunNumberCode(*numbers, *this, *f, d)) {
@@ -285,6 +309,14 @@ void Workbook::store(FormulaCell* f, Cell* cell, Value&& v)
 // A SUM of one long range, from its numbers kept since the last pass with the changed cells
 // patched in (taken first when none are kept). The numbers are added in the order the SUM
 // reads the range, so the result is the same to the last bit. False: evaluate it.
+void Workbook::dropSums(FormulaCell* f)
+{
+    if (f->keepsSums) {
+        sums_.erase(f);
+        f->keepsSums = false;
+    }
+}
+
 bool Workbook::sumFromNumbers(FormulaCell& f, Value& out)
 {
     Sheet* s = nullptr;
@@ -305,20 +337,23 @@ bool Workbook::sumFromNumbers(FormulaCell& f, Value& out)
         k.errors += int(std::isnan(d)) - int(std::isnan(k.numbers[i]));
         k.numbers[i] = d;
     };
-    if (!f.sums) {
-        f.sums = std::make_unique<RangeNumbers>();
+    const auto [kept, made] = sums_.try_emplace(&f);
+    RangeNumbers& sums = kept->second;
+    if (made || !f.keepsSums) {
+        sums = RangeNumbers{};
+        f.keepsSums = true;
         const int last = std::min(r.row2, int(s->rows_.size()));
-        f.sums->numbers.reserve(size_t(std::max(0, last - r.row1 + 1)) * cols);
-        s->visitCells(r, [&](int row, const Cell& c) { put(*f.sums, row, c.col, number(&c)); });
+        sums.numbers.reserve(size_t(std::max(0, last - r.row1 + 1)) * cols);
+        s->visitCells(r, [&](int row, const Cell& c) { put(sums, row, c.col, number(&c)); });
     } else {
-        for (const auto& [row, col] : f.sums->changed)
-            put(*f.sums, row, col, number(s->cellAt(row, col)));
+        for (const auto& [row, col] : sums.changed)
+            put(sums, row, col, number(s->cellAt(row, col)));
     }
-    f.sums->changed.clear();
-    if (f.sums->errors > 0)
+    sums.changed.clear();
+    if (sums.errors > 0)
         return false;
     double sum = 0;
-    for (const double d : f.sums->numbers)
+    for (const double d : sums.numbers)
         sum += d;
     out = std::isfinite(sum) ? Value::number(sum) : Value::error(CellError::Num);
     return true;
@@ -352,12 +387,12 @@ void Workbook::addDependents(std::uint32_t sheetUid, int row, int col, std::vect
     };
     cellDeps_.forEach(Key(sheetUid, row, col), mark);
     rangeDeps_.forEachContaining(sheetUid, row, col, [&](FormulaCell* d) {
-        if (d->sums) {
+        if (const auto kept = d->keepsSums ? sums_.find(d) : sums_.end(); kept != sums_.end()) {
             // many changes: reading the range again costs less
-            if (d->sums->changed.size() * 8 > d->sums->numbers.size())
-                d->sums.reset();
+            if (kept->second.changed.size() * 8 > kept->second.numbers.size())
+                dropSums(d);
             else
-                d->sums->changed.emplace_back(row, col);
+                kept->second.changed.emplace_back(row, col);
         }
         mark(d);
     });
@@ -674,7 +709,7 @@ void Workbook::structureShifted(const std::vector<FormulaCell*>& relinked, std::
     for (FormulaCell* f : relinked) {
         if (!f->code && !compileText(*f))
             seeds.push_back(f);
-        f->sums.reset();
+        dropSums(f);
         linkFormula(f);
     }
     calculateEdited(&seeds);

@@ -885,7 +885,7 @@ int Sheet::lastCol() const
     int col = 0;
     for (const auto& cells : rows_)
         if (!cells.empty())
-            col = std::max(col, cells.back().col);
+            col = std::max<int>(col, cells.back().col);
     return col;
 }
 
@@ -900,8 +900,8 @@ Range Sheet::usedRange() const
             r = {row, cells.front().col, row, cells.back().col};
         } else {
             r.row2 = row;
-            r.col1 = std::min(r.col1, cells.front().col);
-            r.col2 = std::max(r.col2, cells.back().col);
+            r.col1 = std::min<int>(r.col1, cells.front().col);
+            r.col2 = std::max<int>(r.col2, cells.back().col);
         }
     }
     return r;

@@ -127,13 +127,14 @@ private:
             delete text_;
     }
 
-    // 16 bytes: a text lives behind a pointer, as cells mostly hold numbers
-    Type type_ = Type::Empty;
-    CellError error_ = CellError::None;
+    // 16 bytes: a text lives behind a pointer, as cells mostly hold numbers; the padding after
+    // the type is left to the holder of the value (a cell keeps its column and format there)
     union {
         double num_ = 0;
         SharedText* text_;
     };
+    Type type_ = Type::Empty;
+    CellError error_ = CellError::None;
 };
 
 } // namespace sheet

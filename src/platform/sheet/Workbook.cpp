@@ -304,7 +304,7 @@ void Workbook::namesEdited(std::vector<FormulaCell*> users)
         return;
     // only the formulas using names reach other cells now: their links and values change
     for (FormulaCell* f : users) {
-        f->sums.reset();
+        dropSums(f);
         formulaAdded(f);
     }
     if (autoRecalc_) {
@@ -505,7 +505,7 @@ void Workbook::adopt(Workbook& other)
         sheets_[i]->takeContent(std::move(*other.sheets_[i]));
     names_ = std::move(other.names_);
     other.names_.clear();
-    const size_t references = retargetSheets(other.sheets_);
+    const size_t links = retargetSheets(other.sheets_);
     other.sheets_.clear();
     // The adopted formulas carry the other workbook's pass stamps: the next
     // pass must not take them for visited.
@@ -526,7 +526,7 @@ void Workbook::adopt(Workbook& other)
     other.formats_.clear();
     other.forgetOrder();
     --other.bulk_;
-    rebuildDependencies(references);
+    rebuildDependencies(links);
 }
 
 size_t Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
@@ -556,16 +556,16 @@ size_t Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
         retarget(n->scope);
         retargetCode(n->code);
     }
-    size_t references = 0;
+    size_t links = 0;
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
                 if (cell.formula) {
                     cell.formula->sheet = s.get();
                     retargetCode(cell.formula->code);
-                    references += cell.formula->code->refs.size();
+                    links += CellLinks(*cell.formula);
                 }
-    return references;
+    return links;
 }
 
 void Workbook::takeOver(Workbook& other)

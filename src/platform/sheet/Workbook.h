@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,12 +35,12 @@ public:
     int sheetCount() const { return int(sheets_.size()); }
     Sheet& sheet(int number); // Error(ErrBadSheet)
     const Sheet& sheet(int number) const;
-    Sheet* findSheet(QStringView name) const; // any case
+    Sheet* findSheet(QStringView name) const;  // any case
     int sheetNumber(const Sheet* sheet) const; // 0 when not ours
     // Inserts `count` sheets before `position` (sheetCount() + 1 appends); names made when empty.
     Sheet& insertSheet(int position, const QString& name = {});
     void insertSheets(int position, int count);
-    void deleteSheets(int position, int count = 1); // Error(ErrLastSheet) when none would stay
+    void deleteSheets(int position, int count = 1);    // Error(ErrLastSheet) when none would stay
     void renameSheet(int number, const QString& name); // formulas naming it follow
     void moveSheet(int from, int to);
     int currentSheet() const { return current_; }
@@ -52,7 +53,7 @@ public:
 
     // Defined names. `scope` 0 is the workbook, else a sheet number.
     void defineName(const QString& name, const QString& definition, int scope = 0); // Error(ErrBadName)
-    QString nameDefinition(const QString& name, int scope = 0) const; // empty when undefined
+    QString nameDefinition(const QString& name, int scope = 0) const;               // empty when undefined
     bool deleteName(const QString& name, int scope = 0);
     int nameCount() const { return int(names_.size()); }
     const DefinedName& nameAt(int index) const { return *names_.at(index); } // 0-based, in definition order
@@ -154,9 +155,11 @@ private:
     void formulaAdded(FormulaCell* f);
     void formulaRemoved(FormulaCell* f);
     void cellChanged(Sheet* sheet, int row, int col);
-    void rebuildDependencies() { rebuildDependencies(referenceCount()); }
-    void rebuildDependencies(size_t references); // the references of all formulas, counted by the caller
-    size_t referenceCount() const;
+    void rebuildDependencies() { rebuildDependencies(cellLinkCount()); }
+    void rebuildDependencies(size_t links); // the cell links of all formulas, counted by the caller
+    size_t cellLinkCount() const;
+    // The links the cell index takes for the formula's own references.
+    static size_t CellLinks(const FormulaCell& f);
     // Compiles every name and the formulas without code; answers the formulas whose value may change
     // wherever their references point: positional codes, and texts that no longer compile.
     std::vector<FormulaCell*> recompileAll();
@@ -185,6 +188,7 @@ private:
     // The value calculated for a formula, written to its cell.
     void store(FormulaCell* f, Cell* cell, Value&& v);
     bool sumFromNumbers(FormulaCell& f, Value& out);
+    void dropSums(FormulaCell* f);
     void notifyValues();
     // After cells moved and texts were rewritten. `reshaped`: when given, formulas whose code holds
     // kept it, and it lists every formula reading other cells than before or more or fewer (references
@@ -216,7 +220,7 @@ private:
     // Keeps this workbook's first `count` sheets, removes the others, adds new ones up to `count`.
     void resizeSheets(size_t count);
     // Formulas and names moved in from `from[i]` now point at sheets_[i]; gives the
-    // references of the formulas, counted on the way.
+    // cell links of the formulas, counted on the way.
     size_t retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from);
     std::uint32_t nextSheetUid() { return ++sheetUid_; }
     QString freshSheetName() const;
@@ -245,6 +249,9 @@ private:
     RangeDependents rangeDeps_;
     std::vector<FormulaCell*> volatiles_;
     std::unordered_set<FormulaCell*> nameUsers_; // linked formulas whose code uses defined names
+    // The range numbers of the formulas that keep them (keepsSums), between incremental passes;
+    // an entry of a formula since freed is made anew for the next formula at its address.
+    std::unordered_map<const FormulaCell*, RangeNumbers> sums_;
     std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;

@@ -1064,7 +1064,9 @@ private:
             }
         }
         Value value;
-        if (Is(type, "s")) {
+        if (!f.text.isEmpty() && v.isEmpty()) {
+            // an empty cached result (as some programs write every formula's): none, the formula is calculated
+        } else if (Is(type, "s")) {
             const size_t i = XlsxIndex(v).value_or(0);
             value = Value::text(i < strings_.size() ? strings_[i] : QString());
         } else if (Is(type, "inlineStr")) {

@@ -725,6 +725,12 @@ TEST_F(StructureTest, LongSumsFollowEveryKindOfChangeToTheBit)
     same("much of the range cleared");
     t.setNumber(300, 1, 1.1);
     same("after the clear");
+    // a sum written anew over another range starts from numbers of its own
+    t.setFormula(1, 2, QStringLiteral("SUM(A2:A6000)"));
+    t.setFormula(1, 3, QStringLiteral("SUM(A2:A6000)+0"));
+    t.setNumber(1, 1, 50);
+    t.setNumber(2, 1, 6.6);
+    same("a sum written anew");
 }
 
 TEST_F(StructureTest, AbsoluteReferencesWithLikeDigitsStayApart)
