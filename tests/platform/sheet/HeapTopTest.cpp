@@ -3,27 +3,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr std::size_t kBlocks = 512;
+constexpr std::ptrdiff_t kGrowth = 2 << 20;
 constexpr std::size_t kBlockBytes = 4000;
+constexpr std::size_t kMostBlocks = 100000;
 
-// Small blocks taken from the heap's top and freed from the last: the free end of the heap
-// left afterwards, in bytes.
-std::size_t FreeEndAfterFreeingTop()
+char* HeapEnd()
 {
-    std::vector<void*> blocks(kBlocks);
-    for (void*& block : blocks)
-        block = std::malloc(kBlockBytes);
+    return static_cast<char*>(sbrk(0));
+}
+
+// Small blocks taken until the heap has grown by kGrowth at its end, then freed from the
+// last: how much of the heap's end was handed back. The heap starts with no free end (tests
+// run before may have left one).
+std::ptrdiff_t HandedBackAfterFreeingGrownTop()
+{
+    std::vector<void*> blocks;
+    blocks.reserve(kMostBlocks);
+    malloc_trim(0);
+    char* const start = HeapEnd();
+    while (HeapEnd() - start < kGrowth && blocks.size() < kMostBlocks)
+        blocks.push_back(std::malloc(kBlockBytes));
+    char* const grown = HeapEnd();
     for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
         std::free(*block);
-    return mallinfo2().keepcost;
+    return grown - HeapEnd();
 }
 
 } // namespace
@@ -35,9 +48,9 @@ TEST(HeapTopKept, TheFreedTopStaysWhileKeptAndIsHandedBackAfter)
         {
             const sheet::HeapTopKept nested; // the outer one still keeps the top after it
         }
-        EXPECT_GE(FreeEndAfterFreeingTop(), kBlocks * kBlockBytes);
+        EXPECT_EQ(HandedBackAfterFreeingGrownTop(), 0);
     }
-    EXPECT_LT(FreeEndAfterFreeingTop(), kBlocks * kBlockBytes);
+    EXPECT_GT(HandedBackAfterFreeingGrownTop(), 0);
 }
 
 #endif
