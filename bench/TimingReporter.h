@@ -4,11 +4,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace benchsupport {
+
+// The middle one of `times` (the mean of the middle two for an even count).
+inline double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    return times.size() % 2 != 0 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
 
 class TimingReporter : public benchmark::ConsoleReporter {
 public:
@@ -24,6 +33,7 @@ public:
             const auto [kept, added] = runs_.try_emplace(run.run_name.function_name, timing);
             if (!added && timing.seconds < kept->second.seconds)
                 kept->second = timing;
+            repetitions_[run.run_name.function_name].push_back(timing.seconds);
         }
     }
     void Finalize() override
@@ -41,6 +51,12 @@ protected:
     // The same in seconds.
     double seconds(const std::string& name) const { return at(name).seconds; }
     bool ran(const std::string& name) const { return runs_.count(name) != 0; }
+    // The median of a benchmark's runs in seconds; 0 when it did not run.
+    double medianSeconds(const std::string& name) const
+    {
+        const auto found = repetitions_.find(name);
+        return found == repetitions_.end() ? 0 : Median(found->second);
+    }
 
 private:
     struct Timing {
@@ -53,6 +69,7 @@ private:
         return found == runs_.end() ? Timing{} : found->second;
     }
     std::map<std::string, Timing> runs_;
+    std::map<std::string, std::vector<double>> repetitions_;
 };
 
 } // namespace benchsupport

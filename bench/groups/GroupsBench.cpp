@@ -1,7 +1,8 @@
 // The group window's work on a generated base of 100,000 groups in 500
 // families: the opening to its first rows, a prefix search of the list, an
 // "EL*" filter of the list by name, and the families tree, against a raw
-// SQLite LIKE over the same table.
+// SQLite LIKE over the same table. The tree is built in five repetitions; its bar
+// takes their median.
 // The bars print as "BAR <what>: <value> <= <limit>".
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
@@ -26,7 +27,8 @@ constexpr int kFamilies = 500;
 constexpr int kFirstRows = 23;
 constexpr double kFirstRowsBarSeconds = 0.2;
 constexpr double kFilterBarRatio = 1.5;
-constexpr double kTreeBarSeconds = 0.5;
+constexpr double kTreeBarSeconds = 0.1;
+constexpr int kTreeRepetitions = 5;
 
 QString& BasePath()
 {
@@ -142,6 +144,29 @@ void RawLike(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// The rows the tree is built from, read raw in reference order.
+void RawTreeRows(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(BasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    dao::RegisterSqlFunctions(db);
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        for (const char* sql :
+             {"SELECT GroupReference, GroupName, MasterGroupIndex FROM TreeGroupsTable ORDER BY "
+              "GroupReference",
+              "SELECT GroupReference, GroupName, MasterGroupIndex FROM Groups ORDER BY GroupReference"}) {
+            sqlite3_stmt* scan = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &scan, nullptr);
+            while (sqlite3_step(scan) == SQLITE_ROW)
+                bytes += sqlite3_column_bytes(scan, 0) + sqlite3_column_bytes(scan, 1) + sqlite3_column_int(scan, 2);
+            sqlite3_finalize(scan);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+}
+
 void FamiliesTree(benchmark::State& state)
 {
     dao::Database base = OpenShared();
@@ -160,7 +185,10 @@ class GroupBarReporter : public benchsupport::TimingReporter {
             std::printf("BAR group filter/raw LIKE: %.2f <= %.1f\n", seconds("FilterEL") / seconds("RawLike"),
                         kFilterBarRatio);
         if (ran("FamiliesTree"))
-            std::printf("BAR group families tree: %.3f <= %.1f\n", seconds("FamiliesTree"), kTreeBarSeconds);
+            std::printf("BAR group families tree (median): %.3f <= %.1f\n", medianSeconds("FamiliesTree"),
+                        kTreeBarSeconds);
+        if (ran("RawTreeRows"))
+            std::printf("Raw read of the tree's rows in reference order: %.3f s\n", seconds("RawTreeRows"));
         if (ran("PrefixSearch"))
             std::printf("Prefix search: %.3f ms\n", seconds("PrefixSearch") * 1000);
     }
@@ -172,7 +200,8 @@ BENCHMARK(OpenToFirstRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrefixSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterEL)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawLike)->Unit(benchmark::kMillisecond);
-BENCHMARK(FamiliesTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawTreeRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(FamiliesTree)->Unit(benchmark::kMillisecond)->Repetitions(kTreeRepetitions);
 
 int main(int argc, char** argv)
 {

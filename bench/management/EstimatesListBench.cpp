@@ -4,6 +4,8 @@
 // - the list until every row is shown;
 // - a filter and a sort (project kind chosen, then the number heading);
 // - the list's query alone, and the same query run raw on SQLite (the baseline);
+// - the list's query and fill of the rows it shows at first, against the same query run raw on
+//   SQLite for those rows only; both five times in turn, their bar on the medians;
 // - a number proposal after the highest number, and the record of a new quotation (the
 //   number checked and the quotation written under the base's write lock).
 // The bars print as "BAR <what>: <value> <= <limit>".
@@ -43,6 +45,7 @@ constexpr int kListValues = 20;
 constexpr double kFirstRowsBarSeconds = 0.3;
 constexpr double kRawRatioBar = 2.0;
 constexpr double kRecordBarSeconds = 0.05;
+constexpr int kFillRounds = 5;
 
 QString& BasePath()
 {
@@ -147,14 +150,37 @@ void ListQuery(benchmark::State& state)
     }
 }
 
-// The list's query as SQLite runs it, every column read as text.
-void RawQuery(benchmark::State& state)
+// The rows the list shows once filled, before the rest comes.
+int& ShownRows()
+{
+    static int rows = 0;
+    return rows;
+}
+
+// The list's query and the fill of the rows it shows, the window started.
+void ListFill(benchmark::State& state)
+{
+    management::EstimatesList list;
+    list.Timer1_Timer();
+    for (auto _ : state)
+        list.FillList(0);
+    ShownRows() = list.F1Book1->sheet().rowCount();
+    if (ShownRows() < 2)
+        state.SkipWithError("the list shows no row");
+}
+
+// The list's query as SQLite runs it, every column read as text; only its first `rows` when
+// not 0.
+void RawQueryOf(benchmark::State& state, int rows)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(BasePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     dao::RegisterSqlFunctions(db);
     QVariantList parameters;
-    const QByteArray sql = management::EstimatesListQuery({}, 1, false, parameters).toUtf8();
+    QString query = management::EstimatesListQuery({}, 1, false, parameters);
+    if (rows > 0)
+        query = QStringLiteral("SELECT * FROM (%1) LIMIT %2").arg(query).arg(rows);
+    const QByteArray sql = query.toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr);
@@ -167,6 +193,21 @@ void RawQuery(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
     sqlite3_close(db);
+}
+
+void RawQuery(benchmark::State& state)
+{
+    RawQueryOf(state, 0);
+}
+
+// The floor of the fill: the same query for the rows the fill shows.
+void RawQueryShownRows(benchmark::State& state)
+{
+    if (ShownRows() < 2) {
+        state.SkipWithError("the fill did not run first");
+        return;
+    }
+    RawQueryOf(state, ShownRows());
 }
 
 management::NumberingSettings BenchNumbering()
@@ -220,9 +261,9 @@ class Summary : public benchsupport::TimingReporter {
     {
         if (ran("ListFirstRows"))
             std::printf("BAR estimates list first rows: %.3f <= %.1f\n", seconds("ListFirstRows"), kFirstRowsBarSeconds);
-        if (ran("ListFirstRows") && ran("RawQuery"))
-            std::printf("BAR estimates list/raw query: %.2f <= %.1f\n", seconds("ListFirstRows") / seconds("RawQuery"),
-                        kRawRatioBar);
+        if (ran("ListFill") && ran("RawQueryShownRows"))
+            std::printf("BAR estimates list fill/raw query of its %d rows shown (medians): %.2f <= %.1f\n", ShownRows(),
+                        medianSeconds("ListFill") / medianSeconds("RawQueryShownRows"), kRawRatioBar);
         if (ran("ListAllRows") && ran("RawQuery"))
             std::printf("estimates list all rows/raw query: %.2f\n", seconds("ListAllRows") / seconds("RawQuery"));
         if (ran("ListQuery") && ran("RawQuery"))
@@ -261,6 +302,10 @@ int main(int argc, char** argv)
         return 1;
     }
     g.ManagementDatabaseFile = BasePath();
+    for (int round = 0; round < kFillRounds; ++round) {
+        benchmark::RegisterBenchmark("ListFill", ListFill)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RawQueryShownRows", RawQueryShownRows)->Unit(benchmark::kMillisecond);
+    }
     Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
     benchmark::Shutdown();

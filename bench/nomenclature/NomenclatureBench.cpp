@@ -4,11 +4,18 @@
 // - the same after a change of the first key (by description, then back);
 // - the view entered again from its cache: from the bordereau (the sheet still holds it), and
 //   from the minute view (the view comes back from its files);
-// - the baseline: a raw GROUP BY of the same lines by supplier and article, walked whole.
+// - the floor: the same lines read in the view's order (supplier, description, unit,
+//   reference) and their values written into plain cells of a new sheet, without formats,
+//   in the columns the view gives them (task key, line number, then its fields);
+// - a raw GROUP BY of the same lines by supplier and article, walked whole (for reference).
+// The build and its floor run five times in turn; their bar takes the medians.
 // The bars print as "BAR <what>: <value> <= <limit>".
 // With ZERADERU_NOM_DUMP set to a folder, the view is built in several settings and each
 // result is dumped cell for cell there instead (one file per setting), for comparing builds.
+#include "database/DatabaseCreation.h"
 #include "database/EstimateDatabase.h"
+#include "estimate/minute/MinuteSheetState.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimatewindow/Poste.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
@@ -26,6 +33,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,7 +43,7 @@ constexpr int kTasks = 5000;
 constexpr int kArticles = 2000;
 constexpr int kLeavesPerBranch = 99;
 constexpr double kBuildBarSeconds = 1.0;
-constexpr double kBuildBarRatio = 3.0;
+constexpr double kBuildBarRatio = 2.0;
 constexpr double kReenterBarSeconds = 0.2;
 
 estimatewindow::Poste* gWindow = nullptr;
@@ -146,15 +155,67 @@ void BM_RawGroupBy(benchmark::State& state)
     }
 }
 
+// The sheet columns of the view's fields that are minute table fields, with their names.
+std::vector<std::pair<int, QString>> ViewFieldColumns()
+{
+    const minute::ColumnMap& map = gWindow->Minute.Map;
+    const QStringList fields = database::FieldNames(gWindow->WPRObject, QStringLiteral("Minute"));
+    std::vector<std::pair<int, QString>> columns;
+    for (int col = nomview::FirstFieldColumn; col <= map.LastBuiltColumn; ++col) {
+        const QString& name = map.ColumnFieldNames[std::size_t(col)];
+        if (!name.isEmpty() && fields.contains(name, Qt::CaseInsensitive))
+            columns.emplace_back(col, name);
+    }
+    return columns;
+}
+
+// The floor of the build: the lines in the view's order, their values into plain cells.
+void BM_OrderedLinesIntoCells(benchmark::State& state)
+{
+    const std::vector<std::pair<int, QString>> columns = ViewFieldColumns();
+    QString select = QStringLiteral("SELECT m.TaskIndex, m.LineNumber");
+    for (const auto& column : columns)
+        select += QStringLiteral(", m.[%1]").arg(column.second);
+    select += QStringLiteral(" FROM Minute m JOIN WordProc w ON w.WPRIndex = m.TaskIndex "
+                             "WHERE m.LineNumber > 0 AND (m.PricePerUnit <> 0 OR m.TimePerUnit <> 0) "
+                             "ORDER BY m.Supplier, m.Description, m.Unit, m.Reference");
+    int rows = 0;
+    for (auto _ : state) {
+        sheet::Workbook book;
+        book.insertSheets(1, 1);
+        sheet::Sheet& cells = book.sheet(1);
+        dao::RowReader lines = gWindow->WPRObject.ReadRows(select);
+        rows = 0;
+        while (lines.Next()) {
+            ++rows;
+            cells.setValue(rows, nomview::TaskKeyColumn, sheet::Value::text(lines.Value(0).toString()));
+            cells.setValue(rows, nomview::LineNumberColumn, sheet::Value::number(lines.Value(1).toDouble()));
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const QVariant value = lines.Value(int(i) + 2);
+                if (value.typeId() == QMetaType::QString)
+                    cells.setValue(rows, columns[i].first, sheet::Value::text(value.toString()));
+                else if (!value.isNull())
+                    cells.setValue(rows, columns[i].first, sheet::Value::number(value.toDouble()));
+            }
+        }
+        benchmark::DoNotOptimize(cells.lastRow());
+    }
+    state.counters["cells"] = double(rows) * double(columns.size() + 2);
+}
+
 class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("BM_BuildBySupplier")) {
-            std::printf("BAR nomenclature build by supplier: %.3f <= %.1f\n", seconds("BM_BuildBySupplier"),
-                        kBuildBarSeconds);
+            std::printf("BAR nomenclature build by supplier (median): %.3f <= %.1f\n",
+                        medianSeconds("BM_BuildBySupplier"), kBuildBarSeconds);
+            if (ran("BM_OrderedLinesIntoCells"))
+                std::printf("BAR nomenclature build/ordered lines into plain cells (medians): %.2f <= %.1f\n",
+                            medianSeconds("BM_BuildBySupplier") / medianSeconds("BM_OrderedLinesIntoCells"),
+                            kBuildBarRatio);
             if (ran("BM_RawGroupBy"))
-                std::printf("BAR nomenclature build/raw group by: %.2f <= %.1f\n",
-                            seconds("BM_BuildBySupplier") / seconds("BM_RawGroupBy"), kBuildBarRatio);
+                std::printf("nomenclature build/raw group by: %.2f\n",
+                            medianSeconds("BM_BuildBySupplier") / medianSeconds("BM_RawGroupBy"));
         }
         if (ran("BM_KeyChange"))
             std::printf("BAR nomenclature key change: %.3f <= %.1f\n", seconds("BM_KeyChange"), kBuildBarSeconds);
@@ -202,13 +263,11 @@ bool DumpViews(const QString& folder)
 
 } // namespace
 
-// The build and the raw query are each timed in several repetitions and keep their fastest, so
-// that a run slowed by the machine does not decide their ratio; a key change is the mean of
-// runs of at least two seconds (both directions).
-constexpr int kRepetitions = 5;
+// The build, its floor and the raw query are timed in turn, five rounds, so that the machine's
+// load weighs on each alike; a key change is the mean of runs of at least two seconds (both
+// directions).
+constexpr int kRounds = 5;
 constexpr double kMinSeconds = 2.0;
-BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(BM_BuildBySupplier)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_KeyChange)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK(BM_ReenterFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReenterFromCacheFiles)->Unit(benchmark::kMillisecond);
@@ -235,6 +294,12 @@ int main(int argc, char** argv)
     gWindow->MenuStrip(QStringLiteral("N"));
     if (const QString dump = qEnvironmentVariable("ZERADERU_NOM_DUMP"); !dump.isEmpty())
         return DumpViews(dump) ? 0 : 1;
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("BM_BuildBySupplier", BM_BuildBySupplier)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OrderedLinesIntoCells", BM_OrderedLinesIntoCells)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_RawGroupBy", BM_RawGroupBy)->Unit(benchmark::kMillisecond);
+    }
     Summary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

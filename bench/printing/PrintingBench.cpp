@@ -3,7 +3,8 @@
 // printing), each against a raw QPdfWriter loop drawing the same texts and rectangles on
 // as many pages. Prints pages per second, the ratios, how much more memory (not counting
 // the mapped database) the breakdown holds when its page count grows tenfold, and each bar
-// as "BAR <what>: <value> <= <limit>".
+// as "BAR <what>: <value> <= <limit>". The breakdown and its raw loop run in turn, five
+// times each; their bars take the medians.
 #include "database/EstimateDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/printing/TwipsCanvas.h"
@@ -39,6 +40,8 @@ constexpr int kSmallTasks = 500;
 constexpr int kBarPages = 500;
 constexpr double kBarSeconds = 10;
 constexpr double kBarRatio = 2;
+constexpr double kBreakdownBarRatio = 1.3;
+constexpr int kBreakdownRounds = 5;
 constexpr double kBarMemoryMb = 8;
 
 QString Key(int task)
@@ -316,15 +319,15 @@ class BarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         const Data& data = TheData();
-        const double breakdownRate = data.breakdownPages / std::max(seconds("Breakdown"), 1e-9);
+        const double breakdownRate = data.breakdownPages / std::max(medianSeconds("Breakdown"), 1e-9);
         const double bordereauRate = data.bordereauPages / std::max(seconds("Bordereau"), 1e-9);
         std::printf("\nBreakdown: %d pages, %.0f pages/s; bordereau: %d pages, %.0f pages/s\n", data.breakdownPages,
                     breakdownRate, data.bordereauPages, bordereauRate);
         std::printf("BAR breakdown %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / breakdownRate, kBarSeconds);
         std::printf("BAR bordereau %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / bordereauRate, kBarSeconds);
         if (ran("BreakdownRawPdf"))
-            std::printf("BAR breakdown / raw QPdfWriter loop: %.2f <= %.0f\n",
-                        seconds("Breakdown") / seconds("BreakdownRawPdf"), kBarRatio);
+            std::printf("BAR breakdown / raw QPdfWriter loop (medians): %.2f <= %.1f\n",
+                        medianSeconds("Breakdown") / medianSeconds("BreakdownRawPdf"), kBreakdownBarRatio);
         if (ran("BordereauRawPdf"))
             std::printf("BAR bordereau / raw QPdfWriter loop: %.2f <= %.0f\n",
                         seconds("Bordereau") / seconds("BordereauRawPdf"), kBarRatio);
@@ -336,15 +339,19 @@ class BarReporter : public benchsupport::TimingReporter {
 
 } // namespace
 
-BENCHMARK(BreakdownSmall)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Breakdown)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BreakdownRawPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Bordereau)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BordereauRawPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const auto add = [](const char* name, void (*function)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Iterations(1);
+    };
+    add("BreakdownSmall", BreakdownSmall);
+    for (int round = 0; round < kBreakdownRounds; ++round) {
+        add("Breakdown", Breakdown);
+        add("BreakdownRawPdf", BreakdownRawPdf);
+    }
+    add("Bordereau", Bordereau);
+    add("BordereauRawPdf", BordereauRawPdf);
     benchmark::Initialize(&argc, argv);
     TheData();
     BarReporter reporter;

@@ -1,9 +1,10 @@
 // Conversion of an estimate of the oldest layout (5,000 tasks of 20 minute lines)
-// to the current one, against a raw copy of the same tables by SQLite alone
-// (INSERT ... SELECT into an empty file of the same tables); and the read of a
-// file of the older engine's format into a new file of ours, against the
-// reader library's own walk over the same rows. The bars print as
-// "BAR <what>: <value> <= <limit>".
+// to the current one, against a floor where SQLite alone writes the same rows into the
+// current layout's task and minute tables (their fields, types and defaults, without
+// checks or indexes) in an empty file. Each runs five times, in turn with the other; the
+// bar takes the medians. And the read of a file of the older engine's format into a new
+// file of ours, against the reader library's own walk over the same rows. The bars print
+// as "BAR <what>: <value> <= <limit>".
 #include "database/DatabaseCreation.h"
 #include "database/EstimateDatabase.h"
 #include "database/EstimateUpgrade.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 
 #include "../BenchApplication.h"
+#include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <mdbtools.h>
@@ -29,9 +31,10 @@ namespace {
 
 constexpr int kTasks = 5000;
 constexpr int kLines = 20;
-constexpr double kBarRatio = 3.0;
+constexpr double kBarRatio = 2.0;
+constexpr int kRounds = 5;
 constexpr double kOlderFormatBarRatio = 1.5;
-// Runs of each older-format measure; the fastest counts.
+// Runs of each older-format measure, in turn with its floor; the medians count.
 constexpr int kOlderFormatRuns = 15;
 // The oldest layout: the leading fields of the current task and minute tables.
 constexpr int kOldTaskFields = 23;
@@ -43,7 +46,7 @@ QString& Folder()
     return folder;
 }
 
-std::map<std::string, double> seconds;
+std::map<std::string, std::vector<double>> seconds;
 
 database::TableSpec Leading(const QString& table, int count)
 {
@@ -98,27 +101,60 @@ void BM_ConvertOldestEstimate(benchmark::State& state)
         state.SetIterationTime(elapsed);
         if (refused)
             state.SkipWithError("the conversion failed");
-        seconds["convert"] = elapsed;
+        seconds["convert"].push_back(elapsed);
     }
 }
-BENCHMARK(BM_ConvertOldestEstimate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same tables as plain SQLite tables (their field names only).
-QByteArray PlainTables()
+// A field's column as the floor declares it: its name, its storage type and its default.
+QByteArray PlainColumn(const database::FieldSpec& field)
+{
+    QByteArray sql = '"' + field.name.toUtf8() + '"';
+    switch (field.type) {
+    case dao::dbText:
+    case dao::dbMemo: sql += " TEXT"; break;
+    case dao::dbBoolean:
+    case dao::dbByte:
+    case dao::dbInteger:
+    case dao::dbLong: sql += " INTEGER"; break;
+    case dao::dbLongBinary: sql += " BLOB"; break;
+    default: sql += " REAL"; break;
+    }
+    const QVariant& value = field.defaultValue;
+    if (value.isNull())
+        return sql;
+    if (value.typeId() == QMetaType::QString)
+        return sql + " DEFAULT '" + value.toString().replace(QLatin1Char('\''), QStringLiteral("''")).toUtf8() + '\'';
+    if (value.typeId() == QMetaType::Bool)
+        return sql + " DEFAULT " + (value.toBool() ? "-1" : "0");
+    return sql + " DEFAULT " + QByteArray::number(value.toDouble(), 'g', 17);
+}
+
+// The current layout's task and minute tables, their columns as the floor declares them.
+QByteArray CurrentPlainTables()
 {
     QByteArray sql;
-    const std::pair<const char*, int> tables[] = {{"WordProc", kOldTaskFields}, {"Minute", kOldMinuteFields}};
-    for (const auto& [table, count] : tables) {
-        QStringList names;
-        for (const database::FieldSpec& field : Leading(QString::fromLatin1(table), count).fields)
-            names << field.name;
-        sql += "CREATE TABLE " + QByteArray(table) + " (" + names.join(QStringLiteral(", ")).toUtf8() + ");";
+    for (const char* table : {"WordProc", "Minute"}) {
+        QList<QByteArray> columns;
+        for (const database::FieldSpec& field : database::EstimateTableSpec(QString::fromLatin1(table)).fields)
+            columns << PlainColumn(field);
+        sql += "CREATE TABLE " + QByteArray(table) + " (" + columns.join(", ") + ");";
     }
     return sql;
 }
 
-// The floor: SQLite alone copies the same rows into an empty file of the same tables.
-void BM_RawCopy(benchmark::State& state)
+// The names of the oldest layout's fields of `table`, joined for SQL.
+QByteArray OldFieldList(const char* table, int count)
+{
+    QList<QByteArray> names;
+    for (const database::FieldSpec& field : Leading(QString::fromLatin1(table), count).fields)
+        names << '"' + field.name.toUtf8() + '"';
+    return names.join(", ");
+}
+
+// The floor: SQLite alone writes the same rows into the current layout's tables (without
+// checks or indexes) of an empty file, the fields the oldest layout lacks taking their
+// defaults.
+void BM_CurrentTablesCopy(benchmark::State& state)
 {
     const QString old = Folder() + QStringLiteral("Raw.db");
     const QString copy = Folder() + QStringLiteral("RawCopy.db");
@@ -126,32 +162,21 @@ void BM_RawCopy(benchmark::State& state)
         state.PauseTiming();
         QFile::remove(old);
         QFile::remove(copy);
+        MakeOldEstimate(old);
         sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(old).constData(), &db);
-        const QByteArray fill =
-            PlainTables() +
-            QByteArray("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRQuantity, WPRDataMemo) "
-                       "SELECT printf('T%06d', i), i, 'Tache ' || i, 1, 'Texte de la tache ' || i FROM n;"
-                       "WITH RECURSIVE l(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM l WHERE j < %2) "
-                       "INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity, PricePerUnit, Reference) "
-                       "SELECT WPRIndex, j, 'Ligne ' || j, j + 1, 2.5, 'REF' || j FROM WordProc, l "
-                       "WHERE WPRPosOnScreen > 0;")
-                .replace("%1", QByteArray::number(kTasks))
-                .replace("%2", QByteArray::number(kLines - 1));
-        sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         sqlite3_open(QFile::encodeName(copy).constData(), &db);
-        sqlite3_exec(db, PlainTables().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, CurrentPlainTables().constData(), nullptr, nullptr, nullptr);
         const QByteArray attach = "ATTACH DATABASE '" + QFile::encodeName(old).replace('\'', "''") + "' AS old;";
         sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+        const QByteArray tasks = OldFieldList("WordProc", kOldTaskFields);
+        const QByteArray lines = OldFieldList("Minute", kOldMinuteFields);
+        const QByteArray copyRows = "BEGIN; INSERT INTO main.WordProc (" + tasks + ") SELECT " + tasks +
+                                    " FROM old.WordProc; INSERT INTO main.Minute (" + lines + ") SELECT " + lines +
+                                    " FROM old.Minute; COMMIT;";
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         char* error = nullptr;
-        sqlite3_exec(db,
-                     "BEGIN; INSERT INTO main.WordProc SELECT * FROM old.WordProc; "
-                     "INSERT INTO main.Minute SELECT * FROM old.Minute; COMMIT;",
-                     nullptr, nullptr, &error);
+        sqlite3_exec(db, copyRows.constData(), nullptr, nullptr, &error);
         const double elapsed = Elapsed(start);
         if (error) {
             state.SkipWithError(error);
@@ -159,18 +184,11 @@ void BM_RawCopy(benchmark::State& state)
         }
         state.SetIterationTime(elapsed);
         sqlite3_close(db);
-        seconds["raw"] = elapsed;
+        seconds["floor"].push_back(elapsed);
     }
 }
-BENCHMARK(BM_RawCopy)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const QString kOlderFile = QStringLiteral(ZERADERU_TEST_DATA "/jet/nwind.mdb");
-
-void KeepFastest(const char* name, double elapsed)
-{
-    const auto found = seconds.find(name);
-    seconds[name] = found == seconds.end() ? elapsed : std::min(found->second, elapsed);
-}
 
 // The whole read: every table, its fields, rows and indexes, into a new file of ours.
 void BM_ReadOlderFormat(benchmark::State& state)
@@ -186,10 +204,9 @@ void BM_ReadOlderFormat(benchmark::State& state)
         state.SetIterationTime(elapsed);
         if (error != 0)
             state.SkipWithError("the read failed");
-        KeepFastest("older", elapsed);
+        seconds["older"].push_back(elapsed);
     }
 }
-BENCHMARK(BM_ReadOlderFormat)->UseManualTime()->Iterations(kOlderFormatRuns)->Unit(benchmark::kMillisecond);
 
 // The floor: the library's own walk over the same tables, every column bound and
 // every picture read, nothing written.
@@ -227,10 +244,9 @@ void BM_LibraryRowWalk(benchmark::State& state)
         state.SetIterationTime(elapsed);
         if (rows == 0)
             state.SkipWithError("no rows read");
-        KeepFastest("walk", elapsed);
+        seconds["walk"].push_back(elapsed);
     }
 }
-BENCHMARK(BM_LibraryRowWalk)->UseManualTime()->Iterations(kOlderFormatRuns)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -247,18 +263,43 @@ int main(int argc, char** argv)
     QDir().mkpath(g.TempFolder);
     Folder() = bench.folder();
 
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("BM_ConvertOldestEstimate", BM_ConvertOldestEstimate)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_CurrentTablesCopy", BM_CurrentTablesCopy)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int round = 0; round < kOlderFormatRuns; ++round) {
+        benchmark::RegisterBenchmark("BM_ReadOlderFormat", BM_ReadOlderFormat)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LibraryRowWalk", BM_LibraryRowWalk)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (seconds.count("convert") && seconds.count("raw") && seconds["raw"] > 0) {
-        std::printf("Conversion of %d tasks of %d lines: %.3f s; raw copy of the same tables: %.3f s\n", kTasks, kLines,
-                    seconds["convert"], seconds["raw"]);
-        std::printf("BAR conversion/raw copy: %.2f <= %.1f\n", seconds["convert"] / seconds["raw"], kBarRatio);
+    if (!seconds["convert"].empty() && !seconds["floor"].empty()) {
+        const double convert = benchsupport::Median(seconds["convert"]);
+        const double floor = benchsupport::Median(seconds["floor"]);
+        std::printf("Conversion of %d tasks of %d lines: %.3f s; the same rows into the current tables: %.3f s "
+                    "(medians of %zu and %zu)\n",
+                    kTasks, kLines, convert, floor, seconds["convert"].size(), seconds["floor"].size());
+        std::printf("BAR conversion/current tables copy (medians): %.2f <= %.1f\n", convert / floor, kBarRatio);
     }
-    if (seconds.count("older") && seconds.count("walk") && seconds["walk"] > 0) {
-        std::printf("Read of nwind.mdb into a new file: %.4f s; the library's raw row walk: %.4f s\n", seconds["older"],
-                    seconds["walk"]);
-        std::printf("BAR older-format read / the library's raw row walk: %.2f <= %.1f\n",
-                    seconds["older"] / seconds["walk"], kOlderFormatBarRatio);
+    if (!seconds["older"].empty() && !seconds["walk"].empty()) {
+        const double read = benchsupport::Median(seconds["older"]);
+        const double walk = benchsupport::Median(seconds["walk"]);
+        std::printf("Read of nwind.mdb into a new file: %.4f s; the library's raw row walk: %.4f s (medians of %zu)\n",
+                    read, walk, seconds["older"].size());
+        std::printf("BAR older-format read / the library's raw row walk (medians): %.2f <= %.1f\n", read / walk,
+                    kOlderFormatBarRatio);
     }
     return 0;
 }

@@ -3,6 +3,9 @@
 #include "database/ArticleSideTables.h"
 #include "startup/GeneralUtilities.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace articles {
 
 namespace {
@@ -14,6 +17,19 @@ QString FamilyFieldText(const dao::Recordset& records, const QString& field)
     return text;
 }
 
+// "A00001": "A" and the node's number in at least five digits.
+QString NodeKey(int number)
+{
+    char digits[16];
+    const int length = int(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    QString key(1 + std::max(5, length), QLatin1Char('0'));
+    QChar* const out = key.data();
+    out[0] = QLatin1Char('A');
+    for (int i = 0; i < length; ++i)
+        out[key.size() - length + i] = QLatin1Char(digits[i]);
+    return key;
+}
+
 } // namespace
 
 void FamilyNodePlacer::add(const QString& code, const QString& label, bool leaf)
@@ -22,8 +38,12 @@ void FamilyNodePlacer::add(const QString& code, const QString& label, bool leaf)
     while (!ancestors_.empty() && !trimmed.startsWith(ancestors_.back().second, Qt::CaseInsensitive))
         ancestors_.pop_back();
     FamilyNode node;
-    node.key = QStringLiteral("A%1").arg(int(tree_.nodes.size()) + 1, 5, 10, QLatin1Char('0'));
-    node.text = QLatin1Char('[') + trimmed + QStringLiteral("] ") + startup::ProperCase(label);
+    node.key = NodeKey(int(tree_.nodes.size()) + 1);
+    node.text.reserve(trimmed.size() + label.size() + 3);
+    node.text += QLatin1Char('[');
+    node.text += trimmed;
+    node.text += QLatin1String("] ");
+    startup::AppendProperCase(node.text, label);
     node.parent = ancestors_.empty() ? -1 : ancestors_.back().first;
     node.leaf = leaf;
     if (!leaf)

@@ -2,6 +2,7 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/printing/TwipsCanvas.h"
+#include "platform/sheet/LargeHeap.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "printing/BreakdownLayout.h"
@@ -398,6 +399,7 @@ bool ReadListingSettings(BreakdownLayout& layout)
 bool ListPriceBreakdown(PrintWindow& window, BreakdownRun& run, printing::TwipsCanvas& canvas,
                         const BreakdownLayout& layout, int copies)
 {
+    const sheet::HeapTopKept heapTop; // the PDF engine frees and regrows its buffers at each page
     try {
         Listing listing(window, run, canvas, layout, copies);
         return listing.Run();

@@ -552,18 +552,25 @@ int GetTextPosition(const QString& text, const QString& searched)
 QString ProperCase(const QString& text)
 {
     QString result;
-    result.reserve(text.size());
+    AppendProperCase(result, text);
+    return result;
+}
+
+void AppendProperCase(QString& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    QChar* written = out.data() + start;
     bool wordStart = true;
     for (const QChar c : text) {
         if (IsWordSeparator(c)) {
-            result += c;
+            *written++ = c;
             wordStart = true;
         } else {
-            result += wordStart ? c.toUpper() : c.toLower();
+            *written++ = wordStart ? c.toUpper() : c.toLower();
             wordStart = false;
         }
     }
-    return result;
 }
 
 QString ShortenPathForCaption(const QString& path, int length)

@@ -105,6 +105,23 @@ TEST_F(GroupBase, FamiliesNestByReferencePrefixAndGroupsNeverHoldChildren)
     EXPECT_EQ(SplitNodeText(QStringLiteral("[] Sans code")).name, "Sans code");
 }
 
+TEST(GroupFamiliesTree, NodeKeysPassFiveDigitsAndTextsTakeTheTrimmedCodeAndProperCaseLabel)
+{
+    articles::FamiliesTree tree;
+    articles::FamilyNodePlacer placer(tree);
+    placer.add(QStringLiteral("  el "), QStringLiteral("éclairage  EXTÉRIEUR"));
+    for (int n = 2; n <= 100001; ++n)
+        placer.add(QStringLiteral("EL%1").arg(n), QString(), true);
+    ASSERT_EQ(tree.nodes.size(), 100001u);
+    EXPECT_EQ(tree.nodes[0].text, QStringLiteral("[el] Éclairage  Extérieur"));
+    EXPECT_EQ(tree.nodes[1].text, QStringLiteral("[EL2] "));
+    EXPECT_EQ(tree.nodes[1].parent, 0);
+    const std::pair<std::size_t, const char*> keys[] = {{0, "A00001"},     {8, "A00009"},      {9, "A00010"},
+                                                        {99998, "A99999"}, {99999, "A100000"}, {100000, "A100001"}};
+    for (const auto& [node, key] : keys)
+        EXPECT_EQ(tree.nodes[node].key, QLatin1String(key)) << node;
+}
+
 TEST_F(GroupBase, FamiliesAreReplacedWholeOrNotAtAll)
 {
     const QString path = MakeGroupBase(2, QStringLiteral("Fam.grp"), {}, {{"E", "ELEC"}});
