@@ -1187,7 +1187,7 @@ void MinuteViewPart::CommitAndBeginTrans(qint16 mode, const QString& text)
 {
     undo_.RunLines.clear();
     if (undo_.Pending) {
-        Quietly([&] { session_.MyWorkspace.CommitTrans(); });
+        Quietly([&] { session_.MyWorkspace.EndUndoJournal(); });
         undo_.Pending = false;
     }
     if (mode == 0 && session_.Window->TheWhereAmIString == QLatin1String("M")) {
@@ -1195,7 +1195,7 @@ void MinuteViewPart::CommitAndBeginTrans(qint16 mode, const QString& text)
         undo_.Position = {sheet.activeCell().row, sheet.activeCell().col, sheet.topRow(), sheet.leftCol()};
         undo_.TaskKey = session_.Minute.TaskCurrentlyOpen;
         Quietly([&] {
-            session_.MyWorkspace.BeginTrans();
+            session_.MyWorkspace.BeginUndoJournal();
             undo_.Pending = true;
         });
     }
@@ -1239,7 +1239,7 @@ void MinuteViewPart::RollBackTheTrans()
         return;
     if (view_->isEditing())
         view_->abandonEdit();
-    Quietly([&] { session_.MyWorkspace.Rollback(); });
+    Quietly([&] { session_.MyWorkspace.RollBackUndoJournal(); });
     undo_.Pending = false;
     SetUndoTool(QString());
     // The recordsets may stand on rows the rollback took away.
