@@ -1297,8 +1297,11 @@ void MinuteViewPart::OpenMinuteInSheet(const QString& key, bool openTheHat)
         minuteInfo_->clearTask();
         host_.MinuteRecalcTask(true, true);
     }
-    if (opened)
+    if (opened) {
         EmulateMinuteForm_Activate();
+        // The panel describes the line the cursor was placed on, in the sheet just laid out.
+        ShowMinuteTotals();
+    }
     SetMinuteScrollRange();
     SetUndoTool(QString());
 }
