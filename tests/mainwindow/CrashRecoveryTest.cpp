@@ -62,6 +62,12 @@ protected:
         }
         return reported;
     }
+    static int TaskRecords(const dao::Database& estimate, const QString& key)
+    {
+        dao::Recordset r =
+            estimate.OpenRecordset("SELECT count(*) FROM WordProc WHERE WPRIndex = ?", {key}, dao::dbOpenSnapshot);
+        return r(0).Value().toInt();
+    }
     // The stored quantity of line `line` of task `key`.
     static double LineQuantity(const estimatewindow::Poste& window, const QString& key, int line)
     {
@@ -108,6 +114,43 @@ TEST_F(CrashRecovery, AQuantityTypedInTheMinuteBeforeAKillIsTakenUpAtTheNextOpen
     estimatewindow::Poste& window = OpenWindow(archive);
     EXPECT_EQ(LineQuantity(window, Lighting, 1), 7);
     EXPECT_TRUE(window.NeedToSave);
+}
+
+// A task deleted and saved in one run stays deleted after a later run is killed: in what the
+// next open takes up and in the saved estimate it puts in the recovery folder.
+TEST_F(CrashRecovery, ATaskDeletedAndSavedEarlierIsNotBackAfterALaterKill)
+{
+    const QString deleted = QStringLiteral("0101010000000000"); // 1.1
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed after the save" : "killed after the save");
+        const QString archive = Archive(closed ? "Closed" : "Killed");
+        ASSERT_TRUE(RunAndKill(archive, "A", [&](estimatewindow::Poste& window) {
+            window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), 2));
+            Ui().expectBox(Text(6835), ui::vbOK);
+            Ui().expectBox(Text(7826), ui::vbYes); // prices to recalculate: saved all the same
+            return frame->SSToolBarsMDITR->clickTool("ID_Detruireposte") &&
+                   frame->SSToolBarsMDITR->clickTool("ID_Save") &&
+                   (!closed || frame->SSToolBarsMDITR->clickTool("ID_Fermerdevis"));
+        }));
+        ASSERT_TRUE(RunAndKill(archive, "A", [&](estimatewindow::Poste& window) {
+            TypeInTaskSheet(window, TaskSheetRow(window, Lighting), QuantityColumn, QStringLiteral("7"));
+            return TaskRecords(window.WPRObject, deleted) == 0;
+        }));
+
+        estimatewindow::Poste& window = OpenWindow(archive);
+        EXPECT_EQ(TaskRecords(window.WPRObject, deleted), 0);
+        EXPECT_EQ(TaskField(window, Lighting, "WPRQuantity"), 7);
+        const QString base = QFileInfo(archive).completeBaseName() + " " + Text(2519);
+        const QStringList recovered = CacheFiles("RecoverTRV").filter(base);
+        ASSERT_EQ(recovered.size(), 1);
+        const QString unpacked = testsupport::Home() + base + ".DEV";
+        ASSERT_EQ(estimatefile::UnpackEstimateCopy(startup::G().CacheRoot + "/RecoverTRV/" + recovered[0], unpacked),
+                  "");
+        dao::Database copy = dao::DBEngine::CreateWorkspace("recovered").OpenDatabase(unpacked);
+        EXPECT_EQ(TaskRecords(copy, deleted), 0);
+        copy.Close();
+        Interrupt();
+    }
 }
 
 } // namespace
