@@ -156,6 +156,7 @@ private:
     QHash<QString, std::shared_ptr<const TableSchema>> tables_; // by lower-case name
     int depth_ = 0;
     bool journal_ = false;
+    int journalCookie_ = -1; // the schema version the journal's triggers were made for
     QHash<QString, int> openOnTable_;
 };
 

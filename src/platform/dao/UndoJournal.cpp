@@ -2,7 +2,10 @@
 // file write, for each row changed, the statement that puts the row back as
 // it was into a temporary table. The changes themselves are committed as
 // they are made, so the file holds them even when the program ends without
-// warning; the journal lives only as long as the connection.
+// warning; the journal lives only as long as the connection. The triggers
+// are made once and kept while the file's tables stay as they were; between
+// journals they stand idle (their WHEN asks the connection whether it keeps
+// one).
 #include "platform/dao/Connection.h"
 #include "platform/dao/Values.h"
 
@@ -14,6 +17,7 @@ namespace {
 
 constexpr char kJournalTable[] = "dao_undo_journal";
 constexpr char kTriggerPrefix[] = "dao_undo_";
+constexpr char kKeptFunction[] = "dao_undo_kept";
 
 // `sql` as the inside of an SQL string literal.
 QByteArray InLiteral(QByteArray sql)
@@ -46,20 +50,23 @@ QList<QByteArray> QuotedColumns(Connection& connection, const QString& table)
 
 // The three triggers of one table: each writes into the journal an SQL text
 // made of literal pieces and the old or new row's values (quote() keeps
-// every value and its storage class).
+// every value and its storage class). An update keeps only the fields it
+// changed, byte for byte and storage class.
 QList<QByteArray> TriggersOf(const QString& table, int number, const QList<QByteArray>& columns)
 {
     const QByteArray target = "main." + QuoteIdentifier(table);
     const QByteArray name = kTriggerPrefix + QByteArray::number(number);
     const auto trigger = [&](const char* kind, const char* event, const QByteArray& statement) {
-        return "CREATE TEMP TRIGGER " + name + kind + " AFTER " + event + " ON " + target + " BEGIN INSERT INTO " +
-               kJournalTable + "(statement) VALUES(" + statement + "); END";
+        return "CREATE TEMP TRIGGER " + name + kind + " AFTER " + event + " ON " + target + " WHEN " + kKeptFunction +
+               "() BEGIN INSERT INTO " + kJournalTable + "(statement) VALUES(" + statement + "); END";
     };
     QByteArray assignments = "'UPDATE " + InLiteral(target) + " SET _rowid_='||old._rowid_";
     QByteArray names = "'INSERT INTO " + InLiteral(target) + "(_rowid_";
     QByteArray values = ") VALUES('||old._rowid_";
     for (const QByteArray& column : columns) {
-        assignments += "||'," + InLiteral(column) + "='||quote(old." + column + ")";
+        assignments += "||CASE WHEN old." + column + " COLLATE BINARY IS new." + column + " AND typeof(old." + column +
+                       ") = typeof(new." + column + ") THEN '' ELSE '," + InLiteral(column) + "='||quote(old." +
+                       column + ") END";
         names += ',' + InLiteral(column);
         values += "||','||quote(old." + column + ")";
     }
@@ -101,20 +108,35 @@ template <class Work> void AllOrNothing(Connection& connection, Work&& work)
     }
 }
 
+// dao_undo_kept(): whether the connection keeps a journal now.
+void JournalKept(sqlite3_context* context, int, sqlite3_value**)
+{
+    sqlite3_result_int(context, static_cast<const Connection*>(sqlite3_user_data(context))->journalKept() ? 1 : 0);
+}
+
 } // namespace
 
 void Connection::keepJournal()
 {
     if (journal_ || readOnlyFile_)
         return;
-    AllOrNothing(*this, [&] {
-        Run(*this, QByteArray("CREATE TEMP TABLE IF NOT EXISTS ") + kJournalTable +
-                       "(step INTEGER PRIMARY KEY, statement TEXT NOT NULL)");
-        const QStringList tables = JournaledTables(*this);
-        for (int i = 0; i < tables.size(); ++i)
-            for (const QByteArray& trigger : TriggersOf(tables[i], i, QuotedColumns(*this, tables[i])))
-                Run(*this, trigger);
-    });
+    const int cookie = int(queryNumber("PRAGMA schema_version"));
+    if (cookie != journalCookie_) {
+        AllOrNothing(*this, [&] {
+            if (journalCookie_ < 0 &&
+                sqlite3_create_function_v2(db_, kKeptFunction, 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, this, JournalKept,
+                                           nullptr, nullptr, nullptr) != SQLITE_OK)
+                fail(sqlite3_errcode(db_));
+            Run(*this, QByteArray("CREATE TEMP TABLE IF NOT EXISTS ") + kJournalTable +
+                           "(step INTEGER PRIMARY KEY, statement TEXT NOT NULL)");
+            DropTriggers(*this);
+            const QStringList tables = JournaledTables(*this);
+            for (int i = 0; i < tables.size(); ++i)
+                for (const QByteArray& trigger : TriggersOf(tables[i], i, QuotedColumns(*this, tables[i])))
+                    Run(*this, trigger);
+        });
+        journalCookie_ = cookie;
+    }
     journal_ = true;
 }
 
@@ -123,29 +145,31 @@ void Connection::dropJournal()
     if (!journal_)
         return;
     journal_ = false;
-    if (!db_)
-        return;
-    beforeWrite();
-    DropTriggers(*this);
-    Run(*this, QByteArray("DROP TABLE IF EXISTS temp.") + kJournalTable);
+    if (db_)
+        Run(*this, QByteArray("DELETE FROM temp.") + kJournalTable);
 }
 
 void Connection::rollBackJournal()
 {
     if (!journal_)
         return;
-    AllOrNothing(*this, [&] {
-        DropTriggers(*this);
-        QList<QByteArray> statements;
-        Stmt list = prepare(QByteArray("SELECT statement FROM temp.") + kJournalTable + " ORDER BY step DESC");
-        while (list.step())
-            statements << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
-        list.release();
-        for (const QByteArray& statement : statements)
-            Run(*this, statement);
-        Run(*this, QByteArray("DROP TABLE temp.") + kJournalTable);
-    });
+    // The statements run below are not journaled themselves.
     journal_ = false;
+    try {
+        AllOrNothing(*this, [&] {
+            QList<QByteArray> statements;
+            Stmt list = prepare(QByteArray("SELECT statement FROM temp.") + kJournalTable + " ORDER BY step DESC");
+            while (list.step())
+                statements << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
+            list.release();
+            for (const QByteArray& statement : statements)
+                Run(*this, statement);
+            Run(*this, QByteArray("DELETE FROM temp.") + kJournalTable);
+        });
+    } catch (...) {
+        journal_ = true;
+        throw;
+    }
     afterWrite();
 }
 

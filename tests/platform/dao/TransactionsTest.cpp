@@ -198,3 +198,38 @@ TEST(DaoUndoJournal, ADatabaseOpenedDuringTheJournalIsKeptToo)
     ws.RollBackUndoJournal();
     EXPECT_TRUE(MinuteRows(PathOf("late-journal.dev")).isEmpty());
 }
+
+TEST(DaoUndoJournal, LaterUndoPointsFollowTheTablesAsTheyAreNow)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("many journals");
+    dao::Database db = NewDatabase("many-journals.dev", ws);
+    MakeMinuteTable(db);
+    db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES ('A', 1, 'a'), ('A', 2, 'b')");
+    ws.BeginUndoJournal();
+    db.Execute("UPDATE Minute SET Description = 'first' WHERE LineNumber = 1");
+    ws.EndUndoJournal();
+
+    // A field added and a table made between two undo points: both are kept by the next.
+    dao::TableDef minute = db.TableDefs()["Minute"];
+    minute.Fields().Append(minute.CreateField("Extra", dao::dbDouble));
+    db.Execute("UPDATE Minute SET Extra = 7");
+    dao::TableDef other = db.CreateTableDef("Other");
+    other.Fields().Append(other.CreateField("Code", dao::dbText, 10));
+    db.TableDefs().Append(other);
+    const QStringList before = MinuteRows(PathOf("many-journals.dev"));
+
+    ws.BeginUndoJournal();
+    // One row updated, deleted, inserted again and updated; another updated twice.
+    db.Execute("UPDATE Minute SET Extra = 8, Description = 'x' WHERE LineNumber = 1");
+    db.Execute("DELETE FROM Minute WHERE LineNumber = 1");
+    db.Execute("INSERT INTO Minute (_rowid_, TaskIndex, LineNumber, Extra) VALUES (1, 'A', 1, 9)");
+    db.Execute("UPDATE Minute SET Extra = 10 WHERE LineNumber = 1");
+    db.Execute("UPDATE Minute SET Extra = 11 WHERE LineNumber = 2");
+    db.Execute("UPDATE Minute SET Extra = 12, Description = 'y' WHERE LineNumber = 2");
+    db.Execute("INSERT INTO Other (Code) VALUES ('new')");
+    ws.RollBackUndoJournal();
+
+    EXPECT_EQ(MinuteRows(PathOf("many-journals.dev")), before);
+    EXPECT_EQ(RawValue(PathOf("many-journals.dev"), "SELECT group_concat(Extra) FROM Minute").toString(), "7.0,7.0");
+    EXPECT_EQ(RawValue(PathOf("many-journals.dev"), "SELECT count(*) FROM Other").toInt(), 0);
+}
