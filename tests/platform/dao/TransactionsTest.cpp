@@ -224,7 +224,7 @@ TEST(DaoUndoJournal, LaterUndoPointsFollowTheTablesAsTheyAreNow)
     db.Execute("DELETE FROM Minute WHERE LineNumber = 1");
     db.Execute("INSERT INTO Minute (_rowid_, TaskIndex, LineNumber, Extra) VALUES (1, 'A', 1, 9)");
     db.Execute("UPDATE Minute SET Extra = 10 WHERE LineNumber = 1");
-    db.Execute("UPDATE Minute SET Extra = 11 WHERE LineNumber = 2");
+    db.Execute("UPDATE Minute SET Extra = 11, Description = 'B' WHERE LineNumber = 2"); // its case only
     db.Execute("UPDATE Minute SET Extra = 12, Description = 'y' WHERE LineNumber = 2");
     db.Execute("INSERT INTO Other (Code) VALUES ('new')");
     ws.RollBackUndoJournal();
