@@ -46,8 +46,8 @@ struct SelectedTaskFacts {
     QString label;
 };
 
-// The estimate's database and recordsets, the workspace of its undo
-// transactions, its options, its three workbooks and the flags the window's
+// The estimate's database and recordsets, the workspace of its transactions
+// and undo journal, its options, its three workbooks and the flags the window's
 // parts share (-1/0 in files; bool here). The frame owns the session and
 // hands it to each part; a part reaches the rest of the window only through
 // the session or an interface, never through the frame's members.

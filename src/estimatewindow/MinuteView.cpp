@@ -46,6 +46,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -81,6 +82,19 @@ bool IsPositionableLine(const sheet::Sheet& sheet, int row)
         return false;
     const double line = sheet.number(row, minute::LineNumberSheetColumn);
     return line >= 0 && line < minute::LineNumberBound;
+}
+
+// Runs `work` in one transaction of `workspace`, committed as it ends, a
+// failure too: its many writes reach the file together instead of one commit
+// each, and stand as they would have one by one.
+template <class Work> void WrittenTogether(dao::Workspace& workspace, Work&& work)
+{
+    const bool begun = dao::ErrorNumberOf([&] { workspace.BeginTrans(); }) == 0;
+    const auto commit = qScopeGuard([&] {
+        if (begun)
+            dao::ErrorNumberOf([&] { workspace.CommitTrans(); });
+    });
+    work();
 }
 
 } // namespace
@@ -723,28 +737,31 @@ void MinuteViewPart::CloseTheTask(bool giveBackControl, bool fromSaving)
         session_.Minute.TaskCurrentlyOpen.clear();
         session_.TaskCurrentlyOpen.clear();
     }
-    // A linked task takes its master's total and error flag, which the header line then shows.
-    double total = session_.Minute.PxTotalFo + session_.Minute.PxTotalMo;
-    host_.WriteValidDataInWPR(key, total, session_.Minute.MinuteInErrorCalc);
-    if (view_->isEditing())
-        view_->abandonEdit();
-    Quietly([&] {
-        dao::Recordset& header = session_.Minute.TableRecordset;
-        header.Seek("=", {key, 0});
-        if (header.NoMatch())
-            return;
-        header.Edit();
-        if (session_.Minute.MinuteInErrorCalc) {
-            header("Unit").setValue(QStringLiteral("RECALC!"));
-            if (!fromSaving)
-                startup::SetGlobalPVIsWrong(*session_.Window, true);
-        }
-        header("Familly").setValue(QStringLiteral("+"));
-        header("TotalSupply").setValue(session_.Minute.PxTotalFo);
-        header("TotalTime").setValue(session_.Minute.NbHrsTotal);
-        header("TotalAmountForTime").setValue(session_.Minute.PxTotalMo);
-        header("TotalCost").setValue(session_.Minute.PxTotalFo + session_.Minute.PxTotalMo);
-        header.Update();
+    // The task's totals and its header line, written together.
+    WrittenTogether(session_.MyWorkspace, [&] {
+        // A linked task takes its master's total and error flag, which the header line then shows.
+        double total = session_.Minute.PxTotalFo + session_.Minute.PxTotalMo;
+        host_.WriteValidDataInWPR(key, total, session_.Minute.MinuteInErrorCalc);
+        if (view_->isEditing())
+            view_->abandonEdit();
+        Quietly([&] {
+            dao::Recordset& header = session_.Minute.TableRecordset;
+            header.Seek("=", {key, 0});
+            if (header.NoMatch())
+                return;
+            header.Edit();
+            if (session_.Minute.MinuteInErrorCalc) {
+                header("Unit").setValue(QStringLiteral("RECALC!"));
+                if (!fromSaving)
+                    startup::SetGlobalPVIsWrong(*session_.Window, true);
+            }
+            header("Familly").setValue(QStringLiteral("+"));
+            header("TotalSupply").setValue(session_.Minute.PxTotalFo);
+            header("TotalTime").setValue(session_.Minute.NbHrsTotal);
+            header("TotalAmountForTime").setValue(session_.Minute.PxTotalMo);
+            header("TotalCost").setValue(session_.Minute.PxTotalFo + session_.Minute.PxTotalMo);
+            header.Update();
+        });
     });
 }
 
@@ -1007,11 +1024,14 @@ void MinuteViewPart::RestoreCurrentLineValues()
 
 void MinuteViewPart::F1Book2_EndEdit(QString& editString, int& cancel)
 {
-    if (host_.NomenclatureEndEdit(editString, cancel))
-        return;
-    StoreTypedMinuteValue(editString);
-    if (InNomenclatureView())
-        host_.NomenclatureLineEdited();
+    // The value and what it changes (the line's costs, the task's totals) written together.
+    WrittenTogether(session_.MyWorkspace, [&] {
+        if (host_.NomenclatureEndEdit(editString, cancel))
+            return;
+        StoreTypedMinuteValue(editString);
+        if (InNomenclatureView())
+            host_.NomenclatureLineEdited();
+    });
 }
 
 void MinuteViewPart::StoreTypedMinuteValue(QString& text)
@@ -1187,7 +1207,7 @@ void MinuteViewPart::CommitAndBeginTrans(qint16 mode, const QString& text)
 {
     undo_.RunLines.clear();
     if (undo_.Pending) {
-        Quietly([&] { session_.MyWorkspace.CommitTrans(); });
+        Quietly([&] { session_.MyWorkspace.EndUndoJournal(); });
         undo_.Pending = false;
     }
     if (mode == 0 && session_.Window->TheWhereAmIString == QLatin1String("M")) {
@@ -1195,7 +1215,7 @@ void MinuteViewPart::CommitAndBeginTrans(qint16 mode, const QString& text)
         undo_.Position = {sheet.activeCell().row, sheet.activeCell().col, sheet.topRow(), sheet.leftCol()};
         undo_.TaskKey = session_.Minute.TaskCurrentlyOpen;
         Quietly([&] {
-            session_.MyWorkspace.BeginTrans();
+            session_.MyWorkspace.BeginUndoJournal();
             undo_.Pending = true;
         });
     }
@@ -1239,7 +1259,7 @@ void MinuteViewPart::RollBackTheTrans()
         return;
     if (view_->isEditing())
         view_->abandonEdit();
-    Quietly([&] { session_.MyWorkspace.Rollback(); });
+    Quietly([&] { session_.MyWorkspace.RollBackUndoJournal(); });
     undo_.Pending = false;
     SetUndoTool(QString());
     // The recordsets may stand on rows the rollback took away.
@@ -1297,8 +1317,11 @@ void MinuteViewPart::OpenMinuteInSheet(const QString& key, bool openTheHat)
         minuteInfo_->clearTask();
         host_.MinuteRecalcTask(true, true);
     }
-    if (opened)
+    if (opened) {
         EmulateMinuteForm_Activate();
+        // The panel describes the line the cursor was placed on, in the sheet just laid out.
+        ShowMinuteTotals();
+    }
     SetMinuteScrollRange();
     SetUndoTool(QString());
 }

@@ -162,11 +162,13 @@ public:
     }
 
     // --- the undo point
-    // Commits the pending undo transaction; with mode 0 in the minute view, begins
-    // the next one labelled `text` (the undo tool reads text 143 and it).
+    // Ends the pending undo point (its edits are in the file already); with mode 0
+    // in the minute view, begins the next one labelled `text` (the undo tool reads
+    // text 143 and it).
     void CommitAndBeginTrans(qint16 mode, const QString& text);
-    // Undo: rolls the pending transaction back and lays the minute out again where it stood;
-    // outside the minute view, writes back the lines of the last request run.
+    // Undo: puts back the rows the pending undo point changed and lays the minute out
+    // again where it stood; outside the minute view, writes back the lines of the last
+    // request run.
     void RollBackTheTrans();
     // A request run outside the minute view: its lines as they were, offered by the undo tool.
     void KeepRunLinesForUndo(requests::LinesBefore lines);
@@ -387,7 +389,7 @@ private:
     QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
 
     // --- the undo point
-    // The pending undo point: a transaction of MyWorkspace and where the minute stood.
+    // The pending undo point: the undo journal of MyWorkspace and where the minute stood.
     struct UndoPoint {
         bool Pending = false;
         calc::MinutePosition Position;

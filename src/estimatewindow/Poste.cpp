@@ -663,7 +663,7 @@ void Poste::Form_Activate()
     if (CurrentlyLinking)
         startup::AbandonTaskLink(*this);
 
-    // The previous estimate's undo transaction stays within its own workspace.
+    // The previous estimate's undo point ends with its leaving.
     if (QuotationID != g.CurrentQuotationID) {
         if (startup::EstimateWindowBase* previous = startup::ActiveEstimateWindow()) {
             Quietly([&] { previous->CommitAndBeginTrans(-1, QString()); });

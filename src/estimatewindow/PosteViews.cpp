@@ -449,6 +449,9 @@ void Poste::MenuStrip(const QString& letter)
         book.setCurrentSheet(2);
         sheet::Sheet& bordereau = book.sheet(2);
         bordereau.setShowGrid(bordereau.number(1, 23) != 0);
+    } else if (wanted == QLatin1String("M")) {
+        // The task sheet stands behind the minute: its active row is the minute's task.
+        book.setCurrentSheet(1);
     }
     Form_Resize();
     Pump();

@@ -6,7 +6,7 @@ namespace mainwindow {
 struct Command;
 
 // "ID_ExportsSuivi": the estimate handed to the work follow-up program in views A, B and E;
-// in view M once the minute's pending transaction is committed.
+// in view M once the minute's pending undo point is ended.
 void FollowUpExportCommand(const Command& c);
 
 } // namespace mainwindow

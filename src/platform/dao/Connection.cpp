@@ -362,6 +362,8 @@ void Connection::close()
     if (depth_ > 0)
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     depth_ = 0;
+    journal_ = false;
+    journalCookie_ = -1;
     if (sqlite3_close(db_) != SQLITE_OK)
         sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -122,6 +122,16 @@ public:
     void commitLevel();
     void rollbackLevel();
 
+    // The undo journal (Workspace::BeginUndoJournal): while it is kept, each
+    // row written to a table of the file is committed as usual and the
+    // statement that takes the row back is added to a temporary table.
+    bool journalKept() const { return journal_; }
+    void keepJournal();
+    // Takes every journaled change back, newest first, all or nothing; the
+    // journal ends.
+    void rollBackJournal();
+    void dropJournal();
+
 private:
     Connection() = default;
     void configure();
@@ -145,6 +155,8 @@ private:
     int schemaCookie_ = -1;
     QHash<QString, std::shared_ptr<const TableSchema>> tables_; // by lower-case name
     int depth_ = 0;
+    bool journal_ = false;
+    int journalCookie_ = -1; // the schema version the journal's triggers were made for
     QHash<QString, int> openOnTable_;
 };
 

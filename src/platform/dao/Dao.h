@@ -370,6 +370,18 @@ public:
     void Rollback();
     int TransactionLevel() const;
 
+    // An undo journal over every database of the workspace: from
+    // BeginUndoJournal on, each change to the rows of their tables reaches
+    // the file at once, as outside a transaction, and what it replaced is
+    // kept apart; RollBackUndoJournal puts every kept row back as it was
+    // (each file all or nothing; 3034 without a journal), EndUndoJournal
+    // forgets them.
+    // Either ends the journal. Changes of tables and fields are not kept.
+    void BeginUndoJournal();
+    void EndUndoJournal();
+    void RollBackUndoJournal();
+    bool UndoJournalKept() const;
+
     QList<Database> Databases() const;
     // Rolls back pending transactions and closes the databases.
     void Close();

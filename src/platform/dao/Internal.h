@@ -16,7 +16,8 @@ class RecordsetImpl;
 
 struct WorkspaceImpl {
     QString name;
-    int level = 0; // open transactions
+    int level = 0;        // open transactions
+    bool journal = false; // an undo journal is kept
     // One connection per file (canonical path) and workspace.
     QHash<QString, std::weak_ptr<Connection>> connections;
     std::vector<std::weak_ptr<DatabaseImpl>> databases;

@@ -110,6 +110,8 @@ Database Workspace::OpenDatabase(const QString& path, bool exclusive, bool readO
             connection->beginLevel();
         w.connections.insert(canonical, connection);
     }
+    if (w.journal)
+        connection->keepJournal();
     auto database = std::make_shared<DatabaseImpl>();
     database->connection = connection;
     database->workspace = impl_;
@@ -170,6 +172,37 @@ int Workspace::TransactionLevel() const
     return impl().level;
 }
 
+void Workspace::BeginUndoJournal()
+{
+    WorkspaceImpl& w = impl();
+    for (const auto& connection : LiveConnections(w))
+        connection->keepJournal();
+    w.journal = true;
+}
+
+void Workspace::EndUndoJournal()
+{
+    WorkspaceImpl& w = impl();
+    w.journal = false;
+    for (const auto& connection : LiveConnections(w))
+        connection->dropJournal();
+}
+
+void Workspace::RollBackUndoJournal()
+{
+    WorkspaceImpl& w = impl();
+    if (!w.journal)
+        Fail(3034);
+    for (const auto& connection : LiveConnections(w))
+        connection->rollBackJournal();
+    EndUndoJournal();
+}
+
+bool Workspace::UndoJournalKept() const
+{
+    return impl().journal;
+}
+
 QList<Database> Workspace::Databases() const
 {
     QList<Database> result;
@@ -190,6 +223,7 @@ void Workspace::Close()
         }
         --w.level;
     }
+    w.journal = false;
     for (const auto& weak : w.databases) {
         if (const auto database = weak.lock())
             database->close();

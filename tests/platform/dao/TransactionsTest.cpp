@@ -115,3 +115,121 @@ TEST(DaoTransactions, AFileOpenedTwiceInAWorkspaceSharesOneConnection)
     EXPECT_EQ(RowCount(second, "Minute"), 1); // still open through the other handle
     dao::DBEngine::SetLockTimeout(5000);
 }
+
+namespace {
+
+// Every row of Minute with its rowid, in rowid order, as one text per row.
+QStringList MinuteRows(const QString& path)
+{
+    QStringList rows;
+    dao::Database db = dao::DBEngine::CreateWorkspace("reader").OpenDatabase(path, false, true);
+    dao::Recordset rs = db.OpenRecordset("SELECT _rowid_, TaskIndex, LineNumber, Description, Quantity, Kind FROM "
+                                         "Minute ORDER BY _rowid_",
+                                         {}, dao::dbOpenSnapshot);
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        QStringList row;
+        for (int i = 0; i < 6; ++i) {
+            const QVariant value = rs(i).Value();
+            row << (value.isNull() ? QStringLiteral("Null") : value.toString() + "/" + value.typeName());
+        }
+        rows << row.join('|');
+    }
+    rs.Close();
+    db.Close();
+    return rows;
+}
+
+} // namespace
+
+TEST(DaoUndoJournal, ChangesReachTheFileAtOnceAndRollBackPutsEveryRowBack)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("journal");
+    dao::Database db = NewDatabase("journal.dev", ws);
+    MakeMinuteTable(db);
+    db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity, Kind) VALUES "
+               "('A', 1, 'l''eau \"froide\"', 0.1, 3), ('A', 2, NULL, 1e-300, NULL), ('B', 1, 'x', 2.5, 1)");
+    const QStringList before = MinuteRows(PathOf("journal.dev"));
+
+    ws.BeginUndoJournal();
+    EXPECT_TRUE(ws.UndoJournalKept());
+    db.Execute("UPDATE Minute SET Quantity = Quantity / 3, Description = 'é' WHERE TaskIndex = 'A'");
+    db.Execute("DELETE FROM Minute WHERE TaskIndex = 'B'");
+    db.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('B', 1)"); // the deleted key again
+    dao::Recordset rs = db.OpenRecordset("Minute");
+    rs.setIndex("IndexOnTaskAndLine");
+    rs.Seek(u"=", {"A", 2});
+    rs.Edit();
+    rs("LineNumber").setValue(3);
+    rs.Update();
+    ws.BeginTrans(); // a transaction inside: what it rolls back never reaches the journal
+    db.Execute("DELETE FROM Minute");
+    ws.Rollback();
+    // Read straight from the file: every change is there already.
+    EXPECT_EQ(RawValue(PathOf("journal.dev"), "SELECT count(*) FROM Minute").toInt(), 3);
+    EXPECT_EQ(RawValue(PathOf("journal.dev"), "SELECT group_concat(LineNumber || Description) FROM Minute "
+                                              "WHERE TaskIndex = 'A' ORDER BY LineNumber")
+                  .toString(),
+              "1é,3é");
+
+    ws.RollBackUndoJournal();
+    EXPECT_FALSE(ws.UndoJournalKept());
+    EXPECT_EQ(MinuteRows(PathOf("journal.dev")), before);
+    rs.Seek(u"=", {"A", 2});
+    EXPECT_FALSE(rs.NoMatch()) << "a recordset reads the rows put back";
+    EXPECT_EQ(Number([&] { ws.RollBackUndoJournal(); }), 3034);
+
+    // Ended: the changes stay, and later ones are not kept.
+    ws.BeginUndoJournal();
+    db.Execute("DELETE FROM Minute WHERE TaskIndex = 'B'");
+    ws.EndUndoJournal();
+    db.Execute("DELETE FROM Minute WHERE LineNumber = 2");
+    EXPECT_EQ(MinuteRows(PathOf("journal.dev")), before.mid(0, 1));
+    rs.Close();
+}
+
+TEST(DaoUndoJournal, ADatabaseOpenedDuringTheJournalIsKeptToo)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("late journal");
+    MakeMinuteTable(NewDatabase("late-journal.dev", ws));
+    ws.Close();
+    ws.BeginUndoJournal();
+    dao::Database db = ws.OpenDatabase(PathOf("late-journal.dev"));
+    db.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('A', 1)");
+    ws.RollBackUndoJournal();
+    EXPECT_TRUE(MinuteRows(PathOf("late-journal.dev")).isEmpty());
+}
+
+TEST(DaoUndoJournal, LaterUndoPointsFollowTheTablesAsTheyAreNow)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("many journals");
+    dao::Database db = NewDatabase("many-journals.dev", ws);
+    MakeMinuteTable(db);
+    db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES ('A', 1, 'a'), ('A', 2, 'b')");
+    ws.BeginUndoJournal();
+    db.Execute("UPDATE Minute SET Description = 'first' WHERE LineNumber = 1");
+    ws.EndUndoJournal();
+
+    // A field added and a table made between two undo points: both are kept by the next.
+    dao::TableDef minute = db.TableDefs()["Minute"];
+    minute.Fields().Append(minute.CreateField("Extra", dao::dbDouble));
+    db.Execute("UPDATE Minute SET Extra = 7");
+    dao::TableDef other = db.CreateTableDef("Other");
+    other.Fields().Append(other.CreateField("Code", dao::dbText, 10));
+    db.TableDefs().Append(other);
+    const QStringList before = MinuteRows(PathOf("many-journals.dev"));
+
+    ws.BeginUndoJournal();
+    // One row updated, deleted, inserted again and updated; another updated twice.
+    db.Execute("UPDATE Minute SET Extra = 8, Description = 'x' WHERE LineNumber = 1");
+    db.Execute("DELETE FROM Minute WHERE LineNumber = 1");
+    db.Execute("INSERT INTO Minute (_rowid_, TaskIndex, LineNumber, Extra) VALUES (1, 'A', 1, 9)");
+    db.Execute("UPDATE Minute SET Extra = 10 WHERE LineNumber = 1");
+    db.Execute("UPDATE Minute SET Extra = 11, Description = 'B' WHERE LineNumber = 2"); // its case only
+    db.Execute("UPDATE Minute SET Extra = 12, Description = 'y' WHERE LineNumber = 2");
+    db.Execute("INSERT INTO Other (Code) VALUES ('new')");
+    ws.RollBackUndoJournal();
+
+    EXPECT_EQ(MinuteRows(PathOf("many-journals.dev")), before);
+    EXPECT_EQ(RawValue(PathOf("many-journals.dev"), "SELECT group_concat(Extra) FROM Minute").toString(), "7.0,7.0");
+    EXPECT_EQ(RawValue(PathOf("many-journals.dev"), "SELECT count(*) FROM Other").toInt(), 0);
+}
