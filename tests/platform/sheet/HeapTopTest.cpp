@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined(__linux__) && defined(__GLIBC__)
+// glibc's allocator only: AddressSanitizer's has no heap top to keep.
+#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
 #include <unistd.h>
 
