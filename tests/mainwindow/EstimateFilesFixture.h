@@ -7,6 +7,7 @@
 
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimatewindow/Poste.h"
 #include "estimatefile/EstimateArchives.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 
 #include <functional>
@@ -231,6 +233,30 @@ protected:
     static void TypeInTaskSheet(estimatewindow::Poste& window, int row, int col, const QString& text)
     {
         sheet::SheetView* view = window.F1Book1(0);
+        view->setRow(row);
+        view->setCol(col);
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    // The workbook of view E.
+    static sheet::Workbook& EnvironmentBook(estimatewindow::Poste& w)
+    {
+        return static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    }
+    // The tab of environment page `page` clicked.
+    static void ClickEnvironmentPage(estimatewindow::Poste& w, int page)
+    {
+        QTabBar& tabs = *w.EnvironmentView().EnvironTabs();
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabData(i).toString() == QStringLiteral("A%1").arg(page))
+                QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(i).center());
+        ASSERT_EQ(EnvironmentBook(w).currentSheet(), page);
+    }
+    // `text` typed into a cell of environment page `page` and entered.
+    static void TypeInEnvironment(estimatewindow::Poste& w, int page, int row, int col, const QString& text)
+    {
+        ClickEnvironmentPage(w, page);
+        sheet::SheetView* view = w.F1Book1(1);
         view->setRow(row);
         view->setCol(col);
         QTest::keyClicks(view, text);

@@ -20,6 +20,7 @@
 #include "transfer/OpenDatabaseWindow.h"
 #include "transfer/OverWriteArticles.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
