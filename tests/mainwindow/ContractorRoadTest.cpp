@@ -12,6 +12,7 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/nomenclature/Commande.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatefile/DefaultEstimates.h"
 #include "exchange/word/AmountInWords.h"
 #include "exchange/word/MailMerge.h"
 #include "exchange/word/OfficeBridge.h"
@@ -105,7 +106,12 @@ TEST_F(ContractorRoad, FromAFreshHomeToAClosedQuotationAndBack)
     PrepareTempFolderAndSettings();
     PrepareTools();
     const QString sample = mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Sample);
-    EXPECT_TRUE(QFileInfo::exists(g.EstimatesFolder + sample)) << g.EstimatesFolder.toStdString();
+    EXPECT_EQ(g.EstimatesFolder, testsupport::Home() + "Devis/");
+    EXPECT_TRUE(QFileInfo::exists(g.EstimatesFolder + sample));
+    const QList<estimatefile::DefaultEstimate> models = estimatefile::ReadDefaultEstimates();
+    ASSERT_EQ(models.size(), 1);
+    EXPECT_TRUE(models.first().path.endsWith(QString::fromUtf8(mainwindow::ShippedModelsFolder) +
+                                             mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Model)));
     const QString bases = g.DatabaseDirectories[1];
     const QString articleBase = bases + mainwindow::SampleArticleBaseName();
     const QString groupBase = bases + mainwindow::SampleGroupBaseName();
@@ -125,17 +131,8 @@ TEST_F(ContractorRoad, FromAFreshHomeToAClosedQuotationAndBack)
     const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
 
     // A task added after the first task of a minute, its label and quantity typed.
-    int leaf = 4;
-    while (TaskField(w, tasks.text(leaf, ColJ), "WPRIsAMinute") == 0)
-        ASSERT_LT(++leaf, tasks.lastRow());
-    QStringList keys;
-    for (int row = 3; row <= tasks.lastRow(); ++row)
-        keys << tasks.text(row, ColJ);
-    w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), leaf - 3));
-    ASSERT_TRUE(tools().clickTool("ID_Nouveauposte"));
-    int added = 3;
-    while (keys.contains(tasks.text(added, ColJ)))
-        ASSERT_LT(++added, tasks.lastRow());
+    const int added = AddTaskAfterFirstMinute(w);
+    ASSERT_GT(added, 0);
     const QString key = tasks.text(added, ColJ);
     TypeInTaskSheet(w, added, ColB, "Prises de la cuisine");
     TypeInTaskSheet(w, added, ColD, "2");

@@ -9,6 +9,7 @@
 #include "database/Globals.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/tasks/EstimateSheet.h"
+#include "estimate/tasks/TaskTree.h"
 #include "estimatewindow/Poste.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -226,6 +227,26 @@ protected:
         const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
         for (int row = 3; row <= tasks.lastRow(); ++row)
             if (tasks.text(row, taskKeyColumn) == key)
+                return row;
+        return 0;
+    }
+    // A task added by the tool after the first task that has a minute; its row on the task
+    // sheet, 0 when none was added.
+    int AddTaskAfterFirstMinute(estimatewindow::Poste& window)
+    {
+        constexpr int taskKeyColumn = 10;
+        const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
+        int leaf = 4;
+        while (leaf < tasks.lastRow() && TaskField(window, tasks.text(leaf, taskKeyColumn), "WPRIsAMinute") == 0)
+            ++leaf;
+        QStringList keys;
+        for (int row = 3; row <= tasks.lastRow(); ++row)
+            keys << tasks.text(row, taskKeyColumn);
+        window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), leaf - 3));
+        if (!frame->SSToolBarsMDITR->clickTool(QStringLiteral("ID_Nouveauposte")))
+            return 0;
+        for (int row = 3; row <= tasks.lastRow(); ++row)
+            if (!keys.contains(tasks.text(row, taskKeyColumn)))
                 return row;
         return 0;
     }

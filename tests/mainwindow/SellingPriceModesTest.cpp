@@ -5,7 +5,6 @@
 
 #include "estimate/bordereau/Columns.h"
 #include "estimate/environment/SheetMap.h"
-#include "estimate/tasks/TaskTree.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/SampleEstimates.h"
 
@@ -104,7 +103,8 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
             for (int page : {environment::LabourSheet, environment::SupplySheet})
                 for (int r = environment::FirstKindRow; r <= environment::LastKindRow; ++r)
                     if (book.sheet(page).number(r, 3) != 0)
-                        TypeInEnvironment(w, page, r, page == environment::LabourSheet ? 9 : 7, QString::fromLatin1(c.typed));
+                        TypeInEnvironment(w, page, r, page == environment::LabourSheet ? 9 : 7,
+                                          QString::fromLatin1(c.typed));
         } else {
             TypeInEnvironment(w, environment::SummarySheet, SellingPriceRow, 3, QString::fromLatin1(c.typed));
         }
@@ -214,17 +214,8 @@ TEST_F(SellingPriceModesTest, ACostTypedOnATaskIsInViewEsCostAndTheTypedPriceIsT
         // A new task after the first leaf, its cost typed: 85.
         w.MenuStrip("A");
         const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
-        int leaf = 4;
-        while (TaskField(w, tasks.text(leaf, ColJ), "WPRIsAMinute") == 0)
-            ASSERT_LT(++leaf, tasks.lastRow());
-        QStringList keys;
-        for (int row = 3; row <= tasks.lastRow(); ++row)
-            keys << tasks.text(row, ColJ);
-        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), leaf - 3));
-        ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool(QStringLiteral("ID_Nouveauposte")));
-        int row = 3;
-        while (keys.contains(tasks.text(row, ColJ)))
-            ASSERT_LT(++row, tasks.lastRow());
+        const int row = AddTaskAfterFirstMinute(w);
+        ASSERT_GT(row, 0);
         const QString key = tasks.text(row, ColJ);
         TypeInTaskSheet(w, row, ColE, QStringLiteral("85"));
         ASSERT_EQ(TaskField(w, key, "WPRForcedPricePerUnit"), 85);

@@ -131,7 +131,6 @@ protected:
         ASSERT_EQ(zip::WriteMembers(path, members), 0);
     }
 
-
     std::optional<OfficeProgramDouble> office;
     // The arguments of each placement script run.
     QList<QStringList> placements;
