@@ -8,6 +8,7 @@
 #include "database/Prefix.h"
 #include "platform/ui/ScriptedUi.h"
 #include "transfer/BasePrefixes.h"
+#include "transfer/Globals.h"
 
 #include <QDir>
 
@@ -41,6 +42,7 @@ protected:
         EstimateFilesTest::SetUp();
         PrepareTempFolderAndSettings();
         PrepareTools();
+        transfer::G().BasePrefixTable.clear(); // as at start, whatever a test before loaded
     }
     // The sample estimate in view M, its first minute holding lines 1..count described "L<n>".
     estimatewindow::Poste& openWithLines(int count, const QString& name = "Job")
