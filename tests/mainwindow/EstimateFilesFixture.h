@@ -7,7 +7,9 @@
 
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/tasks/EstimateSheet.h"
+#include "estimate/tasks/TaskTree.h"
 #include "estimatewindow/Poste.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 
 #include <functional>
@@ -227,10 +230,54 @@ protected:
                 return row;
         return 0;
     }
+    // A task added by the tool after the first task that has a minute; its row on the task
+    // sheet, 0 when none was added.
+    int AddTaskAfterFirstMinute(estimatewindow::Poste& window)
+    {
+        constexpr int taskKeyColumn = 10;
+        const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
+        int leaf = 4;
+        while (leaf < tasks.lastRow() && TaskField(window, tasks.text(leaf, taskKeyColumn), "WPRIsAMinute") == 0)
+            ++leaf;
+        QStringList keys;
+        for (int row = 3; row <= tasks.lastRow(); ++row)
+            keys << tasks.text(row, taskKeyColumn);
+        window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), leaf - 3));
+        if (!frame->SSToolBarsMDITR->clickTool(QStringLiteral("ID_Nouveauposte")))
+            return 0;
+        for (int row = 3; row <= tasks.lastRow(); ++row)
+            if (!keys.contains(tasks.text(row, taskKeyColumn)))
+                return row;
+        return 0;
+    }
     // `text` typed into a cell of the task sheet and ended with Return.
     static void TypeInTaskSheet(estimatewindow::Poste& window, int row, int col, const QString& text)
     {
         sheet::SheetView* view = window.F1Book1(0);
+        view->setRow(row);
+        view->setCol(col);
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    // The workbook of view E.
+    static sheet::Workbook& EnvironmentBook(estimatewindow::Poste& w)
+    {
+        return static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    }
+    // The tab of environment page `page` clicked.
+    static void ClickEnvironmentPage(estimatewindow::Poste& w, int page)
+    {
+        QTabBar& tabs = *w.EnvironmentView().EnvironTabs();
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabData(i).toString() == QStringLiteral("A%1").arg(page))
+                QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(i).center());
+        ASSERT_EQ(EnvironmentBook(w).currentSheet(), page);
+    }
+    // `text` typed into a cell of environment page `page` and entered.
+    static void TypeInEnvironment(estimatewindow::Poste& w, int page, int row, int col, const QString& text)
+    {
+        ClickEnvironmentPage(w, page);
+        sheet::SheetView* view = w.F1Book1(1);
         view->setRow(row);
         view->setCol(col);
         QTest::keyClicks(view, text);

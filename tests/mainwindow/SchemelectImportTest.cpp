@@ -42,6 +42,7 @@ protected:
         EstimateFilesTest::SetUp();
         PrepareTempFolderAndSettings();
         PrepareTools();
+        transfer::G().BasePrefixTable.clear(); // as at start, whatever a test before loaded
     }
     void TearDown() override
     {

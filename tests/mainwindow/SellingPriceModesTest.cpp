@@ -4,14 +4,11 @@
 #include "EstimateFilesFixture.h"
 
 #include "estimate/bordereau/Columns.h"
-#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/SheetMap.h"
-#include "estimate/tasks/TaskTree.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/SampleEstimates.h"
 
 #include <QLocale>
-#include <QTabBar>
 #include <QTest>
 
 #include <cmath>
@@ -45,10 +42,6 @@ protected:
         EstimateFilesTest::TearDown();
         QLocale::setDefault(QLocale::system());
     }
-    static sheet::Workbook& Environment(estimatewindow::Poste& w)
-    {
-        return static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
-    }
     // The price mode chosen in the toolbar's box, as the user chooses it.
     void ChooseMode(estimatewindow::Poste& w, int mode)
     {
@@ -57,29 +50,10 @@ protected:
         ASSERT_TRUE(frame->SSToolBarsMDITR->chooseComboEntry("ID_Mode", mode));
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.Options.PVMode == mode; }, 2000));
     }
-    // The tab of environment page `page` clicked.
-    static void ClickPage(estimatewindow::Poste& w, int page)
-    {
-        QTabBar& tabs = *w.EnvironmentView().EnvironTabs();
-        for (int i = 0; i < tabs.count(); ++i)
-            if (tabs.tabData(i).toString() == QStringLiteral("A%1").arg(page))
-                QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(i).center());
-        ASSERT_EQ(Environment(w).currentSheet(), page);
-    }
-    // `text` typed into a cell of environment page `page` and entered.
-    static void Type(estimatewindow::Poste& w, int page, int row, int col, const QString& text)
-    {
-        ClickPage(w, page);
-        sheet::SheetView* view = w.F1Book1(1);
-        view->setRow(row);
-        view->setCol(col);
-        QTest::keyClicks(view, text);
-        QTest::keyClick(view, Qt::Key_Return);
-    }
     // The text the cell box of view E shows for a cell of the summary page.
     static QString CellBoxOf(estimatewindow::Poste& w, int row, int col)
     {
-        ClickPage(w, environment::SummarySheet);
+        ClickEnvironmentPage(w, environment::SummarySheet);
         w.F1Book1(1)->setRow(row);
         w.F1Book1(1)->setCol(col);
         w.EnvironmentView().EnvironF1Book1_SelChange();
@@ -120,7 +94,7 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
         estimatewindow::Poste& w = OpenWindowIn(path, "E");
         ChooseMode(w, c.mode);
         Calculate("ID_SommePV"); // view E shows the job's cost
-        sheet::Workbook& book = Environment(w);
+        sheet::Workbook& book = EnvironmentBook(w);
         const sheet::Sheet& summary = book.sheet(environment::SummarySheet);
         const double cost = summary.number(SellingPriceRow, 8);
         ASSERT_GT(cost, 0);
@@ -129,9 +103,10 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
             for (int page : {environment::LabourSheet, environment::SupplySheet})
                 for (int r = environment::FirstKindRow; r <= environment::LastKindRow; ++r)
                     if (book.sheet(page).number(r, 3) != 0)
-                        Type(w, page, r, page == environment::LabourSheet ? 9 : 7, QString::fromLatin1(c.typed));
+                        TypeInEnvironment(w, page, r, page == environment::LabourSheet ? 9 : 7,
+                                          QString::fromLatin1(c.typed));
         } else {
-            Type(w, environment::SummarySheet, SellingPriceRow, 3, QString::fromLatin1(c.typed));
+            TypeInEnvironment(w, environment::SummarySheet, SellingPriceRow, 3, QString::fromLatin1(c.typed));
         }
         Calculate("ID_SommePR");
         Calculate("ID_SommePV");
@@ -239,28 +214,19 @@ TEST_F(SellingPriceModesTest, ACostTypedOnATaskIsInViewEsCostAndTheTypedPriceIsT
         // A new task after the first leaf, its cost typed: 85.
         w.MenuStrip("A");
         const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
-        int leaf = 4;
-        while (TaskField(w, tasks.text(leaf, ColJ), "WPRIsAMinute") == 0)
-            ASSERT_LT(++leaf, tasks.lastRow());
-        QStringList keys;
-        for (int row = 3; row <= tasks.lastRow(); ++row)
-            keys << tasks.text(row, ColJ);
-        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), leaf - 3));
-        ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool(QStringLiteral("ID_Nouveauposte")));
-        int row = 3;
-        while (keys.contains(tasks.text(row, ColJ)))
-            ASSERT_LT(++row, tasks.lastRow());
+        const int row = AddTaskAfterFirstMinute(w);
+        ASSERT_GT(row, 0);
         const QString key = tasks.text(row, ColJ);
         TypeInTaskSheet(w, row, ColE, QStringLiteral("85"));
         ASSERT_EQ(TaskField(w, key, "WPRForcedPricePerUnit"), 85);
 
         w.MenuStrip("E");
-        Type(w, environment::SummarySheet, SellingPriceRow, 3, QStringLiteral("950"));
+        TypeInEnvironment(w, environment::SummarySheet, SellingPriceRow, 3, QStringLiteral("950"));
         Calculate("ID_SommePR");
         Calculate("ID_SommePV");
         EXPECT_FALSE(w.GlobalPVIsWrong);
 
-        const sheet::Sheet& summary = Environment(w).sheet(environment::SummarySheet);
+        const sheet::Sheet& summary = EnvironmentBook(w).sheet(environment::SummarySheet);
         w.EstimateBook().recalc();
         EXPECT_NEAR(summary.number(environment::TypedCostsRow, 8), 85, 1e-6);
         EXPECT_NEAR(summary.number(SellingPriceRow, 8), tasks.number(3, ColF), 1e-6);

@@ -4,6 +4,7 @@
 // from the letter shipped with the program.
 #include "EstimateFilesFixture.h"
 #include "OfficeProgramDouble.h"
+#include "WordDocumentTexts.h"
 
 #include "exchange/word/AmountInWords.h"
 #include "exchange/word/Docx.h"
@@ -128,16 +129,6 @@ protected:
                 member.data.replace(before, xml + before);
             }
         ASSERT_EQ(zip::WriteMembers(path, members), 0);
-    }
-
-    static QByteArray DocumentPart(const QString& path)
-    {
-        QList<zip::Member> members;
-        zip::ReadMembers(path, members);
-        for (const zip::Member& member : members)
-            if (member.name == "word/document.xml")
-                return member.data;
-        return {};
     }
 
     std::optional<OfficeProgramDouble> office;
@@ -481,42 +472,6 @@ QString ShippedSample()
     return path;
 }
 
-QString Cents(double value)
-{
-    return QString::number(value, 'f', 2).replace('.', startup::G().DecimalSeparator);
-}
-
-// The paragraphs of a document part outside its tables, and its table rows with their
-// cells joined by "|".
-struct DocumentTexts {
-    QStringList paragraphs;
-    QStringList rows;
-};
-
-DocumentTexts TextsOf(const QByteArray& part)
-{
-    std::optional<word::XmlPart> xml = word::ParseXmlPart(part);
-    DocumentTexts texts;
-    if (!xml)
-        return texts;
-    word::VisitNodes(xml->root, [&](word::XmlNode& node, std::vector<word::XmlNode*>& path) {
-        if (node.isElement("w:tr")) {
-            QStringList cells;
-            for (const word::XmlNode& cell : node.children)
-                if (cell.isElement("w:tc"))
-                    cells.push_back(cell.innerText());
-            texts.rows.push_back(cells.join('|'));
-            return false;
-        }
-        const bool inTable =
-            std::any_of(path.begin(), path.end(), [](word::XmlNode* n) { return n->isElement("w:tbl"); });
-        if (node.isElement("w:p") && !inTable)
-            texts.paragraphs.push_back(node.innerText());
-        return false;
-    });
-    return texts;
-}
-
 } // namespace
 
 // The letter tool on the sample, with the letter shipped beside the program: no template to
@@ -573,15 +528,15 @@ TEST_F(WordDocumentCommands, TheShippedLetterIsMergedWithTheSampleWithoutAChoose
             cells.append(QStringList(4, QString()));
         else
             cells << tasks.text(row, 3).trimmed() << QString::number(tasks.number(row, 4))
-                  << Cents(tasks.number(row, 8)) << Cents(tasks.number(row, 9));
+                  << ShownCents(tasks.number(row, 8)) << ShownCents(tasks.number(row, 9));
         expected.push_back(cells.join('|'));
     }
     EXPECT_EQ(texts.rows, expected);
 
     const double vat = std::nearbyint(total * 20) / 100;
-    EXPECT_TRUE(texts.paragraphs.contains("Total HT\u00a0: " + Cents(total) + " EUR"));
-    EXPECT_TRUE(texts.paragraphs.contains("TVA à 20\u00a0%\u00a0: " + Cents(vat) + " EUR"));
-    EXPECT_TRUE(texts.paragraphs.contains("Total TTC\u00a0: " + Cents(total + vat) + " EUR"));
+    EXPECT_TRUE(texts.paragraphs.contains("Total HT\u00a0: " + ShownCents(total) + " EUR"));
+    EXPECT_TRUE(texts.paragraphs.contains("TVA à 20\u00a0%\u00a0: " + ShownCents(vat) + " EUR"));
+    EXPECT_TRUE(texts.paragraphs.contains("Total TTC\u00a0: " + ShownCents(total + vat) + " EUR"));
     const QString words =
         word::SpellAmountInWords(total + vat, "Français (Standard)", "euros", "euro", "cent", "cents");
     EXPECT_TRUE(words.endsWith(" cents.") || words.endsWith(" euros.")) << words.toStdString();
@@ -638,8 +593,8 @@ TEST_F(WordDocumentCommands, TheOpenToolMakesTheDocumentWithTheSellingPricesAske
         ASSERT_EQ(last.size(), 5);
         EXPECT_EQ(last[0], Text(8637));
         EXPECT_EQ(last[1], tasks.text(row, 3).trimmed());
-        EXPECT_EQ(last[3], Cents(tasks.number(row, 8)));
-        EXPECT_EQ(last[4], Cents(tasks.number(row, 9)));
+        EXPECT_EQ(last[3], ShownCents(tasks.number(row, 8)));
+        EXPECT_EQ(last[4], ShownCents(tasks.number(row, 9)));
         EXPECT_NEAR(lines, tasks.number(row, 8), 0.01 * tasks.number(row, 8));
         EXPECT_GT(tasks.number(row, 8), tasks.number(row, 5) + 0.01) << "selling, not cost";
     }
