@@ -42,7 +42,6 @@ protected:
         EstimateFilesTest::SetUp();
         PrepareTempFolderAndSettings();
         PrepareTools();
-        transfer::G().BasePrefixTable.clear(); // as at start, whatever a test before loaded
     }
     void TearDown() override
     {
