@@ -141,14 +141,18 @@ TEST_F(CrashRecovery, ATaskDeletedAndSavedEarlierIsNotBackAfterALaterKill)
         EXPECT_EQ(TaskRecords(window.WPRObject, deleted), 0);
         EXPECT_EQ(TaskField(window, Lighting, "WPRQuantity"), 7);
         const QString base = QFileInfo(archive).completeBaseName() + " " + Text(2519);
+        // A kill after the save leaves a copy at each later open (one name a second): none holds the task.
         const QStringList recovered = CacheFiles("RecoverTRV").filter(base);
-        ASSERT_EQ(recovered.size(), 1);
-        const QString unpacked = testsupport::Home() + base + ".DEV";
-        ASSERT_EQ(estimatefile::UnpackEstimateCopy(startup::G().CacheRoot + "/RecoverTRV/" + recovered[0], unpacked),
-                  "");
-        dao::Database copy = dao::DBEngine::CreateWorkspace("recovered").OpenDatabase(unpacked);
-        EXPECT_EQ(TaskRecords(copy, deleted), 0);
-        copy.Close();
+        ASSERT_FALSE(recovered.isEmpty());
+        for (const QString& name : recovered) {
+            SCOPED_TRACE(name.toStdString());
+            const QString unpacked = testsupport::Home() + base + ".DEV";
+            QFile::remove(unpacked);
+            ASSERT_EQ(estimatefile::UnpackEstimateCopy(startup::G().CacheRoot + "/RecoverTRV/" + name, unpacked), "");
+            dao::Database copy = dao::DBEngine::CreateWorkspace("recovered").OpenDatabase(unpacked);
+            EXPECT_EQ(TaskRecords(copy, deleted), 0);
+            copy.Close();
+        }
         Interrupt();
     }
 }
