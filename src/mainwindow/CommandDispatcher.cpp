@@ -196,7 +196,7 @@ template <int Colour, int Icon, int UndoText> void HighlighterCommand(const Comm
 // priced lines are painted in a marker's colour, where the tool is released again.
 void HighlighterModeCommand(const Command& c)
 {
-    const auto* owner = dynamic_cast<const toolbars::ToolStateWindow*>(c.window);
+    const auto* owner = c.find<toolbars::ToolStateWindow>();
     if (!c.in("M") || !owner || owner->ToolState().Minute.SurlinedPVLines < 1) {
         toolbars::UpdateMenusForCurrentView(0);
         return;
@@ -254,7 +254,7 @@ void GridLinesCommand(const Command& c)
         c.as<minute::MinuteCommands>().MinShowGridLines(show);
     else
         return;
-    if (auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window); owner && c.in("N"))
+    if (auto* owner = c.find<toolbars::ToolStateWindow>(); owner && c.in("N"))
         owner->StopAndRegroupNomenclature();
     toolbars::UpdateMenusForCurrentView(0);
 }
@@ -263,7 +263,7 @@ void GridLinesCommand(const Command& c)
 // ungrouped) and its hat minute follow the pressed tool; the view is built again.
 template <bool LineMode> void NomenclatureSwitchCommand(const Command& c)
 {
-    auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
+    auto* owner = c.find<toolbars::ToolStateWindow>();
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(LineMode ? QStringLiteral("ID_Modeligne")
                                                                        : QStringLiteral("ID_TakeEnvirIntoAccount"));
     if (!owner || !tool || !c.in("N"))
@@ -280,7 +280,7 @@ template <bool LineMode> void NomenclatureSwitchCommand(const Command& c)
 // "ID_RefreshNOM": the nomenclature built again from every minute.
 void RefreshNomenclatureCommand(const Command& c)
 {
-    if (auto* window = dynamic_cast<excel::MacroWindow*>(c.window); window && c.in("N"))
+    if (auto* window = c.find<excel::MacroWindow>(); window && c.in("N"))
         window->RefreshTheNoms();
 }
 
@@ -455,7 +455,7 @@ void DefineNameCommand(const Command& c)
 // "ID_RemoveFlagProgress": after two confirmations the estimate goes back into quotation management.
 void RemoveProgressFlagCommand(const Command& c)
 {
-    auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
+    auto* owner = c.find<toolbars::ToolStateWindow>();
     if (c.in("X") || !owner)
         return;
     for (const int question : {8248, 8250})
@@ -1077,7 +1077,7 @@ void ArraysExportCommand(const Command& c)
 // gets its selection back. The environment goes out through its window.
 void WorkSheetExportCommand(const Command& c)
 {
-    if (auto* estimate = dynamic_cast<excel::MacroWindow*>(c.window); estimate && c.in("E")) {
+    if (auto* estimate = c.find<excel::MacroWindow>(); estimate && c.in("E")) {
         estimate->XportToExcel();
         return;
     }
@@ -1105,7 +1105,7 @@ void CalculatorCommand(const Command&)
 // The article-base converter, handed the current estimate's vocabularies.
 void ArticleBaseConverterCommand(const Command& c)
 {
-    auto* file = dynamic_cast<estimatefile::EstimateFileWindow*>(c.window);
+    auto* file = c.find<estimatefile::EstimateFileWindow>();
     database::RunArticleBaseConverter(file ? file->WindowOptions().MasterMoney : QString());
 }
 
@@ -1117,7 +1117,7 @@ bool ArticleBaseConverterSetUp()
 // The estimate's text document in views A, B, M, N, E and T, once the word processor is usable.
 word::WordDocumentWindow* TextDocumentOf(const Command& c)
 {
-    auto* file = dynamic_cast<estimatefile::EstimateFileWindow*>(c.window);
+    auto* file = c.find<estimatefile::EstimateFileWindow>();
     word::WordDocumentWindow* document = file && c.in("ABMNET") ? file->EstimateWordDocument() : nullptr;
     return document && word::IsWordVersionSupported(false) ? document : nullptr;
 }

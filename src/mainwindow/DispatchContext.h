@@ -28,7 +28,7 @@ inline bool ViewIsOneOf(const QString& view, const char* letters)
 // them (a stand-in, or none) takes their defaults, which do nothing.
 template <class Commands> Commands& CommandsOf(startup::EstimateWindowBase* window)
 {
-    if (auto* commands = dynamic_cast<Commands*>(window))
+    if (auto* commands = window ? window->Find<Commands>() : nullptr)
         return *commands;
     static Commands none;
     return none;
@@ -43,6 +43,8 @@ struct Command {
 
     bool in(const char* letters) const { return ViewIsOneOf(view, letters); }
     template <class Commands> Commands& as() const { return CommandsOf<Commands>(window); }
+    // The part of the window that answers `Interface`; null without a window or such a part.
+    template <class Interface> Interface* find() const { return window ? window->Find<Interface>() : nullptr; }
     // Commits the pending minute transaction; Undo is no longer offered.
     void closeUndoPoint() const
     {

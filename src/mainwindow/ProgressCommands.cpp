@@ -28,7 +28,7 @@ bool StatementStepRefused(const Command& c, StatementStep step)
         ui::MsgBox(Text(7942), ui::vbExclamation);
         return true;
     }
-    auto* file = dynamic_cast<estimatefile::EstimateFileWindow*>(c.window);
+    auto* file = c.find<estimatefile::EstimateFileWindow>();
     if (file && file->NeedToSaveFlag()) {
         switch (step) {
         case StatementStep::Next: ui::MsgBox(Text(7832), ui::vbExclamation, Text(7834)); break;
@@ -39,7 +39,7 @@ bool StatementStepRefused(const Command& c, StatementStep step)
     }
     if (step == StatementStep::BackToEstimate)
         return false;
-    const auto* state = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
+    const auto* state = c.find<toolbars::ToolStateWindow>();
     if (state && state->ToolState().DoNotRecordToManagement) {
         ui::MsgBox(Text(step == StatementStep::Next ? 8241 : 8244) + QStringLiteral("\n\n") + Text(8242),
                    ui::vbExclamation, Text(8243));
@@ -82,7 +82,7 @@ void RunStatementStep(const Command& c, StatementStep step)
     // A new file was made: its prices are recalculated, the minute shown again.
     if (StatementFileName(c) != before) {
         c.as<bordereau::PricingCommands>().MnuCalcItem_Click(GlobalRecalcItem);
-        if (auto* minute = dynamic_cast<options::OptionsWindow*>(c.window);
+        if (auto* minute = c.find<options::OptionsWindow>();
             minute && startup::GetWhereAmIString() == QLatin1String("M"))
             minute->QuicklyRebindTheODBC();
     }
@@ -96,7 +96,7 @@ void FixInMinutesCommand(const Command& c)
 {
     if (!c.window)
         return;
-    auto* file = dynamic_cast<estimatefile::EstimateFileWindow*>(c.window);
+    auto* file = c.find<estimatefile::EstimateFileWindow>();
     if (c.window->GlobalPVIsWrong)
         ui::MsgBox(Text(7942), ui::vbExclamation);
     else if (file && file->NeedToSaveFlag())
@@ -117,7 +117,7 @@ void TransformTrackingCommand(const Command& c)
 
 void NextStatementButtonCommand(const Command& c)
 {
-    const auto* state = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
+    const auto* state = c.find<toolbars::ToolStateWindow>();
     const bool situation = state && state->ToolState().ThisEstimateIsASituation;
     RunStatementStep(c, situation ? StatementStep::Next : StatementStep::Transform);
 }

@@ -44,7 +44,7 @@ constexpr int NomenclatureDisplayTexts[] = {8155, 8156, 8157, 8158, 8159, 8160, 
 // false when the estimate keeps none.
 template <class Change> bool ChangeNomenclature(const Command& c, Change change)
 {
-    auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
+    auto* owner = c.find<toolbars::ToolStateWindow>();
     if (!owner)
         return false;
     toolbars::NomenclatureSettings settings = owner->ToolState().Nomenclature;
@@ -57,7 +57,7 @@ template <class Change> bool ChangeNomenclature(const Command& c, Change change)
 // view is built again shortly.
 void RefreshNomenclature(const Command& c)
 {
-    if (auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window); owner && c.in("N"))
+    if (auto* owner = c.find<toolbars::ToolStateWindow>(); owner && c.in("N"))
         owner->StopAndRegroupNomenclature();
     c.window->GiveFocusTOActiveControl();
     QCoreApplication::processEvents();

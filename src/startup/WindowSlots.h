@@ -6,6 +6,7 @@
 
 #include "startup/ColumnDefinition.h"
 #include "startup/FixedText.h"
+#include "startup/WindowParts.h"
 
 #include <QPointer>
 #include <QString>
@@ -111,6 +112,17 @@ inline const QString NextStatementRequest = QStringLiteral("TRACKTOTRACK");
 class EstimateWindowBase {
 public:
     virtual ~EstimateWindowBase() = default;
+
+    // The part of this window that answers `Interface`: the one the window
+    // filed in Parts, else the window itself when it answers it (a test's
+    // stand-in does), else null.
+    template <class Interface> Interface* Find()
+    {
+        if (auto* part = Parts.Find<Interface>())
+            return part;
+        return dynamic_cast<Interface*>(this);
+    }
+    WindowParts Parts;
 
     qint16 QuotationID = -1;      // the window's slot
     QString TheGlobalSharingUSER; // upper-case user between "{" and "}" of the file name
