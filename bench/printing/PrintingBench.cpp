@@ -41,7 +41,7 @@ constexpr int kBarPages = 500;
 constexpr double kBarSeconds = 10;
 constexpr double kBarRatio = 2;
 constexpr double kBreakdownBarRatio = 1.3;
-constexpr int kBreakdownRounds = 5;
+constexpr int kRounds = 5; // each listing and its raw loop, in turn
 constexpr double kBarMemoryMb = 8;
 
 QString Key(int task)
@@ -195,7 +195,9 @@ private:
 };
 
 // The whole breakdown of `path` into the PDF file; its pages. `peakMb` gets the most
-// memory it held at a page break.
+// memory the listing took at a page break over what the process held when it began
+// (the most of all runs: memory an earlier run or the raw loop's recording left in the
+// heap is not the listing's).
 int PrintBreakdown(const QString& path, const QString& pdf, double& peakMb)
 {
     Window window(path);
@@ -207,11 +209,12 @@ int PrintBreakdown(const QString& path, const QString& pdf, double& peakMb)
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
     std::unique_ptr<printing::TwipsCanvas> canvas = printing::OpenPrinterCanvas(printer);
     SampledCanvas sampled(*canvas);
+    const double startMb = AnonymousMb();
     reports::BreakdownRun run;
     run.WholeEstimateListing = true;
     reports::ListPriceBreakdown(window, run, sampled, reports::DefaultBreakdownLayout(), 1);
     canvas->EndDocument();
-    peakMb = sampled.PeakMb;
+    peakMb = std::max(peakMb, sampled.PeakMb - startMb);
     return run.CurPage;
 }
 
@@ -320,7 +323,7 @@ class BarReporter : public benchsupport::TimingReporter {
     {
         const Data& data = TheData();
         const double breakdownRate = data.breakdownPages / std::max(medianSeconds("Breakdown"), 1e-9);
-        const double bordereauRate = data.bordereauPages / std::max(seconds("Bordereau"), 1e-9);
+        const double bordereauRate = data.bordereauPages / std::max(medianSeconds("Bordereau"), 1e-9);
         std::printf("\nBreakdown: %d pages, %.0f pages/s; bordereau: %d pages, %.0f pages/s\n", data.breakdownPages,
                     breakdownRate, data.bordereauPages, bordereauRate);
         std::printf("BAR breakdown %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / breakdownRate, kBarSeconds);
@@ -329,8 +332,8 @@ class BarReporter : public benchsupport::TimingReporter {
             std::printf("BAR breakdown / raw QPdfWriter loop (medians): %.2f <= %.1f\n",
                         medianSeconds("Breakdown") / medianSeconds("BreakdownRawPdf"), kBreakdownBarRatio);
         if (ran("BordereauRawPdf"))
-            std::printf("BAR bordereau / raw QPdfWriter loop: %.2f <= %.0f\n",
-                        seconds("Bordereau") / seconds("BordereauRawPdf"), kBarRatio);
+            std::printf("BAR bordereau / raw QPdfWriter loop (medians): %.2f <= %.0f\n",
+                        medianSeconds("Bordereau") / medianSeconds("BordereauRawPdf"), kBarRatio);
         if (ran("BreakdownSmall"))
             std::printf("BAR breakdown memory growth from %d to %d pages (MB): %.1f <= %.0f\n", kSmallTasks,
                         data.breakdownPages, data.wholePeakMb - data.smallPeakMb, kBarMemoryMb);
@@ -346,12 +349,14 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Iterations(1);
     };
     add("BreakdownSmall", BreakdownSmall);
-    for (int round = 0; round < kBreakdownRounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         add("Breakdown", Breakdown);
         add("BreakdownRawPdf", BreakdownRawPdf);
     }
-    add("Bordereau", Bordereau);
-    add("BordereauRawPdf", BordereauRawPdf);
+    for (int round = 0; round < kRounds; ++round) {
+        add("Bordereau", Bordereau);
+        add("BordereauRawPdf", BordereauRawPdf);
+    }
     benchmark::Initialize(&argc, argv);
     TheData();
     BarReporter reporter;
