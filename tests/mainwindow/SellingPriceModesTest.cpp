@@ -70,20 +70,28 @@ double Cents(double value)
 
 // Each mode's own input: the job's selling price in C7 (one coefficient, dispatch), a
 // coefficient typed on every kind that costs something (per kind). Typed selling prices
-// below and above the cost price alike.
+// below and above the cost price alike; with or without a cost typed on a task that has a
+// minute, which sells at the job's coefficient in one coefficient, and whose minute sells at
+// the kinds' coefficients and the rest of the typed cost at cost otherwise.
 TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSameTotals)
 {
     const struct {
         int mode;
         ShippedEstimate estimate;
         const char* typed;
+        const char* typedCost; // typed on the first task that has a minute; none when null
     } cases[] = {
-        {environment::OneCoefficient, ShippedEstimate::Model, "950"},
-        {environment::OneCoefficient, ShippedEstimate::Sample, "2262,50"},
-        {environment::Dispatch, ShippedEstimate::Model, "950"},
-        {environment::Dispatch, ShippedEstimate::Sample, "1400,4"},
-        {environment::CoefficientPerKind, ShippedEstimate::Model, "1,5"},
-        {environment::CoefficientPerKind, ShippedEstimate::Sample, "1,25"},
+        {environment::OneCoefficient, ShippedEstimate::Model, "950", nullptr},
+        {environment::OneCoefficient, ShippedEstimate::Sample, "2262,50", nullptr},
+        {environment::Dispatch, ShippedEstimate::Model, "950", nullptr},
+        {environment::Dispatch, ShippedEstimate::Sample, "1400,4", nullptr},
+        {environment::CoefficientPerKind, ShippedEstimate::Model, "1,5", nullptr},
+        {environment::CoefficientPerKind, ShippedEstimate::Sample, "1,25", nullptr},
+        {environment::OneCoefficient, ShippedEstimate::Sample, "2262,50", "171,13"},
+        {environment::Dispatch, ShippedEstimate::Model, "950", "48,07"},
+        {environment::Dispatch, ShippedEstimate::Sample, "1400,4", "171,13"},
+        {environment::CoefficientPerKind, ShippedEstimate::Model, "1,5", "48,07"},
+        {environment::CoefficientPerKind, ShippedEstimate::Sample, "1,37", "171,13"},
     };
     int number = 0;
     for (const auto& c : cases) {
@@ -98,6 +106,22 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
         const sheet::Sheet& summary = book.sheet(environment::SummarySheet);
         const double cost = summary.number(SellingPriceRow, 8);
         ASSERT_GT(cost, 0);
+        const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+        QString typedKey;
+        double typedCost = 0;
+        if (c.typedCost) {
+            w.MenuStrip("A");
+            int row = 4;
+            while (row <= tasks.lastRow() && (TaskField(w, tasks.text(row, ColJ), "WPRIsAMinute") == 0 ||
+                                              TaskField(w, tasks.text(row, ColJ), "WPRPRDataFromMinute") <= 0))
+                ++row;
+            ASSERT_LE(row, tasks.lastRow());
+            typedKey = tasks.text(row, ColJ);
+            TypeInTaskSheet(w, row, ColE, QString::fromLatin1(c.typedCost));
+            typedCost = QLocale().toDouble(QString::fromLatin1(c.typedCost));
+            ASSERT_EQ(TaskField(w, typedKey, "WPRForcedPricePerUnit"), typedCost);
+            w.MenuStrip("E");
+        }
         const double typed = QLocale().toDouble(QString::fromLatin1(c.typed).remove(' '));
         if (c.mode == environment::CoefficientPerKind) {
             for (int page : {environment::LabourSheet, environment::SupplySheet})
@@ -112,25 +136,32 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
         Calculate("ID_SommePV");
         EXPECT_FALSE(w.GlobalPVIsWrong);
 
-        // View E: the selling price, the coefficient and the margin on the selling price it gives.
-        // Per kind, the kinds sell at their coefficient; the costs typed on tasks, at cost.
-        const double kinds = summary.number(SellingPriceRow, 8) - summary.number(environment::RoundingsRow, 3) -
-                             summary.number(environment::TypedCostsRow, 8);
-        const double price = c.mode == environment::CoefficientPerKind
-                                 ? typed * kinds + summary.number(environment::TypedCostsRow, 8)
-                                 : typed;
+        // View E: the cost typed beyond the task's own cost, the selling price, the coefficient and the
+        // margin on the selling price it gives. Per kind, the kinds sell at their coefficient; the costs
+        // typed on tasks, at cost.
+        const double typedCosts = summary.number(environment::TypedCostsRow, 8);
+        if (c.typedCost) {
+            const double own = TaskField(w, typedKey, "WPRPRDataFromMinute");
+            EXPECT_NEAR(typedCosts, TaskField(w, typedKey, "WPRInternalQuantity") * (typedCost - own), 1e-6);
+        } else {
+            EXPECT_EQ(typedCosts, 0);
+        }
+        const double kinds =
+            summary.number(SellingPriceRow, 8) - summary.number(environment::RoundingsRow, 3) - typedCosts;
+        const double price = c.mode == environment::CoefficientPerKind ? typed * kinds + typedCosts : typed;
         const double coefficient = price / summary.number(SellingPriceRow, 8);
-        const double kindCoefficient = c.mode == environment::CoefficientPerKind ? typed : coefficient;
+        const double kindCoefficient =
+            c.mode == environment::OneCoefficient ? coefficient : (price - typedCosts) / kinds;
         EXPECT_NEAR(summary.number(SellingPriceRow, 3), price, 1e-6);
         EXPECT_NEAR(summary.number(CoefficientRow, 3), coefficient, 1e-9);
         EXPECT_NEAR(summary.number(CoefficientRow, MarginCol), (1 - 1 / coefficient) * 100, 1e-7);
         EXPECT_EQ(CellBoxOf(w, CoefficientRow, 3),
                   startup::Text(c.mode == environment::CoefficientPerKind ? 6338 : 6337));
 
-        // The task sheet: every leaf sells its unit cost times the coefficient, in cents, times
-        // its quantity, but one that carries the estimate's rounding; the job's total is theirs
-        // and the price of view E to the cent.
-        const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+        // The task sheet: every leaf sells its unit cost times the coefficient, in cents, times its
+        // quantity, but one that carries the estimate's rounding; a typed cost in dispatch and per
+        // kind sells its minute at the kinds' coefficient and the rest at cost. The job's total is
+        // theirs and the price of view E to the cent.
         w.EstimateBook().recalc();
         double leaves = 0;
         int carrying = 0;
@@ -139,27 +170,25 @@ TEST_F(SellingPriceModesTest, EachModesInputPricesTheJobAndEveryViewShowsTheSame
                 continue;
             SCOPED_TRACE(tasks.text(row, ColB).toStdString());
             const double quantity = tasks.number(row, ColD);
+            const double unitCost = tasks.number(row, ColE);
+            double selling = unitCost * kindCoefficient;
+            if (tasks.text(row, ColJ) == typedKey && c.mode != environment::OneCoefficient) {
+                const double own = TaskField(w, typedKey, "WPRPRDataFromMinute");
+                selling = own * kindCoefficient + unitCost - own;
+            }
             // The unit cost shown is at the cents; the selling unit comes from the exact one.
-            carrying += std::fabs(tasks.number(row, ColH) - Cents(tasks.number(row, ColE) * kindCoefficient)) >
-                        0.005 * kindCoefficient + 0.005 + 1e-6;
+            carrying += std::fabs(tasks.number(row, ColH) - Cents(selling)) > 0.005 * kindCoefficient + 0.005 + 1e-6;
             EXPECT_NEAR(tasks.number(row, ColI), quantity * tasks.number(row, ColH), 1e-6);
             leaves += tasks.number(row, ColI);
         }
         EXPECT_LE(carrying, 1);
         const double total = tasks.number(3, ColI);
         EXPECT_NEAR(total, leaves, 1e-6);
-        // Per kind, the tasks' kind amounts are kept in single precision: a half cent may fall aside.
-        if (c.mode == environment::CoefficientPerKind) {
-            EXPECT_NEAR(total, price, 0.01 + 1e-6);
-        } else {
-            EXPECT_EQ(tasks.text(3, ColI), QLocale().toString(price, 'f', 2));
-        }
+        EXPECT_EQ(tasks.text(3, ColI), QLocale().toString(price, 'f', 2));
         // View E's cost price is the task sheet's, with its cents.
         EXPECT_NEAR(summary.number(SellingPriceRow, 8), tasks.number(3, ColF), 1e-6);
         EXPECT_EQ(summary.text(SellingPriceRow, 8), tasks.text(3, ColF));
-        if (c.mode != environment::CoefficientPerKind) {
-            EXPECT_EQ(summary.text(SellingPriceRow, 3), tasks.text(3, ColI));
-        }
+        EXPECT_EQ(summary.text(SellingPriceRow, 3), tasks.text(3, ColI));
 
         // The bordereau's grand total sells for the task sheet's total.
         // Pictures of view E and of the bordereau for a look by eye, where ZERADERU_SHOTS names a folder.

@@ -27,7 +27,6 @@ using startup::Text;
 
 constexpr int FirstKindRow = 4; // kind k on row k + 4 of the environment's kind sheets
 constexpr int LabourKindSheet = 3, SupplyKindSheet = 4;
-constexpr int LastMinuteLine = 9999;
 constexpr int MainValueSheet = 2, MainValueRow = 7, MainValueColumn = 3;
 constexpr int SellingPriceColumnFirst = 26, SellingPriceColumnLast = 31; // ViewColumnDefs entries
 

@@ -454,6 +454,9 @@ void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, b
         const KeptPlace kept(records);
         std::vector<TaskPrice> tasks = ReadTasksOf(w);
         if (!w.Pricing().MasterDoNotCalcTree) {
+            // The kinds price the tasks: their amounts as exact as the job's price of view E.
+            if (w.PricingOptions().PVMode > 0)
+                TakeExactKindAmounts(w.EstimateDatabase(), tasks);
             const std::vector<TaskPrice> asRead = tasks;
             const KeptStatus status(Text(5655));
             RunReport report(w, NoMessageAtAll);

@@ -1,5 +1,6 @@
 #include "estimate/bordereau/PriceModel.h"
 
+#include "estimate/minute/LineCosting.h"
 #include "startup/GeneralUtilities.h"
 
 #include <algorithm>
@@ -120,6 +121,43 @@ std::vector<TaskPrice> ReadTaskPrices(dao::Recordset& records)
         tasks.push_back(std::move(t));
     }
     return tasks;
+}
+
+void TakeExactKindAmounts(const dao::Database& estimate, std::vector<TaskPrice>& tasks)
+{
+    // The lines the minute recalculation sums into the task's kind amounts, in its order.
+    dao::Recordset lines = estimate.OpenRecordset(
+        QStringLiteral("SELECT TaskIndex, SupplyKind, TotalSupply, TimeKind, TotalAmountForTime FROM Minute "
+                       "WHERE LineNumber BETWEEN 1 AND %1 ORDER BY TaskIndex, LineNumber")
+            .arg(LastMinuteLine),
+        {}, dao::dbOpenSnapshot);
+    TaskPrice* task = nullptr;
+    std::array<double, startup::KindCount> hours{}, supplies{};
+    auto settle = [&] {
+        if (!task)
+            return;
+        for (std::size_t k = 0; k < std::size_t(startup::KindCount); ++k) {
+            if (float(hours[k]) == float(task->HoursK[k]))
+                task->HoursK[k] = hours[k];
+            if (float(supplies[k]) == float(task->SupplyK[k]))
+                task->SupplyK[k] = supplies[k];
+        }
+    };
+    QString key;
+    for (bool first = true; !lines.EOF_(); lines.MoveNext(), first = false) {
+        if (const QString lineKey = lines(0).Value().toString(); first || lineKey != key) {
+            settle();
+            key = lineKey;
+            task = FindTask(tasks, key);
+            if (task && task->Index != key)
+                task = nullptr;
+            hours.fill(0);
+            supplies.fill(0);
+        }
+        supplies[std::size_t(minute::KindInRange(lines(1).Value().toInt()))] += lines(2).Value().toDouble();
+        hours[std::size_t(minute::KindInRange(lines(3).Value().toInt()))] += lines(4).Value().toDouble();
+    }
+    settle();
 }
 
 void StoreTaskPrice(dao::Recordset& records, const TaskPrice& t)

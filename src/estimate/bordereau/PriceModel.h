@@ -18,6 +18,8 @@ namespace bordereau {
 constexpr double ZeroPVFromMinute = -98765.4321;
 constexpr int MaxLinkNumber = 10000;
 constexpr int MaxTaskDepth = 8;
+// The last line of a minute that counts in its totals.
+constexpr int LastMinuteLine = 9999;
 
 // A step of the chain that cannot go on (a null in arithmetic, a link
 // number outside its table); it carries the error number of the report.
@@ -50,8 +52,9 @@ struct TaskPrice {
     Number InternalQuantity;
     std::optional<int> IsAnOption;
     Number PVFromMinute;
-    std::array<float, startup::KindCount> HoursK{};
-    std::array<float, startup::KindCount> SupplyK{};
+    // The minute's amounts by kind, stored in single precision (see TakeExactKindAmounts).
+    std::array<double, startup::KindCount> HoursK{};
+    std::array<double, startup::KindCount> SupplyK{};
     std::array<std::optional<QString>, 5> BordText;
     std::array<Number, 5> BordValue;
     Number PVAfterCoeffs;
@@ -82,6 +85,9 @@ inline float Need(const Coefficient& value)
 
 // Reads every task record except the buffer copies (keys "FF...") in key order.
 std::vector<TaskPrice> ReadTaskPrices(dao::Recordset& records);
+// The kind amounts of the tasks to the precision of their minutes' lines: where a task's
+// stored amount is its lines' sum in single precision, it takes the sum itself.
+void TakeExactKindAmounts(const dao::Database& estimate, std::vector<TaskPrice>& tasks);
 // Writes back the tasks marked changed; `each` is then called on every task
 // with `records` on its record, in key order.
 template <typename Each> void WriteTaskPrices(dao::Recordset& records, std::vector<TaskPrice>& tasks, Each&& each);

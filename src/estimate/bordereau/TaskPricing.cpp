@@ -142,6 +142,30 @@ bool PriceMinuteSelling(TaskPrice& t, const PriceContext& c, double q, EmptyKind
     return true;
 }
 
+// A typed cost is the task's cost (`u` per unit, `total`). With one coefficient the task sells it
+// at its margin; with the kinds' coefficients its minute sells at them and the rest of the typed
+// cost at cost, as view E counts the costs typed on tasks. Without a forced coefficient that is
+// also its effective selling price.
+void SellTypedCost(TaskPrice& t, const PriceContext& c, double u, double total)
+{
+    if (c.PVMode == 0) {
+        const double own = 1 - double(*t.Coeff) / 100;
+        t.SellingPricePerUnit = u / own;
+        t.SellingTotalPrice = total / own;
+    } else {
+        const double q = Need(t.Quantity);
+        if (t.byUnit())
+            SetSellingFrom(t, Need(t.SellingPricePerUnit) + u - Need(t.PricePerUnit), q);
+        else
+            SetSellingFrom(t, Need(t.SellingTotalPrice) + total - Need(t.TotalPrice), q);
+        t.Coeff = MarginOf(*t.SellingTotalPrice, total);
+    }
+    if (!t.ForcedCoeff) {
+        t.ForcedSellingPricePerUnit = t.SellingPricePerUnit;
+        t.ForcedSellingTotalPrice = t.SellingTotalPrice;
+    }
+}
+
 // The cost per unit of a minute task priced by unit at the cents the task sheet shows, when the
 // options round unit prices: its total is then the quantity times the unit shown, as its selling
 // total is.
@@ -218,12 +242,8 @@ void PriceTask(TaskPrice& t, std::vector<TaskPrice>& tasks, const PriceContext& 
         const double divisor = 1 - double(e) / 100;
         t.ForcedSellingPricePerUnit = u / divisor;
         t.ForcedSellingTotalPrice = total / divisor;
-        // A typed cost is the task's cost: the task sells it at its own margin.
-        if (costTyped) {
-            const double own = 1 - double(*t.Coeff) / 100;
-            t.SellingPricePerUnit = u / own;
-            t.SellingTotalPrice = total / own;
-        }
+        if (costTyped)
+            SellTypedCost(t, c, u, total);
         if (c.coefficientsInUse())
             t.PVAfterCoeffs =
                 c.plain(q * c.plain(ValueAfterCoeffs(t.BordValue, c.MinutePriceDigits, *t.SellingPricePerUnit)));

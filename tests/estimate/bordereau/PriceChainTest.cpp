@@ -163,6 +163,32 @@ TEST_F(PriceChain, PricesTheFixtureCasesToTheCent)
          {},
          {{"unit", Field(T1, "WPRForcedSellingPricePerUnit"), 14.29},
           {"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 42.87}}},
+        {"per kind, costs typed on a task by unit and on one by total: their minutes sell at the kinds' "
+         "coefficient, the rest of the typed costs at cost",
+         {{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 2, 100}, {T2, 2, QStringLiteral("2"), 4, 200}},
+         [](PricingEstimate& f) {
+             f.options.PVMode = 2;
+             f.supplyCoeffs().fill(1.5);
+             f.timeCoeffs().fill(1.5);
+         },
+         [](const dao::Database& db) {
+             db.Execute(QStringLiteral("UPDATE WordProc SET WPRPVFromMinute = 0, WPRForcedMode = -1, "
+                                       "WPRForcedCoeff = NULL WHERE WPRIndex <> ?"),
+                        {Root});
+             PricingEstimate::Set(db, T1, QStringLiteral("WPRSupplyK01"), 100);
+             PricingEstimate::Set(db, T1, QStringLiteral("WPRForcedPricePerUnit"), 120);
+             PricingEstimate::Set(db, T2, QStringLiteral("WPRSupplyK01"), 200);
+             PricingEstimate::Set(db, T2, QStringLiteral("WPRByTotal"), -1);
+             PricingEstimate::Set(db, T2, QStringLiteral("WPRForcedTotalPrice"), 260);
+         },
+         {},
+         {{"unit, 1.5 x 100 + 20", Field(T1, "WPRForcedSellingPricePerUnit"), 170},
+          {"its total", Field(T1, "WPRForcedSellingTotalPrice"), 340},
+          {"its computed total too", Field(T1, "WPRSellingTotalPrice"), 340},
+          {"its margin on the typed cost", Field(T1, "WPRCoeff"), 100 * (340 - 240) / 340.0},
+          {"by total, 1.5 x 200 + 60", Field(T2, "WPRForcedSellingTotalPrice"), 360},
+          {"its unit", Field(T2, "WPRForcedSellingPricePerUnit"), 90},
+          {"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 700}}},
         {"bordereau coefficients 1.5 and 1.5 rounded to tens",
          {{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 1, 500}},
          [](PricingEstimate& f) {
@@ -300,6 +326,39 @@ TEST_F(PriceChain, PerKindPricingTellsOfAnEmptyKindCoefficient)
     EXPECT_DOUBLE_EQ(number(T2, "WPRSellingTotalPrice"), 0);
     ASSERT_FALSE(testsupport::Ui().shownBoxes().isEmpty());
     EXPECT_TRUE(testsupport::Ui().shownBoxes().back().prompt.contains(QStringLiteral("06")));
+}
+
+// Per kind, a task sells the kind amounts of its minute's lines to the cent, not the amounts its
+// record keeps in single precision (98765.4375 for 98765.4349); a record whose amounts are not its
+// lines' sums keeps its own.
+TEST_F(PriceChain, PerKindPricingTakesTheMinuteLinesAmountsInFull)
+{
+    make({{Root, 0, QStringLiteral("ALL")},
+          {T1, 1, QStringLiteral("1"), 1, 98775.6849},
+          {T2, 2, QStringLiteral("2"), 1, 20}},
+         [](const dao::Database& db) {
+             db.Execute(QStringLiteral("DELETE FROM Minute"));
+             const auto insert =
+                 QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Quantity, SupplyKind, "
+                                "TotalSupply, TimeKind, TotalAmountForTime) VALUES (?, ?, 1, ?, ?, ?, ?)");
+             db.Execute(insert, {T1, 1, 1, 98765.4349, 0, 0});
+             db.Execute(insert, {T1, 2, 0, 0, 2, 10.25});
+             db.Execute(insert, {T2, 1, 1, 20, 0, 0});
+             db.Execute(QStringLiteral("UPDATE WordProc SET WPRPVFromMinute = 0"));
+             Set(db, T1, QStringLiteral("WPRSupplyK01"), 98765.4349);
+             Set(db, T1, QStringLiteral("WPRHoursK02"), 10.25);
+             Set(db, T2, QStringLiteral("WPRSupplyK01"), 10);
+         });
+    options.PVMode = 2;
+    options.ArrondiWord = 1;
+    supplyCoeffs().fill(1);
+    timeCoeffs().fill(2);
+    calculate();
+    // 98765.4349 + 2 x 10.25 = 98785.9349.
+    EXPECT_NEAR(number(T1, "WPRForcedSellingPricePerUnit"), 98785.93, 1e-6);
+    EXPECT_NEAR(number(T2, "WPRForcedSellingTotalPrice"), 10, 1e-6);
+    EXPECT_NEAR(number(Root, "WPRForcedSellingTotalPrice"), 98795.93, 1e-6);
+    EXPECT_EQ(field(T1, "WPRSupplyK01").toFloat(), 98765.4349f);
 }
 
 TEST_F(PriceChain, QuantitiesAreRoundedHalfToEvenInTheirCurrencyForm)
