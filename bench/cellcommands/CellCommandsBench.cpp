@@ -86,13 +86,13 @@ void InsertAboveSecondTask()
 {
     const int row = SecondTaskRow();
     Bordereau().setSelection(sheet::Range::rows(row, row));
-    static_cast<sheetcommands::SheetCommands&>(*gWindow).InsertMnu_Click();
+    gWindow->Find<sheetcommands::SheetCommands>()->InsertMnu_Click();
 }
 void DeleteInsertedRow()
 {
     const int row = SecondTaskRow() - 2;
     Bordereau().setSelection(sheet::Range::rows(row, row));
-    static_cast<sheetcommands::SheetCommands&>(*gWindow).KillMnu_Click();
+    gWindow->Find<sheetcommands::SheetCommands>()->KillMnu_Click();
 }
 
 // Both measures check that each insert added a row and each delete took it out.

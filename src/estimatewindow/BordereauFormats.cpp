@@ -3,6 +3,7 @@
 #include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -58,7 +59,7 @@ template <class Dialog> void FormatCellsFromDialog(sheet::Sheet& s, QWidget* par
 
 bool SheetLayoutPart::RefusedOutsideLabelsAndFreeArea()
 {
-    const sheet::Sheet& shown = host_.EstimateBook().current();
+    const sheet::Sheet& shown = EstimateBook().current();
     if (InFreeArea() == sheetcommands::InsideFreeArea || OnlyLabelColumn(shown) ||
         shown.activeCell().col > LastBillColumn)
         return false;
@@ -71,7 +72,7 @@ bool SheetLayoutPart::RefusedInFixedColumns(bool partlyFreeAccepted)
     const sheetcommands::FreeAreaAnswer place = InFreeArea();
     const bool free =
         place == sheetcommands::InsideFreeArea || (partlyFreeAccepted && place == sheetcommands::AcrossFreeArea);
-    if (free || host_.EstimateBook().current().activeCell().col > LastBillColumn)
+    if (free || EstimateBook().current().activeCell().col > LastBillColumn)
         return false;
     RefuseFormat();
     return true;
@@ -85,7 +86,7 @@ void SheetLayoutPart::RefuseFormat()
 
 std::optional<int> SheetLayoutPart::LabelModeRow()
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     const sheetcommands::FreeAreaAnswer place = InFreeArea();
     if (place == sheetcommands::AcrossFreeArea) {
         startup::ShowOutsideFreeAreaWarning();
@@ -105,7 +106,7 @@ std::optional<int> SheetLayoutPart::LabelModeRow()
 
 sheet::CellFormat SheetLayoutPart::DialogStartFormat(int labelRow) const
 {
-    const sheet::Sheet& shown = host_.EstimateBook().current();
+    const sheet::Sheet& shown = EstimateBook().current();
     const sheet::CellRef at = shown.activeCell();
     return labelRow ? shown.format(labelRow, BillLabelColumn) : shown.format(at.row, at.col);
 }
@@ -113,10 +114,10 @@ sheet::CellFormat SheetLayoutPart::DialogStartFormat(int labelRow) const
 void SheetLayoutPart::EstimateFormatDialog(const std::function<void(sheet::Sheet&)>& dialog)
 {
     Window().SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    Environ().NeedAnEnvironRefresh(true);
     views_[0]->setEnableProtection(false);
     try {
-        dialog(host_.EstimateBook().current());
+        dialog(EstimateBook().current());
     } catch (const sheet::Error&) {
         ui::MsgBox(Text(FormatDialogFailedText), ui::vbExclamation);
     }
@@ -248,8 +249,7 @@ void SheetLayoutPart::FillMnu_Click()
 
 void SheetLayoutPart::ProtectMnu_Click()
 {
-    if (host_.EstimateBook().current().activeCell().col <= LastBillColumn &&
-        InFreeArea() != sheetcommands::InsideFreeArea) {
+    if (EstimateBook().current().activeCell().col <= LastBillColumn && InFreeArea() != sheetcommands::InsideFreeArea) {
         ui::MsgBox(Text(ProtectRefusedText) + QStringLiteral("\n\n") + Text(ProtectRefusedHintText), ui::vbExclamation,
                    Text(ProtectRefusedTitle));
         return;
@@ -259,7 +259,7 @@ void SheetLayoutPart::ProtectMnu_Click()
 
 void SheetLayoutPart::ColumnWidth()
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     const bool taskSheet = book.currentSheet() == 1;
     if (taskSheet && book.current().activeCell().col > LastTaskSheetColumn) {
         QApplication::beep();

@@ -175,7 +175,7 @@ void SheetLayoutPart::MinShowGridLines(qint16 show)
 void SheetLayoutPart::ShowScenarioAndShareColumns()
 {
     session_.PriceState.InternalQTIsOk = false;
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     const estimatefile::EstimateOptions& options = session_.Options;
     minute::ShowScenarioAndShareColumns(book.current(), {options.TheSimColsAreShown,
                                                          options.TheShareColsAreShown,

@@ -97,6 +97,7 @@ struct EstimateSession : tasks::TaskRecordsets {
     QString TaskCurrentlyOpen;
     QString TheNomTreeSelector;
     QString SharedREQFile; // the request file read or written last
+    QString ColorNoms;     // colour mark of the nomenclature view, kept by that view
 
     // The estimate's options (loaded by LoadEstimateOptions, written by the save).
     estimatefile::EstimateOptions Options;

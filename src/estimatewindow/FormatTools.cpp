@@ -3,7 +3,9 @@
 
 #include "estimatewindow/SheetLayoutPart.h"
 
+#include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/TypedValues.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/SelectionState.h"
 #include "estimate/sheet/BlankRows.h"
 #include "estimate/sheet/RowHeights.h"
@@ -82,7 +84,7 @@ std::optional<sheet::CellFormat> SheetLayoutPart::FormatToolsCell() const
 {
     const sheet::Sheet* shown = nullptr;
     if (Window().TheWhereAmIString == QLatin1String("B"))
-        shown = &host_.EstimateBook().current();
+        shown = &EstimateBook().current();
     else if (Window().TheWhereAmIString == QLatin1String("E"))
         shown = &session_.Workbooks[1]->current();
     if (!shown)
@@ -138,12 +140,33 @@ void SheetLayoutPart::RefreshFormatTools()
 {
     UpdateCBOFontAndSize();
     UpdateFace();
-    host_.UpdateAlignmentButtons();
+    UpdateAlignmentButtons();
+}
+
+void SheetLayoutPart::UpdateAlignmentButtons()
+{
+    startup::Globals& g = G();
+    g.MenusReady = false;
+    if (FormatToolsWait())
+        return;
+    const std::optional<sheet::CellFormat> cell = FormatToolsCell();
+    const sheet::HAlign alignment = cell ? cell->alignment.horizontal : sheet::HAlign::General;
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
+        static const std::pair<const char*, sheet::HAlign> buttons[] = {
+            {"ID_AlignLeft", sheet::HAlign::Left},
+            {"ID_Center", sheet::HAlign::Center},
+            {"ID_AlignRight", sheet::HAlign::Right},
+            {"ID_Fusionneretcentrer", sheet::HAlign::CenterAcross}};
+        for (const auto& [id, pressedBy] : buttons)
+            if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
+                tool->setState(alignment == pressedBy ? 1 : 0);
+    }
+    g.MenusReady = true;
 }
 
 void SheetLayoutPart::ShowNames()
 {
-    if (host_.EstimateBook().currentSheet() == 1)
+    if (EstimateBook().currentSheet() == 1)
         return;
     RefreshFormatTools();
 }
@@ -162,7 +185,7 @@ bool SheetLayoutPart::FormatButtonsLocked() const
 
 void SheetLayoutPart::SheetShowGridLines(qint16 show)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     const int flag = book.currentSheet() == 2 ? BordereauGridFlagColumn : TaskSheetGridFlagColumn;
     book.sheet(2).setNumber(1, flag, show != 0 ? -1 : 0);
     book.current().setShowGrid(show != 0);
@@ -185,7 +208,7 @@ void SheetLayoutPart::ToolAlign(qint16 index)
         return;
     const sheet::HAlign horizontal = ToolAlignments[std::size_t(index)];
     FormatSelection([&](sheet::CellFormat& format) { format.alignment.horizontal = horizontal; });
-    host_.UpdateAlignmentButtons();
+    UpdateAlignmentButtons();
     if (views_[0]->isVisible())
         Window().GiveFocusTOActiveControl();
     G().MenusReady = true;
@@ -208,13 +231,13 @@ void SheetLayoutPart::FormatSelection(const std::function<void(sheet::CellFormat
 {
     G().MenusReady = false;
     Window().SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    Environ().NeedAnEnvironRefresh(true);
     const bool recall = session_.RunningRecall;
     session_.RunningRecall = true;
     if (Window().TheWhereAmIString == QLatin1String("B")) {
         FormatBordereauSelection(change);
     } else if (Window().TheWhereAmIString == QLatin1String("E")) {
-        sheet::Sheet& sheet = host_.EnvironWorkbook().current();
+        sheet::Sheet& sheet = EnvironWorkbook().current();
         for (const sheet::Range& area : sheet.selection().areas)
             sheet.modifyFormat(area, change);
     }
@@ -223,7 +246,7 @@ void SheetLayoutPart::FormatSelection(const std::function<void(sheet::CellFormat
 
 void SheetLayoutPart::FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     sheet::Sheet& bill = book.sheet(2);
     const sheet::Range selected = bill.selection().areas.front();
     int first = std::min(selected.row1, selected.row2);
@@ -266,7 +289,7 @@ void SheetLayoutPart::FormatBordereauSelection(const std::function<void(sheet::C
         if (taskRow <= 0 || (row > first && start != row) || IsParentTaskRow(taskRow))
             continue;
         QString bookmark = QStringLiteral("XXXCHECKXXX");
-        host_.X_RecInWPRMemo(row, bookmark);
+        Prices().X_RecInWPRMemo(row, bookmark);
     }
     // Automatic heights follow the new labels; the separator rows keep the line spacing.
     if (!sheetcommands::RowHeightsSetByHand(book)) {
@@ -289,7 +312,7 @@ void SheetLayoutPart::SetEnvironPrintTools()
     toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
     if (!tools)
         return;
-    const bool print = environment::PrintToolsEnabled(host_.EnvironWorkbook(), session_.Options);
+    const bool print = environment::PrintToolsEnabled(EnvironWorkbook(), session_.Options);
     for (const char* id : {"ID_Zoned'impression", "ID_Miseenpage"})
         if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
             tool->setEnabled(print);
@@ -304,7 +327,7 @@ void SheetLayoutPart::F1Book1_GotFocus(int index)
     // Only the environment view's own sheet: a hidden one may get the focus while views switch.
     if (index != 1 || !session_.Environment.DataSheetIsLoaded || Window().TheWhereAmIString != QLatin1String("E"))
         return;
-    const bool choices = environment::IsChoiceSheet(host_.EnvironWorkbook().currentSheet());
+    const bool choices = environment::IsChoiceSheet(EnvironWorkbook().currentSheet());
     if (choices && views_[1]->isEditing())
         host_.Combo1()->hide();
     else if (choices)

@@ -2,6 +2,7 @@
 
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteCommands.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -589,7 +590,7 @@ void MousePart::PrepareAppend()
         const bool repaint = book.repaint();
         book.setRepaint(false);
         sheet.setSelection(sheet::Range::cell(DropAppendRow - 1, minute::FirstFieldColumn));
-        host_.MMnuEditItem_Click(MinuteInsertLineCommand);
+        session_.Window->Find<minute::MinuteCommands>()->MMnuEditItem_Click(MinuteInsertLineCommand);
         Quietly([&] { sheet.setSelection(kept); });
         host_.AssignSelLines();
         book.setRepaint(repaint);

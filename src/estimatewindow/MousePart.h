@@ -32,9 +32,7 @@ namespace estimatewindow {
 class MouseHost {
 public:
     virtual ~MouseHost() = default;
-    virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
     virtual void AssignSelLines() = 0;
-    virtual void MMnuEditItem_Click(qint16 index) = 0;
     // Fills the closed minute of task `key` through `insertFromSource`; the task then takes its totals.
     virtual bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource) = 0;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "estimate/nomenclature/NomenclatureBuild.h"
+#include "toolbars/EstimateToolState.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,7 +39,7 @@ public:
     virtual QString NomenclatureColour() const = 0;
 };
 
-class NomenclaturePart : public QObject {
+class NomenclaturePart : public QObject, public toolbars::NomenclatureRegrouping {
     Q_OBJECT
 
 public:
@@ -60,6 +61,7 @@ public:
     // A tool's choice changed: a running build stops and the view is rebuilt 250 ms later;
     // `afterwards` (when given) runs once a build of the view has ended.
     void StopAndRegroup(std::function<void()> afterwards = {});
+    void StopAndRegroupNomenclature() override { StopAndRegroup(); }
 
     // The first column from 4 on that is shown and wider than 90; 4 when none is.
     int GetFirstVisibleNomColumn() const;

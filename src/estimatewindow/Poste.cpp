@@ -133,6 +133,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_ = new CoverPanel(this);
     minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
+    Parts.Add<toolbars::NomenclatureRegrouping>(*nomenclature_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
@@ -140,7 +141,11 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                                      SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_,
                                                                          panel5_, &timer8_, &asianTimer_, &TimerLink,
                                                                          &TimerGroupStructure});
+    Parts.Add<sheetcommands::SheetCommands>(*sheetLayout_);
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
+    Parts.Add<reports::ReportWindow>(*print_);
+    toolState_ = std::make_unique<ToolStatePart>(*this);
+    Parts.Add<toolbars::ToolStateWindow>(*toolState_);
     scribe_ = std::make_unique<ScribePart>(*this);
     followUp_ = std::make_unique<FollowUpPart>(*this, *this);
     word_ = std::make_unique<WordDocumentPart>(*this);
@@ -157,6 +162,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
     pricing_ = std::make_unique<PricingPart>(
         *this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this}, this, label2_, panel5_);
+    Parts.Add<sheetcommands::BordereauPriceCommands>(*pricing_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();

@@ -52,6 +52,7 @@
 #include "estimatewindow/StatementsPart.h"
 #include "estimatewindow/TaskAnomalyPart.h"
 #include "estimatewindow/TasksPart.h"
+#include "estimatewindow/ToolStatePart.h"
 #include "estimatewindow/WordDocumentPart.h"
 #include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
@@ -96,10 +97,8 @@ class Poste : public QWidget,
               public bordereau::PricingCommands,
               public minute::MinuteCommands,
               public environment::EnvironmentCommands,
-              public sheetcommands::SheetCommands,
               public EstimateSession,
               public estimatefile::EstimateFileWindow,
-              public toolbars::ToolStateWindow,
               public discounts::DiscountContextWindow,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
@@ -245,7 +244,6 @@ public:
     NomenclaturePart& NomenclatureView() { return *nomenclature_; }
     void LayOutNomenclatureColumns() override { minute_->BindToODBC(false); }
     QString NomenclatureColour() const override { return ColorNoms; }
-    void StopAndRegroupNomenclature() override { nomenclature_->StopAndRegroup(); }
     std::unique_ptr<NomenclaturePart> nomenclature_;
     // --- the discount context (the dialog and the project list are the discounts folder's)
     discounts::DiscountContext CurrentDiscountContext() const override;
@@ -260,8 +258,6 @@ private:
     void EGiveFocusToGrid() override;
     void SetNeedToSave() override;
     void MnuFileItem_Click(qint16& index) override;
-    // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
-    void UpdateAlignmentButtons() override;
 
     // --- task tree and records
     void MnuEditItemDevelop_Click() override { tasks_->DevelopTheTask(); }
@@ -351,12 +347,6 @@ private:
     bool CheckTVAAndEuro() override;
     void ImplanteTVAAndEuro(bool justForData) override;
 
-    // --- what the tool tables read
-    QString ColorNoms; // colour mark of the nomenclature view, kept by that view
-    toolbars::EstimateToolState ToolState() const override;
-    bool IsThatSheetLocked() override;
-    void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override;
-    void ReturnToManagement() override { Options.DoNotRecordToManagement = false; }
     // Set by a structure change that the tree fill could not survive (the
     // estimate is then closed with its message).
     bool TreeFillFailed = false;
@@ -497,6 +487,7 @@ private:
     std::unique_ptr<TasksPart> tasks_;
     std::unique_ptr<SheetLayoutPart> sheetLayout_;
     std::unique_ptr<PrintPart> print_;
+    std::unique_ptr<ToolStatePart> toolState_;
     std::unique_ptr<ScribePart> scribe_;
     std::unique_ptr<RowsImportPart> rowsImport_;
     std::unique_ptr<WordDocumentPart> word_;
@@ -564,7 +555,6 @@ private:
     void FreezePrices(bool lockIncidencesOnly) override { pricing_->FreezePrices(lockIncidencesOnly); }
     void MnuEditItemKillOptions_Click() override { pricing_->MnuEditItemKillOptions_Click(); }
     void Command2_Click() override { pricing_->Command2_Click(); }
-    void InsertSpecialFormulas(bool fromTheMainMenu) override { pricing_->InsertSpecialFormulas(fromTheMainMenu); }
     void LinkThisTask() override { pricing_->LinkThisTask(); }
     void RemoveLink() override { pricing_->RemoveLink(); }
     void RemoveAllLinks() override { pricing_->RemoveAllLinks(); }
@@ -825,28 +815,8 @@ private:
     void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
 
     // --- forwarded to SheetLayoutPart
-    void TheToolFormat(const QString& code) override { sheetLayout_->TheToolFormat(code); }
-    void ToolAlign(qint16 index) override { sheetLayout_->ToolAlign(index); }
-    void ToolFormatCell(qint16 code) override { sheetLayout_->ToolFormatCell(code); }
-    void RowHeight() override { sheetLayout_->RowHeight(); }
-    void AutoRowSettings(bool manual) override { sheetLayout_->AutoRowSettings(manual); }
-    void SetInterligne() override { sheetLayout_->SetInterligne(); }
-    void FreesPanesToggle() override { sheetLayout_->FreesPanesToggle(); }
-    void TheSheetGrid() override { sheetLayout_->TheSheetGrid(); }
-    void ShowFreezeArea() override { sheetLayout_->ShowFreezeArea(); }
-    void SetTheFontsMenu(qint16 kind, bool forAlignment) override { sheetLayout_->SetTheFontsMenu(kind, forAlignment); }
-    void ShowDepthStyles() override { sheetLayout_->ShowDepthStyles(); }
-    void AssignSpecCols() override { sheetLayout_->AssignSpecCols(); }
-    void InsertSpecialCols() override { sheetLayout_->InsertSpecialCols(); }
-    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override
-    {
-        sheetLayout_->InsertSpecialColumn(kind, fromMainMenu);
-    }
     void GotoMnu_Click() override { sheetLayout_->GotoMnu_Click(); }
     void NameMnu_Click() override { sheetLayout_->NameMnu_Click(); }
-    void SheetShowGridLines(qint16 show) override { sheetLayout_->SheetShowGridLines(show); }
-    void SetStabilo(qint16 color, qint16 icon) override { sheetLayout_->SetStabilo(color, icon); }
-    void ApplyHighlighterMark() override { sheetLayout_->ApplyHighlighterMark(); }
     void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override
     {
         sheetLayout_->MinuteSetFont(italic, bold, underline);
@@ -875,29 +845,8 @@ private:
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
     // Find in the task sheet and the bordereau.
     void FindMnu_Click() override { sheetLayout_->FindMnu_Click(); }
-    // The cell commands of the task sheet and the bordereau: Delete through the key's
-    // handling (PosteKeys.cpp), the bordereau's clear, insert and delete.
+    // The Delete key through the key's handling (PosteKeys.cpp).
     void PressDeleteKey() override;
-    void DeleteMnu_Click() override { pricing_->DeleteMnu_Click(); }
-    void InsertMnu_Click() override { sheetLayout_->InsertMnu_Click(); }
-    void KillMnu_Click() override { sheetLayout_->KillMnu_Click(); }
-    // The clipboard commands of the task sheet and the bordereau.
-    void CutMnu_Click() override { sheetLayout_->CutMnu_Click(); }
-    void CopyMnu_Click() override { sheetLayout_->CopyMnu_Click(); }
-    void PasteMnu_Click() override { sheetLayout_->PasteMnu_Click(); }
-    void CopyAValueIn1() override { sheetLayout_->CopyAValueIn1(); }
-    void PasteAValueIn1() override { sheetLayout_->PasteAValueIn1(); }
-    void BpasteNameMnu_Click() override { sheetLayout_->BpasteNameMnu_Click(); }
-    // The format dialogs of the task sheet and the bordereau.
-    void FontMnu_Click() override { sheetLayout_->FontMnu_Click(); }
-    void FontMnuColor_Click() override { sheetLayout_->FontMnuColor_Click(); }
-    void AlignMnu_Click() override { sheetLayout_->AlignMnu_Click(); }
-    void FmnNumberMnu_Click() override { sheetLayout_->FmnNumberMnu_Click(); }
-    void BorderMnu_Click() override { sheetLayout_->BorderMnu_Click(); }
-    void FillMnu_Click() override { sheetLayout_->FillMnu_Click(); }
-    void ProtectMnu_Click() override { sheetLayout_->ProtectMnu_Click(); }
-    void ColumnWidth() override { sheetLayout_->ColumnWidth(); }
-    void FontBoxChange(const QString& name, int twentieths) override { sheetLayout_->FontBoxChange(name, twentieths); }
     void X_GetAndAssignFontsAndAlignement() override { sheetLayout_->X_GetAndAssignFontsAndAlignement(); }
 
     // --- the work follow-up export (FollowUpPart)

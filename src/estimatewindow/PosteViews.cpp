@@ -543,25 +543,11 @@ void Poste::LeaveEnvironmentView()
         startup::SetGlobalPVIsWrong(*this, true);
 }
 
-void Poste::UpdateAlignmentButtons()
+void Poste::EnvironSheetChanged()
 {
-    startup::Globals& g = G();
-    g.MenusReady = false;
-    if (sheetLayout_->FormatToolsWait())
-        return;
-    const std::optional<sheet::CellFormat> cell = sheetLayout_->FormatToolsCell();
-    const sheet::HAlign alignment = cell ? cell->alignment.horizontal : sheet::HAlign::General;
-    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
-        static const std::pair<const char*, sheet::HAlign> buttons[] = {
-            {"ID_AlignLeft", sheet::HAlign::Left},
-            {"ID_Center", sheet::HAlign::Center},
-            {"ID_AlignRight", sheet::HAlign::Right},
-            {"ID_Fusionneretcentrer", sheet::HAlign::CenterAcross}};
-        for (const auto& [id, pressedBy] : buttons)
-            if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
-                tool->setState(alignment == pressedBy ? 1 : 0);
-    }
-    g.MenusReady = true;
+    if (Options.EnvironIsLocked && TheWhereAmIString == QLatin1String("E") &&
+        QuotationID == startup::G().CurrentQuotationID)
+        toolbars::UpdateFormatToolsForSheetLock(true);
 }
 
 void Poste::LineUpTreeAndTaskSheet(bool fromTree)

@@ -8,6 +8,7 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/minute/MinuteRowProtection.h"
+#include "estimate/sheet/SheetCommands.h"
 #include "estimatewindow/EstimateSession.h"
 
 #include <QObject>
@@ -114,7 +115,7 @@ struct PricingWindows {
     minute::MinuteWindow& Minute;
 };
 
-class PricingPart : public QObject {
+class PricingPart : public QObject, public sheetcommands::BordereauPriceCommands {
 public:
     // `progressText` is the progress box's text, `coverPanel` the panel over the window while it is busy.
     PricingPart(EstimateSession& session, PricingHost& host, const PricingWindows& windows, QWidget* frame,
@@ -156,7 +157,7 @@ public:
     // The Delete command of the estimate workbook's current sheet (bordereau::C_Clear);
     // DeleteMnu_Click also marks the estimate modified.
     void C_Clear();
-    void DeleteMnu_Click();
+    void DeleteMnu_Click() override;
     void StartPriceDetails() { Timer3.start(); }
     void MinutePricesUnfixed();
     void RebuildFromRecords();
@@ -172,7 +173,7 @@ public:
     // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
     void ShowPriceDetailsLater();
     // The roll-up formulas of a special column: the active one (remembered), or the last one.
-    void InsertSpecialFormulas(bool fromTheMainMenu);
+    void InsertSpecialFormulas(bool fromTheMainMenu) override;
     int LastSpecialColumn = 0; // the special column chosen last, 0 when none
 
     // --- task links (the owner is the bordereau folder)

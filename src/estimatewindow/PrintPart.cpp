@@ -5,7 +5,9 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/EnvironPriceCheck.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteRowProtection.h"
+#include "estimatefile/EstimateSave.h"
 #include "estimatewindow/MinuteFormulaSetup.h"
 #include "estimatewindow/PosteSupport.h"
 #include "options/OptionForm.h"
@@ -32,6 +34,11 @@ reports::PrintEstimateSettings PrintPart::PrintSettings() const
             options.MultipleCur};
 }
 
+bordereau::PricingWindow& PrintPart::Prices() const
+{
+    return *session_.Window->Find<bordereau::PricingWindow>();
+}
+
 bool PrintPart::EnvironPricesDiffer()
 {
     double gap = 0;
@@ -41,7 +48,7 @@ bool PrintPart::EnvironPricesDiffer()
 void PrintPart::MarkEnvironChanged()
 {
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     session_.UnloadIsOver = false;
     session_.RecordEnvironSheet = true;
 }
@@ -67,6 +74,16 @@ bool PrintPart::CloseMinuteForReport()
     return true;
 }
 
+bool PrintPart::PrintTaskHasSubTasks(int position) const
+{
+    return Prices().HasSubTasks(position);
+}
+
+void PrintPart::RecalculateAllPrices()
+{
+    session_.Window->Find<estimatefile::EstimateFileWindow>()->RecalculateAllPrices();
+}
+
 std::optional<bool> PrintPart::TaskNodeHasChildren(int position) const
 {
     const tasks::TaskNode* node = session_.Tree.node(position);
@@ -77,7 +94,7 @@ std::optional<bool> PrintPart::TaskNodeHasChildren(int position) const
 
 void PrintPart::FormatColumnsRounded()
 {
-    options::FormatTheColsRounded(host_.EstimateBook(), session_.Options);
+    options::FormatTheColsRounded(PrintEstimateBook(), session_.Options);
 }
 
 void PrintPart::StopReportTimer()
@@ -97,12 +114,12 @@ void PrintPart::SetPrintDialogOpen(bool open)
 
 void PrintPart::RecalculateCostPrices()
 {
-    host_.RecalculateCosts();
+    Prices().RecalculateCosts();
 }
 
 void PrintPart::RedistributeSellingPrices()
 {
-    host_.RecalculateMinutesWithPrices();
+    Prices().RecalculateMinutesWithPrices();
 }
 
 bool PrintPart::SellingPriceColumnsShown() const
@@ -129,8 +146,8 @@ void PrintPart::StatMeUp()
         calc_.RecallInternalQuantities(false, false);
         // The statistics read the formula columns from the table: evaluated once after each change.
         if (session_.NeedAStatisticRefresh) {
-            calc::CalcMinuteFormulaColumns(
-                session_.WPRObject, MinuteFormulaSetup(session_, host_.EnvironWorkbook(), host_.ShownSubstitutes()));
+            calc::CalcMinuteFormulaColumns(session_.WPRObject,
+                                           MinuteFormulaSetup(session_, PrintEnvironBook(), host_.ShownSubstitutes()));
             session_.NeedAStatisticRefresh = false;
         }
         QCoreApplication::processEvents();

@@ -4,6 +4,10 @@
 #include "estimatewindow/EstimateSession.h"
 #include "printing/ReportWindow.h"
 
+namespace bordereau {
+class PricingWindow;
+}
+
 namespace calc {
 class CalcWindow;
 }
@@ -22,26 +26,15 @@ namespace estimatewindow {
 class PrintHost {
 public:
     virtual ~PrintHost() = default;
-    virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual sheet::Workbook& EnvironWorkbook() = 0;
     // The user columns that stand for the quantity, prices and time of the minute shown.
     virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
-    virtual bool HasSubTasks(int position) const = 0;
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
 
     // The report generator's hand-off.
     virtual void AssignGlobalVariablesFromEnvir() = 0;
     virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
-    virtual void RecalculateAllPrices() = 0;
     virtual void GiveFocusToOtherWindow() = 0;
     // Sets the caller mark of ConfigTimer and stops it.
     virtual void StopOutsideProgramTimer(const QString& caller) = 0;
-
-    // The print dialog's stale prices: CalculPr, and the selling prices redistributed.
-    virtual void RecalculateCosts() = 0;
-    virtual bool RecalculateMinutesWithPrices() = 0;
 
     // The recap window: every estimate window disabled while it is shown.
     virtual void SetWindowBusy(bool busy) = 0;
@@ -52,15 +45,15 @@ public:
     PrintPart(EstimateSession& session, PrintHost& host, calc::CalcWindow& calc);
 
     startup::EstimateWindowBase& PrintBase() override { return *session_.Window; }
-    sheet::Workbook& PrintEstimateBook() override { return host_.EstimateBook(); }
-    sheet::Workbook& PrintEnvironBook() override { return host_.EnvironWorkbook(); }
+    sheet::Workbook& PrintEstimateBook() override { return *session_.Workbooks[0]; }
+    sheet::Workbook& PrintEnvironBook() override { return *session_.Workbooks[1]; }
     reports::PrintEstimateSettings PrintSettings() const override;
     bool EnvironPricesDiffer() override;
     bool& PrintRunningRecall() override { return session_.RunningRecall; }
     void MarkEnvironChanged() override;
     dao::Recordset& PrintTaskRecords() override { return session_.WPRCloneRecordset; }
     dao::Recordset& PrintMinuteRecords() override { return session_.TableRecordset; }
-    bool PrintTaskHasSubTasks(int position) const override { return host_.HasSubTasks(position); }
+    bool PrintTaskHasSubTasks(int position) const override;
 
     // The price-breakdown options dialog's file.
     QString& SharedDCPFile() override { return sharedDCPFile_; }
@@ -77,7 +70,7 @@ public:
     int TaskRecordCount() override { return int(session_.TaskRecordset.RecordCount()); }
     std::optional<bool> TaskNodeHasChildren(int position) const override;
     void FormatColumnsRounded() override;
-    void RecalculateAllPrices() override { host_.RecalculateAllPrices(); }
+    void RecalculateAllPrices() override;
     void BringWindowsToFront() override { host_.GiveFocusToOtherWindow(); }
     void StopReportTimer() override;
     void ArmReportTimer(int interval) override;
@@ -90,9 +83,12 @@ public:
 
     // The recap window: its settings, and the statistics command that shows it.
     reports::RecapEstimateSettings RecapSettings() const override;
-    void StatMeUp();
+    void StatMeUp() override;
 
 private:
+    // The prices of the window (the stale prices of the print dialog, the sub-tasks).
+    bordereau::PricingWindow& Prices() const;
+
     EstimateSession& session_;
     PrintHost& host_;
     calc::CalcWindow& calc_;

@@ -3,7 +3,9 @@
 #include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/TypedValues.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/sheet/BordereauClipboard.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -48,14 +50,14 @@ QString TypedNumber(double value)
 
 sheetcommands::BordereauClipboardContext SheetLayoutPart::BordereauClipboard()
 {
-    return {host_.EstimateBook(),
+    return {EstimateBook(),
             {session_.MaxiTotalLine, session_.Options.FreeBottomLines},
             session_.SetRowManual,
             session_.Options.GlobalInterligne,
             session_.RunningRecall,
             [this](int row) {
                 QString bookmark = QStringLiteral("XXXCHECKXXX");
-                host_.X_RecInWPRMemo(row, bookmark);
+                Prices().X_RecInWPRMemo(row, bookmark);
             },
             [this](const QString& unit, int row) {
                 // Stored as the typed unit it stands for, then shown as the store leaves it.
@@ -64,14 +66,14 @@ sheetcommands::BordereauClipboardContext SheetLayoutPart::BordereauClipboard()
                 int cancel = 0;
                 bordereau::StoreTypedTaskValue(Window(), text, cancel, row);
                 if (cancel == 0)
-                    Quietly([&] { host_.EstimateBook().sheet(2).setEntry(row, PastedUnitColumn, text); });
+                    Quietly([&] { EstimateBook().sheet(2).setEntry(row, PastedUnitColumn, text); });
             },
             [](QDialog& dialog) { database::RunModal(dialog); }};
 }
 
 void SheetLayoutPart::CopyMnu_Click()
 {
-    sheetcommands::C_Copy(host_.EstimateBook());
+    sheetcommands::C_Copy(EstimateBook());
 }
 
 void SheetLayoutPart::CutMnu_Click()
@@ -90,7 +92,7 @@ void SheetLayoutPart::PasteMnu_Click()
 
 void SheetLayoutPart::CopyAValueIn1()
 {
-    const sheet::Sheet& tasks = host_.EstimateBook().sheet(1);
+    const sheet::Sheet& tasks = EstimateBook().sheet(1);
     const sheet::CellRef active = tasks.activeCell();
     switch (TaskValueKindOf(active.col)) {
     case TaskValueKind::Text:
@@ -108,7 +110,7 @@ void SheetLayoutPart::CopyAValueIn1()
 
 void SheetLayoutPart::PasteAValueIn1()
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     sheet::Sheet& tasks = book.sheet(1);
     const QString selection = tasks.selectionText();
     const bool repaint = book.repaint();
@@ -126,7 +128,7 @@ void SheetLayoutPart::PasteAValueIn1()
         entry = kind == TaskValueKind::Text ? CopiedTaskText : TypedNumber(CopiedTaskNumber);
     if (!entry.isEmpty()) {
         ReplayTypedEntry(entry);
-        host_.ReadInformation(0);
+        Prices().ReadInformation(0);
         Quietly([&] { tasks.setSelectionText(selection); });
     }
     book.setRepaint(repaint);
@@ -148,13 +150,13 @@ void SheetLayoutPart::ReplayTypedEntry(const QString& entry)
 void SheetLayoutPart::BpasteNameMnu_Click()
 {
     Window().SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    Environ().NeedAnEnvironRefresh(true);
     if (InFreeArea() != sheetcommands::InsideFreeArea) {
         ui::MsgBox(Text(1418), ui::vbExclamation);
         return;
     }
     // The name goes into the active cell.
-    const sheet::Sheet& bill = host_.EstimateBook().sheet(2);
+    const sheet::Sheet& bill = EstimateBook().sheet(2);
     if (bill.format(bill.activeCell().row, bill.activeCell().col).locked) {
         ui::MsgBox(Text(1369), ui::vbExclamation);
         return;
@@ -164,8 +166,7 @@ void SheetLayoutPart::BpasteNameMnu_Click()
     g.DialogParam5.clear();
     g.DialogParam6.clear();
     Quietly([&] {
-        sheetcommands::PasteName dialog(host_.EnvironWorkbook(), host_.EstimateBook(),
-                                        [this] { Window().SetNeedToSave(); });
+        sheetcommands::PasteName dialog(EnvironWorkbook(), EstimateBook(), [this] { Window().SetNeedToSave(); });
         database::RunModal(dialog);
     });
     g.DialogParam4.clear();

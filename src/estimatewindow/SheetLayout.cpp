@@ -4,6 +4,8 @@
 #include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/bordereau/PricingWindow.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/sheet/BlankRows.h"
 #include "estimate/sheet/FreezeArea.h"
 #include "estimate/sheet/Interligne.h"
@@ -61,13 +63,13 @@ bool SheetOfViewChangeable()
 
 sheetcommands::FreeAreaAnswer SheetLayoutPart::InFreeArea()
 {
-    return sheetcommands::InFreeArea(host_.EstimateBook(), {session_.MaxiTotalLine, session_.Options.FreeBottomLines});
+    return sheetcommands::InFreeArea(EstimateBook(), {session_.MaxiTotalLine, session_.Options.FreeBottomLines});
 }
 
 void SheetLayoutPart::ToolFormatCell(qint16 code)
 {
     const QString format = sheetcommands::NumberFormatOfButton(code);
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     if (format.isEmpty())
         return;
     if (book.current().activeCell().col <= LayoutLastFixedColumn && InFreeArea() != sheetcommands::InsideFreeArea) {
@@ -78,7 +80,7 @@ void SheetLayoutPart::ToolFormatCell(qint16 code)
     if (!SheetOfViewChangeable())
         return;
     Window().SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    Environ().NeedAnEnvironRefresh(true);
     startup::Globals& g = G();
     g.MenusReady = false;
     views_[0]->setEnableProtection(false);
@@ -94,9 +96,9 @@ void SheetLayoutPart::ToolFormatCell(qint16 code)
 void SheetLayoutPart::RowHeight()
 {
     Window().SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    Environ().NeedAnEnvironRefresh(true);
     views_[0]->setEnableProtection(false);
-    host_.AskSelectedRowsHeight(host_.EstimateBook().current());
+    host_.AskSelectedRowsHeight(EstimateBook().current());
     views_[0]->setEnableProtection(true);
 }
 
@@ -106,13 +108,13 @@ void SheetLayoutPart::AutoRowSettings(bool manual)
     Window().SetNeedToSave();
     const bool recall = session_.RunningRecall;
     session_.RunningRecall = true;
-    sheetcommands::AutoRowSettings(host_.EstimateBook(), manual, session_.Options.GlobalInterligne);
+    sheetcommands::AutoRowSettings(EstimateBook(), manual, session_.Options.GlobalInterligne);
     session_.RunningRecall = recall;
 }
 
 void SheetLayoutPart::EstimateSheet_MouseUp(int x, int y)
 {
-    if (host_.EstimateBook().currentSheet() != detail::EstimateBordereauSheet)
+    if (EstimateBook().currentSheet() != detail::EstimateBordereauSheet)
         return;
     int row = 0, col = 0;
     views_[0]->TwipsToRC(x, y, row, col);
@@ -126,7 +128,7 @@ void SheetLayoutPart::EstimateSheet_MouseUp(int x, int y)
 void SheetLayoutPart::Timer5_Timer()
 {
     Timer5.stop();
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     if (book.currentSheet() == detail::EstimateBordereauSheet) {
         const bool recall = session_.RunningRecall;
         session_.RunningRecall = true;
@@ -145,7 +147,7 @@ void SheetLayoutPart::SetInterligne()
     Window().SetNeedToSave();
     const bool recall = session_.RunningRecall;
     session_.RunningRecall = true;
-    sheetcommands::Interligne dialog(host_.EstimateBook(), session_.Options.GlobalInterligne, frame_);
+    sheetcommands::Interligne dialog(EstimateBook(), session_.Options.GlobalInterligne, frame_);
     database::RunModal(dialog);
     session_.RunningRecall = recall;
     Window().GiveFocusTOActiveControl();
@@ -154,7 +156,7 @@ void SheetLayoutPart::SetInterligne()
 void SheetLayoutPart::TheSheetGrid()
 {
     G().DialogParam6.clear();
-    sheetcommands::SheetGrid dialog(host_.EnvironWorkbook().current(), session_.Options.EnvironIsLocked, frame_);
+    sheetcommands::SheetGrid dialog(EnvironWorkbook().current(), session_.Options.EnvironIsLocked, frame_);
     database::RunModal(dialog);
     if (dialog.result() == QDialog::Accepted)
         host_.MarkEnvironFormatted();
@@ -168,8 +170,7 @@ void SheetLayoutPart::ShowFreezeArea()
         {options.SharedSheet1ToFreeze, options.SharedSheet2ToFreeze, options.SharedSheet3ToFreeze},
         {options.SharedArea1ToFreeze, options.SharedArea2ToFreeze, options.SharedArea3ToFreeze},
         {options.SharedLockArea1, options.SharedLockArea2, options.SharedLockArea3}};
-    sheetcommands::FreezeArea dialog(host_.EstimateBook(), host_.EnvironWorkbook(), areas, options.EnvironIsLocked,
-                                     frame_);
+    sheetcommands::FreezeArea dialog(EstimateBook(), EnvironWorkbook(), areas, options.EnvironIsLocked, frame_);
     database::RunModal(dialog);
     if (dialog.result() != QDialog::Accepted)
         return;
@@ -184,7 +185,7 @@ void SheetLayoutPart::ShowFreezeArea()
 
 void SheetLayoutPart::SetTheFontsMenu(qint16 kind, bool forAlignment)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     sheet::Sheet& bill = book.sheet(2);
     const bool repaint = book.repaint();
     book.setRepaint(false);
@@ -223,7 +224,7 @@ void SheetLayoutPart::SetTheFontsMenu(qint16 kind, bool forAlignment)
 
 void SheetLayoutPart::ShowDepthStyles()
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     sheet::Sheet& bill = book.sheet(2);
     const sheetcommands::DepthStyleAccess access{
         [this](const QString& code, int index) { return GetWhatFont(code, index); },
@@ -252,7 +253,7 @@ void SheetLayoutPart::ShowDepthStyles()
     sheetcommands::StampDepthStyles(book, dialog.Styles(), rows->first, rows->second,
                                     [this](int row, const QString& key) {
                                         QString bookmark = key;
-                                        host_.X_RecInWPRMemo(row, bookmark);
+                                        Prices().X_RecInWPRMemo(row, bookmark);
                                     });
     if (!session_.SetRowManual)
         bill.autoFitRows(BordereauTitleRows + 1, int(bill.number(1, BordereauLastRowColumn)));
@@ -291,7 +292,7 @@ void SheetLayoutPart::FreesPanesToggle()
 
 void SheetLayoutPart::FreezeBordereauPanes()
 {
-    sheet::Sheet& bill = host_.EstimateBook().current();
+    sheet::Sheet& bill = EstimateBook().current();
     const sheet::CellRef at = bill.activeCell();
     if (bill.frozenRows() == 0) {
         bill.setFrozen(BordereauTitleRows, 0);
@@ -311,7 +312,7 @@ void SheetLayoutPart::FreezeBordereauPanes()
 
 void SheetLayoutPart::FreezeMinutePanes()
 {
-    sheet::Sheet& sheet = host_.MinuteBook().current();
+    sheet::Sheet& sheet = MinuteBook().current();
     if (!SheetOfViewChangeable()) {
         ui::MsgBox(Text(MinuteLockedText), ui::vbExclamation, QString());
     } else {

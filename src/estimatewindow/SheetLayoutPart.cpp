@@ -3,22 +3,24 @@
 
 #include "database/Globals.h"
 #include "estimate/bordereau/LinkTools.h"
+#include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/TaskSheetRow.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteBuffer.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
-#include "estimatewindow/EstimateSession.h"
-#include "estimatewindow/PosteSupport.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/SaveAs.h"
 #include "estimatefile/TrailingRows.h"
+#include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -72,6 +74,31 @@ SheetLayoutPart::SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host
 startup::EstimateWindowBase& SheetLayoutPart::Window() const
 {
     return *session_.Window;
+}
+
+sheet::Workbook& SheetLayoutPart::EstimateBook() const
+{
+    return *session_.Workbooks[0];
+}
+
+sheet::Workbook& SheetLayoutPart::EnvironWorkbook() const
+{
+    return *session_.Workbooks[1];
+}
+
+sheet::Workbook& SheetLayoutPart::MinuteBook() const
+{
+    return *session_.Workbooks[2];
+}
+
+bordereau::PricingWindow& SheetLayoutPart::Prices() const
+{
+    return *Window().Find<bordereau::PricingWindow>();
+}
+
+environment::EnvironmentWindow& SheetLayoutPart::Environ() const
+{
+    return *Window().Find<environment::EnvironmentWindow>();
 }
 
 // ---------------------------------------------------------------- sheet
@@ -139,7 +166,7 @@ void SheetLayoutPart::X_ScanDataFillSpreadSheet()
     minute::Transaction transaction(session_.MyWorkspace);
     bordereau::NormaliseForcedStates(session_.WPRObject, session_.Tree.parentPositions());
     const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
-        host_.EstimateBook(), session_.WPRCloneRecordset, session_.Tree, Settings(), templatePath_,
+        EstimateBook(), session_.WPRCloneRecordset, session_.Tree, Settings(), templatePath_,
         [this, &events](int position, const QString& label) {
             if (!events.due())
                 return;
@@ -174,7 +201,7 @@ void SheetLayoutPart::RefuseClearingTaskCells(int& keyCode, int shift)
     const bool ctrl = (shift & ui::vbCtrlMask) != 0;
     if (keyCode != ui::vbKeyDelete && !(ctrl && (keyCode == 'X' || keyCode == 'V')))
         return;
-    const sheet::Workbook& book = host_.EstimateBook();
+    const sheet::Workbook& book = EstimateBook();
     for (const sheet::Range& area : book.sheet(book.currentSheet()).selection().areas)
         if (tasks::ShowsTaskRecord(book, book.currentSheet(), area, session_.Options.FreeBottomLines)) {
             ui::Beep();
@@ -190,14 +217,14 @@ void SheetLayoutPart::F1Book1_Modified()
 
 void SheetLayoutPart::WriteTaskRowFormulas(int& firstRow, int& lastRow)
 {
-    tasks::WriteTaskRowFormulas(host_.EstimateBook().sheet(1), firstRow, lastRow);
+    tasks::WriteTaskRowFormulas(EstimateBook().sheet(1), firstRow, lastRow);
 }
 
 void SheetLayoutPart::ColourParentRowsByDepth()
 {
     const QString status = estimatefile::StatusPanelText();
     estimatefile::ShowStatusPanel(Text(4704));
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     const int current = book.currentSheet();
     const QString selection = book.current().selectionText();
     const bool repaint = book.repaint();
@@ -212,7 +239,7 @@ void SheetLayoutPart::ColourParentRowsByDepth()
 
 void SheetLayoutPart::WriteSubTotalCaptions()
 {
-    tasks::WriteSubTotalCaptions(host_.EstimateBook(), session_.Tree, G().ChineseLanguage);
+    tasks::WriteSubTotalCaptions(EstimateBook(), session_.Tree, G().ChineseLanguage);
 }
 
 void SheetLayoutPart::X_AssignFontsAndAlignment()
@@ -223,7 +250,7 @@ void SheetLayoutPart::X_AssignFontsAndAlignment()
     const estimatefile::EstimateOptions& options = session_.Options;
     Quietly([&] {
         sheetcommands::X_AssignFontsAndAlignment(
-            host_.EstimateBook(), session_.LevelStyles,
+            EstimateBook(), session_.LevelStyles,
             {session_.MaxiTotalLine, options.FreeBottomLines, sheet::Color(options.ForcedCellsColor)});
     });
     session_.RunningRecall = running;
@@ -231,7 +258,7 @@ void SheetLayoutPart::X_AssignFontsAndAlignment()
 
 void SheetLayoutPart::X_GetAndAssignFontsAndAlignement()
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = EstimateBook();
     const int current = book.currentSheet();
     const sheet::Selection selection = book.sheet(2).selection();
     host_.ReadLevelFontsFromSheet();
@@ -285,18 +312,18 @@ void SheetLayoutPart::Timer8_Timer()
         return;
     }
     Quietly([&] {
-        host_.ReadInformation(0);
-        host_.EstimateBook().sheet(1).setProtected(true);
+        Prices().ReadInformation(0);
+        EstimateBook().sheet(1).setProtected(true);
         Window().GiveFocusTOActiveControl();
-        host_.RefreshSheetSelection();
+        Prices().RefreshSheetSelection();
         tabStrip_->setEnabled(true);
         Window().GiveFocusTOActiveControl();
         UpdateCBOFontAndSize();
     });
     // Link marks the file kept are stale: the selection draws its own again.
     Quietly([&] {
-        bordereau::DeleteLinkedLines(host_.EstimateBook(), session_.Options.EnvirWord, true);
-        host_.EstimateBook().sheet(1).setProtected(true);
+        bordereau::DeleteLinkedLines(EstimateBook(), session_.Options.EnvirWord, true);
+        EstimateBook().sheet(1).setProtected(true);
     });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "estimate/sheet/FreeArea.h"
+#include "estimate/sheet/SheetCommands.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "platform/sheet/CellFormat.h"
 #include "startup/WindowSlots.h"
@@ -28,6 +29,14 @@ class SheetView;
 class Workbook;
 } // namespace sheet
 
+namespace bordereau {
+class PricingWindow;
+}
+
+namespace environment {
+class EnvironmentWindow;
+}
+
 namespace sheetcommands {
 struct BordereauRowsContext;
 struct BordereauClipboardContext;
@@ -41,21 +50,7 @@ struct EstimateSession;
 class SheetLayoutHost {
 public:
     virtual ~SheetLayoutHost() = default;
-    virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual sheet::Workbook& EnvironWorkbook() = 0;
-    virtual sheet::Workbook& MinuteBook() = 0;
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
-    virtual void ReadInformation(int mode) = 0;
     virtual void ResetTreePosition(int forceChange, int passAway) = 0;
-    // The estimate sheet's selection-change handling, the tools following the cell.
-    virtual void RefreshSheetSelection() = 0;
-    // Records the bordereau block holding `row` into its task's row format string
-    // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
-    virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
-    // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
-    virtual void UpdateAlignmentButtons() = 0;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
     virtual QComboBox* Combo1() const = 0;
     virtual void PlaceEnvironCellCombo() = 0;
@@ -90,7 +85,7 @@ struct SheetLayoutControls {
     QTimer* timerGroupStructure = nullptr;
 };
 
-class SheetLayoutPart {
+class SheetLayoutPart : public sheetcommands::SheetCommands {
 public:
     SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host, QWidget* frame,
                     const SheetLayoutControls& controls);
@@ -128,38 +123,38 @@ public:
     // --- number formats, row heights and panes of the sheets
     // The four number-format buttons: on the estimate workbook's selection beyond column Z or
     // wholly in the bordereau's free area, else refused with a warning.
-    void ToolFormatCell(qint16 code);
+    void ToolFormatCell(qint16 code) override;
     // Where the estimate workbook's selection stands against the bordereau's free area.
     sheetcommands::FreeAreaAnswer InFreeArea();
     // Whole rows, or whole columns past Z, inserted into or deleted from the bordereau;
     // the estimate is marked modified.
-    void InsertMnu_Click();
-    void KillMnu_Click();
-    void RowHeight();
+    void InsertMnu_Click() override;
+    void KillMnu_Click() override;
+    void RowHeight() override;
     // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
-    void AutoRowSettings(bool manual);
+    void AutoRowSettings(bool manual) override;
     // After a drag on the bordereau's headings: the system columns hidden again, the headings
     // sized, and unless the heights are manual the rows fitted to their labels.
     void Timer5_Timer();
-    void SetInterligne();
-    void FreesPanesToggle();
-    void TheSheetGrid();
-    void ShowFreezeArea();
+    void SetInterligne() override;
+    void FreesPanesToggle() override;
+    void TheSheetGrid() override;
+    void ShowFreezeArea() override;
     // The font (forAlignment false) or alignment dialog of a row level's sample (0 simple tasks,
     // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
-    void SetTheFontsMenu(qint16 kind, bool forAlignment);
-    void ShowDepthStyles();
+    void SetTheFontsMenu(qint16 kind, bool forAlignment) override;
+    void ShowDepthStyles() override;
     void FindMnu_Click();
     void GotoMnu_Click();
     void NameMnu_Click();
     // Cut, copy and paste of the bordereau's cells; one value of the task sheet copied, and
     // pasted into the active cell as if typed; a defined name pasted into the bordereau.
-    void CopyMnu_Click();
-    void CutMnu_Click();
-    void PasteMnu_Click();
-    void CopyAValueIn1();
-    void PasteAValueIn1();
-    void BpasteNameMnu_Click();
+    void CopyMnu_Click() override;
+    void CutMnu_Click() override;
+    void PasteMnu_Click() override;
+    void CopyAValueIn1() override;
+    void PasteAValueIn1() override;
+    void BpasteNameMnu_Click() override;
 
     // --- format tools and sheet focus
     // The font boxes, the bold, italic and underline buttons and the alignment buttons follow
@@ -169,6 +164,8 @@ public:
     void ShowNames(); // for the estimate sheet; nothing on the task sheet
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
     void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
+    // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
+    void UpdateAlignmentButtons();
     // The format of the cell the format tools mirror: the active cell of the bordereau in
     // view B, of the environment sheet in view E; none in other views.
     std::optional<sheet::CellFormat> FormatToolsCell() const;
@@ -177,29 +174,29 @@ public:
     // The bold, italic and underline buttons outside the minute, and the alignment buttons:
     // the selection of the bordereau (task labels recorded in their tasks, the free area
     // and the columns beyond Z directly) or of the environment sheet; other views nothing.
-    void TheToolFormat(const QString& code);
-    void ToolAlign(qint16 index);
+    void TheToolFormat(const QString& code) override;
+    void ToolAlign(qint16 index) override;
     // A name (`twentieths` 0) or size chosen in the font boxes, on the bordereau's selection.
-    void FontBoxChange(const QString& name, int twentieths);
+    void FontBoxChange(const QString& name, int twentieths) override;
     // Applies `change` to the selection of view B or E, marking the estimate modified.
     void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
     // The format dialogs of the bordereau. Font, text colour and alignment take task labels
     // (column B, recorded in their tasks), the free area and the columns beyond Z; number
     // format, borders and protection the free area and the columns beyond Z; the fill also a
     // selection running out of the free area. Refused elsewhere with a warning.
-    void FontMnu_Click();
-    void FontMnuColor_Click();
+    void FontMnu_Click() override;
+    void FontMnuColor_Click() override;
     void Police(bool justForColor);
-    void AlignMnu_Click();
-    void FmnNumberMnu_Click();
-    void BorderMnu_Click();
-    void FillMnu_Click();
-    void ProtectMnu_Click();
+    void AlignMnu_Click() override;
+    void FmnNumberMnu_Click() override;
+    void BorderMnu_Click() override;
+    void FillMnu_Click() override;
+    void ProtectMnu_Click() override;
     // The width of the selected columns of the task sheet (up to I) or of the bordereau.
-    void ColumnWidth();
+    void ColumnWidth() override;
     // The grid of the current sheet of the estimate workbook, kept in W1 (bordereau) or X1 (task sheet) of the
     // bordereau.
-    void SheetShowGridLines(qint16 show);
+    void SheetShowGridLines(qint16 show) override;
     void SetEnvironPrintTools();
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
     void F1Book1_GotFocus(int index);
@@ -208,8 +205,8 @@ public:
     // --- highlighter, minute fonts and grid, scenario columns
     // The highlighter: in view M marks the current or selected lines; in views A
     // and B enters the marking mode that the main window's StabiloTimer ends.
-    void SetStabilo(qint16 color, qint16 icon);
-    void ApplyHighlighterMark();
+    void SetStabilo(qint16 color, qint16 icon) override;
+    void ApplyHighlighterMark() override;
     // Italic, bold, underlined description of the current or selected minute lines.
     void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline);
     void TimerGroupStructure_Timer();
@@ -220,14 +217,21 @@ public:
     void ShowScenarioAndShareColumns();
 
     // --- special columns
-    void AssignSpecCols();
-    void InsertSpecialCols();
-    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu);
+    void AssignSpecCols() override;
+    void InsertSpecialCols() override;
+    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override;
     // A right click on the headings of a free column: the column picked, the pop-up shown.
     void PickSpecialColumn(int button, int y, int col);
 
 private:
     startup::EstimateWindowBase& Window() const;
+    // The workbooks: 0 the task sheet and the bordereau, 1 the environment, 2 the minute.
+    sheet::Workbook& EstimateBook() const;
+    sheet::Workbook& EnvironWorkbook() const;
+    sheet::Workbook& MinuteBook() const;
+    // The window's prices and task records; its environment.
+    bordereau::PricingWindow& Prices() const;
+    environment::EnvironmentWindow& Environ() const;
     // The two pane tools: the release tool shown when `frozen`, the freeze tool otherwise.
     static void ShowPaneTools(bool frozen);
     void FreezeBordereauPanes();

@@ -2,6 +2,8 @@
 #include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/bordereau/PricingWindow.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/sheet/DefineName.h"
 #include "estimate/sheet/GotoCell.h"
 #include "estimatewindow/EstimateSession.h"
@@ -23,26 +25,26 @@ void SheetLayoutPart::FindMnu_Click()
     database::RunModal(dialog);
     session_.RunningRecall = true;
     Quietly([&] {
-        host_.RefreshSheetSelection();
+        Prices().RefreshSheetSelection();
         host_.ResetTreePosition(0, 0);
     });
     session_.RunningRecall = false;
-    Quietly([&] { host_.RefreshSheetSelection(); });
+    Quietly([&] { Prices().RefreshSheetSelection(); });
     Window().GiveFocusTOActiveControl();
 }
 
 void SheetLayoutPart::GotoMnu_Click()
 {
-    sheetcommands::GotoCell dialog(host_.EstimateBook().current(), frame_);
+    sheetcommands::GotoCell dialog(EstimateBook().current(), frame_);
     database::RunModal(dialog);
 }
 
 void SheetLayoutPart::NameMnu_Click()
 {
     Window().SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    Environ().NeedAnEnvironRefresh(true);
     views_[0]->setEnableProtection(false);
-    sheetcommands::DefineName dialog(host_.EstimateBook().current(), frame_);
+    sheetcommands::DefineName dialog(EstimateBook().current(), frame_);
     database::RunModal(dialog);
     views_[0]->setEnableProtection(true);
 }

@@ -1,6 +1,7 @@
 // The bordereau's insert and delete of whole rows and of whole columns past Z.
 #include "estimatewindow/SheetLayoutPart.h"
 
+#include "estimate/bordereau/PricingWindow.h"
 #include "estimate/sheet/BordereauRows.h"
 #include "estimatewindow/EstimateSession.h"
 
@@ -23,9 +24,9 @@ void SheetLayoutPart::RunBordereauRowsCommand(void (*command)(sheet::Workbook&, 
     sheetcommands::BordereauRowsContext context{
         {session_.MaxiTotalLine, session_.Options.FreeBottomLines}, session_.Options.GlobalInterligne, [this](int row) {
             QString owner = QStringLiteral("XXXCHECKXXX");
-            host_.X_RecInWPRMemo(row, owner);
+            Prices().X_RecInWPRMemo(row, owner);
         }};
-    command(host_.EstimateBook(), context);
+    command(EstimateBook(), context);
     session_.Options.GlobalInterligne = context.spacing;
     session_.RunningRecall = recall;
     Window().SetNeedToSave();

@@ -52,7 +52,7 @@ bool SheetLayoutPart::AskSummaryColumn(int col)
     for (int kind = 0; kind < startup::KindCount; ++kind)
         names.currencies[std::size_t(kind)] = estimates.CurrencyCodes[slot][std::size_t(kind)].text();
     startup::Globals& g = G();
-    const sheet::Sheet& bordereau = host_.EstimateBook().sheet(EstimateBordereauSheet);
+    const sheet::Sheet& bordereau = EstimateBook().sheet(EstimateBordereauSheet);
     g.DialogParam1 = bordereau.text(1, col);
     g.DialogParam2 = bordereau.text(2, col);
     g.DialogReply.clear();
@@ -62,7 +62,7 @@ bool SheetLayoutPart::AskSummaryColumn(int col)
         return false;
     const bool recall = session_.RunningRecall;
     session_.RunningRecall = true;
-    sheetcommands::WriteSummaryColumn(host_.EstimateBook().sheet(EstimateBordereauSheet), col, g.DialogParam1,
+    sheetcommands::WriteSummaryColumn(EstimateBook().sheet(EstimateBordereauSheet), col, g.DialogParam1,
                                       g.DialogParam2);
     g.DialogParam1.clear();
     g.DialogParam2.clear();
@@ -73,7 +73,7 @@ bool SheetLayoutPart::AskSummaryColumn(int col)
 
 void SheetLayoutPart::AssignSpecCols()
 {
-    const int col = host_.EstimateBook().sheet(EstimateBordereauSheet).activeCell().col;
+    const int col = EstimateBook().sheet(EstimateBordereauSheet).activeCell().col;
     if (!IsSpecialColumn(col)) {
         ui::MsgBox(Text(sheetcommands::SpecialColumnRefusedText), ui::vbInformation);
         return;
@@ -100,7 +100,7 @@ void SheetLayoutPart::InsertSpecialCols()
 void SheetLayoutPart::InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu)
 {
     if (fromMainMenu)
-        PickedSpecialColumn = host_.EstimateBook().sheet(EstimateBordereauSheet).activeCell().col;
+        PickedSpecialColumn = EstimateBook().sheet(EstimateBordereauSheet).activeCell().col;
     if (!IsSpecialColumn(PickedSpecialColumn)) {
         ui::MsgBox(Text(sheetcommands::SpecialColumnRefusedText), ui::vbInformation);
         PickedSpecialColumn = 0;
@@ -110,7 +110,7 @@ void SheetLayoutPart::InsertSpecialColumn(startup::MergeColumn kind, bool fromMa
     views_[0]->setEnableProtection(false);
     const bool recall = session_.RunningRecall;
     session_.RunningRecall = true;
-    sheetcommands::WriteMergeColumn(host_.EstimateBook().sheet(EstimateBordereauSheet), PickedSpecialColumn, kind);
+    sheetcommands::WriteMergeColumn(EstimateBook().sheet(EstimateBordereauSheet), PickedSpecialColumn, kind);
     session_.RunningRecall = recall;
     views_[0]->setEnableProtection(true);
     Window().SetNeedToSave();

@@ -254,8 +254,8 @@ void GridLinesCommand(const Command& c)
         c.as<minute::MinuteCommands>().MinShowGridLines(show);
     else
         return;
-    if (auto* owner = c.find<toolbars::ToolStateWindow>(); owner && c.in("N"))
-        owner->StopAndRegroupNomenclature();
+    if (auto* nomenclature = c.find<toolbars::NomenclatureRegrouping>(); nomenclature && c.in("N"))
+        nomenclature->StopAndRegroupNomenclature();
     toolbars::UpdateMenusForCurrentView(0);
 }
 
@@ -273,7 +273,8 @@ template <bool LineMode> void NomenclatureSwitchCommand(const Command& c)
     if (LineMode && settings.NomRowMode)
         settings.NomGroupTheRows = 0;
     owner->SetNomenclatureSettings(settings);
-    owner->StopAndRegroupNomenclature();
+    if (auto* nomenclature = c.find<toolbars::NomenclatureRegrouping>())
+        nomenclature->StopAndRegroupNomenclature();
     toolbars::UpdateMenusForCurrentView(0);
 }
 
@@ -389,10 +390,10 @@ void DeleteCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("AM")) {
-        c.as<sheetcommands::SheetCommands>().PressDeleteKey();
+        c.window->PressDeleteKey();
     } else if (c.in("B")) {
         c.window->CommitAndBeginTrans(0, Text(BordereauClearUndoText));
-        c.as<sheetcommands::SheetCommands>().DeleteMnu_Click();
+        c.as<sheetcommands::BordereauPriceCommands>().DeleteMnu_Click();
     } else if (c.in("E")) {
         c.as<environment::EnvironmentCommands>().EDeleteMnu_Click();
     }

@@ -72,7 +72,7 @@ void DepthStylesCommand(const Command& c)
 void SpecialFormulasCommand(const Command& c, bool fromTheMainMenu)
 {
     if (c.window && c.in("B"))
-        c.as<sheetcommands::SheetCommands>().InsertSpecialFormulas(fromTheMainMenu);
+        c.as<sheetcommands::BordereauPriceCommands>().InsertSpecialFormulas(fromTheMainMenu);
 }
 
 void SummaryColumnCommand(const Command& c, bool fromMainMenu)

@@ -1,6 +1,5 @@
 #include "mainwindow/PrintCommands.h"
 
-#include "estimatewindow/Poste.h"
 #include "mainwindow/DispatchContext.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/EraseMarkers.h"
@@ -23,8 +22,7 @@ namespace {
 // The printing side of the active estimate window; null with none.
 reports::ReportWindow* PrintingOf(const Command& c)
 {
-    auto* window = dynamic_cast<estimatewindow::Poste*>(c.window);
-    return window ? &window->Printing() : nullptr;
+    return c.find<reports::ReportWindow>();
 }
 
 } // namespace
@@ -142,9 +140,9 @@ void StatisticsCommand(const Command& c)
     if (c.in("M")) {
         c.closeUndoPoint();
         c.as<minute::MinuteCommands>().MMnuCalcItem_Click(9);
-    } else if (auto* window = dynamic_cast<estimatewindow::Poste*>(c.window); window && c.in("AB")) {
+    } else if (reports::PrintWindow* window = PrintingOf(c); window && c.in("AB")) {
         startup::G().DialogParam12.clear();
-        window->Printing().StatMeUp();
+        window->StatMeUp();
     }
 }
 

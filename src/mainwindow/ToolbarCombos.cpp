@@ -57,8 +57,8 @@ template <class Change> bool ChangeNomenclature(const Command& c, Change change)
 // view is built again shortly.
 void RefreshNomenclature(const Command& c)
 {
-    if (auto* owner = c.find<toolbars::ToolStateWindow>(); owner && c.in("N"))
-        owner->StopAndRegroupNomenclature();
+    if (auto* nomenclature = c.find<toolbars::NomenclatureRegrouping>(); nomenclature && c.in("N"))
+        nomenclature->StopAndRegroupNomenclature();
     c.window->GiveFocusTOActiveControl();
     QCoreApplication::processEvents();
 }

@@ -71,8 +71,10 @@ public:
     // PVColsAreShown: a selling-price kind column is shown in the minute.
     virtual bool SellingPriceColumnsShown() const = 0;
 
-    // The recap window: the estimate's settings it reads.
+    // The recap window: the estimate's settings it reads, and the statistics command of views A
+    // and B that shows it over the current task.
     virtual RecapEstimateSettings RecapSettings() const = 0;
+    virtual void StatMeUp() {}
 };
 
 } // namespace reports

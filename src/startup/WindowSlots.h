@@ -165,6 +165,8 @@ public:
     virtual void Form_Deactivate() {}
     // Switches to view "A", "B", "M", "T", "N", "E" (or "H").
     virtual void MenuStrip(const QString& /*letter*/) {}
+    // The Delete key pressed on the sheet of the view (the task sheet in view A, the minute in view M).
+    virtual void PressDeleteKey() {}
     // Options dialog on the page of DialogValue10, then redraws the window.
     virtual void OptionMenu() {}
     // Tools menu: 1 quotation management, 2 remove the management declaration,

@@ -1,6 +1,6 @@
 // What the view tables read of the active estimate window, and the
-// nomenclature settings that the table of view N corrects. The estimate
-// window implements ToolStateWindow; a window without it counts as an
+// nomenclature settings that the table of view N corrects. A part of the
+// estimate window answers ToolStateWindow; a window without it counts as an
 // estimate with every option clear.
 #pragma once
 
@@ -60,10 +60,16 @@ public:
     virtual bool IsThatSheetLocked() = 0;
     // Takes back the nomenclature settings that view N corrected or its boxes chose.
     virtual void SetNomenclatureSettings(const NomenclatureSettings& settings) = 0;
-    // A nomenclature tool changed: a running build stops and the view is built again shortly.
-    virtual void StopAndRegroupNomenclature() {}
     // Clears the progress flag: the estimate goes back into quotation management.
     virtual void ReturnToManagement() = 0;
+};
+
+// The nomenclature view of the estimate window, built again after one of its tools changed.
+class NomenclatureRegrouping {
+public:
+    virtual ~NomenclatureRegrouping() = default;
+    // A running build stops and the view is built again shortly.
+    virtual void StopAndRegroupNomenclature() = 0;
 };
 
 } // namespace toolbars

@@ -90,7 +90,7 @@ void UpdateFormatToolsForSheetLock(bool testLock)
     if (!model)
         return;
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    auto* lockOwner = dynamic_cast<ToolStateWindow*>(window);
+    auto* lockOwner = window ? window->Find<ToolStateWindow>() : nullptr;
     const bool unlocked = !(testLock && lockOwner && lockOwner->IsThatSheetLocked());
     const bool redraw = model->redraw();
     model->setRedraw(false);

@@ -155,7 +155,7 @@ ToolContext ReadToolContext(QChar view)
     context.environSheet = CurrentEnvironSheet(window);
     if (view == QLatin1Char('N')) {
         const NomenclatureSettings corrected = CorrectedNomenclatureSettings(context.estimate);
-        if (auto* owner = dynamic_cast<ToolStateWindow*>(window))
+        if (auto* owner = window->Find<ToolStateWindow>())
             owner->SetNomenclatureSettings(corrected);
         context.estimate.Nomenclature = corrected;
     }
@@ -308,8 +308,9 @@ void ShowUnlessUserHid(toolbar::ToolBarModel& model, const QString& id, bool sho
 
 EstimateToolState ActiveEstimateToolState()
 {
-    const auto* window = dynamic_cast<const ToolStateWindow*>(startup::ActiveEstimateWindow());
-    return window ? window->ToolState() : EstimateToolState{};
+    startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    const auto* owner = window ? window->Find<ToolStateWindow>() : nullptr;
+    return owner ? owner->ToolState() : EstimateToolState{};
 }
 
 int CurrentEnvironSheet(const startup::EstimateWindowBase* window)

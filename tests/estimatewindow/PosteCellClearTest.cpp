@@ -108,13 +108,13 @@ TEST_F(PosteCellClearTest, TheBordereauClearReleasesATaskPriceAndKeepsItsFormula
     ASSERT_TRUE(typeByKey(2, line, ColG, QStringLiteral("1.5")));
     ASSERT_DOUBLE_EQ(field(ClearLeafA1, "WPRForcedCoeff").toDouble(), 1.5);
     selectCell(2, line, ColG);
-    static_cast<sheetcommands::SheetCommands&>(w).DeleteMnu_Click();
+    w.Find<sheetcommands::BordereauPriceCommands>()->DeleteMnu_Click();
     EXPECT_TRUE(isNull(ClearLeafA1, "WPRForcedCoeff"));
     EXPECT_TRUE(sheetOf(2).hasFormula(line, ColG));
 
     // A quantity goes to 0 on the task sheet and in the record; the selling prices are due.
     selectCell(2, bordereauRow(ClearLeafBRow), ColD);
-    static_cast<sheetcommands::SheetCommands&>(w).DeleteMnu_Click();
+    w.Find<sheetcommands::BordereauPriceCommands>()->DeleteMnu_Click();
     EXPECT_DOUBLE_EQ(taskSheet().number(ClearLeafBRow, ColD), 0);
     EXPECT_DOUBLE_EQ(field(ClearLeafB, "WPRQuantity").toDouble(), 0);
     EXPECT_TRUE(w.GlobalPVIsWrong);

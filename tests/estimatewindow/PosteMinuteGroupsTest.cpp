@@ -280,7 +280,7 @@ TEST_F(PosteMinuteGroupsTest, GroupLevelsAreRaisedLoweredAndDissolved)
 {
     ScopePoste& w = openGroups({{1, 1, 10}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}}, true);
     // The level column shown brings the group tools.
-    EXPECT_EQ(static_cast<toolbars::ToolStateWindow&>(w).ToolState().Minute.SHAREDColGroupStructure, column(w, 37));
+    EXPECT_EQ(w.Find<toolbars::ToolStateWindow>()->ToolState().Minute.SHAREDColGroupStructure, column(w, 37));
     sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const auto levels = [&] {
         std::vector<double> found;
@@ -410,7 +410,7 @@ TEST_F(PosteMinuteGroupsTest, GroupLevelToolsNeedBothGroupColumns)
     testsupport::Ui().expectBox(Text(8210));
     w.MinuteView().ChangeMinuteGroupLevel(true);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 1, "FreeUSERNumField02"), 0);
-    EXPECT_EQ(static_cast<toolbars::ToolStateWindow&>(w).ToolState().Minute.SHAREDColGroupStructure, 0);
+    EXPECT_EQ(w.Find<toolbars::ToolStateWindow>()->ToolState().Minute.SHAREDColGroupStructure, 0);
 }
 
 // Whether the selected minute rows lie within a group: from the lines' group marks, or from

@@ -24,7 +24,7 @@ TEST_F(PosteToolStateTest, ALockedEnvironmentSheetDisablesTheFormatToolsOfViewE)
     w.SharedLockEnvironString = "  X"; // sheet 3 locked, the string short
     w.TheWhereAmIString = QStringLiteral("E");
     toolbars::UpdateMenusForCurrentView(0);
-    EXPECT_TRUE(static_cast<toolbars::ToolStateWindow&>(w).IsThatSheetLocked());
+    EXPECT_TRUE(w.Find<toolbars::ToolStateWindow>()->IsThatSheetLocked());
     EXPECT_EQ(w.SharedLockEnvironString.size(), 67);
     for (const char* id : {"ID_Bold", "ID_Font", "ID_Inserer", "ID_Iteration", "ID_Bordure"})
         EXPECT_FALSE(tool(id).enabled()) << id;
@@ -46,7 +46,7 @@ TEST_F(PosteToolStateTest, ALockedEnvironmentSheetDisablesTheFormatToolsOfViewE)
     w.TheWhereAmIString = QStringLiteral("E");
     w.Options.EnvironIsLocked = false;
     toolbars::UpdateMenusForCurrentView(0);
-    EXPECT_FALSE(static_cast<toolbars::ToolStateWindow&>(w).IsThatSheetLocked());
+    EXPECT_FALSE(w.Find<toolbars::ToolStateWindow>()->IsThatSheetLocked());
     EXPECT_TRUE(tool("ID_Bold").enabled());
 }
 

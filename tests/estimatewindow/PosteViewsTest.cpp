@@ -183,7 +183,7 @@ TEST_F(PosteViewsTest, AlignmentToolsFollowTheBordereauCell)
     for (const auto& c : cases) {
         bordereau.modifyFormat(sheet::Range::cell(at.row, at.col),
                                [&](sheet::CellFormat& f) { f.alignment.horizontal = c.alignment; });
-        static_cast<SheetLayoutHost&>(w).UpdateAlignmentButtons();
+        w.SheetLayout().UpdateAlignmentButtons();
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(tool(ids[i]).state(), i == c.pressed ? 1 : 0) << ids[i] << " " << int(c.alignment);
     }
@@ -193,7 +193,7 @@ TEST_F(PosteViewsTest, AlignmentToolsFollowTheBordereauCell)
     sheet::Sheet& tasksSheet = w.EstimateBook().sheet(1);
     tasksSheet.modifyFormat(sheet::Range::cell(tasksSheet.activeCell().row, tasksSheet.activeCell().col),
                             [](sheet::CellFormat& f) { f.alignment.horizontal = sheet::HAlign::Right; });
-    static_cast<SheetLayoutHost&>(w).UpdateAlignmentButtons();
+    w.SheetLayout().UpdateAlignmentButtons();
     for (const char* id : ids)
         EXPECT_EQ(tool(id).state(), 0) << id;
 }

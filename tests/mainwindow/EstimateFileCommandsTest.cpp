@@ -366,16 +366,15 @@ TEST_F(EstimateFileCommands, TheEstimateKeepsTheNomenclatureBoxesChoices)
     Open(Archive());
     estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
-    toolbars::NomenclatureSettings chosen = static_cast<toolbars::ToolStateWindow&>(*window).ToolState().Nomenclature;
+    toolbars::NomenclatureSettings chosen = window->Find<toolbars::ToolStateWindow>()->ToolState().Nomenclature;
     chosen.TheKeyOne = 5;
     chosen.TheKeyTwo = 7;
     chosen.DisplayWhatInNoms = 9;
     chosen.NomRowMode = true;
     chosen.NomGroupTheRows = 0;
     chosen.ColorNoms = "P";
-    static_cast<toolbars::ToolStateWindow&>(*window).SetNomenclatureSettings(chosen);
-    const toolbars::NomenclatureSettings kept =
-        static_cast<toolbars::ToolStateWindow&>(*window).ToolState().Nomenclature;
+    window->Find<toolbars::ToolStateWindow>()->SetNomenclatureSettings(chosen);
+    const toolbars::NomenclatureSettings kept = window->Find<toolbars::ToolStateWindow>()->ToolState().Nomenclature;
     EXPECT_EQ(kept.TheKeyOne, 5);
     EXPECT_EQ(kept.TheKeyTwo, 7);
     EXPECT_EQ(kept.DisplayWhatInNoms, 9);

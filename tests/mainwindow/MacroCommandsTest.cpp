@@ -100,7 +100,7 @@ TEST_F(MacroCommands, AMacroDefinedInTheNomenclatureRunsThereAgainAndOpensTheWor
 {
     startup::BuildMinuteFieldTable(); // as the program's start does
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "N");
-    auto& settings = static_cast<toolbars::ToolStateWindow&>(w);
+    auto& settings = *w.Find<toolbars::ToolStateWindow>();
     // The test's column layout leaves every column at width 0, which the export drops: the
     // view's columns get the width a user gives them, kept by every build of the view.
     for (startup::ColumnDefinition& d : startup::G().Estimates.ViewColumnDefs[size_t(w.QuotationID)])

@@ -7,8 +7,8 @@
 
 namespace sheetcommands {
 
-// The estimate window implements it; the main window's dispatcher reaches it
-// through the active window. The defaults do nothing.
+// The sheet layout of the estimate window answers them; the main window's
+// dispatcher reaches it through the active window. The defaults do nothing.
 class SheetCommands {
 public:
     virtual ~SheetCommands() = default;
@@ -57,8 +57,6 @@ public:
     virtual void SetTheFontsMenu(qint16 /*kind*/, bool /*forAlignment*/) {}
     // The styles dialog of the eight task depths, stamping them onto the tasks' labels.
     virtual void ShowDepthStyles() {}
-    // The roll-up formulas of the active special column (remembered) or of the last one.
-    virtual void InsertSpecialFormulas(bool /*fromTheMainMenu*/) {}
     // The bordereau's special columns: a summary column in the current column (main
     // menu) or in the column picked by a right click on the headings (pop-up), and a
     // merge column in either.
@@ -66,11 +64,7 @@ public:
     virtual void InsertSpecialCols() {}
     virtual void InsertSpecialColumn(startup::MergeColumn /*kind*/, bool /*fromMainMenu*/) {}
 
-    // The edit tools on the cells: the Delete key pressed on the sheet of the view (the task
-    // sheet in view A, the minute in view M); the bordereau's clear, and its insert and
-    // delete of whole rows or of whole columns past Z (view B).
-    virtual void PressDeleteKey() {}
-    virtual void DeleteMnu_Click() {}
+    // The bordereau's insert and delete of whole rows or of whole columns past Z (view B).
     virtual void InsertMnu_Click() {}
     virtual void KillMnu_Click() {}
     // Cut, copy and paste of the bordereau's cells (view B); one value of the task sheet
@@ -81,6 +75,18 @@ public:
     virtual void CopyAValueIn1() {}
     virtual void PasteAValueIn1() {}
     virtual void BpasteNameMnu_Click() {}
+};
+
+// The bordereau's cell commands that the pricing of the estimate window answers.
+// The defaults do nothing.
+class BordereauPriceCommands {
+public:
+    virtual ~BordereauPriceCommands() = default;
+
+    // The bordereau's clear (view B).
+    virtual void DeleteMnu_Click() {}
+    // The roll-up formulas of the active special column (remembered) or of the last one.
+    virtual void InsertSpecialFormulas(bool /*fromTheMainMenu*/) {}
 };
 
 } // namespace sheetcommands

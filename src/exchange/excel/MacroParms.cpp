@@ -31,8 +31,9 @@ constexpr int MacroWorkbookIndex = 1;
 MacroDefinition DefinitionWithEstimateSettings(MacroDefinition d)
 {
     d.view = startup::GetWhereAmIString().trimmed();
-    if (const auto* window = dynamic_cast<const toolbars::ToolStateWindow*>(startup::ActiveEstimateWindow())) {
-        const toolbars::NomenclatureSettings s = window->ToolState().Nomenclature;
+    startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    if (const auto* owner = window ? window->Find<toolbars::ToolStateWindow>() : nullptr) {
+        const toolbars::NomenclatureSettings s = owner->ToolState().Nomenclature;
         d.NomTakeEnvirIntoAccount = s.NomTakeEnvirIntoAccount;
         d.NomRowMode = s.NomRowMode;
         d.TheKeyOne = s.TheKeyOne;

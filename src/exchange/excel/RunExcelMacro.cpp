@@ -45,7 +45,7 @@ void RestoreMacroView(startup::EstimateWindowBase& window, MacroWindow& macroWin
     if (d.view == QLatin1String("N")) {
         window.MenuStrip(d.view);
         QCoreApplication::processEvents();
-        if (auto* settings = dynamic_cast<toolbars::ToolStateWindow*>(&window)) {
+        if (auto* settings = window.Find<toolbars::ToolStateWindow>()) {
             toolbars::NomenclatureSettings s = settings->ToolState().Nomenclature;
             s.NomTakeEnvirIntoAccount = d.NomTakeEnvirIntoAccount;
             s.NomRowMode = d.NomRowMode;
