@@ -9,12 +9,14 @@
 
 namespace estimatewindow {
 
-class ArraysExportPart : public excel::ArraysExportWindow {
+class ArraysExportPart : public excel::ArraysExportWindow, public excel::ArraysCommands {
 public:
     ArraysExportPart(EstimateSession& session, std::function<void()> giveFocus)
         : session_(session), giveFocus_(std::move(giveFocus))
     {
     }
+
+    void ExportArraysToExcel() override { excel::ExportArraysToExcel(*this); }
 
     std::vector<excel::ArrayTaskRecord> ArrayTaskRecords(int& current) override;
     const dao::Database& ArraysEstimate() const override { return session_.WPRObject; }

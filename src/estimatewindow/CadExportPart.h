@@ -7,12 +7,15 @@
 
 namespace estimatewindow {
 
-class CadExportPart : public cad::CadExportWindow {
+class CadExportPart : public cad::CadExportWindow, public cad::CadCommands {
 public:
     CadExportPart(EstimateSession& session, std::function<void()> giveFocus)
         : session_(session), giveFocus_(std::move(giveFocus))
     {
     }
+
+    void ExportSchemelectMaterialFile() override { cad::ExportSchemelectMaterialFile(*this); }
+    void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*this); }
 
     bool CadTaskMode() const override;
     std::optional<QList<cad::CandidateLine>> CadCandidateLines() override;

@@ -61,20 +61,15 @@ namespace estimatewindow {
 using namespace detail;
 using startup::Text;
 
-EnvironmentPart::EnvironmentPart(EstimateSession& session, EnvironmentHost& host,
-                                 environment::EnvironmentWindow& window, QWidget* frame, QWidget* panel, QLabel* cover)
-    : QObject(frame), session_(session), host_(host), window_(window), frame_(frame), panel_(panel), cover_(cover)
+EnvironmentPart::EnvironmentPart(EstimateSession& session, EnvironmentHost& host, QWidget* frame, QWidget* panel,
+                                 QLabel* cover)
+    : QObject(frame), session_(session), host_(host), frame_(frame), panel_(panel), cover_(cover)
 {
 }
 
 sheet::SheetView* EnvironmentPart::EnvironView() const
 {
     return session_.Window->F1Book1(1);
-}
-
-sheet::Workbook& EnvironmentPart::EnvironWorkbook() const
-{
-    return window_.EnvironWorkbook();
 }
 
 void EnvironmentPart::SetUpEnvironment()
@@ -181,7 +176,7 @@ bool EnvironmentPart::EnvironRefreshNoticeEvent(QObject* watched, QEvent* event)
 void EnvironmentPart::NeedAnEnvironRefresh(bool setMe)
 {
     const QString view = startup::GetWhereAmIString();
-    if (!environment::NeedAnEnvironRefresh(window_, setMe)) {
+    if (!environment::NeedAnEnvironRefresh(*this, setMe)) {
         if (view == QLatin1String("E")) {
             blinker_.stop();
             refreshNotice_->hide();
@@ -200,7 +195,7 @@ void EnvironmentPart::NeedAnEnvironRefresh(bool setMe)
         kindRowEditPending_ && (current == environment::LabourSheet || current == environment::SupplySheet ||
                                 current == environment::CurrencySheet);
     if ((session_.Options.FourthEnvirWord & 0x80) && !kindRowEdit)
-        host_.RecalculateForEnvironRefresh(false);
+        RecalculateForEnvironRefresh(false);
 }
 
 void EnvironmentPart::Blinker_Timer()
@@ -220,14 +215,20 @@ void EnvironmentPart::RefreshNotice_Click()
 {
     blinker_.stop();
     refreshNotice_->hide();
-    host_.RecalculateForEnvironRefresh(session_.Options.FourthEnvirWord & 0x800);
+    RecalculateForEnvironRefresh(session_.Options.FourthEnvirWord & 0x800);
 }
 
 void EnvironmentPart::RecalculateForEnvironRefresh(bool global)
 {
     // The window drives the calculation through its calculation face.
-    if (auto* calcWindow = dynamic_cast<calc::CalcWindow*>(&window_))
+    if (auto* calcWindow = session_.Window->Find<calc::CalcWindow>())
         global ? calc::CalculGlobal(*calcWindow) : calc::CalculPartiel(*calcWindow);
+}
+
+void EnvironmentPart::RunModal(QDialog& dialog)
+{
+    if (auto* calcWindow = session_.Window->Find<calc::CalcWindow>())
+        calcWindow->RunModal(dialog);
 }
 
 void EnvironmentPart::DefineIterations()
@@ -252,9 +253,9 @@ void EnvironmentPart::LoadEnvironment()
     eLabel1_->setGeometry(EnvironView()->geometry());
     eLabel1_->show();
     eLabel1_->raise();
-    environment::ReadKindLists(window_);
-    environment::EmulateEnvironForm_Load(window_, session_.Environment);
-    environment::EnvironForm_Activate(window_, session_.Environment);
+    environment::ReadKindLists(*this);
+    environment::EmulateEnvironForm_Load(*this, session_.Environment);
+    environment::EnvironForm_Activate(*this, session_.Environment);
     environment::FillTheSheetBar(EnvironWorkbook(), session_.Options, *environTabs_);
     LoadENVVar();
     host_.SetCoeffsAreAutoSet();
@@ -264,13 +265,13 @@ void EnvironmentPart::LoadEnvironment()
 
 void EnvironmentPart::LoadENVVar()
 {
-    PublishVariablesIn({&EnvironWorkbook(), &host_.EstimateBook()}, true);
+    PublishVariablesIn({&EnvironWorkbook(), BillWorkbook()}, true);
     WriteManagementDataNames();
 }
 
 void EnvironmentPart::WriteManagementDataNames()
 {
-    management::WriteManagementDataNames({&EnvironWorkbook(), &host_.EstimateBook()}, session_.WPRObject);
+    management::WriteManagementDataNames({&EnvironWorkbook(), BillWorkbook()}, session_.WPRObject);
     UpdateScenarioDefinedName();
 }
 
@@ -303,12 +304,12 @@ void EnvironmentPart::ReplaceWholeContent(const QString& workbookFile, const dao
             kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)] = environ.text(row, col);
     // The records first: a source that cannot be read leaves the estimate whole.
     tasks::ReplaceWholeContent(host_.EstimateStore(), source);
-    host_.EstimateBook().read(workbookFile);
+    BillWorkbook()->read(workbookFile);
     host_.ReloadingTree();
     for (int row = 1; row <= 2; ++row)
         for (int col = keptFirstCol; col <= keptLastCol; ++col)
             environ.setText(row, col, kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)]);
-    environment::WriteActiveScenarioHeader(host_.EstimateBook(), EnvironWorkbook(), session_.Options.TheActiveScenario);
+    environment::WriteActiveScenarioHeader(*BillWorkbook(), EnvironWorkbook(), session_.Options.TheActiveScenario);
 }
 
 void EnvironmentPart::ShowEstimateVariablesDialog()
@@ -320,12 +321,12 @@ void EnvironmentPart::ShowEstimateVariablesDialog()
         session_.Window->WriteRecalcInAllWPRRecords();
         estimatefile::MarkWorkbooksToBeCalculated(session_.WPRObject);
     });
-    host_.RunModal(dialog);
+    RunModal(dialog);
 }
 
 void EnvironmentPart::ImportCSVIntoEnviron()
 {
-    environment::ImportCSVIntoEnviron(window_, [](QDialog& dialog) { database::RunModal(dialog); });
+    environment::ImportCSVIntoEnviron(*this, [](QDialog& dialog) { database::RunModal(dialog); });
 }
 
 void EnvironmentPart::LoadEnvironFromEstimate()
@@ -336,7 +337,7 @@ void EnvironmentPart::LoadEnvironFromEstimate()
     startup::EnableEstimateWindows(false);
     book.setRepaint(false);
     session_.SelChangeLocker = true;
-    const environment::EnvironLoad loaded = environment::LoadEnvironFromEstimate(window_, session_.Environment);
+    const environment::EnvironLoad loaded = environment::LoadEnvironFromEstimate(*this, session_.Environment);
     book.setRepaint(true);
     session_.SelChangeLocker = false;
     g.OperationRunning = false;
@@ -357,16 +358,16 @@ void EnvironmentPart::LoadEnvironFromEstimate()
 
 void EnvironmentPart::EDeleteMnu_Click()
 {
-    environment::EC_Clear(window_);
+    environment::EC_Clear(*this);
     EnvironF1Book1_SelChange();
 }
 
 void EnvironmentPart::ClearAllData()
 {
     if (session_.Window->TheWhereAmIString == QLatin1String("E")) {
-        environment::ClearAllEnviron(window_);
+        environment::ClearAllEnviron(*this);
     } else if (session_.Window->TheWhereAmIString == QLatin1String("B")) {
-        sheet::Workbook& book = host_.EstimateBook();
+        sheet::Workbook& book = *BillWorkbook();
         sheet::Sheet& bill = book.sheet(EstimateBordereauSheet);
         if (environment::ClearAllBordereau(bill, bordereau::InFreeArea(book, bill.activeCell().row)))
             session_.Window->SetNeedToSave();
@@ -376,29 +377,29 @@ void EnvironmentPart::ClearAllData()
 void EnvironmentPart::ECutMnu_Click()
 {
     session_.Window->SetNeedToSave();
-    environment::EC_Cut(window_);
+    environment::EC_Cut(*this);
 }
 
 void EnvironmentPart::ECopyMnu_Click()
 {
     session_.Window->SetNeedToSave();
-    environment::EC_Copy(window_);
+    environment::EC_Copy(*this);
 }
 
 void EnvironmentPart::EPasteMnu_Click()
 {
-    environment::EC_Paste(window_, [this](QDialog& dialog) { host_.RunModal(dialog); });
+    environment::EC_Paste(*this, [this](QDialog& dialog) { RunModal(dialog); });
     EnvironF1Book1_SelChange();
 }
 
 void EnvironmentPart::EInsertMnu_Click()
 {
-    environment::EInsertCells(window_);
+    environment::EInsertCells(*this);
 }
 
 void EnvironmentPart::EKillMnu_Click()
 {
-    environment::EKillCells(window_);
+    environment::EKillCells(*this);
 }
 
 void EnvironmentPart::ImportFromExcel()
@@ -406,7 +407,7 @@ void EnvironmentPart::ImportFromExcel()
     sheet::Workbook& book = EnvironWorkbook();
     book.setRepaint(false);
     session_.SelChangeLocker = true;
-    environment::ImportFromExcel(window_, YPortMyFile);
+    environment::ImportFromExcel(*this, YPortMyFile);
     session_.SelChangeLocker = false;
     book.setRepaint(true);
     EnvironF1Book1_SelChange();
@@ -416,13 +417,12 @@ void EnvironmentPart::ImportFromExcel()
 
 void EnvironmentPart::WriteVariableInEnv()
 {
-    environment::WriteVariableInEnv(window_, host_.EstimateBook(), [this](QDialog& dialog) { host_.RunModal(dialog); });
+    environment::WriteVariableInEnv(*this, *BillWorkbook(), [this](QDialog& dialog) { RunModal(dialog); });
 }
 
 void EnvironmentPart::EpasteNameMnu_Click()
 {
-    environment::EpasteNameMnu_Click(window_, host_.EstimateBook(),
-                                     [this](QDialog& dialog) { host_.RunModal(dialog); });
+    environment::EpasteNameMnu_Click(*this, *BillWorkbook(), [this](QDialog& dialog) { RunModal(dialog); });
 }
 
 void EnvironmentPart::ESaveAS()
@@ -453,21 +453,21 @@ void EnvironmentPart::SetSI(int whichBook)
 
 void EnvironmentPart::AssignGlobalVariablesFromEnvir()
 {
-    if (environment::AssignVariablesFromCells(EnvironWorkbook(), host_.EstimateBook(),
-                                              {&host_.EstimateBook(), &EnvironWorkbook(), session_.Workbooks[2].get()},
+    if (environment::AssignVariablesFromCells(EnvironWorkbook(), *BillWorkbook(),
+                                              {BillWorkbook(), &EnvironWorkbook(), session_.Workbooks[2].get()},
                                               std::size_t(session_.Window->QuotationID)))
         estimatefile::MarkWorkbooksToBeCalculated(session_.WPRObject);
 }
 
 void EnvironmentPart::SetNamesFromBordereau()
 {
-    environment::SetNamesFromBordereau(host_.EstimateBook(), EnvironWorkbook());
+    environment::SetNamesFromBordereau(*BillWorkbook(), EnvironWorkbook());
     AssignGlobalVariablesFromEnvir();
 }
 
 void EnvironmentPart::EOverUnload()
 {
-    environment::EOverUnload(window_, session_.Environment);
+    environment::EOverUnload(*this, session_.Environment);
 }
 
 void EnvironmentPart::ECboModeCheck()
@@ -478,7 +478,7 @@ void EnvironmentPart::ECboModeCheck()
         return;
     session_.EnvironUpdateRunning = true;
     host_.SetWindowBusy(true);
-    environment::ECboModeCheck(window_, mode->listIndex());
+    environment::ECboModeCheck(*this, mode->listIndex());
     {
         // A refused change shows the mode in force again.
         const QSignalBlocker quiet(tools);
@@ -492,7 +492,7 @@ void EnvironmentPart::ECboModeCheck()
 
 void EnvironmentPart::PlaceEnvironCellCombo()
 {
-    const QStringList entries = environment::EnvironComboEntries(window_);
+    const QStringList entries = environment::EnvironComboEntries(*this);
     if (entries.isEmpty() || environment::IsEnvironCellSharedLocked(EnvironWorkbook(), session_.Options, true)) {
         session_.combo1_->hide();
         return;
@@ -511,7 +511,7 @@ void EnvironmentPart::Combo1_Click(int index)
 {
     const sheet::CellRef at = EnvironWorkbook().current().activeCell();
     session_.combo1_->setEnabled(false);
-    environment::StoreEnvironChoice(window_, at.row, at.col, session_.combo1_->itemText(index));
+    environment::StoreEnvironChoice(*this, at.row, at.col, session_.combo1_->itemText(index));
     session_.combo1_->setEnabled(true);
     EnvironF1Book1_SelChange();
 }
@@ -551,7 +551,7 @@ void EnvironmentPart::Combo2_Click(int index)
 {
     const QCursor before = EnvironView()->cursor();
     EnvironView()->setCursor(Qt::WaitCursor);
-    environment::ChooseListBreakdown(window_, index);
+    environment::ChooseListBreakdown(*this, index);
     EnvironView()->setCursor(before);
     session_.Window->GiveFocusTOActiveControl();
 }
@@ -751,7 +751,7 @@ void EnvironmentPart::EnvironF1Book1_CancelEdit()
     const sheet::CellRef at = book.current().activeCell();
     if (environment::IsBalancingCoefficientCell(book.currentSheet(), at.row, at.col) ||
         environment::IsBalancingCoefficientCell(book.currentSheet(), at.row, at.col + 1))
-        environment::EC_Clear(window_);
+        environment::EC_Clear(*this);
 }
 
 void EnvironmentPart::SetCoeffFormulasForMode()
@@ -818,7 +818,7 @@ void EnvironmentPart::EnvironF1Book1_EndEdit(QString& text)
     kindRowEditPending_ =
         (book.currentSheet() == environment::LabourSheet || book.currentSheet() == environment::SupplySheet) &&
         at.row >= environment::FirstKindRow && at.row <= environment::LastKindRow;
-    if (!environment::CheckTypedEnvironEntry(window_, book.currentSheet(), at.row, at.col, text)) {
+    if (!environment::CheckTypedEnvironEntry(*this, book.currentSheet(), at.row, at.col, text)) {
         kindRowEditPending_ = false;
         environEdit_ = {0, 0, 0, QString(), environEdit_.BalanceTyping};
         EnvironView()->abandonEdit();
@@ -831,7 +831,7 @@ void EnvironmentPart::EnvironF1Book1_Modified()
     const EnvironEdit edit = std::exchange(environEdit_, {});
     session_.Window->CannotCallRGenWithoutChecking = true;
     MarkEnvironModified();
-    if (edit.sheet != 0 && !environment::StoreEnvironEntry(window_, edit.sheet, edit.row, edit.col))
+    if (edit.sheet != 0 && !environment::StoreEnvironEntry(*this, edit.sheet, edit.row, edit.col))
         Quietly([&] { EnvironWorkbook().sheet(edit.sheet).setEntry(edit.row, edit.col, edit.previous); });
     kindRowEditPending_ = false;
 }

@@ -2,6 +2,8 @@
 // cell box, combos and refresh notice, its edits, menus, format dialogs and tools.
 #pragma once
 
+#include "estimate/environment/EnvironmentCommands.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "platform/sheet/CellFormat.h"
 
 #include <QObject>
@@ -28,9 +30,6 @@ class CalcWindow;
 namespace dao {
 class Database;
 }
-namespace environment {
-class EnvironmentWindow;
-}
 namespace sheet {
 class Sheet;
 class SheetView;
@@ -49,13 +48,9 @@ class EnvironmentHost {
 public:
     virtual ~EnvironmentHost() = default;
 
-    // The recalculation that refreshes the summary pages: the global one, else the partial one.
-    virtual void RecalculateForEnvironRefresh(bool global) = 0;
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     virtual void EnvironSheet_SelChange() = 0;
-    virtual void RunModal(QDialog& dialog) = 0;
-    virtual sheet::Workbook& EstimateBook() const = 0;
     virtual void SetCoeffsAreAutoSet() = 0;
     virtual void SetEnvironPrintTools() = 0;
     // Applies `change` to the selection of view B or E, marking the estimate modified.
@@ -71,11 +66,10 @@ public:
     virtual bool DeferredWorkMustWait() const = 0;
 };
 
-class EnvironmentPart : public QObject {
+class EnvironmentPart : public QObject, public environment::EnvironmentCommands, public environment::EnvironmentWindow {
 public:
     // `panel` holds the workbook's view, `cover` is the window's cover panel.
-    EnvironmentPart(EstimateSession& session, EnvironmentHost& host, environment::EnvironmentWindow& window,
-                    QWidget* frame, QWidget* panel, QLabel* cover);
+    EnvironmentPart(EstimateSession& session, EnvironmentHost& host, QWidget* frame, QWidget* panel, QLabel* cover);
 
     void SetUpEnvironment();
     void LoadEnvironment();
@@ -91,7 +85,7 @@ public:
     // buttons CommandX(3) and CommandX(4) of sheets 3, 4 and 8.
     QFrame* SSPanel6() const { return ssPanel6_; }
     std::array<QPushButton*, 5> CommandX{};
-    bool EnvironWorkbookShown();
+    bool EnvironWorkbookShown() override;
     // Combo2: the breakdown of a list-column sheet (20 to 37), shown on that sheet.
     QComboBox* Combo2() const { return combo2_; }
     void PlaceEnvironCellCombo();
@@ -117,7 +111,7 @@ public:
     // --- the refresh notice (SSPanel1 with Picture1 and Label6), hidden with the workbook
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    void NeedAnEnvironRefresh(bool setMe);
+    void NeedAnEnvironRefresh(bool setMe) override;
     QFrame* EnvironRefreshNotice() const { return refreshNotice_; }
     // A click on the notice or its parts; true when `event` was the notice's.
     bool EnvironRefreshNoticeEvent(QObject* watched, QEvent* event);
@@ -127,11 +121,11 @@ public:
     // --- the workbook and the estimate variables
     void EOverUnload();
     // The price mode chosen in the toolbar's "ID_Mode".
-    void ECboModeCheck();
-    void GoDirectlyToEnviron(qint16 page);
-    void RepairEnvironFromMaster();
+    void ECboModeCheck() override;
+    void GoDirectlyToEnviron(qint16 page) override;
+    void RepairEnvironFromMaster() override;
     // Asks the environment's iteration limits (the "Iterate" dialog).
-    void DefineIterations();
+    void DefineIterations() override;
     // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
     void SetCoeffFormulasForMode();
     // The estimate variables as defined names of the estimate sheet and the
@@ -151,41 +145,51 @@ public:
     void SetNamesFromBordereau();
     // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
     void SetSI(int whichBook);
-    void ShowEstimateVariablesDialog();
-    void ImportCSVIntoEnviron();
-    void LoadEnvironFromEstimate();
-    void ImportFromExcel();
-    void WriteVariableInEnv();
-    void EpasteNameMnu_Click();
+    void ShowEstimateVariablesDialog() override;
+    void ImportCSVIntoEnviron() override;
+    void LoadEnvironFromEstimate() override;
+    void ImportFromExcel() override;
+    void WriteVariableInEnv() override;
+    void EpasteNameMnu_Click() override;
+
+    // --- the estimate as the environment code sees it
+    startup::EstimateWindowBase& Base() override { return *session_.Window; }
+    estimatefile::EstimateOptions& EnvironOptions() override { return session_.Options; }
+    dao::Database EstimateDatabase() override { return session_.WPRObject; }
+    dao::Workspace& EstimateWorkspace() override { return session_.MyWorkspace; }
+    sheet::Workbook& EnvironWorkbook() override { return *session_.Workbooks[EstimateSession::EnvironSheetIndex]; }
+    bool& RecordEnvironSheetFlag() override { return session_.RecordEnvironSheet; }
+    bool& UnloadIsOverFlag() override { return session_.UnloadIsOver; }
+    sheet::Workbook* BillWorkbook() override { return session_.Workbooks[EstimateSession::EstimateSheetIndex].get(); }
 
     // --- the Edit, File, Calc and Tools menus of the view
-    void EDeleteMnu_Click();
-    void ClearAllData();
-    void ECutMnu_Click();
-    void ECopyMnu_Click();
-    void EPasteMnu_Click();
-    void EInsertMnu_Click();
-    void EKillMnu_Click();
-    void ESaveAS();
-    void ErecordMnu_Click();
-    void EMnuCalcItem_Click(qint16 item);
-    void EMnuToolsItem_Click(qint16 item);
+    void EDeleteMnu_Click() override;
+    void ClearAllData() override;
+    void ECutMnu_Click() override;
+    void ECopyMnu_Click() override;
+    void EPasteMnu_Click() override;
+    void EInsertMnu_Click() override;
+    void EKillMnu_Click() override;
+    void ESaveAS() override;
+    void ErecordMnu_Click() override;
+    void EMnuCalcItem_Click(qint16 item) override;
+    void EMnuToolsItem_Click(qint16 item) override;
 
     // --- the format dialogs of the selection
-    void EFontMnu_Click();
-    void ERowHeight();
-    void EColumnWidth();
-    void EFmnNumberMnu_Click();
-    void EAlignMnu_Click();
-    void EBorderMnu_Click();
-    void EFillMnu_Click();
-    void EFontColorMnu_Click();
-    void InsertANewChart(qint16 passedParm);
-    void EFindMnu_Click();
-    void FindAndReplace();
-    void EGotoMnu_Click();
-    void ENameMnu_Click();
-    void EProtectMnu_Click();
+    void EFontMnu_Click() override;
+    void ERowHeight() override;
+    void EColumnWidth() override;
+    void EFmnNumberMnu_Click() override;
+    void EAlignMnu_Click() override;
+    void EBorderMnu_Click() override;
+    void EFillMnu_Click() override;
+    void EFontColorMnu_Click() override;
+    void InsertANewChart(qint16 passedParm) override;
+    void EFindMnu_Click() override;
+    void FindAndReplace() override;
+    void EGotoMnu_Click() override;
+    void ENameMnu_Click() override;
+    void EProtectMnu_Click() override;
     // The font dialog from `current`: the chosen face, and the chosen colour when `withColor`
     // offers it (else `current`'s); none when cancelled.
     std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor);
@@ -195,9 +199,10 @@ public:
     void MarkEnvironFormatted();
 
 private:
-    // F1Book1(1) and its workbook.
+    // F1Book1(1).
     sheet::SheetView* EnvironView() const;
-    sheet::Workbook& EnvironWorkbook() const;
+    // Through the window's calculation face.
+    void RunModal(QDialog& dialog);
     // The estimate variables and fixed names as defined names of `books`.
     void PublishVariablesIn(const std::vector<sheet::Workbook*>& books, bool withDirectories);
     void EnvironTabs_Click(int index);
@@ -235,7 +240,6 @@ private:
 
     EstimateSession& session_;
     EnvironmentHost& host_;
-    environment::EnvironmentWindow& window_;
     QWidget* frame_;
     QWidget* panel_; // the environment panel
     QLabel* cover_;  // the cover panel

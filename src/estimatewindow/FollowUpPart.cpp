@@ -1,6 +1,8 @@
 // The work follow-up export of the estimate window.
 #include "estimatewindow/FollowUpPart.h"
 
+#include "estimatefile/TrailingRows.h"
+#include "exchange/excel/MacroWindow.h"
 #include "exchange/followup/WorkFollowUp.h"
 #include "startup/WindowSlots.h"
 
@@ -16,13 +18,9 @@ constexpr int LastKeyColumn = 3;
 
 } // namespace
 
-FollowUpPart::FollowUpPart(EstimateSession& session, FollowUpHost& host) : session_(session), host_(host)
+FollowUpPart::FollowUpPart(EstimateSession& session, FollowUpHost& host, reports::ReportWindow& printing)
+    : session_(session), host_(host), printing_(printing)
 {
-}
-
-void FollowUpPart::ExportToWorkFollower(bool fromTimer)
-{
-    followup::ExportToWorkFollower(*this, fromTimer);
 }
 
 void FollowUpPart::FollowUpTick()
@@ -36,6 +34,12 @@ bool FollowUpPart::SellingPriceFieldsShown() const
         if (session_.Minute.Map.GetTheColFromField(field) > LastKeyColumn)
             return true;
     return false;
+}
+
+void FollowUpPart::TrimEstimateWorkbook()
+{
+    if (auto* sheets = session_.Window->Find<excel::MacroWindow>())
+        sheets->RemoveBottomLinesRightCols(estimatefile::EstimateBookIndex);
 }
 
 void FollowUpPart::StopFollowUpTimer()

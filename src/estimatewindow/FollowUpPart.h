@@ -6,13 +6,10 @@
 
 namespace estimatewindow {
 
-// What the follow-up export calls of the rest of the window.
+// What the follow-up export calls of the frame.
 class FollowUpHost {
 public:
     virtual ~FollowUpHost() = default;
-    virtual reports::ReportWindow& FollowUpPrinting() = 0;
-    // RemoveBottomLinesRightCols of workbook 0.
-    virtual void TrimEstimateWorkbook() = 0;
     // Sets the caller mark of ConfigTimer and stops it.
     virtual void StopOutsideProgramTimer(const QString& caller) = 0;
     virtual void GiveFocusToOtherWindow() = 0;
@@ -20,18 +17,16 @@ public:
 
 class FollowUpPart : public followup::FollowUpWindow {
 public:
-    FollowUpPart(EstimateSession& session, FollowUpHost& host);
+    FollowUpPart(EstimateSession& session, FollowUpHost& host, reports::ReportWindow& printing);
 
-    // The window's public method: false the user's command, true a tick of ConfigTimer.
-    void ExportToWorkFollower(bool fromTimer);
     // A tick of ConfigTimer while the follow-up program is followed.
     void FollowUpTick();
 
-    reports::ReportWindow& FollowUpPrinting() override { return host_.FollowUpPrinting(); }
+    reports::ReportWindow& FollowUpPrinting() override { return printing_; }
     const estimatefile::EstimateOptions& FollowUpOptions() const override { return session_.Options; }
     const sheetcommands::LevelStyle& SubTotalStyle() const override { return session_.LevelStyles.SubTotal; }
     bool SellingPriceFieldsShown() const override;
-    void TrimEstimateWorkbook() override { host_.TrimEstimateWorkbook(); }
+    void TrimEstimateWorkbook() override;
     void StopFollowUpTimer() override;
     void ArmFollowUpTimer(int interval) override;
     void GiveFocusToOtherWindow() override { host_.GiveFocusToOtherWindow(); }
@@ -39,6 +34,7 @@ public:
 private:
     EstimateSession& session_;
     FollowUpHost& host_;
+    reports::ReportWindow& printing_;
 };
 
 } // namespace estimatewindow

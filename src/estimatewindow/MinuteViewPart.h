@@ -5,6 +5,7 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/columns/MinutePresentation.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteStoreWindow.h"
@@ -108,7 +109,8 @@ class MinuteViewPart : public QObject,
                        public minute::MinuteWindow,
                        public minute::MinuteStoreWindow,
                        public calc::MinuteSheetHost,
-                       public columns::PresentationWindow {
+                       public columns::PresentationWindow,
+                       public environment::MinuteKindLists {
     Q_OBJECT
 
 public:
@@ -188,10 +190,10 @@ public:
     // The minute's kind, currency and rate lists after the environment changed their
     // tables: refilled, the sheet rebuilt when a kind shown in columns was renamed,
     // the open minute recalculated in view M and the current line's task reopened.
-    void RememberKindDescriptions(bool hours);
-    void CheckForBindCols();
-    void CheckForBindColsInCur();
-    void CheckForBindColsInHours();
+    void RememberKindDescriptions(bool hours) override;
+    void CheckForBindCols() override;
+    void CheckForBindColsInCur() override;
+    void CheckForBindColsInHours() override;
     // Shows the open task in the minute's header (figures, owner), selects its node,
     // reads it into the task sheet row and keeps its forced mode and minute cost.
     void EmulateMinuteForm_Activate();

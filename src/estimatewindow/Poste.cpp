@@ -81,7 +81,6 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     font.setBold(true);
     setFont(font);
     bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *this, this);
-    statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *this, *this, items_);
 
     for (int i = 0; i < 3; ++i) {
         Workbooks[size_t(i)] = std::make_unique<sheet::Workbook>();
@@ -132,11 +131,15 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     frame4_->hide();
     panel5_ = new CoverPanel(this);
     minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
+    Parts.Add<environment::MinuteKindLists>(*minute_);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
     Parts.Add<toolbars::NomenclatureRegrouping>(*nomenclature_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
-    environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
+    environment_ = std::make_unique<EnvironmentPart>(*this, *this, this, panel3_, panel5_);
+    Parts.Add<environment::EnvironmentCommands>(*environment_);
+    Parts.Add<environment::EnvironmentWindow>(*environment_);
+    statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *environment_, *this, items_);
     sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, *this, this,
                                                      SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_,
                                                                          panel5_, &timer8_, &asianTimer_, &TimerLink,
@@ -147,10 +150,14 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     toolState_ = std::make_unique<ToolStatePart>(*this);
     Parts.Add<toolbars::ToolStateWindow>(*toolState_);
     scribe_ = std::make_unique<ScribePart>(*this);
-    followUp_ = std::make_unique<FollowUpPart>(*this, *this);
+    Parts.Add<scribe::ScribeCommands>(*scribe_);
+    followUp_ = std::make_unique<FollowUpPart>(*this, *this, *print_);
+    Parts.Add<followup::FollowUpWindow>(*followUp_);
     word_ = std::make_unique<WordDocumentPart>(*this);
     cadExport_ = std::make_unique<CadExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
+    Parts.Add<cad::CadCommands>(*cadExport_);
     arraysExport_ = std::make_unique<ArraysExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
+    Parts.Add<excel::ArraysCommands>(*arraysExport_);
     lineAttachments_ = std::make_unique<LineAttachmentsPart>(
         *this, LineAttachmentsHost{[this](int row) { return SeekMinuteLineOfRow(row); },
                                    [this] { QuicklyRebindTheODBC(); }, [this] { GiveFocusTOActiveControl(); },
@@ -161,8 +168,9 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     new NomenclatureReplacePart(
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
     pricing_ = std::make_unique<PricingPart>(
-        *this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this}, this, label2_, panel5_);
+        *this, *this, PricingWindows{*this, *this, *this, *environment_, *this, *this, *this}, this, label2_, panel5_);
     Parts.Add<sheetcommands::BordereauPriceCommands>(*pricing_);
+    Parts.Add<environment::CoefficientFreezeCommands>(*pricing_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();

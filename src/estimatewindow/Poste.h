@@ -96,13 +96,11 @@ class Poste : public QWidget,
               public tasks::TaskCommands,
               public bordereau::PricingCommands,
               public minute::MinuteCommands,
-              public environment::EnvironmentCommands,
               public EstimateSession,
               public estimatefile::EstimateFileWindow,
               public discounts::DiscountContextWindow,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
-              public environment::EnvironmentWindow,
               public minute::MinuteWindow,
               public calc::MinuteSheetHost,
               public calc::CalcWindow,
@@ -120,12 +118,9 @@ class Poste : public QWidget,
               public PricingHost,
               public MinuteViewHost,
               public NomenclatureHost,
-              public scribe::ScribeCommands,
               public FollowUpHost,
               public excel::MacroWindow,
               public RowsImportHost,
-              public cad::CadCommands,
-              public excel::ArraysCommands,
               public nomview::NomenclatureCommands,
               public NomenclatureEditHost,
               public MouseHost {
@@ -212,20 +207,13 @@ public:
     {
         return minuteTools_->InsertIntoTaskMinute(key, insertFromSource);
     }
-    void ScribeExternal() override { scribe_->ScribeExternal(); }
-    // The work follow-up export: the toolbar's call gives false, ConfigTimer's true.
+    // The work follow-up export.
     FollowUpPart& FollowUp() { return *followUp_; }
-    void ExportToWorkFollower(bool fromTimer) { followUp_->ExportToWorkFollower(fromTimer); }
     // The import of workbook rows into the minute.
     RowsImportPart& RowsImport() { return *rowsImport_; }
     void StartExcelArticlesImport() override { rowsImport_->StartExcelArticlesImport(); }
     // The estimate's text document: its work file and option letters.
     WordDocumentPart& WordDocument() { return *word_; }
-    // The parts lists of the two CAD programs.
-    void ExportSchemelectMaterialFile() override { cad::ExportSchemelectMaterialFile(*cadExport_); }
-    void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
-    // The arrays of the current task's minute lines as one workbook.
-    void ExportArraysToExcel() override { excel::ExportArraysToExcel(*arraysExport_); }
     // --- quotation management (PosteManagement.cpp)
     // Tools item 1: the management window on this estimate (the simple one in simple
     // management mode), then its names in the workbooks.
@@ -312,14 +300,10 @@ private:
     word::WordDocumentWindow* EstimateWordDocument() override { return word_.get(); }
 
     // --- environment workbook (view E)
-    estimatefile::EstimateOptions& EnvironOptions() override { return Options; }
     dao::Workspace& EstimateWorkspace() override { return MyWorkspace; }
     sheet::Workbook& EnvironWorkbook() override { return *Workbooks[1]; }
-    bool& RecordEnvironSheetFlag() override { return RecordEnvironSheet; }
-    bool& UnloadIsOverFlag() override { return UnloadIsOver; }
-    sheet::Workbook* BillWorkbook() override { return Workbooks[0].get(); }
     environment::EnvironmentState& EnvironState() override { return Environment; }
-    environment::EnvironmentWindow& EnvironmentOfWindow() override { return *this; }
+    environment::EnvironmentWindow& EnvironmentOfWindow() override { return *environment_; }
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     void EnvironSheet_SelChange() override;
@@ -568,7 +552,6 @@ private:
     calc::CalcContext RunContext() override { return pricing_->RunContext(); }
     void LoadEnvironmentWhenNeeded() override { pricing_->LoadEnvironmentWhenNeeded(); }
     void WriteCoeffInTree() override { pricing_->WriteCoeffInTree(); }
-    void FreezeCalculatedCoefficients() override { pricing_->FreezeCalculatedCoefficients(); }
     void WriteVariableInBordereau() override { pricing_->WriteVariableInBordereau(); }
     double RoundPricePerUnit(double price, bool nudged) const override
     {
@@ -635,7 +618,6 @@ private:
     void MMnuFileItem_Click(qint16 index) override { minute_->MMnuFileItem_Click(index); }
     void MMnuCalcItem_Click(qint16 index) override { minute_->MMnuCalcItem_Click(index); }
     void MMnuVentilItem_Click(qint16 index) override { minute_->MMnuVentilItem_Click(index); }
-    void EMnuVentilItem_Click(qint16 index) override { minute_->EMnuVentilItem_Click(index); }
     void MnuVentilItem_Click(qint16 index) override { minute_->MnuVentilItem_Click(index); }
     void MmnuScreenItem_Click(qint16 index) override { minute_->MmnuScreenItem_Click(index); }
     void ShowMinutePresentationDialog() override { minute_->ShowMinutePresentationDialog(); }
@@ -650,9 +632,6 @@ private:
     void SetLastLineInMinute() override { minute_->SetLastLineInMinute(); }
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override { minute_->DefineIfRowsShouldBeShown(onlyThisMinute); }
     void RebindMinuteKeepingPosition() override { minute_->RebindMinuteKeepingPosition(); }
-    void RememberKindDescriptions(bool hours) override { minute_->RememberKindDescriptions(hours); }
-    void CheckForBindColsInCur() override { minute_->CheckForBindColsInCur(); }
-    void CheckForBindColsInHours() override { minute_->CheckForBindColsInHours(); }
     void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
     void RefreshTheNoms() override { nomenclature_->RefreshTheNoms(); }
     void SelectAllMinute() override { minute_->SelectAllMinute(); }
@@ -757,12 +736,7 @@ private:
 
     // --- forwarded to EnvironmentPart
     QTabBar* EnvironTabs() const override { return environment_->EnvironTabs(); }
-    bool EnvironWorkbookShown() override { return environment_->EnvironWorkbookShown(); }
     void NeedAnEnvironRefresh(bool setMe) override { environment_->NeedAnEnvironRefresh(setMe); }
-    void ECboModeCheck() override { environment_->ECboModeCheck(); }
-    void GoDirectlyToEnviron(qint16 page) override { environment_->GoDirectlyToEnviron(page); }
-    void RepairEnvironFromMaster() override { environment_->RepairEnvironFromMaster(); }
-    void DefineIterations() override { environment_->DefineIterations(); }
     void LoadENVVar() override { environment_->LoadENVVar(); }
     void UpdateScenarioDefinedName() override { environment_->UpdateScenarioDefinedName(); }
     void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override
@@ -770,37 +744,6 @@ private:
         environment_->ReplaceWholeContent(workbookFile, source);
     }
     void AssignGlobalVariablesFromEnvir() override { environment_->AssignGlobalVariablesFromEnvir(); }
-    void ShowEstimateVariablesDialog() override { environment_->ShowEstimateVariablesDialog(); }
-    void ImportCSVIntoEnviron() override { environment_->ImportCSVIntoEnviron(); }
-    void LoadEnvironFromEstimate() override { environment_->LoadEnvironFromEstimate(); }
-    void ImportFromExcel() override { environment_->ImportFromExcel(); }
-    void WriteVariableInEnv() override { environment_->WriteVariableInEnv(); }
-    void EpasteNameMnu_Click() override { environment_->EpasteNameMnu_Click(); }
-    void EDeleteMnu_Click() override { environment_->EDeleteMnu_Click(); }
-    void ClearAllData() override { environment_->ClearAllData(); }
-    void ECutMnu_Click() override { environment_->ECutMnu_Click(); }
-    void ECopyMnu_Click() override { environment_->ECopyMnu_Click(); }
-    void EPasteMnu_Click() override { environment_->EPasteMnu_Click(); }
-    void EInsertMnu_Click() override { environment_->EInsertMnu_Click(); }
-    void EKillMnu_Click() override { environment_->EKillMnu_Click(); }
-    void ESaveAS() override { environment_->ESaveAS(); }
-    void ErecordMnu_Click() override { environment_->ErecordMnu_Click(); }
-    void EMnuCalcItem_Click(qint16 item) override { environment_->EMnuCalcItem_Click(item); }
-    void EMnuToolsItem_Click(qint16 item) override { environment_->EMnuToolsItem_Click(item); }
-    void EFontMnu_Click() override { environment_->EFontMnu_Click(); }
-    void ERowHeight() override { environment_->ERowHeight(); }
-    void EColumnWidth() override { environment_->EColumnWidth(); }
-    void EFmnNumberMnu_Click() override { environment_->EFmnNumberMnu_Click(); }
-    void EAlignMnu_Click() override { environment_->EAlignMnu_Click(); }
-    void EBorderMnu_Click() override { environment_->EBorderMnu_Click(); }
-    void EFillMnu_Click() override { environment_->EFillMnu_Click(); }
-    void EFontColorMnu_Click() override { environment_->EFontColorMnu_Click(); }
-    void InsertANewChart(qint16 passedParm) override { environment_->InsertANewChart(passedParm); }
-    void EFindMnu_Click() override { environment_->EFindMnu_Click(); }
-    void FindAndReplace() override { environment_->FindAndReplace(); }
-    void EGotoMnu_Click() override { environment_->EGotoMnu_Click(); }
-    void ENameMnu_Click() override { environment_->ENameMnu_Click(); }
-    void EProtectMnu_Click() override { environment_->EProtectMnu_Click(); }
     void LoadEnvironment() override { environment_->LoadEnvironment(); }
     void EOverUnload() { environment_->EOverUnload(); }
     void SetNamesFromBordereau() override { environment_->SetNamesFromBordereau(); }
@@ -851,8 +794,6 @@ private:
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;
-    reports::ReportWindow& FollowUpPrinting() override { return *print_; }
-    void TrimEstimateWorkbook() override { RemoveBottomLinesRightCols(0); }
     void FollowUpTick() override { followUp_->FollowUpTick(); }
     // --- what the macro runs and the sheet export to a workbook need (the owner is the exchange folder)
     int GetTheColFromField(int slot) const override { return Minute.Map.GetTheColFromField(slot); }
@@ -917,8 +858,6 @@ protected:
     {
         pricing_->MinuteRecalcTask(fromRequest, speedUpModeForTyping);
     }
-    // The recalculation that refreshes the summary pages: the global one, else the partial one.
-    void RecalculateForEnvironRefresh(bool global) override { environment_->RecalculateForEnvironRefresh(global); }
 };
 
 } // namespace estimatewindow

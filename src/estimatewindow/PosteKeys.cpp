@@ -455,7 +455,7 @@ void Poste::EnvironSheetKeyUp(int keyCode)
             page.setText(row, environment::CurrencyCodeCol, QString());
         page.setNumber(row, environment::CurrencyRateCol, 0);
         page.setNumber(row, environment::CurrencyInverseCol, 0);
-        environment::WriteCurrencyToTable(*this, row - 4, code, 0);
+        environment::WriteCurrencyToTable(*environment_, row - 4, code, 0);
         return;
     }
     QString typed;
@@ -476,10 +476,10 @@ void Poste::EnvironSheetKeyUp(int keyCode)
     } else {
         return;
     }
-    if (!environment::CheckTypedEnvironEntry(*this, number, row, col, typed))
+    if (!environment::CheckTypedEnvironEntry(*environment_, number, row, col, typed))
         return;
     page.setEntry(row, col, typed);
-    environment::StoreEnvironEntry(*this, number, row, col);
+    environment::StoreEnvironEntry(*environment_, number, row, col);
 }
 
 // ---------------------------------------------------------------- wheel

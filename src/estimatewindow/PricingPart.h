@@ -7,6 +7,7 @@
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
+#include "estimate/environment/EnvironmentCommands.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimatewindow/EstimateSession.h"
@@ -115,7 +116,9 @@ struct PricingWindows {
     minute::MinuteWindow& Minute;
 };
 
-class PricingPart : public QObject, public sheetcommands::BordereauPriceCommands {
+class PricingPart : public QObject,
+                    public sheetcommands::BordereauPriceCommands,
+                    public environment::CoefficientFreezeCommands {
 public:
     // `progressText` is the progress box's text, `coverPanel` the panel over the window while it is busy.
     PricingPart(EstimateSession& session, PricingHost& host, const PricingWindows& windows, QWidget* frame,
@@ -233,7 +236,7 @@ public:
     // coefficients are formulas (with the freeze tool's state); their freeze into values.
     void WriteCoeffsOnLeavingEnviron();
     void SetCoeffsAreAutoSet();
-    void FreezeCalculatedCoefficients();
+    void FreezeCalculatedCoefficients() override;
     void WriteVariableInBordereau();
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping);
     void CopyColumnDefinitions(const QString& mode);

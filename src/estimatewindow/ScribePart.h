@@ -9,11 +9,11 @@
 
 namespace estimatewindow {
 
-class ScribePart : public scribe::ScribeWindow {
+class ScribePart : public scribe::ScribeWindow, public scribe::ScribeCommands {
 public:
     explicit ScribePart(EstimateSession& session) : session_(session) {}
 
-    void ScribeExternal() { scribe::ScribeExternal(*this); }
+    void ScribeExternal() override { scribe::ScribeExternal(*this); }
 
     bool ScribePricesWrong() const override { return session_.Window->GlobalPVIsWrong; }
     const dao::Database& ScribeEstimate() const override { return session_.WPRObject; }

@@ -750,7 +750,7 @@ void BordereauCoefficientsCommand(const Command& c)
 void FreezeCoefficientsCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        c.as<environment::EnvironmentCommands>().FreezeCalculatedCoefficients();
+        c.as<environment::CoefficientFreezeCommands>().FreezeCalculatedCoefficients();
 }
 
 // A cell bound to an estimate variable: the environment's in view E, the bordereau's in view B.

@@ -1,18 +1,19 @@
 #include "mainwindow/FollowUpCommand.h"
 
-#include "estimatewindow/Poste.h"
+#include "exchange/followup/FollowUpWindow.h"
+#include "exchange/followup/WorkFollowUp.h"
 #include "mainwindow/DispatchContext.h"
 
 namespace mainwindow {
 
 void FollowUpExportCommand(const Command& c)
 {
-    auto* window = dynamic_cast<estimatewindow::Poste*>(c.window);
+    auto* window = c.find<followup::FollowUpWindow>();
     if (!window || !c.in("ABEM"))
         return;
     if (c.in("M"))
         c.closeUndoPoint();
-    window->ExportToWorkFollower(false);
+    followup::ExportToWorkFollower(*window, false);
 }
 
 } // namespace mainwindow

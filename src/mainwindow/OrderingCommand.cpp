@@ -1,6 +1,7 @@
 #include "mainwindow/OrderingCommand.h"
 
-#include "estimatewindow/Poste.h"
+#include "estimate/environment/EnvironmentWindow.h"
+#include "estimatefile/EstimateOptions.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/MDITR.h"
 #include "ordering/MultiNomenclatures.h"
@@ -20,10 +21,9 @@ void MultipleOrderingCommand(const Command& c)
     if (!c.in("XABMNE"))
         return;
     ordering::OrderingContext context;
-    if (auto* window = dynamic_cast<estimatewindow::Poste*>(c.window)) {
-        const auto slot = std::size_t(window->QuotationID);
-        context.userCaption = startup::G().Estimates.ViewColumnDefs[slot][OrderingUserColumn].ShownFieldName;
-        context.masterMoney = window->Options.MasterMoney;
+    if (auto* window = c.find<environment::EnvironmentWindow>()) {
+        context.userCaption = startup::G().Estimates.ViewColumnDefs[window->Slot()][OrderingUserColumn].ShownFieldName;
+        context.masterMoney = window->EnvironOptions().MasterMoney;
     }
     ordering::ShowMultiNomenclatures(context, &c.frame);
 }

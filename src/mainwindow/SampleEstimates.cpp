@@ -350,7 +350,7 @@ bool PriceWithGlobalCalculation(const QString& path)
         window->show();
         window->EmulateFormLoading();
         sheet::Sheet& summary =
-            static_cast<environment::EnvironmentWindow&>(*window).EnvironWorkbook().sheet(environment::SummarySheet);
+            (*window).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SummarySheet);
         summary.setFormula(7, 3, SampleSellingPrice);
         CommandsOf<bordereau::PricingCommands>(window).MnuCalcItem_Click(
             qint16(bordereau::CalcCommand::GlobalSum));

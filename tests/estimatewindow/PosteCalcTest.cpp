@@ -104,12 +104,12 @@ protected:
         // Price mode 0: every kind coefficient 1.25 and a margin of 20 % on the selling price.
         e.SupplyKindCoeffs[s].fill(1.25);
         e.TimeKindCoeffs[s].fill(1.25);
-        static_cast<environment::EnvironmentWindow&>(*window_).EnvironWorkbook().sheet(2).setNumber(10, 3, 1.25);
-        static_cast<environment::EnvironmentWindow&>(*window_).EnvironWorkbook().sheet(2).setNumber(10, 8, 20);
+        (*window_).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(2).setNumber(10, 3, 1.25);
+        (*window_).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(2).setNumber(10, 8, 20);
         // The rates as the labour page of the environment states them.
         e.HoursRateValues[s] = fixture.Tables.HoursRateBaseValues;
         sheet::Sheet& labour =
-            static_cast<environment::EnvironmentWindow&>(*window_).EnvironWorkbook().sheet(environment::LabourSheet);
+            (*window_).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet);
         for (const int kind : {1, 2}) {
             const int row = environment::FirstNumberedRow + kind - 1;
             labour.setNumber(row, environment::RateValueCol, e.HoursRateValues[s][std::size_t(kind)]);
@@ -183,7 +183,7 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
     // The environment's cost price is the task sheet's: the minutes' own costs, 307 + 2 x 459.34295
     // + 35, and the roundings of the units, -0.00590.
     const sheet::Sheet& summary =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SummarySheet);
+        w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SummarySheet);
     EXPECT_NEAR(summary.number(7, 8), 1260.68, 1e-9);
     EXPECT_NEAR(summary.number(environment::RoundingsRow, environment::RoundingsCol), -0.0059, 1e-9);
     EXPECT_FALSE(w.GlobalPVIsWrong);
@@ -285,7 +285,7 @@ TEST_F(PosteCalcTest, NewCoefficientsRepriceTheMinuteLinesOnYes)
     // The selling prices of the lines are shown in the minute view; the user is asked.
     startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)][28].Width = 1000;
     w.Options.WriteThePVs = 0;
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2).setNumber(10, 3, 1.5);
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(2).setNumber(10, 3, 1.5);
     const struct {
         int answer;
         double pvLine2;

@@ -335,12 +335,12 @@ TEST_F(PosteCoefficientsTest, LeavingTheEnvironmentViewCarriesItsMainCoefficient
     w.MenuStrip(QStringLiteral("E"));
     const auto slot = std::size_t(w.QuotationID);
     // Nothing changed: leaving keeps the selling prices right.
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2).setNumber(
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(2).setNumber(
         10, 3, startup::G().Estimates.SupplyKindCoeffs[slot][0]);
     w.MenuStrip(QStringLiteral("A"));
     EXPECT_FALSE(w.GlobalPVIsWrong);
     w.MenuStrip(QStringLiteral("E"));
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2).setNumber(10, 3, 1.4);
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(2).setNumber(10, 3, 1.4);
     w.MenuStrip(QStringLiteral("B"));
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("B"));
     EXPECT_DOUBLE_EQ(startup::G().Estimates.SupplyKindCoeffs[slot][12], 1.4);

@@ -92,7 +92,7 @@ protected:
         e.HoursRateUnitsPerHour[s] = fixture.Tables.HoursRateUnitsPerHour;
         e.HoursRateBaseValues[s] = e.HoursRateValues[s] = fixture.Tables.HoursRateBaseValues;
         sheet::Sheet& labour =
-            static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
+            w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet);
         for (const int kind : {1, 2}) {
             const int row = environment::FirstNumberedRow + kind - 1;
             labour.setNumber(row, environment::RateValueCol, e.HoursRateValues[s][std::size_t(kind)]);
@@ -118,7 +118,7 @@ protected:
     }
     sheet::Sheet& page(int number)
     {
-        return static_cast<environment::EnvironmentWindow&>(*window_).EnvironWorkbook().sheet(number);
+        return (*window_).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(number);
     }
 };
 
@@ -150,8 +150,8 @@ TEST_F(PosteCollectionTest, GlobalRecalculationFillsTheSummaryPagesWithTheMinute
     EXPECT_NEAR(suppliers.number(4, 4), direct("TotalSupply", "Supplier", QStringLiteral("Acme")), 1e-6);
     EXPECT_NEAR(suppliers.number(5, 4), direct("TotalSupply", "Supplier", QStringLiteral("Paint & Co-op")), 1e-6);
     EXPECT_NEAR(suppliers.number(254, 4), direct("TotalSupply", "Supplier", QStringLiteral("")), 1e-6);
-    EXPECT_TRUE(static_cast<environment::EnvironmentWindow&>(w)
-                    .EnvironWorkbook()
+    EXPECT_TRUE(w.Find<environment::EnvironmentWindow>()
+                    ->EnvironWorkbook()
                     .nameDefinition(Text(5539) + QStringLiteral("PAINT_E_COMOP"))
                     .endsWith("$A$5"));
 
@@ -170,9 +170,9 @@ TEST_F(PosteCollectionTest, GlobalRecalculationFillsTheSummaryPagesWithTheMinute
     EXPECT_DOUBLE_EQ(page(environment::SummarySheet).number(9, 7), 1);
 
     w.MenuStrip(QStringLiteral("E"));
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().setCurrentSheet(environment::SupplierSheet);
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().setCurrentSheet(environment::SupplierSheet);
     w.resize(1200, 500);
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().setCurrentSheet(environment::SupplySheet);
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().setCurrentSheet(environment::SupplySheet);
 }
 
 TEST_F(PosteCollectionTest, StoppedRecalculationLeavesEveryPageAsItWas)

@@ -105,7 +105,7 @@ TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRates
     ASSERT_EQ(w.TheWhereAmIString, "E");
     EXPECT_TRUE(w.F1Book1(1)->isVisible());
     EXPECT_FALSE(w.F1Book1(0)->isVisible());
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     ASSERT_EQ(book.sheetCount(), environment::SheetCount);
     QTabBar& tabs = *w.EnvironmentView().EnvironTabs();
     ASSERT_EQ(tabs.count(), 6);
@@ -142,13 +142,13 @@ TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRates
 TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
 {
     QString path;
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(openInViewE(path)).EnvironWorkbook();
+    sheet::Workbook& book = openInViewE(path).Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     sheet::Sheet& free = book.sheet(environment::FreeSheet);
     free.setNumber(4, 2, 3.5);
     free.setFormula(5, 2, QStringLiteral("B4*4"));
     free.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xC0E0FF, 0xC0E0FF}; });
     book.setCurrentSheet(environment::FreeSheet);
-    const sheet::Workbook& read = static_cast<environment::EnvironmentWindow&>(saveAndReopen(path)).EnvironWorkbook();
+    const sheet::Workbook& read = saveAndReopen(path).Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     ASSERT_EQ(read.sheetCount(), environment::SheetCount);
     EXPECT_EQ(read.sheet(environment::FreeSheet).number(4, 2), 3.5);
     EXPECT_EQ(read.sheet(environment::FreeSheet).formula(5, 2), QStringLiteral("B4*4"));
@@ -166,7 +166,7 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
     Poste& w = open(test::SmallTree);
     clickView(5);
     clickSheet(environment::SummarySheet);
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     const sheet::Sheet& summary = book.sheet(environment::SummarySheet);
     book.sheet(environment::LabourSheet).setNumber(5, 3, 80); // costs as the collection writes them
     book.sheet(environment::SupplySheet).setNumber(6, 3, 20);
@@ -214,15 +214,14 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
 TEST_F(PosteEnvironmentTest, AnEarlierSummaryGetsItsCostPriceWhenReopened)
 {
     QString path;
-    sheet::Workbook& earlier = static_cast<environment::EnvironmentWindow&>(openInViewE(path)).EnvironWorkbook();
+    sheet::Workbook& earlier = openInViewE(path).Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     earlier.sheet(environment::SummarySheet).setNumber(7, 3, 0);
     earlier.sheet(environment::SummarySheet).setNumber(7, 8, 0);
     earlier.sheet(environment::SummarySheet).setFormula(10, 3, QStringLiteral("IF(H7<>0,C7/H7,1)"));
     earlier.sheet(environment::SummarySheet).setText(10, 8, QString());
     earlier.sheet(environment::SupplySheet).setNumber(5, 3, 40);
     Poste& w = saveAndReopen(path);
-    sheet::Sheet& read =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SummarySheet);
+    sheet::Sheet& read = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SummarySheet);
     EXPECT_DOUBLE_EQ(read.number(7, 8), 40);
     EXPECT_DOUBLE_EQ(read.number(10, 3), 1);
     EXPECT_DOUBLE_EQ(read.number(10, 8), 0);
@@ -248,7 +247,7 @@ TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
     combo.setCurrentIndex(3);
     Q_EMIT combo.activated(3); // a day: 7 hours
     const sheet::Sheet& page =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
+        w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet);
     EXPECT_EQ(page.text(6, environment::UnitNameCol), Text(3654));
     EXPECT_DOUBLE_EQ(page.number(6, environment::UnitsPerHourCol), 7);
     EXPECT_DOUBLE_EQ(page.number(6, environment::BaseRateCol), 30);
@@ -269,28 +268,28 @@ TEST_F(PosteEnvironmentTest, PageShortcutsOpenViewEOnTheirPage)
     Poste& w = open(test::SmallTree);
     w.EnvironmentView().GoDirectlyToEnviron(1);
     EXPECT_EQ(w.TheWhereAmIString, "E");
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(),
-              environment::LabourSheet);
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().currentSheet(), environment::LabourSheet);
     EXPECT_EQ(w.EnvironmentView().EnvironTabs()->tabText(w.EnvironmentView().EnvironTabs()->currentIndex()),
               Text(5304));
     w.EnvironmentView().GoDirectlyToEnviron(0);
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(),
-              environment::SupplySheet);
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().currentSheet(), environment::SupplySheet);
 
     // The currencies tab hidden: a warning, and the view stays where it was.
     w.Options.SecondEnvirWord = 0x4;
     testsupport::Ui().expectBox(Text(3872));
     w.EnvironmentView().GoDirectlyToEnviron(2);
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(),
-              environment::SupplySheet);
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().currentSheet(), environment::SupplySheet);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
-// A window that records the recalculations its refresh notice asks for.
+// A window that records the recalculations its refresh notice asks for: each one
+// first checks the rates, the global one whatever changed. The partial one's work
+// in view E is left out, so the refresh flag stays as the test sets it.
 class NoticeWindow : public Poste {
 public:
     std::vector<bool> recalculations; // true: global
-    void RecalculateForEnvironRefresh(bool global) override { recalculations.push_back(global); }
+    void CheckIfRatesChanged(bool checkAnyway) override { recalculations.push_back(checkAnyway); }
+    void GetAllDataForEnvironnement(bool, bool) override {}
 };
 
 class EnvironRefreshTest : public PosteEnvironmentTest {
@@ -374,8 +373,8 @@ TEST_F(EnvironRefreshTest, AValueTypedIntoAKindRowIsStoredBeforeAnyAutomaticReca
                      [&](QString&, int&) { w.EnvironmentView().NeedAnEnvironRefresh(true); });
     w.NeedEnvirRefresh = true;
     type(environment::FirstNumberedRow, environment::RateValueCol, QStringLiteral("45"));
-    EXPECT_DOUBLE_EQ(static_cast<environment::EnvironmentWindow&>(w)
-                         .EnvironWorkbook()
+    EXPECT_DOUBLE_EQ(w.Find<environment::EnvironmentWindow>()
+                         ->EnvironWorkbook()
                          .sheet(environment::LabourSheet)
                          .number(environment::FirstNumberedRow, environment::RateValueCol),
                      45);
@@ -393,8 +392,7 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     EXPECT_FALSE(w.EnvironmentView().SSPanel6()->isVisible());
     clickSheet(environment::SupplySheet);
     ASSERT_TRUE(w.EnvironmentView().SSPanel6()->isVisible());
-    sheet::Sheet& supply =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& supply = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SupplySheet);
     supply.setText(60, 2, QStringLiteral("Nommé"));
     supply.setNumber(61, 5, 12.5);
     struct Case {
@@ -432,8 +430,7 @@ TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMod
     clickView(5);
     clickSheet(environment::SupplySheet);
     ASSERT_EQ(w.Options.PVMode, environment::OneCoefficient);
-    sheet::Sheet& supply =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& supply = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SupplySheet);
     supply.setRowHidden(50, 60, true);
     w.F1Book1(1)->setCol(4);
     QTest::mouseClick(w.EnvironmentView().CommandX[3], Qt::LeftButton);
@@ -463,10 +460,8 @@ TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMod
     // The labour page shortcut opens the page on its narrow set.
     clickView(0);
     w.EnvironmentView().GoDirectlyToEnviron(1);
-    sheet::Sheet& labour =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(),
-              environment::LabourSheet);
+    sheet::Sheet& labour = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet);
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().currentSheet(), environment::LabourSheet);
     EXPECT_TRUE(labour.colHidden(3));
     EXPECT_FALSE(labour.colHidden(20));
     EXPECT_EQ(labour.text(121, 1), QStringLiteral("E"));
@@ -488,19 +483,18 @@ TEST_F(PosteEnvironmentTest, TheListSheetComboChoosesItsBreakdownAndLaysTheSheet
     clickView(5);
     clickSheet(environment::LabourSheet);
     EXPECT_FALSE(w.EnvironmentView().Combo2()->isVisible());
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25).setNumber(
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25).setNumber(
         505, 1, 7); // no such entry: the first is chosen
     clickSheet(25);
     QComboBox& combo = *w.EnvironmentView().Combo2();
     ASSERT_TRUE(combo.isVisible());
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentIndex(), 0);
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25).number(505, 1), 0);
-    EXPECT_EQ(combo.itemText(2),
-              Text(8298) + QLatin1Char(' ') +
-                  static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(26).name() +
-                  QStringLiteral(" [") + Text(6276) + QLatin1Char(']'));
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25).number(505, 1), 0);
+    EXPECT_EQ(combo.itemText(2), Text(8298) + QLatin1Char(' ') +
+                                     w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(26).name() +
+                                     QStringLiteral(" [") + Text(6276) + QLatin1Char(']'));
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25);
     page.setText(7, 2, QStringLiteral("Cuisine"));
     w.NeedEnvirRefresh = false;
     w.NeedToSave = false;
@@ -531,8 +525,8 @@ TEST_F(PosteEnvironmentTest, FormatDialogsChangeTheSelectionAndMarkTheEnvironmen
     w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
     clickView(5);
     clickSheet(25);
-    ASSERT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(), 25);
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
+    ASSERT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().currentSheet(), 25);
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25);
     page.setSelection(sheet::Range{4, 2, 6, 3});
     std::optional<QVariant> answer; // none: the dialog is cancelled
     QFont chosen;
@@ -591,7 +585,7 @@ protected:
         w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
         clickView(5);
         clickSheet(25);
-        sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
+        sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25);
         sheet::CellFormat open;
         open.locked = false;
         page.setFormat(sheet::Range{1, 1, 12, 6}, open);
@@ -637,7 +631,7 @@ TEST_F(EnvironSheetDialogTest, FindSelectsEachCellHoldingTheTextInTurnAndTellsWh
                 find.CloseButton->click();
         };
         for (size_t i = 0; i < c.found.size(); ++i) {
-            static_cast<environment::EnvironmentCommands&>(w).EFindMnu_Click();
+            w.Find<environment::EnvironmentCommands>()->EFindMnu_Click();
             seen.push_back(page.activeCell());
         }
         EXPECT_EQ(seen, c.found) << c.what.toStdString() << c.matchCase;
@@ -664,12 +658,12 @@ TEST_F(EnvironSheetDialogTest, ReplaceChangesTheUnlockedCellsRecalculatesAndMark
     // Nothing found: nothing changes and the estimate is not marked.
     testsupport::Ui().expectBox(Text(9768).arg(0));
     answer(QStringLiteral("acier"), QStringLiteral("bois"), true);
-    static_cast<environment::EnvironmentCommands&>(w).FindAndReplace();
+    w.Find<environment::EnvironmentCommands>()->FindAndReplace();
     EXPECT_FALSE(w.NeedToSave);
 
     testsupport::Ui().expectBox(Text(9768).arg(2));
     answer(QStringLiteral("béton"), QStringLiteral("acier"), true);
-    static_cast<environment::EnvironmentCommands&>(w).FindAndReplace();
+    w.Find<environment::EnvironmentCommands>()->FindAndReplace();
     EXPECT_EQ(page.entryText(3, 2), QStringLiteral("acier armé"));
     EXPECT_EQ(page.entryText(8, 4), QStringLiteral("acier"));
     EXPECT_EQ(page.entryText(10, 2), QStringLiteral("béton")) << "a locked cell keeps its content";
@@ -681,17 +675,17 @@ TEST_F(EnvironSheetDialogTest, ReplaceChangesTheUnlockedCellsRecalculatesAndMark
     page.setSelection(sheet::Range::cell(4, 2));
     testsupport::Ui().expectBox(Text(9767)); // no other cell holds it
     answer(QStringLiteral("10"), QStringLiteral("21"), false);
-    static_cast<environment::EnvironmentCommands&>(w).FindAndReplace();
+    w.Find<environment::EnvironmentCommands>()->FindAndReplace();
     EXPECT_EQ(page.number(4, 2), 21);
     EXPECT_EQ(page.number(4, 3), 42);
-    EXPECT_TRUE(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().autoRecalc());
+    EXPECT_TRUE(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().autoRecalc());
 }
 
 TEST_F(EnvironSheetDialogTest, DefinedNamesFeedFormulasAndGoToSelectsThemOrAReference)
 {
     sheet::Sheet& page = openFreeSheet();
     Poste& w = *window_;
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     EXPECT_TRUE(tool("ID_Definirunnom").enabled());
     EXPECT_TRUE(tool("ID_Allera").enabled());
     // Define: an invalid name is refused, then "Quantite" names B4 (the selection), then is deleted
@@ -747,7 +741,7 @@ TEST_F(EnvironSheetDialogTest, DefinedNamesFeedFormulasAndGoToSelectsThemOrARefe
                 go.Command2->click();
         };
         w.NeedToSave = false;
-        static_cast<environment::EnvironmentCommands&>(w).EGotoMnu_Click();
+        w.Find<environment::EnvironmentCommands>()->EGotoMnu_Click();
         EXPECT_EQ(page.selection().areas.front(), c.selected) << c.typed.toStdString();
         EXPECT_EQ(result, c.refused ? QDialog::Rejected : QDialog::Accepted) << c.typed.toStdString();
         EXPECT_FALSE(w.NeedToSave);
@@ -780,8 +774,8 @@ TEST_F(EnvironSheetDialogTest, CellProtectionChangesTheSelectionAndIsRefusedOnTh
 
     // On the summary page, outside its free cells: refused, no dialog.
     clickSheet(2);
-    ASSERT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(), 2);
-    sheet::Sheet& summary = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2);
+    ASSERT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().currentSheet(), 2);
+    sheet::Sheet& summary = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(2);
     summary.setSelection(sheet::Range::cell(8, 2));
     const sheet::CellFormat before = summary.format(8, 2);
     w.NeedToSave = false;
@@ -800,7 +794,7 @@ TEST_F(PosteEnvironmentTest, AlignmentBorderAndFillDialogsFormatTheSelectionAndA
     w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
     clickView(5);
     clickSheet(25);
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25);
     page.setProtected(true);
     page.setSelection(sheet::Range{4, 2, 6, 3});
     const auto pick = [](QComboBox* combo, const QVariant& value) {
@@ -861,7 +855,7 @@ TEST_F(PosteEnvironmentTest, AlignmentBorderAndFillDialogsFormatTheSelectionAndA
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
-    const sheet::Sheet& read = static_cast<environment::EnvironmentWindow&>(open(path)).EnvironWorkbook().sheet(25);
+    const sheet::Sheet& read = open(path).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25);
     struct Case {
         int row, col;
         sheet::LineStyle left, right, top, bottom;
@@ -941,7 +935,7 @@ TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndS
     clickSheet(25);
     EXPECT_TRUE(tool("ID_InsertCheckBox").enabled());
     EXPECT_TRUE(tool("ID_InsertListBox").enabled());
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25);
     page.setProtected(true);
     struct Case {
         startup::SheetObjectParm parm;
@@ -982,8 +976,7 @@ TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndS
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
-    const auto& objects =
-        static_cast<environment::EnvironmentWindow&>(open(path)).EnvironWorkbook().sheet(25).objects();
+    const auto& objects = open(path).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25).objects();
     ASSERT_EQ(objects.size(), 2u);
     const sheet::DrawingObject& box = objects[0];
     EXPECT_EQ(box.kind, sheet::DrawingObject::Kind::CheckBox);
@@ -1007,7 +1000,7 @@ TEST_F(PosteEnvironmentTest, AChartOfTheSelectionIsDefinedDrawnAndSaved)
     clickView(5);
     clickSheet(25);
     EXPECT_TRUE(tool("ID_Chart").enabled());
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25);
     page.setProtected(true);
     for (int row = 3; row <= 6; ++row) {
         page.setNumber(row, 2, row * 10);
@@ -1047,8 +1040,7 @@ TEST_F(PosteEnvironmentTest, AChartOfTheSelectionIsDefinedDrawnAndSaved)
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
-    const auto& objects =
-        static_cast<environment::EnvironmentWindow&>(open(path)).EnvironWorkbook().sheet(25).objects();
+    const auto& objects = open(path).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25).objects();
     ASSERT_EQ(objects.size(), 1u);
     const sheet::DrawingObject& chart = objects[0];
     EXPECT_EQ(chart.kind, sheet::DrawingObject::Kind::Chart);
@@ -1084,8 +1076,7 @@ TEST_F(PosteEnvironmentTest, ChoosingThePerKindModeLooksAtTheCoefficientCells)
     mode.setListIndex(environment::CoefficientPerKind);
     w.EnvironmentView().ECboModeCheck();
     ASSERT_EQ(w.Options.PVMode, environment::CoefficientPerKind);
-    ASSERT_FALSE(
-        environment::CoefficientsAreAutoSet(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook()));
+    ASSERT_FALSE(environment::CoefficientsAreAutoSet(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook()));
     EXPECT_FALSE(w.Options.CoeffsAreAutoSet);
     EXPECT_FALSE(tool("ID_FreezeCalculatedCoefficients").enabled());
 }
@@ -1095,7 +1086,7 @@ TEST_F(PosteEnvironmentTest, AFormulaTakingAKindCoefficientFromAnotherSheetIsFou
     Poste& w = open(test::SmallTree);
     w.Options.PVMode = environment::CoefficientPerKind;
     clickView(5);
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     environment::ApplyPriceModeFormulas(book, environment::CoefficientPerKind);
     clickSheet(environment::LabourSheet);
     ASSERT_EQ(book.currentSheet(), environment::LabourSheet);
@@ -1124,7 +1115,7 @@ TEST_F(PosteEnvironmentTest, WritingTheFirstTaskRowPublishesTheBordereauTotalsAs
 {
     Poste& w = open(test::SmallTree);
     w.Prices().LoadEnvironmentWhenNeeded();
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     const int names[] = {1273, 1272, 1693};
     for (int name : names)
         book.deleteName(Text(name));
@@ -1141,7 +1132,7 @@ TEST_F(PosteEnvironmentTest, ATypedCoefficientOfPriceModeOneForcesItsRowAndAnAba
     Poste& w = open(test::SmallTree);
     w.Options.PVMode = environment::Dispatch;
     w.EnvironmentView().GoDirectlyToEnviron(1);
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     environment::ApplyPriceModeFormulas(book, environment::Dispatch);
     const sheet::Sheet& labour = book.sheet(environment::LabourSheet);
     ASSERT_EQ(book.currentSheet(), environment::LabourSheet);
@@ -1190,7 +1181,7 @@ TEST_F(PosteEnvironmentTest, TheSumOfTheSelectionIsWrittenOnTheCurrencyPage)
     Poste& w = open(test::SmallTree);
     clickView(5);
     clickSheet(environment::FreeSheet);
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     ASSERT_EQ(book.currentSheet(), environment::FreeSheet);
     sheet::Sheet& free = book.current();
     free.setNumber(2, 2, 1.5);
@@ -1210,7 +1201,7 @@ TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSav
     const QString path = tasks::test::MakeEstimate(QStringLiteral("Iter"), test::SmallTree);
     Poste& w = open(path);
     clickView(5);
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     const int iterations = book.maxIterations();
     const double change = book.maxChange();
     const auto answer = [](bool confirm) {
@@ -1223,13 +1214,13 @@ TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSav
     };
     w.NeedToSave = false;
     answer(false);
-    static_cast<environment::EnvironmentCommands&>(w).DefineIterations();
+    w.Find<environment::EnvironmentCommands>()->DefineIterations();
     EXPECT_EQ(book.maxIterations(), iterations);
     EXPECT_DOUBLE_EQ(book.maxChange(), change);
     EXPECT_FALSE(w.NeedToSave);
 
     answer(true);
-    static_cast<environment::EnvironmentCommands&>(w).DefineIterations();
+    w.Find<environment::EnvironmentCommands>()->DefineIterations();
     database::G().RunModal = nullptr;
     EXPECT_TRUE(book.iterationEnabled());
     EXPECT_EQ(book.maxIterations(), 250);
@@ -1239,7 +1230,7 @@ TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSav
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
-    const sheet::Workbook& read = static_cast<environment::EnvironmentWindow&>(open(path)).EnvironWorkbook();
+    const sheet::Workbook& read = open(path).Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     EXPECT_EQ(read.maxIterations(), 250);
     EXPECT_DOUBLE_EQ(read.maxChange(), 0.05);
 }
@@ -1248,8 +1239,7 @@ TEST_F(PosteEnvironmentTest, RepairCopiesTheMastersFormatsOnly)
 {
     Poste& w = open(test::SmallTree);
     w.MenuStrip(QStringLiteral("E"));
-    sheet::Sheet& supply =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& supply = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SupplySheet);
     supply.setText(5, 2, QStringLiteral("Câbles"));
     supply.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xFF, 0xFF}; });
     w.UnloadIsOver = true;
@@ -1266,7 +1256,7 @@ TEST_F(PosteEnvironmentTest, TypedHoursAndCurrencyRatesAreCheckedBeforeTheyAreSt
 {
     Poste& w = open(test::SmallTree);
     clickView(5);
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     clickSheet(environment::LabourSheet);
     const sheet::Sheet& rates = book.sheet(environment::LabourSheet);
     type(5, environment::RateNameCol, QStringLiteral("Monteur"));
@@ -1350,8 +1340,7 @@ TEST_F(PosteEnvironmentTest, TypedKindDiscountUpdatesTheKindsMinuteLinesAfterYes
         return r(0).Value().toDouble();
     };
     const int row = 3 + 4; // kind 3
-    sheet::Sheet& kinds =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& kinds = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SupplySheet);
     kinds.setNumber(row, 1, 3);
     const QString before = kinds.text(row, 6);
     testsupport::Ui().expectBox(Text(4395));
@@ -1382,8 +1371,7 @@ TEST_F(PosteEnvironmentTest, SelectionKeepsItsPagesShapeAndUnnamedBoxesGetNames)
     clickView(5);
     sheet::SheetView* view = w.F1Book1(1);
     clickSheet(environment::SupplySheet);
-    sheet::Sheet& kinds =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& kinds = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SupplySheet);
     struct Case {
         int pvMode;
         Qt::Key key;
@@ -1400,9 +1388,8 @@ TEST_F(PosteEnvironmentTest, SelectionKeepsItsPagesShapeAndUnnamedBoxesGetNames)
         EXPECT_EQ(kinds.selectionText(), QLatin1String(c.kept)) << c.pvMode;
     }
 
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().setCurrentSheet(environment::FreeSheet);
-    sheet::Sheet& free =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::FreeSheet);
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().setCurrentSheet(environment::FreeSheet);
+    sheet::Sheet& free = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::FreeSheet);
     std::vector<int> ids;
     for (const auto kind : {sheet::DrawingObject::Kind::CheckBox, sheet::DrawingObject::Kind::ListBox,
                             sheet::DrawingObject::Kind::Rectangle}) {
@@ -1432,7 +1419,7 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
     for (int zoom = 50; zoom <= 150; zoom += 5)
         tool("ID_Zoom").addItem(QStringLiteral("%1 %").arg(zoom));
     clickView(5);
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet).setZoom(75);
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet).setZoom(75);
     sheet::SheetView* view = w.F1Book1(1);
     const auto moveOn = [&] {
         view->setSelection(QStringLiteral("B5"));
@@ -1449,7 +1436,7 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         clickSheet(c.page);
-        ASSERT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(), c.page);
+        ASSERT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().currentSheet(), c.page);
         moveOn();
         EXPECT_EQ(tool("ID_Police").enabled(), c.format);
         EXPECT_EQ(tool("ID_Zoom").enabled(), c.format);
@@ -1458,7 +1445,7 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
         EXPECT_EQ(tool("ID_FindReplace").visible(), c.search);
         EXPECT_EQ(tool("ID_Bordure").enabled(), c.freePage);
         EXPECT_EQ(tool("ID_InsertCheckBox").enabled(), c.freePage);
-        const sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().current();
+        const sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().current();
         EXPECT_TRUE(page.showRowHeaders() && page.showColHeaders());
         if (!c.format) {
             EXPECT_EQ(page.zoom(), 100);
@@ -1468,14 +1455,11 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
     }
 
     // The labour page: its footer and its first three columns' widths.
-    static_cast<environment::EnvironmentWindow&>(w)
-        .EnvironWorkbook()
-        .sheet(environment::LabourSheet)
-        .setColWidth(1, 3, 300);
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet).setColWidth(1, 3, 300);
     clickSheet(environment::LabourSheet);
     moveOn();
     const sheet::Sheet& labour =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
+        w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet);
     EXPECT_EQ(labour.pageSetup().footer, QStringLiteral("&08 &B &C      &F%1&D &T").arg(QString(20, QLatin1Char(' '))));
     EXPECT_EQ(labour.colWidth(1), 750);
     EXPECT_EQ(labour.colWidth(2), 300); // kept at 300
@@ -1494,9 +1478,9 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
     w.Options.EnvironIsLocked = false;
 
     // A sheet without a tab gives way to the tab's sheet.
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().setCurrentSheet(30);
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().setCurrentSheet(30);
     moveOn();
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(), environment::FreeSheet);
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().currentSheet(), environment::FreeSheet);
 }
 
 // Delete puts a cleared cell's default back: the unit's hours, a currency emptied
@@ -1505,7 +1489,7 @@ TEST_F(PosteEnvironmentTest, DeleteOnAnEnvironmentCellPutsItsDefaultBack)
 {
     Poste& w = open(test::SmallTree);
     clickView(5);
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     sheet::SheetView* view = w.F1Book1(1);
     clickSheet(environment::LabourSheet);
     const sheet::Sheet& rates = book.sheet(environment::LabourSheet);
@@ -1545,7 +1529,7 @@ TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
     {
         Poste& w = open(source);
         w.MenuStrip(QStringLiteral("E"));
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25).setText(
+        w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25).setText(
             1, 1, QStringLiteral("venue d'ailleurs"));
         w.Options.SecondEnvirWord = 0x20; // the tab of free sheet 20 shown
         w.UnloadIsOver = false;
@@ -1561,9 +1545,9 @@ TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
     clickSheet(environment::LabourSheet);
     w.NeedToSave = false;
     testsupport::Ui().expectOpenFiles({source});
-    static_cast<environment::EnvironmentCommands&>(w).LoadEnvironFromEstimate();
+    w.Find<environment::EnvironmentCommands>()->LoadEnvironFromEstimate();
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25).text(1, 1),
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25).text(1, 1),
               QStringLiteral("venue d'ailleurs"));
     bool tab20 = false;
     for (int i = 0; i < w.EnvironmentView().EnvironTabs()->count(); ++i)
@@ -1577,7 +1561,7 @@ TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
     startup::ReleaseEstimateSlot(slot_);
     Poste& again = open(path);
     again.MenuStrip(QStringLiteral("E"));
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(again).EnvironWorkbook().sheet(25).text(1, 1),
+    EXPECT_EQ(again.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(25).text(1, 1),
               QStringLiteral("venue d'ailleurs"));
 }
 

@@ -89,7 +89,7 @@ TEST_F(PosteFormatToolsTest, EnvironmentFaceWaitsWhileTheWorkbookIsBuiltOrTheSel
     clickView(5);
     ASSERT_EQ(w.TheWhereAmIString, "E");
     EXPECT_TRUE(w.FormatTools.EnvironFocusedOnce); // the view gave its sheet the focus
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().current();
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().current();
     setFace(page, page.activeCell().row, page.activeCell().col, true, false, false);
 
     w.FormatTools.EnvironmentBeingBuilt = true;
@@ -113,7 +113,7 @@ TEST_F(PosteFormatToolsTest, EnvironmentFocusSetsThePrintToolsBySheet)
 {
     Poste& w = open(test::SmallTree);
     clickView(5);
-    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     book.setCurrentSheet(environment::SupplySheet);
     tool("ID_Zoned'impression").setEnabled(true);
     focus(w.F1Book1(1), QEvent::FocusIn);
@@ -130,8 +130,7 @@ TEST_F(PosteFormatToolsTest, FirstEnvironmentFocusWritesTheCoefficientFormulasOn
 {
     Poste& w = open(test::SmallTree);
     w.Prices().LoadEnvironmentWhenNeeded();
-    sheet::Sheet& labour =
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
+    sheet::Sheet& labour = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet);
     constexpr int row = 4, coefficient = 10; // kind 1's coefficient, a formula in price mode 0
     labour.setNumber(row, coefficient, 3);
     clickView(5);

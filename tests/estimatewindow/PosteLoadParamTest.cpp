@@ -534,7 +534,7 @@ TEST_F(PosteLoadParamTest, TheEnvironmentWorkbookOfTheSourceReplacesTheTargetsWi
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(21).text(40, 2),
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(21).text(40, 2),
               QStringLiteral("Tarif du fournisseur"));
     EXPECT_EQ(w.Environment.CurrentTabVCI, 3);
     EXPECT_EQ(w.Options.PVMode, 0) << "a stored price mode of 3 loads as 0";
@@ -569,7 +569,7 @@ TEST_F(PosteLoadParamTest, AnUnreadableEnvironmentWorkbookGivesTheMasterAfterAWa
         db.Close();
     }
     setOption(source, QStringLiteral("Envir_Mode"), 2);
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(21).setText(40, 2, QStringLiteral("avant"));
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(21).setText(40, 2, QStringLiteral("avant"));
     whenLoaderLoads(source, {LoadParamBox::EnvironWorkbook}, Text(3874));
     w.MinuteView().MnuVentilItem_Click(8);
 
@@ -578,7 +578,7 @@ TEST_F(PosteLoadParamTest, AnUnreadableEnvironmentWorkbookGivesTheMasterAfterAWa
     EXPECT_EQ(w.Options.PVMode, 0);
     sheet::Workbook master;
     environment::ReadMasterWorkbook(master);
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(21).text(40, 2),
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(21).text(40, 2),
               master.sheet(21).text(40, 2));
 }
 
@@ -655,8 +655,8 @@ TEST_F(PosteLoadParamTest, TheWholeContentReplacesTheTasksAndWorkbookAndKeepsThe
     const QStringList sourceKeys = LoaderTaskKeys(sourceDb);
     sourceDb.Close();
     ASSERT_NE(LoaderTaskKeys(static_cast<estimatefile::EstimateFileWindow&>(w).EstimateDatabase()), sourceKeys);
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(1).setText(1, 42, QStringLiteral("garde"));
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(1).setText(2, 46, QStringLiteral("fin"));
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(1).setText(1, 42, QStringLiteral("garde"));
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(1).setText(2, 46, QStringLiteral("fin"));
     whenLoaderShown([&](options::LoadParam& loader) {
         testsupport::Ui().expectOpenFiles({source}).expectBox(Text(8348));
         loader.Combo1()->showPopup();
@@ -670,10 +670,9 @@ TEST_F(PosteLoadParamTest, TheWholeContentReplacesTheTasksAndWorkbookAndKeepsThe
     EXPECT_EQ(LoaderTaskKeys(static_cast<estimatefile::EstimateFileWindow&>(w).EstimateDatabase()), sourceKeys);
     EXPECT_EQ(w.Tree.count(), int(sourceKeys.size()));
     EXPECT_EQ(w.EstimateBook().sheet(2).text(1, 40), QStringLiteral("Marque source"));
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(1).text(1, 42),
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(1).text(1, 42),
               QStringLiteral("garde"));
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(1).text(2, 46),
-              QStringLiteral("fin"));
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(1).text(2, 46), QStringLiteral("fin"));
 
     EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(
         w.WPRObject, static_cast<estimatefile::EstimateFileWindow&>(w).EnvironStore(), false));

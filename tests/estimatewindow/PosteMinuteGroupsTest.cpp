@@ -507,7 +507,7 @@ TEST_F(PosteMinuteGroupsTest, UserColumnsTakeNumbersDatesAndListEntries)
     defs[36].PositionOfField = 72;
     defs[36].NumberFormat = QStringLiteral("0.0000");
     w.MinuteView().FullyRebindTheODBC();
-    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(20).setText(7, 2, QStringLiteral("Cuivre"));
+    w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(20).setText(7, 2, QStringLiteral("Cuivre"));
     const int row = rowOf(w, 6);
     sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const struct {

@@ -576,14 +576,15 @@ TEST_F(PosteMinuteTest, ChangedKindsCurrenciesAndRatesRebuildTheMinuteLists)
     Poste& w = openMinutes();
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("M"));
-    ASSERT_TRUE(environment::WriteSupplyKindToTable(w, 4, QStringLiteral("Cuivre")));
+    ASSERT_TRUE(
+        environment::WriteSupplyKindToTable(*w.Find<environment::EnvironmentWindow>(), 4, QStringLiteral("Cuivre")));
     EXPECT_TRUE(w.Minute.SupplyList.contains(QStringLiteral("04 - Cuivre")));
     EXPECT_TRUE(w.NeedEnvirRefresh);
     QString code = QStringLiteral("usd");
-    ASSERT_TRUE(environment::WriteCurrencyToTable(w, 7, code, 0.9));
+    ASSERT_TRUE(environment::WriteCurrencyToTable(*w.Find<environment::EnvironmentWindow>(), 7, code, 0.9));
     EXPECT_TRUE(w.Minute.CurrencyList.contains(QStringLiteral("07 - USD")));
     environment::HoursRateEntry rate{6, QStringLiteral("Monteur"), QStringLiteral("EUR"), 50, 1, Text(3079)};
-    ASSERT_TRUE(environment::WriteHoursRateToTable(w, rate));
+    ASSERT_TRUE(environment::WriteHoursRateToTable(*w.Find<environment::EnvironmentWindow>(), rate));
     EXPECT_TRUE(w.Minute.HoursList.contains(QStringLiteral("06 - Monteur")));
     EXPECT_EQ(w.MinuteView().MinuteBook().nameDefinition(minute::RateValueName(6)), QStringLiteral("50"));
     // The open minute was recalculated with the new tables.

@@ -236,7 +236,7 @@ TEST_F(PostePresentationTest, AListColumnChosenInTheDefinerGetsItsEnvironmentShe
 {
     Poste& w = openMinute();
     constexpr int Zone = 38;
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(22);
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(22);
     page.setText(5, 2, QStringLiteral("Cuisine"));
     script([&](columns::MinutesAttrib& d) {
         EXPECT_EQ(d.Combo5->itemText(2), page.name());

@@ -249,7 +249,7 @@ TEST_F(PostePricingTest, LeavingTheEnvironmentAfterACoefficientChangeMarksThePri
 {
     Poste& w = openPriced();
     w.Options.PVMode = 0;
-    sheet::Sheet& coefficients = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2);
+    sheet::Sheet& coefficients = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(2);
     const auto type = [&](int row, double value) {
         return [&coefficients, row, value] { coefficients.setNumber(row, 3, value); };
     };

@@ -330,13 +330,12 @@ TEST_F(PosteTypedValuesTest, ATypedQuantityEndsTheScenarioShownAndItsDefinedName
     const QString name = Text(8086);
     for (const int sheetNumber : {1, 2}) {
         w.Options.TheActiveScenario = QStringLiteral("Variante B");
-        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().defineName(name,
-                                                                                     QStringLiteral("\"Variante B\""));
+        w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().defineName(name, QStringLiteral("\"Variante B\""));
         sheetOf(1).setText(1, ColD, QStringLiteral("Variante B"));
         const int row = sheetNumber == 1 ? TypedLeaf12Row : bordereauRow(TypedLeaf12Row);
         ASSERT_TRUE(typeByKey(sheetNumber, row, ColD, QStringLiteral("2")));
         EXPECT_TRUE(w.Options.TheActiveScenario.isEmpty()) << sheetNumber;
-        EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().nameDefinition(name),
+        EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().nameDefinition(name),
                   QStringLiteral("\"\""))
             << sheetNumber;
         EXPECT_EQ(sheetOf(1).text(1, ColD), Text(5558)) << sheetNumber;

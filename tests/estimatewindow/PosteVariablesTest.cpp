@@ -83,18 +83,17 @@ TEST_F(PosteVariablesTest, TheDialogStoresACheckedTableThatBecomesNamesOfTheWork
     ASSERT_TRUE(w.Accepted);
     EXPECT_EQ(name(0), prefix + QStringLiteral("Taux"));
     EXPECT_TRUE(w.GlobalPVIsWrong);
-    for (sheet::Workbook* book :
-         {&static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook(), &w.EstimateBook()})
+    for (sheet::Workbook* book : {&w.Find<environment::EnvironmentWindow>()->EnvironWorkbook(), &w.EstimateBook()})
         EXPECT_EQ(book->nameDefinition(prefix + QStringLiteral("Taux")), QStringLiteral("3.5"));
 
     // A WRITE_ cell of the environment feeds the variable in the three workbooks at the next collection.
-    sheet::Workbook& environ = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+    sheet::Workbook& environ = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     environ.sheet(1).setNumber(4, 2, 8);
     environ.defineName(QStringLiteral("WRITE_") + prefix + QStringLiteral("Taux"),
                        QStringLiteral("'") + environ.sheet(1).name() + QStringLiteral("'!$B$4"));
     w.EnvironmentView().AssignGlobalVariablesFromEnvir();
     EXPECT_EQ(value(0), QStringLiteral("8"));
-    for (sheet::Workbook* book : {&static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook(), &w.EstimateBook(),
+    for (sheet::Workbook* book : {&w.Find<environment::EnvironmentWindow>()->EnvironWorkbook(), &w.EstimateBook(),
                                   &w.MinuteView().MinuteBook()})
         EXPECT_EQ(book->nameDefinition(prefix + QStringLiteral("Taux")), QStringLiteral("8"));
 }
@@ -109,12 +108,11 @@ TEST_F(PosteVariablesTest, TheToolsMenuOfViewEPublishesTheVariablesEvenWhenTheDi
     for (qint16 item : {1, 2, 3})
         w.EnvironmentView().EMnuToolsItem_Click(item);
     EXPECT_EQ(w.VariablesShown, 0);
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().findName(marge.toUpper(), nullptr),
-              nullptr);
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().findName(marge.toUpper(), nullptr), nullptr);
     w.EnvironmentView().EMnuToolsItem_Click(5);
     EXPECT_EQ(w.VariablesShown, 1);
     EXPECT_FALSE(w.Accepted);
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().nameDefinition(marge),
+    EXPECT_EQ(w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().nameDefinition(marge),
               QStringLiteral("1.25"));
 }
 
@@ -161,7 +159,7 @@ TEST_F(PosteVariablesTest, AFreeCellOfTheBordereauBoundToAVariableFeedsIt)
     ASSERT_EQ(w.PasteNameShown, 1);
     const QString reference = QStringLiteral("'") + bordereau.name() + QStringLiteral("'!$AB$5");
     for (const sheet::Workbook* book :
-         {&static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook(), &w.EstimateBook()})
+         {&w.Find<environment::EnvironmentWindow>()->EnvironWorkbook(), &w.EstimateBook()})
         EXPECT_EQ(book->nameDefinition(writeName), reference);
     EXPECT_TRUE(startup::G().DialogParam4.isEmpty());
     EXPECT_TRUE(startup::G().DialogParam6.isEmpty());

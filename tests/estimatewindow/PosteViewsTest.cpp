@@ -234,9 +234,9 @@ TEST_F(PosteViewsTest, GoToAndDefinedNamesWorkOnTheEstimateWorkbook)
     EXPECT_TRUE(w.NeedEnvirRefresh);
     ASSERT_NE(book.findName(QStringLiteral("PREMIERPOSTE"), nullptr), nullptr);
     EXPECT_NE(book.nameDefinition(QStringLiteral("PremierPoste")).indexOf(QStringLiteral("$B$3")), -1);
-    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().findName(QStringLiteral("PREMIERPOSTE"),
-                                                                                         nullptr),
-              nullptr);
+    EXPECT_EQ(
+        w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().findName(QStringLiteral("PREMIERPOSTE"), nullptr),
+        nullptr);
 }
 
 TEST_F(PosteViewsTest, ReorganiseLayoutAndCaptionPanel)

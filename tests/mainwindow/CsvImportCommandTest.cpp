@@ -40,7 +40,7 @@ protected:
     void clickImport(estimatewindow::Poste& w, const sheet::Range& block,
                      const std::function<void(exchange::ImportCSV&)>& use)
     {
-        sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+        sheet::Workbook& book = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
         book.setCurrentSheet(FreeSheet);
         book.sheet(FreeSheet).setSelection(block);
         bool shown = false;
@@ -67,7 +67,7 @@ protected:
 TEST_F(CsvImportCommand, TheToolFillsTheSelectionAndTheDialogRemembersFileAndSeparator)
 {
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "E");
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(FreeSheet);
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(FreeSheet);
     page.setText(8, 2, QStringLiteral("sous le bloc"));
     page.setText(6, 4, QStringLiteral("ancien"));
     const QString decimal = page.workbook().formatSettings().decimalSeparator;
@@ -116,7 +116,7 @@ TEST_F(CsvImportCommand, TheToolFillsTheSelectionAndTheDialogRemembersFileAndSep
 TEST_F(CsvImportCommand, AMissingFileOrACellThatRefusesItsValueIsToldInFrench)
 {
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "E");
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(FreeSheet);
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(FreeSheet);
     page.setText(5, 2, QStringLiteral("avant"));
     const QString missing = testsupport::Home() + QStringLiteral("parti.csv");
     testsupport::WriteFile(missing, "Tube;3\n");

@@ -262,7 +262,7 @@ protected:
     // The workbook of view E.
     static sheet::Workbook& EnvironmentBook(estimatewindow::Poste& w)
     {
-        return static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
+        return w.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     }
     // The tab of environment page `page` clicked.
     static void ClickEnvironmentPage(estimatewindow::Poste& w, int page)

@@ -131,7 +131,7 @@ TEST_F(FormatTools, InTheEnvironmentViewTheToolsFormatTheEnvironmentSelection)
     estimatewindow::Poste& w = openBill();
     w.MenuStrip("E");
     ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("E"));
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().current();
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().current();
     page.setSelection(sheet::Range{30, 2, 31, 3});
     ASSERT_TRUE(tools().tool("ID_Italic")->enabled());
     ASSERT_TRUE(tools().clickTool("ID_Italic"));

@@ -36,7 +36,8 @@ class TestEstimate : public QWidget,
                      public tasks::TaskCommands,
                      public bordereau::PricingCommands,
                      public minute::MinuteCommands,
-                     public environment::EnvironmentCommands {
+                     public environment::EnvironmentCommands,
+                     public environment::CoefficientFreezeCommands {
 public:
     explicit TestEstimate(const QString& name) : name_(name) {}
 
@@ -55,7 +56,6 @@ public:
     void MMnuFileItem_Click(qint16 index) override { Log() << name_ + ".MinuteFile" + QString::number(index); }
     void MMnuCalcItem_Click(qint16 index) override { Log() << name_ + ".MinuteCalc" + QString::number(index); }
     void MMnuVentilItem_Click(qint16 index) override { Log() << name_ + ".MinuteVentil" + QString::number(index); }
-    void EMnuVentilItem_Click(qint16 index) override { Log() << name_ + ".EVentil" + QString::number(index); }
     void MnuVentilItem_Click(qint16 index) override { Log() << name_ + ".Ventil" + QString::number(index); }
     void MmnuScreenItem_Click(qint16 index) override { Log() << name_ + ".MinuteScreen" + QString::number(index); }
     void ShowTheRowsGrouped(bool grouped) override { Log() << name_ + ".Grouped" + QString::number(grouped); }

@@ -356,7 +356,7 @@ TEST_F(PricingCommands, AtCoefficientOneTheJobSellsAtItsCost)
 {
     estimatewindow::Poste& window = OpenWindow(Archive());
     sheet::Sheet& summary =
-        static_cast<environment::EnvironmentWindow&>(window).EnvironWorkbook().sheet(environment::SummarySheet);
+        window.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::SummarySheet);
     summary.setFormula(7, 3, QStringLiteral("H7")); // the job sold at its cost
     EXPECT_TRUE(click("ID_SommePV"));
     EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"), TaskField(window, RootKey, "WPRTotalPrice"),

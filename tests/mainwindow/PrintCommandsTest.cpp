@@ -361,7 +361,7 @@ TEST_F(PrintCommands, AnEnvironmentPageBreakIsSavedWithTheEstimate)
 {
     const QString path = Archive();
     estimatewindow::Poste& window = open(path, "E");
-    sheet::Workbook& environ = static_cast<environment::EnvironmentWindow&>(window).EnvironWorkbook();
+    sheet::Workbook& environ = window.Find<environment::EnvironmentWindow>()->EnvironWorkbook();
     environ.setCurrentSheet(1);
     toolbars::UpdateMenusForCurrentView(0);
     environ.current().setSelection(sheet::Range::rows(9, 9));
@@ -377,7 +377,7 @@ TEST_F(PrintCommands, AnEnvironmentPageBreakIsSavedWithTheEstimate)
 
     closeAndReopen(path, "E");
     EXPECT_EQ(
-        static_cast<environment::EnvironmentWindow&>(*CurrentWindow()).EnvironWorkbook().sheet(1).pageSetup().rowBreaks,
+        (*CurrentWindow()).Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(1).pageSetup().rowBreaks,
         (std::vector<int>{20}));
 }
 
@@ -532,8 +532,8 @@ TEST_F(PrintCommands, ThePreviewToolShowsTheBordereauOrTheEnvironmentPage)
 
     window.MenuStrip("E");
     toolbars::UpdateMenusForCurrentView(0);
-    static_cast<environment::EnvironmentWindow&>(window).EnvironWorkbook().setCurrentSheet(1);
-    shown = &static_cast<environment::EnvironmentWindow&>(window).EnvironWorkbook().sheet(1);
+    window.Find<environment::EnvironmentWindow>()->EnvironWorkbook().setCurrentSheet(1);
+    shown = &window.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(1);
     shown->pageSetup().footer.clear();
     EXPECT_TRUE(click("ID_Apercuavantimpression"));
     EXPECT_EQ(previews, 2);

@@ -113,7 +113,7 @@ TEST_F(SheetLayoutCommands, InTheEnvironmentViewTheButtonsFormatTheEstimateWorkb
     bill.setSelection(sheet::Range::cell(task, 30));
     w.MenuStrip("E");
     toolbars::UpdateMenusForCurrentView(0);
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().current();
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().current();
     const sheet::CellRef at = page.activeCell();
     const QString pageFormat = page.format(at.row, at.col).numberFormat;
     ASSERT_TRUE(tools().clickTool("ID_Percent"));
@@ -284,7 +284,7 @@ TEST_F(SheetLayoutCommands, TheBordereauReleasesItsTitleRowsAsPrintTitlesAndFree
 TEST_F(SheetLayoutCommands, TheSheetSizeDialogRefusesABadRowCountAndSizesTheEnvironmentSheet)
 {
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "E");
-    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().current();
+    sheet::Sheet& page = w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().current();
     ASSERT_TRUE(tools().tool("ID_SpreadsheetGrid")->enabled());
     QStringList refused;
     database::G().RunModal = [&](QDialog& dialog) {

@@ -5,16 +5,20 @@
 
 namespace environment {
 
-// The estimate window implements it; the main window's dispatcher reaches it
-// through the active window. The defaults do nothing.
+// The main window's dispatcher reaches these through the active window's parts.
+// The defaults do nothing.
+
+// The environment's calculated kind coefficients frozen into values, after confirmation.
+class CoefficientFreezeCommands {
+public:
+    virtual ~CoefficientFreezeCommands() = default;
+    virtual void FreezeCalculatedCoefficients() {}
+};
+
 class EnvironmentCommands {
 public:
     virtual ~EnvironmentCommands() = default;
 
-    // Items of the environment's parameters menu.
-    virtual void EMnuVentilItem_Click(qint16 /*index*/) {}
-    // The environment's calculated kind coefficients frozen into values, after confirmation.
-    virtual void FreezeCalculatedCoefficients() {}
     // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
     virtual void ECboModeCheck() {}
     // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).

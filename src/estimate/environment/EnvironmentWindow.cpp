@@ -15,4 +15,11 @@ std::size_t EnvironmentWindow::Slot()
     return startup::SlotIndex(Base().QuotationID);
 }
 
+MinuteKindLists& MinuteKindListsOf(EnvironmentWindow& window)
+{
+    static MinuteKindLists none;
+    auto* lists = window.Base().Find<MinuteKindLists>();
+    return lists ? *lists : none;
+}
+
 } // namespace environment

@@ -43,12 +43,21 @@ public:
     // The per-estimate arrays holding the window's slot (the program's registry).
     virtual startup::EstimateSlotArrays& SlotArrays();
     std::size_t Slot();
-    // The minute view's kind, currency and rate lists after a change of the tables:
-    // the names before the change (labour rates when `hours`), then the rebuilds.
+};
+
+// The minute view's kind, currency and rate lists after a change of the tables:
+// the names before the change (labour rates when `hours`), then the rebuilds.
+// A window without a minute view has nothing to rebuild.
+class MinuteKindLists {
+public:
+    virtual ~MinuteKindLists() = default;
     virtual void RememberKindDescriptions(bool /*hours*/) {}
     virtual void CheckForBindCols() {}
     virtual void CheckForBindColsInCur() {}
     virtual void CheckForBindColsInHours() {}
 };
+
+// The minute view's lists of `window`'s estimate window.
+MinuteKindLists& MinuteKindListsOf(EnvironmentWindow& window);
 
 } // namespace environment

@@ -82,9 +82,9 @@ bool WriteSupplyKindToTable(EnvironmentWindow& window, int kindNumber, const QSt
         ui::MsgBox(Text(3327), ui::vbExclamation, Text(2277));
         return false;
     }
-    window.RememberKindDescriptions(false);
+    MinuteKindListsOf(window).RememberKindDescriptions(false);
     window.SlotArrays().SupplyKindNames[SlotOf(window)][std::size_t(kindNumber)] = description.trimmed();
-    window.CheckForBindCols();
+    MinuteKindListsOf(window).CheckForBindCols();
     return true;
 }
 
@@ -120,7 +120,7 @@ bool WriteCurrencyToTable(EnvironmentWindow& window, int currencyNumber, QString
     auto& e = window.SlotArrays();
     e.CurrencyCodes[SlotOf(window)][std::size_t(currencyNumber)] = code.toUpper();
     e.CurrencyRates[SlotOf(window)][std::size_t(currencyNumber)] = rate;
-    window.CheckForBindColsInCur();
+    MinuteKindListsOf(window).CheckForBindColsInCur();
     return true;
 }
 
@@ -163,7 +163,7 @@ bool WriteHoursRateToTable(EnvironmentWindow& window, HoursRateEntry& rate)
         ui::MsgBox(Text(3331) + QStringLiteral("\n\n") + error.Description(), ui::vbCritical, Text(2277));
         return false;
     }
-    window.RememberKindDescriptions(true);
+    MinuteKindListsOf(window).RememberKindDescriptions(true);
     const std::size_t i = std::size_t(rate.number);
     e.HoursRateNames[s][i] = rate.description.trimmed();
     e.HoursRateBaseValues[s][i] = base;
@@ -173,7 +173,7 @@ bool WriteHoursRateToTable(EnvironmentWindow& window, HoursRateEntry& rate)
     e.HoursRateUnitNames[s][i] = rate.unitName;
     rate.baseValue = base;
     if (!rate.keepMinuteLists)
-        window.CheckForBindColsInHours();
+        MinuteKindListsOf(window).CheckForBindColsInHours();
     return true;
 }
 
@@ -197,7 +197,7 @@ void WriteHoursRateRowsToTable(EnvironmentWindow& window, int firstRow, int last
         }
         page.setNumber(row, BaseRateCol, rate.baseValue);
     }
-    window.CheckForBindColsInHours();
+    MinuteKindListsOf(window).CheckForBindColsInHours();
 }
 
 bool ChangeMasterCurrency(EnvironmentWindow& window, const QString& chosen)

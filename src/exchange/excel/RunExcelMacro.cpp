@@ -131,7 +131,7 @@ void RunExcelMacro(int slot)
 {
     const QString view = startup::GetWhereAmIString();
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    auto* macroWindow = dynamic_cast<MacroWindow*>(window);
+    auto* macroWindow = window ? window->Find<MacroWindow>() : nullptr;
     if (view == QLatin1String("X") || view == QLatin1String("T") || !macroWindow)
         return;
     startup::EnableEstimateWindows(false);

@@ -287,7 +287,7 @@ void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& 
 {
     failed = false;
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    const auto* columns = dynamic_cast<const MacroWindow*>(window);
+    const MacroWindow* columns = window ? window->Find<MacroWindow>() : nullptr;
     sheet::SheetView* minuteView = window ? window->F1Book1(2) : nullptr;
     if (!columns || !minuteView)
         return;
@@ -339,7 +339,7 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
         return false;
     }
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    auto* estimate = dynamic_cast<MacroWindow*>(window);
+    auto* estimate = window ? window->Find<MacroWindow>() : nullptr;
     const QString view = startup::GetWhereAmIString();
     const bool minute = view == QLatin1String("M") || view == QLatin1String("N");
     if (minute && (!estimate || !estimate->SetTheMinuteRecordset(true)))
