@@ -7,6 +7,8 @@
 #include "startup/OutsideProcesses.h"
 #include "startup/UserSettingsFolder.h"
 #include "startup/ViewState.h"
+#include "startup/MinuteArticleTarget.h"
+#include "startup/MinuteSelection.h"
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
@@ -263,10 +265,10 @@ void RunConfigurationCommand(const QString& configFile)
                 estimate->GiveFocusTOActiveControl();
             return;
         }
-    } else if (estimate) {
-        if (estimate->OnLineZero())
+    } else if (auto* selection = estimate ? estimate->Find<startup::MinuteSelection>() : nullptr) {
+        if (selection->OnLineZero())
             return;
-        if (estimate->OnAconfig() != 0) {
+        if (selection->OnAconfig() != 0) {
             ui::MsgBox(Text(3326) + QStringLiteral("\r\n\r\n") + Text(6629), ui::vbExclamation, Text(1694));
             return;
         }
@@ -386,9 +388,10 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
     // The wait check: while the configurator runs, the estimate window polls for its answer.
     if (x.OutsideProgramTaskId == 0)
         EndConfiguratorWait();
-    else if (estimateOpen && startup::ActiveEstimateWindow())
-        startup::ActiveEstimateWindow()->AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"),
-                                                             waitOnly ? ConfigurationPollMs : ConfigurationFirstPollMs);
+    else if (auto* target = estimateOpen && startup::ActiveEstimateWindow()
+                                ? startup::ActiveEstimateWindow()->Find<startup::MinuteArticleTarget>()
+                                : nullptr)
+        target->AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), waitOnly ? ConfigurationPollMs : ConfigurationFirstPollMs);
 }
 
 QString ConfigurationExchangeRoot()

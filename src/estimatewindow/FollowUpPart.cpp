@@ -2,6 +2,7 @@
 #include "estimatewindow/FollowUpPart.h"
 
 #include "exchange/followup/WorkFollowUp.h"
+#include "startup/MinuteArticleTarget.h"
 #include "startup/WindowSlots.h"
 
 namespace estimatewindow {
@@ -45,7 +46,8 @@ void FollowUpPart::StopFollowUpTimer()
 
 void FollowUpPart::ArmFollowUpTimer(int interval)
 {
-    session_.Window->AwaitOutsideProgram(followup::FollowUpCaller, interval);
+    if (auto* target = session_.Window->Find<startup::MinuteArticleTarget>())
+        target->AwaitOutsideProgram(followup::FollowUpCaller, interval);
 }
 
 } // namespace estimatewindow

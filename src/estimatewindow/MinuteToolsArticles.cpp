@@ -50,6 +50,11 @@ void MinuteToolsPart::RouteArticleInsertionsToActiveWindow()
     };
 }
 
+bool MinuteToolsPart::InsertingFromBOQ() const
+{
+    return session_.Minute.InsertingFromBOQ;
+}
+
 bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
 {
     if (session_.Minute.InsertingFromBOQ)

@@ -55,7 +55,7 @@ void MinuteToolsPart::CopyOneCell()
 
 void MinuteToolsPart::PasteOneCell()
 {
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return;
     QString& clipboard = minute::G().MinuteCellClipboard;
     if (clipboard.trimmed().isEmpty()) {
@@ -110,7 +110,7 @@ void MinuteToolsPart::TransferLineFromBordToMin()
     const int taskRow = position + CopiesFirstTaskRow;
     const QString description = tasks.text(taskRow, BordereauDescriptionColumn).left(CopiedDescriptionLength);
     const QString unit = tasks.text(taskRow, BordereauUnitColumn).left(CopiedUnitLength);
-    if (window_.OnLineZero()) {
+    if (selection_.OnLineZero()) {
         ui::Beep();
         return;
     }

@@ -65,9 +65,10 @@ int KeptOr(int kept, int last, int current)
 } // namespace
 
 MinuteToolsPart::MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
-                                 QLabel* coverPanel, QWidget* frame)
-    : QObject(frame), session_(session), host_(host), sheetHost_(sheetHost), window_(*session.Window),
-      panel5_(coverPanel), frame_(frame)
+                                 startup::MinuteUndo& undo, startup::MinuteSelection& selection, QLabel* coverPanel,
+                                 QWidget* frame)
+    : QObject(frame), session_(session), host_(host), sheetHost_(sheetHost), undo_(undo), selection_(selection),
+      window_(*session.Window), panel5_(coverPanel), frame_(frame)
 {
 }
 

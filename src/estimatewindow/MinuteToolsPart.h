@@ -7,6 +7,9 @@
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSearch.h"
+#include "startup/MinuteArticleTarget.h"
+#include "startup/MinuteSelection.h"
+#include "startup/MinuteUndo.h"
 
 #include <QObject>
 #include <QString>
@@ -130,13 +133,15 @@ public:
     virtual void StatMeUp() = 0;
 };
 
-class MinuteToolsPart : public QObject {
+class MinuteToolsPart : public QObject, public startup::MinuteArticleTarget {
     Q_OBJECT
 
 public:
-    // `sheetHost` lays the minute sheet out again; `coverPanel` is the window's SSPanel5.
+    // `sheetHost` lays the minute sheet out again, `undo` keeps the undo point of the minute's
+    // edits, `selection` tells where its selection stands; `coverPanel` is the window's SSPanel5.
     MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
-                    QLabel* coverPanel, QWidget* frame);
+                    startup::MinuteUndo& undo, startup::MinuteSelection& selection, QLabel* coverPanel,
+                    QWidget* frame);
     ~MinuteToolsPart() override;
 
     // --- keys
@@ -187,7 +192,10 @@ public:
     // (in place of the selected lines, or of the current one, for a replacing
     // request); true when lines were inserted. Article windows reach the active window's.
     bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
-    void KeepLastLineBeforeReplacing();
+    void KeepLastLineBeforeReplacing() override;
+    bool DefaultArticleBase(int& directory, QString& fileName) const override;
+    bool InsertingFromBOQ() const override;
+    bool ClosesArticleWindowAfterInsert() const override;
     static void RouteArticleInsertionsToActiveWindow();
     // Articles or groups dropped on the task `key` of the task sheet or bordereau:
     // `insertFromSource` (the source window's insertion through the transfer file)
@@ -205,7 +213,7 @@ public:
     // --- outside programs
     void ConnectConfigTimer();
     // `firstInterval` 0: the timer's own interval.
-    void AwaitOutsideProgram(const QString& caller, int firstInterval);
+    void AwaitOutsideProgram(const QString& caller, int firstInterval) override;
     void StopOutsideProgramTimer(const QString& caller);
     // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator, "RGEN" for
     // the report generator.
@@ -337,6 +345,8 @@ private:
     EstimateSession& session_;
     MinuteToolsHost& host_;
     calc::MinuteSheetHost& sheetHost_;
+    startup::MinuteUndo& undo_;
+    startup::MinuteSelection& selection_;
     startup::EstimateWindowBase& window_;
     QLabel* panel5_ = nullptr; // cover panel
     QWidget* frame_ = nullptr;

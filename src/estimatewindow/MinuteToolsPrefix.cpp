@@ -30,9 +30,9 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
         g.DialogValue11 = 0;
         window_.GiveFocusTOActiveControl();
     };
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return leave();
-    if (window_.OnAconfig() != 0) {
+    if (selection_.OnAconfig() != 0) {
         ui::MsgBox(startup::Text(ConfigurationLineText), ui::vbExclamation, startup::Text(ConfigurationLineTitle));
         return leave();
     }

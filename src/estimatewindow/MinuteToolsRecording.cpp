@@ -88,7 +88,7 @@ bool MinuteToolsPart::BeginDataItem(calc::MinutePosition& position)
 {
     startup::EnableEstimateWindows(false);
     G().OperationRunning = true;
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return false;
     if (!host_.SetTheMinuteRecordset(false)) {
         host_.AssignSelLines();
@@ -163,7 +163,7 @@ void MinuteToolsPart::RecordLinesIntoArticleBase()
 {
     using namespace datamenu;
     calc::MinutePosition position;
-    if (window_.OnAconfig() != 0) {
+    if (selection_.OnAconfig() != 0) {
         startup::EnableEstimateWindows(false);
         ui::MsgBox(Text(ConfigurationRowText), ui::vbInformation, Text(ConfigurationRowTitle));
         return EndDataItem(nullptr);

@@ -74,7 +74,7 @@ QString FillPartsLines(const dao::Database& estimate, const QString& key, int fi
 
 void MinuteToolsPart::ImportSchemelectPartsList()
 {
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return;
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const auto refuse = [this](int text, int icon) {

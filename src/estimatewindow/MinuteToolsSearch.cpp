@@ -30,8 +30,8 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
         return;
     // Ctrl+Down: one line after the current one; Delete on whole lines: they go.
     if (keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask)) {
-        if (!window_.OnLineZero()) {
-            window_.CommitAndBeginTrans(0, Text(3613));
+        if (!selection_.OnLineZero()) {
+            undo_.CommitAndBeginTrans(0, Text(3613));
             host_.MMnuEditItem_Click(70);
         }
         keyCode = 0;
@@ -39,7 +39,7 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
     }
     if (keyCode == ui::vbKeyDelete && shift == 0 &&
         session_.Workbooks[2]->sheet(1).selection().areas.front().isWholeRows()) {
-        window_.CommitAndBeginTrans(0, Text(2150));
+        undo_.CommitAndBeginTrans(0, Text(2150));
         host_.MMnuEditItem_Click(8);
         keyCode = 0;
         return;
@@ -48,7 +48,7 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
         return;
     if (View(2)->isEditing())
         View(2)->abandonEdit();
-    window_.CommitAndBeginTrans(-1, QString());
+    undo_.CommitAndBeginTrans(-1, QString());
     if (keyCode == ui::vbKeyF3)
         FindNextTextInMinutes();
     else

@@ -10,6 +10,8 @@
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "requests/RequestExecution.h"
+#include "startup/MinuteSelection.h"
+#include "startup/MinuteUndo.h"
 #include "startup/WindowSlots.h"
 
 #include <QObject>
@@ -108,7 +110,9 @@ class MinuteViewPart : public QObject,
                        public minute::MinuteWindow,
                        public minute::MinuteStoreWindow,
                        public calc::MinuteSheetHost,
-                       public columns::PresentationWindow {
+                       public columns::PresentationWindow,
+                       public startup::MinuteUndo,
+                       public startup::MinuteSelection {
     Q_OBJECT
 
 public:
@@ -122,7 +126,7 @@ public:
     QTimer* MTimer2() { return &mTimer2_; }
     bool UndoPending() const { return undo_.Pending; }
     // A pending undo point, or the lines of a request run in another view.
-    bool UndoOffered() const { return undo_.Pending || !undo_.RunLines.empty(); }
+    bool UndoOffered() const override { return undo_.Pending || !undo_.RunLines.empty(); }
     void ConnectMinuteSheet();
 
     // --- keys on the minute sheet
@@ -165,11 +169,11 @@ public:
     // Ends the pending undo point (its edits are in the file already); with mode 0
     // in the minute view, begins the next one labelled `text` (the undo tool reads
     // text 143 and it).
-    void CommitAndBeginTrans(qint16 mode, const QString& text);
+    void CommitAndBeginTrans(qint16 mode, const QString& text) override;
     // Undo: puts back the rows the pending undo point changed and lays the minute out
     // again where it stood; outside the minute view, writes back the lines of the last
     // request run.
-    void RollBackTheTrans();
+    void RollBackTheTrans() override;
     // A request run outside the minute view: its lines as they were, offered by the undo tool.
     void KeepRunLinesForUndo(requests::LinesBefore lines);
 
@@ -255,11 +259,11 @@ public:
     QString MasterTaskOf(const QString& key);
     // True, after its message, when the current row is no line of an editable task
     // (a header, a task linked to another, a task another sharing user owns).
-    bool OnLineZero();
+    bool OnLineZero() override;
     // 0; 1 when the selection holds a configuration block whole; -1 when it cuts
     // into one or holds a marked line; -2 when the single selected row is a
     // block's own line (its mark "T").
-    int OnAconfig();
+    int OnAconfig() override;
     calc::MinutePosition KeptMinutePosition() const;
     int CurrentMinuteLine() const;
     // Deletes `count` lines from `first` and takes their totals off the minute's.

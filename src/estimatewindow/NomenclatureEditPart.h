@@ -7,6 +7,7 @@
 #include "estimate/minute/NomenclatureClipboard.h"
 #include "estimate/nomenclature/CarryBack.h"
 #include "estimate/nomenclature/CatalogueEntry.h"
+#include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "sheetdialogs/FindDlg.h"
 
@@ -54,7 +55,7 @@ public:
     virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
 };
 
-class NomenclatureEditPart : private nomview::CarryBackWindow {
+class NomenclatureEditPart : public nomview::NomenclatureCommands, private nomview::CarryBackWindow {
 public:
     NomenclatureEditPart(EstimateSession& session, NomenclatureEditHost& host, QWidget* frame);
 
@@ -63,7 +64,7 @@ public:
     // back false when the line holds no attachment.
     void ReportAllValues(bool fromChangeArt, bool& reportWord, bool& reportXL);
     // The toolbar's carry-back: refused in a user column kept by each line.
-    void ReportValuesCommand();
+    void ReportValuesCommand() override;
     // Edits of grouped rows: the typed value goes into the article's last line, then to the
     // whole article. True when the nomenclature took the edit (grouped view N).
     bool NomenclatureStartEdit(int& cancel);
@@ -74,16 +75,16 @@ public:
 
     // Copy: a whole row's minute line into the buffer database, one cell's text; paste: that
     // text into one cell as typed, or down a text column writing each row's line.
-    void CopyInNomenclature();
-    void PasteInNOM();
+    void CopyInNomenclature() override;
+    void PasteInNOM() override;
     // The minute line of the one whole row selected into the glossary entry the user picks.
-    void WriteRowToGlossary();
+    void WriteRowToGlossary() override;
 
-    void FindInNomenclature();
+    void FindInNomenclature() override;
     // F3: the next cell matching the last search of the find dialog.
     void FindNextInNomenclature();
-    std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine();
-    void ExportToNomOrder();
+    std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine() override;
+    void ExportToNomOrder() override;
 
     // MinuteRecordset on the line `offset` rows below the current row; its description and reference.
     bool SetTheNomRecordset(QString& theDescro, QString& theRefer, int offset);

@@ -80,8 +80,6 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);
-    bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *this, this);
-    statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *this, *this, items_);
 
     for (int i = 0; i < 3; ++i) {
         Workbooks[size_t(i)] = std::make_unique<sheet::Workbook>();
@@ -132,8 +130,15 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     frame4_->hide();
     panel5_ = new CoverPanel(this);
     minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
+    Parts.Add<minute::MinuteWindow>(*minute_);
+    Parts.Add<calc::MinuteSheetHost>(*minute_);
+    Parts.Add<startup::MinuteUndo>(*minute_);
+    Parts.Add<startup::MinuteSelection>(*minute_);
+    bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *minute_, this);
+    statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *this, *this, items_);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
-    minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
+    minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *minute_, *minute_, *minute_, panel5_, this);
+    Parts.Add<startup::MinuteArticleTarget>(*minuteTools_);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
     sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, *this, this,
@@ -153,10 +158,11 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                    [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); },
                                    [this] { return tasks_->SelectedNodeText(); }});
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
+    Parts.Add<nomview::NomenclatureCommands>(*nomEdit_);
     new NomenclatureReplacePart(
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
     pricing_ = std::make_unique<PricingPart>(
-        *this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this}, this, label2_, panel5_);
+        *this, *this, PricingWindows{*this, *minute_, *this, *this, *this, *this, *minute_}, this, label2_, panel5_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();
@@ -666,7 +672,8 @@ void Poste::Form_Activate()
     // The previous estimate's undo point ends with its leaving.
     if (QuotationID != g.CurrentQuotationID) {
         if (startup::EstimateWindowBase* previous = startup::ActiveEstimateWindow()) {
-            Quietly([&] { previous->CommitAndBeginTrans(-1, QString()); });
+            if (auto* undo = previous->Find<startup::MinuteUndo>())
+                Quietly([&] { undo->CommitAndBeginTrans(-1, QString()); });
             if (auto* other = dynamic_cast<Poste*>(previous))
                 for (int i = 0; i < 2; ++i)
                     Quietly([&] { other->MyWorkspace.CommitTrans(); });

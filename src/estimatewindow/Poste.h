@@ -19,7 +19,6 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/ProgressPercentage.h"
-#include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimate/sheet/FreeArea.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/sheet/SheetCommands.h"
@@ -104,8 +103,6 @@ class Poste : public QWidget,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
               public environment::EnvironmentWindow,
-              public minute::MinuteWindow,
-              public calc::MinuteSheetHost,
               public calc::CalcWindow,
               public calc::ScenarioWindow,
               public BookmarksHost,
@@ -127,7 +124,6 @@ class Poste : public QWidget,
               public RowsImportHost,
               public cad::CadCommands,
               public excel::ArraysCommands,
-              public nomview::NomenclatureCommands,
               public NomenclatureEditHost,
               public MouseHost {
     Q_OBJECT
@@ -268,9 +264,6 @@ private:
 
     // --- estimate sheet
     bool Offers(startup::WindowCommand command) const override;
-    bool DefaultArticleBase(int& directory, QString& fileName) const override;
-    bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
-    bool ClosesArticleWindowAfterInsert() const override;
     QString DatabaseLanguage() const override { return Options.TheDatabaseLanguage; }
     bool CancelCheckRecord15mn() override;
     // The File commands: close with the save question, save, save under another name.
@@ -635,9 +628,6 @@ private:
     void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
 
     // --- forwarded to MinuteViewPart
-    void CommitAndBeginTrans(qint16 mode, const QString& text) override { minute_->CommitAndBeginTrans(mode, text); }
-    void RollBackTheTrans() override { minute_->RollBackTheTrans(); }
-    bool UndoOffered() const override { return minute_->UndoOffered(); }
     void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
     void CheckForBindCols() override { minute_->CheckForBindCols(); }
     void ChangeMinuteGroupLevel(bool increment) override { minute_->ChangeMinuteGroupLevel(increment); }
@@ -666,30 +656,8 @@ private:
     void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
     void RefreshTheNoms() override { nomenclature_->RefreshTheNoms(); }
     void SelectAllMinute() override { minute_->SelectAllMinute(); }
-    int MinuteSlot() const override { return minute_->MinuteSlot(); }
     sheet::Workbook& MinuteBook() override { return minute_->MinuteBook(); }
-    sheet::Workbook& TaskBook() override { return minute_->TaskBook(); }
-    dao::Database MinuteDatabase() override { return minute_->MinuteDatabase(); }
-    minute::MinuteSheetState& MinuteState() override { return minute_->MinuteState(); }
-    minute::MinuteDisplaySettings MinuteSettings() const override { return minute_->MinuteSettings(); }
-    bool TaskNodeExists(int position) const override { return minute_->TaskNodeExists(position); }
     bool TaskNodeHasChildren(int position) const override { return minute_->TaskNodeHasChildren(position); }
-    int MinuteWindowHeight() const override { return minute_->MinuteWindowHeight(); }
-    void EnableMinuteTaskTools(bool enabled) override { minute_->EnableMinuteTaskTools(enabled); }
-    bool& ImageInNoms() override { return minute_->ImageInNoms(); }
-    void LayOutMinuteSheet(bool mapOnly) override { minute_->LayOutMinuteSheet(mapOnly); }
-    bool InNomenclatureView() const override { return minute_->InNomenclatureView(); }
-    bool IsSituation() const override { return minute_->IsSituation(); }
-    bool FormulasBeforeExtended() const override { return minute_->FormulasBeforeExtended(); }
-    calc::SubstitutionColumns StoredSubstitutionColumns(bool nomenclature) const override
-    {
-        return minute_->StoredSubstitutionColumns(nomenclature);
-    }
-    void SetStoredQuantityColumn(qint16 column) override { minute_->SetStoredQuantityColumn(column); }
-    minute::SubstitutionFields& FoundSubstitutionFields(bool nomenclature) override
-    {
-        return minute_->FoundSubstitutionFields(nomenclature);
-    }
     bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
     void OpenTaskOfCurrentLine() override
     {
@@ -707,7 +675,6 @@ private:
     void StoreTypedMinuteValue(QString& text) override { minute_->StoreTypedMinuteValue(text); }
     void AssignSelLines() override { minute_->AssignSelLines(); }
     void ModifAutomatique() override { minute_->ModifAutomatique(); }
-    int OnAconfig() override { return minute_->OnAconfig(); }
     void F1Book2_StartEdit(QString& editString, int& cancel) override
     {
         minute_->F1Book2_StartEdit(editString, cancel);
@@ -717,7 +684,6 @@ private:
     void FollowTreeInMinute() override { minute_->FollowTreeInMinute(); }
     void SwitchMinuteTo(const QString& key, bool openTheHat) override { minute_->SwitchMinuteTo(key, openTheHat); }
     QString MasterTaskOf(const QString& key) override { return minute_->MasterTaskOf(key); }
-    bool OnLineZero() { return minute_->OnLineZero(); }
     calc::MinutePosition KeptMinutePosition() const override { return minute_->KeptMinutePosition(); }
     int CurrentMinuteLine() const override { return minute_->CurrentMinuteLine(); }
     minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count)
@@ -741,11 +707,6 @@ private:
     void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
     void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
     void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }
-    void AwaitOutsideProgram(const QString& caller, int firstInterval) override
-    {
-        minuteTools_->AwaitOutsideProgram(caller, firstInterval);
-    }
-    void KeepLastLineBeforeReplacing() override { minuteTools_->KeepLastLineBeforeReplacing(); }
     void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
     void ReportGeneratorTick() override;
     void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
@@ -918,16 +879,6 @@ private:
     std::unique_ptr<MousePart> mouse_;
     std::unique_ptr<ReorganisePart> reorganise_;
     std::unique_ptr<TaskAnomalyPart> anomalies_;
-    void ReportValuesCommand() override { nomEdit_->ReportValuesCommand(); }
-    void ExportToNomOrder() override { nomEdit_->ExportToNomOrder(); }
-    void FindInNomenclature() override { nomEdit_->FindInNomenclature(); }
-    void CopyInNomenclature() override { nomEdit_->CopyInNomenclature(); }
-    void PasteInNOM() override { nomEdit_->PasteInNOM(); }
-    void WriteRowToGlossary() override { nomEdit_->WriteRowToGlossary(); }
-    std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine() override
-    {
-        return nomEdit_->OpenWebCatalogueForLine();
-    }
     bool NomenclatureStartEdit(int& cancel) override { return nomEdit_->NomenclatureStartEdit(cancel); }
     bool NomenclatureEndEdit(const QString& text, int& cancel) override
     {

@@ -24,8 +24,6 @@ public:
     virtual int CurrentMinuteLine() const = 0;
     virtual void SwitchMinuteTo(const QString& key, bool openTheHat) = 0;
     virtual void MinuteRecalcTask() = 0;
-    // Undo: the pending undo point taken back, the minute laid out where it stood.
-    virtual void RollBackTheTrans() = 0;
     virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
     // The open minute shown again from its records, keeping its place.
     virtual void QuicklyRebindTheODBC() = 0;

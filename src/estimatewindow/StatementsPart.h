@@ -4,6 +4,7 @@
 
 #include "estimate/tasks/ProgressStatement.h"
 #include "estimatewindow/EstimateSession.h"
+#include "startup/MinuteUndo.h"
 #include "startup/WindowSlots.h"
 
 #include <QString>
@@ -63,7 +64,11 @@ public:
     // tasks::ProgressStatementWindow
     int StatementSlot() const override { return session_.Window->QuotationID; }
     QString StatementView() const override { return session_.Window->TheWhereAmIString; }
-    void CommitStatementMinute() override { session_.Window->CommitAndBeginTrans(-1, QString()); }
+    void CommitStatementMinute() override
+    {
+        if (auto* undo = session_.Window->Find<startup::MinuteUndo>())
+            undo->CommitAndBeginTrans(-1, QString());
+    }
     bool TasksCarryLinks() override;
     dao::Database StatementDatabase() override { return session_.WPRObject; }
     dao::Workspace StatementWorkspace() override { return session_.MyWorkspace; }

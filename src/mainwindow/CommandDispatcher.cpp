@@ -188,7 +188,7 @@ template <int Colour, int Icon, int UndoText> void HighlighterCommand(const Comm
     if (!c.window)
         return;
     if (c.in("M"))
-        c.window->CommitAndBeginTrans(0, Text(UndoText));
+        c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(UndoText));
     c.as<sheetcommands::SheetCommands>().SetStabilo(qint16(Colour), qint16(Icon));
 }
 
@@ -228,7 +228,7 @@ template <FontTool Style> void FontToolCommand(const Command& c)
                                                            QLatin1String(Codes[Style]));
         return;
     }
-    c.window->CommitAndBeginTrans(0, Text(UndoTexts[Style]));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(UndoTexts[Style]));
     const qint16 on = pressed ? 1 : 0;
     c.as<minute::MinuteCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
                                                  Style == UnderlineTool ? on : -1);
@@ -391,7 +391,7 @@ void DeleteCommand(const Command& c)
     if (c.in("AM")) {
         c.as<sheetcommands::SheetCommands>().PressDeleteKey();
     } else if (c.in("B")) {
-        c.window->CommitAndBeginTrans(0, Text(BordereauClearUndoText));
+        c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(BordereauClearUndoText));
         c.as<sheetcommands::SheetCommands>().DeleteMnu_Click();
     } else if (c.in("E")) {
         c.as<environment::EnvironmentCommands>().EDeleteMnu_Click();
@@ -496,7 +496,7 @@ void DevelopAllBranchesCommand(const Command& c)
 void UndoCommand(const Command& c)
 {
     if (c.in("MABE") && c.window)
-        c.window->RollBackTheTrans();
+        c.as<startup::MinuteUndo>().RollBackTheTrans();
 }
 
 // "ID_PresMinutes": the column definer of the minute or the nomenclature.
@@ -623,7 +623,7 @@ void CarryOverCommand(const Command& c)
 {
     if (!c.window || !c.in("M"))
         return;
-    c.window->CommitAndBeginTrans(0, Text(5830));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(5830));
     c.as<minute::MinuteCommands>().MMnuCalcItem_Click(13);
 }
 
@@ -646,7 +646,7 @@ void AutomaticModificationsCommand(const Command& c)
     } else if (c.in("E")) {
         c.as<environment::EnvironmentCommands>().EMnuCalcItem_Click(11);
     } else if (c.in("M")) {
-        c.window->CommitAndBeginTrans(0, Text(4737));
+        c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(4737));
         c.as<minute::MinuteCommands>().MMnuCalcItem_Click(11);
     }
 }
@@ -878,7 +878,7 @@ template <qint16 Item, int Label> void MinuteEditCommand(const Command& c)
 {
     if (!c.in("M") || !c.window)
         return;
-    c.window->CommitAndBeginTrans(0, Text(Label));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(Label));
     c.as<minute::MinuteCommands>().MMnuEditItem_Click(Item);
 }
 
@@ -930,14 +930,14 @@ void PasteNameCommand(const Command& c)
 // A CAD parts list into the minute, after an undo point of its own.
 void RefreshLinesCommand(const Command& c)
 {
-    c.window->CommitAndBeginTrans(0, Text(RefreshLinesUndoText));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(RefreshLinesUndoText));
     c.as<minute::MinuteCommands>().RefreshSelectedLines();
 }
 
 // Lines written out to the bases: the pending undo point closed first, Undo disabled.
 template <qint16 Item> void MinuteDataCommand(const Command& c)
 {
-    c.window->CommitAndBeginTrans(-1, QString());
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(-1, QString());
     c.as<minute::MinuteCommands>().MMnuDataItem_Click(Item);
 }
 
@@ -945,7 +945,7 @@ void ImportSchemelectCommand(const Command& c)
 {
     if (!c.in("M") || !c.window)
         return;
-    c.window->CommitAndBeginTrans(0, Text(ImportSchemelectUndoText));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(ImportSchemelectUndoText));
     c.as<minute::MinuteCommands>().ImportSchemelectPartsList();
 }
 
@@ -988,7 +988,7 @@ void ReplaceByReferenceCommand(const Command& c)
         return;
     if (!transfer::BasePrefixesDefined())
         return transfer::AskForBasePrefixes(&c.frame);
-    c.window->CommitAndBeginTrans(0, Text(ReplaceByReferenceUndoText));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(ReplaceByReferenceUndoText));
     c.as<minute::MinuteCommands>().ReplaceSelectedLinesFromBases(false, false);
 }
 
@@ -997,7 +997,7 @@ void InsertXLArticlesCommand(const Command& c)
 {
     if (!c.in("M") || !c.window)
         return;
-    c.window->CommitAndBeginTrans(0, Text(InsertXLArticlesUndoText));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(InsertXLArticlesUndoText));
     c.as<minute::MinuteCommands>().StartExcelArticlesImport();
 }
 
@@ -1762,8 +1762,9 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
     // Outside the minute view only Undo itself keeps the last request run undoable.
-    if (window && ViewIsOneOf(view, "ABE") && tool.id != QLatin1String("ID_Annuler") && window->UndoOffered())
-        window->CommitAndBeginTrans(-1, QString());
+    auto& undo = CommandsOf<startup::MinuteUndo>(window);
+    if (window && ViewIsOneOf(view, "ABE") && tool.id != QLatin1String("ID_Annuler") && undo.UndoOffered())
+        undo.CommitAndBeginTrans(-1, QString());
 
     if (IsConfigurationMenuTool(tool.id))
         ConfigurationMenuCommand(frame, tool.id);

@@ -22,7 +22,7 @@ void PasteCellCommand(const Command& c)
 {
     if (!c.window || !c.in("M"))
         return;
-    c.window->CommitAndBeginTrans(0, startup::Text(PasteCellUndoText));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, startup::Text(PasteCellUndoText));
     c.as<minute::MinuteCommands>().PasteOneCell();
 }
 
@@ -42,7 +42,7 @@ void BordereauLineToMinuteCommand(const Command& c)
 {
     if (!c.window || !c.in("M"))
         return;
-    c.window->CommitAndBeginTrans(0, startup::Text(BordereauLineUndoText));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, startup::Text(BordereauLineUndoText));
     c.as<minute::MinuteCommands>().TransferLineFromBordToMin();
 }
 

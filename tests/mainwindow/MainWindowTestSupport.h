@@ -12,6 +12,7 @@
 #include "mainwindow/MainWindowStart.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/MinuteUndo.h"
 #include "startup/StartProcedure.h"
 #include "startup/WindowSlots.h"
 #include "TestSupport.h"
@@ -36,7 +37,8 @@ class TestEstimate : public QWidget,
                      public tasks::TaskCommands,
                      public bordereau::PricingCommands,
                      public minute::MinuteCommands,
-                     public environment::EnvironmentCommands {
+                     public environment::EnvironmentCommands,
+                     public startup::MinuteUndo {
 public:
     explicit TestEstimate(const QString& name) : name_(name) {}
 
