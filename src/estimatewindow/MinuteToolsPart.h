@@ -7,6 +7,7 @@
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSearch.h"
+#include "estimate/minute/MinuteToolCommands.h"
 #include "startup/MinuteArticleTarget.h"
 #include "startup/MinuteSelection.h"
 #include "startup/MinuteUndo.h"
@@ -133,7 +134,7 @@ public:
     virtual void StatMeUp() = 0;
 };
 
-class MinuteToolsPart : public QObject, public startup::MinuteArticleTarget {
+class MinuteToolsPart : public QObject, public minute::MinuteToolCommands, public startup::MinuteArticleTarget {
     Q_OBJECT
 
 public:
@@ -156,14 +157,14 @@ public:
     // The next line breaking a checked rule.
     void FindNextMinuteAnomaly();
     void ShowMinuteStatistics();
-    void RefreshSelectedLines();
+    void RefreshSelectedLines() override;
     // The selected lines looked up in the bases their prefixes name (an import run: only marked
     // texts, no question on unknown prefixes).
-    void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate);
+    void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate) override;
 
     // --- the lines written out to the bases (the minute's Data menu)
     // Items minute::RecordArticlesItem, WriteBackArticlesItem and RecordGroupItem; others do nothing.
-    void MMnuDataItem_Click(qint16 index);
+    void MMnuDataItem_Click(qint16 index) override;
     // The current line or the selected lines recorded as articles of a base the user chooses.
     void RecordLinesIntoArticleBase();
     // The current line or the selected lines written back into the article base each came from.
@@ -174,17 +175,17 @@ public:
     QString SharedTextToFind;
 
     // --- copies into minute lines
-    void CopyOneCell();
-    void PasteOneCell();
-    void TransferLineFromBordToMin();
+    void CopyOneCell() override;
+    void PasteOneCell() override;
+    void TransferLineFromBordToMin() override;
     // A CAD parts list (.n2) chosen by the user, inserted at the active minute line.
-    void ImportSchemelectPartsList();
+    void ImportSchemelectPartsList() override;
 
     // --- the tool-state timer, the return button and the minute's display switches
     void SetUpMinuteTools();
-    void ShowTheRowsGrouped(bool grouped);
-    void ShowFullBordereauLine(bool full);
-    void HideLinesWithoutQuantity(bool hide);
+    void ShowTheRowsGrouped(bool grouped) override;
+    void ShowFullBordereauLine(bool full) override;
+    void HideLinesWithoutQuantity(bool hide) override;
     QPushButton* CommandX5 = nullptr; // back to the minute or the nomenclature, shown after a jump
 
     // --- articles from the transfer file
@@ -205,10 +206,10 @@ public:
     transfer::GroupInsertTarget& GroupTarget();
     // View M's way into the article bases: the base the current line came from, proposed in
     // the chooser with the line's keys to look it up; else the estimate's single base or the chooser.
-    void CallTheArticleBase();
+    void CallTheArticleBase() override;
     // Find Source: the configurator of the line's configuration block restarted on
     // its kept files, or the line's article or group shown in its base's window.
-    void FindTheCurrentArticle();
+    void FindTheCurrentArticle() override;
 
     // --- outside programs
     void ConnectConfigTimer();

@@ -4,7 +4,7 @@
 
 #include "database/GetDataF.h"
 #include "database/Globals.h"
-#include "estimate/minute/MinuteCommands.h"
+#include "estimate/minute/MinuteToolCommands.h"
 #include "estimatewindow/BaseWindowsRefresh.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"

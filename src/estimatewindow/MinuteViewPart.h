@@ -5,6 +5,7 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/columns/MinutePresentation.h"
+#include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteStoreWindow.h"
@@ -111,6 +112,7 @@ class MinuteViewPart : public QObject,
                        public minute::MinuteStoreWindow,
                        public calc::MinuteSheetHost,
                        public columns::PresentationWindow,
+                       public minute::MinuteCommands,
                        public startup::MinuteUndo,
                        public startup::MinuteSelection {
     Q_OBJECT
@@ -223,7 +225,7 @@ public:
     void FollowTreeInMinute();
     // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
     void SwitchMinuteTo(const QString& key, bool openTheHat);
-    void OpenHat();
+    void OpenHat() override;
     void LayOutMinutePanel(int left, int width, int height);
     // The window's minute state cleared as it unloads, its minute recordset closed.
     void ResetMinuteAsUnload();
@@ -242,7 +244,7 @@ public:
     // A value typed into the minute sheet: checked, stored, the line recalculated
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     void StoreTypedMinuteValue(QString& text);
-    void ChangeMinuteGroupLevel(bool increment);
+    void ChangeMinuteGroupLevel(bool increment) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     void AssignSelLines();
     // LastLineInMinute from the open task's last line; unchanged when the seek fails.
@@ -254,7 +256,7 @@ public:
     // The key of the first task without sub-tasks in screen order, selected in the tree.
     QString GetFirstMinuteInDevis();
     // Selects the whole rows of the block of lines around the active row of the minute sheet.
-    void SelectAllMinute();
+    void SelectAllMinute() override;
     // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
     QString MasterTaskOf(const QString& key);
     // True, after its message, when the current row is no line of an editable task
@@ -277,29 +279,29 @@ public:
     // --- the menus of the minute view
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
     // 70 insert after, 8 delete, 9 fill down, 11 glossary, 19 find; other items do nothing.
-    void MMnuEditItem_Click(qint16 index);
+    void MMnuEditItem_Click(qint16 index) override;
     // The minute File menu: 4 save, 5 save as, 8 print the minute's rows.
-    void MMnuFileItem_Click(qint16 index);
+    void MMnuFileItem_Click(qint16 index) override;
     // Items of the minute's Calc menu: 3, 4, 5 recalculate keeping the minute
     // position; 9 shows the statistics; 11 the automatic modifications; 12 the
     // anomaly search; 13 carries the current line's values over the estimate.
-    void MMnuCalcItem_Click(qint16 index);
+    void MMnuCalcItem_Click(qint16 index) override;
     // The parameters menu: 8 loads parameters from another estimate; the
     // environment's forwards its items 4, 5, 6 and 8 to the minute's; the
     // estimate window's shows the environment sheet on 1 and forwards the rest
     // as the environment's does.
-    void MMnuVentilItem_Click(qint16 index);
+    void MMnuVentilItem_Click(qint16 index) override;
     void EMnuVentilItem_Click(qint16 index);
     void MnuVentilItem_Click(qint16 index);
     // The minute's Help menu: the cell edit cancelled, the item goes to the main window's Help menu.
     void MMnuHelpItem_Click(qint16 index);
     // The minute's Screen menu: 11 shows every minute again, keeping the cursor.
-    void MmnuScreenItem_Click(qint16 index);
+    void MmnuScreenItem_Click(qint16 index) override;
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
     void ModifAutomatique();
     void ExtractLinesToNewBase();
-    void ShowMinutePresentationDialog();
+    void ShowMinutePresentationDialog() override;
 
     // --- the controls around the minute sheet
     // The minute view's check box that shows the task header, its line scroll bar

@@ -134,17 +134,23 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<calc::MinuteSheetHost>(*minute_);
     Parts.Add<startup::MinuteUndo>(*minute_);
     Parts.Add<startup::MinuteSelection>(*minute_);
+    Parts.Add<minute::MinuteCommands>(*minute_);
     bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *minute_, this);
     statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *this, *this, items_);
+    Parts.Add<minute::ProgressPercentageWindow>(*statements_);
+    Parts.Add<minute::ProgressPercentageCommands>(*statements_);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *minute_, *minute_, *minute_, panel5_, this);
     Parts.Add<startup::MinuteArticleTarget>(*minuteTools_);
+    Parts.Add<minute::MinuteToolCommands>(*minuteTools_);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
+    Parts.Add<minute::MinuteImportCommands>(*rowsImport_);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
     sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, *this, this,
                                                      SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_,
                                                                          panel5_, &timer8_, &asianTimer_, &TimerLink,
                                                                          &TimerGroupStructure});
+    Parts.Add<minute::MinuteFormatCommands>(*sheetLayout_);
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
     scribe_ = std::make_unique<ScribePart>(*this);
     followUp_ = std::make_unique<FollowUpPart>(*this, *this);
@@ -157,12 +163,15 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                    [this](bool moveDown) { return SetTheMinuteRecordset(moveDown); },
                                    [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); },
                                    [this] { return tasks_->SelectedNodeText(); }});
+    Parts.Add<minute::LineAttachmentCommands>(*lineAttachments_);
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
     Parts.Add<nomview::NomenclatureCommands>(*nomEdit_);
     new NomenclatureReplacePart(
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
     pricing_ = std::make_unique<PricingPart>(
         *this, *this, PricingWindows{*this, *minute_, *this, *this, *this, *this, *minute_}, this, label2_, panel5_);
+    Parts.Add<minute::FixForcedPricesWindow>(*pricing_);
+    Parts.Add<minute::FixForcedPricesCommands>(*pricing_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();

@@ -14,7 +14,6 @@
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/FixForcedPrices.h"
-#include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
@@ -93,7 +92,6 @@ class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskCommands,
               public bordereau::PricingCommands,
-              public minute::MinuteCommands,
               public environment::EnvironmentCommands,
               public sheetcommands::SheetCommands,
               public EstimateSession,
@@ -108,8 +106,6 @@ class Poste : public QWidget,
               public BookmarksHost,
               public StatementsHost,
               public TasksHost,
-              public minute::ProgressPercentageWindow,
-              public minute::FixForcedPricesWindow,
               public estimatefile::SharingWindow,
               public MinuteToolsHost,
               public EnvironmentHost,
@@ -215,7 +211,6 @@ public:
     void ExportToWorkFollower(bool fromTimer) { followUp_->ExportToWorkFollower(fromTimer); }
     // The import of workbook rows into the minute.
     RowsImportPart& RowsImport() { return *rowsImport_; }
-    void StartExcelArticlesImport() override { rowsImport_->StartExcelArticlesImport(); }
     // The estimate's text document: its work file and option letters.
     WordDocumentPart& WordDocument() { return *word_; }
     // The parts lists of the two CAD programs.
@@ -368,8 +363,6 @@ private:
     bool EstimateFileOpen() const override { return EstimateLoaded; }
     void RecordToManagementIfAutomatic() override;
     void StartAsianTimer() override { asianTimer_.start(); }
-    void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
-    void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
     void RealignRecordsets() override { AssignRecordsets(); }
     bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     bool SwitchingViews() const override { return viewSwitchRunning_; }
@@ -437,26 +430,6 @@ private:
     QWidget* panel3_ = nullptr; // environment panel
     QLabel* frame10_ = nullptr; // status band
     QTimer timer7_{this}, timer8_{this}, asianTimer_{this};
-    // minute::ProgressPercentageWindow
-    int ProgressSlot() const override { return QuotationID; }
-    QString ProgressView() const override { return TheWhereAmIString; }
-    QString OpenProgressTask() const override { return Minute.TaskCurrentlyOpen; }
-    void MarkAllTasksForRecalc() override { tasks_->WriteRecalcInAllWPRRecords(); }
-    dao::Database ProgressDatabase() override { return WPRObject; }
-    dao::Recordset& ProgressMinuteTable() override { return TableRecordset; }
-    void RecalculateProgressMinute() override { MinuteRecalcTask(false, false); }
-    void GiveProgressFocus() override { GiveFocusTOActiveControl(); }
-    // minute::FixForcedPricesWindow
-    int FixSlot() const override { return QuotationID; }
-    dao::Database FixDatabase() override { return WPRObject; }
-    dao::Recordset& FixMinuteTable() override { return TableRecordset; }
-    int FixPriceDigits() const override { return GetNbDecRoundedPriceInMinutes(); }
-    bool FixExplanationSkipped() const override { return (Options.EnvirWord & minute::FixExplanationSkippedBit) != 0; }
-    void FixDone() override { SetNeedToSave(); }
-    void GiveFixFocus() override { GiveFocusTOActiveControl(); }
-    std::vector<minute::TransposedTaskRow> FixTaskRows() override;
-    dao::Workspace FixWorkspace() override { return MyWorkspace; }
-    void FixRebuildAfterTransposition() override;
     // While the open rebuilds the file it has just shown: the tree read at the open stands, as
     // nothing since has written a key, position, label or option (only WPRDataIsWrong).
     bool treeReadAtOpen_ = false;
@@ -541,10 +514,6 @@ private:
     // --- forwarded to StatementsPart
     void TransformTracking(bool toWorkTrack) override { statements_->TransformTracking(toWorkTrack); }
     void AfterSaveUnderNewName() override { statements_->AfterSaveUnderNewName(); }
-    void WidenSelectionToGroups() override { statements_->WidenSelectionToGroups(); }
-    std::pair<int, int> SelectedLines() override { return statements_->SelectedLines(); }
-    QString ProgressTaskKey() override { return statements_->ProgressTaskKey(); }
-    QString ProgressTaskCaption(const QString& key) override { return statements_->ProgressTaskCaption(key); }
 
     // --- forwarded to PricingPart
     sheet::Workbook* EnvironmentBook() override { return pricing_->EnvironmentBook(); }
@@ -630,16 +599,9 @@ private:
     // --- forwarded to MinuteViewPart
     void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
     void CheckForBindCols() override { minute_->CheckForBindCols(); }
-    void ChangeMinuteGroupLevel(bool increment) override { minute_->ChangeMinuteGroupLevel(increment); }
     void MMnuEditItem_Click(qint16 index) override { minute_->MMnuEditItem_Click(index); }
-    void MMnuFileItem_Click(qint16 index) override { minute_->MMnuFileItem_Click(index); }
-    void MMnuCalcItem_Click(qint16 index) override { minute_->MMnuCalcItem_Click(index); }
-    void MMnuVentilItem_Click(qint16 index) override { minute_->MMnuVentilItem_Click(index); }
     void EMnuVentilItem_Click(qint16 index) override { minute_->EMnuVentilItem_Click(index); }
     void MnuVentilItem_Click(qint16 index) override { minute_->MnuVentilItem_Click(index); }
-    void MmnuScreenItem_Click(qint16 index) override { minute_->MmnuScreenItem_Click(index); }
-    void ShowMinutePresentationDialog() override { minute_->ShowMinutePresentationDialog(); }
-    void OpenHat() override { minute_->OpenHat(); }
     bool SetTheMinuteRecordset(bool moveDown) override { return minute_->SetTheMinuteRecordset(moveDown); }
     bool SetTheNomRecordset(int offset) override
     {
@@ -655,7 +617,6 @@ private:
     void CheckForBindColsInHours() override { minute_->CheckForBindColsInHours(); }
     void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
     void RefreshTheNoms() override { nomenclature_->RefreshTheNoms(); }
-    void SelectAllMinute() override { minute_->SelectAllMinute(); }
     sheet::Workbook& MinuteBook() override { return minute_->MinuteBook(); }
     bool TaskNodeHasChildren(int position) const override { return minute_->TaskNodeHasChildren(position); }
     bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
@@ -694,29 +655,8 @@ private:
     void ExtractLinesToNewBase() override { minute_->ExtractLinesToNewBase(); }
 
     // --- forwarded to MinuteToolsPart
-    void CopyOneCell() override { minuteTools_->CopyOneCell(); }
-    void PasteOneCell() override { minuteTools_->PasteOneCell(); }
-    void TransferLineFromBordToMin() override { minuteTools_->TransferLineFromBordToMin(); }
-    void ImportSchemelectPartsList() override { minuteTools_->ImportSchemelectPartsList(); }
-    void RefreshSelectedLines() override { minuteTools_->RefreshSelectedLines(); }
-    void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate) override
-    {
-        minuteTools_->ReplaceSelectedLinesFromBases(importRun, importRunToUpdate);
-    }
-    void MMnuDataItem_Click(qint16 index) override { minuteTools_->MMnuDataItem_Click(index); }
-    void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
-    void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
-    void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }
     void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
     void ReportGeneratorTick() override;
-    void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
-    void FindTheCurrentArticle() override { minuteTools_->FindTheCurrentArticle(); }
-    void RecordAndCloseMinuteWord() override { lineAttachments_->RecordAndCloseMinuteWord(); }
-    void EditRowText() override { lineAttachments_->EditRowText(); }
-    void KillRowText() override { lineAttachments_->KillRowText(); }
-    void KillArrayInRow() override { lineAttachments_->KillArrayInRow(); }
-    void CreateArrayInRow() override { lineAttachments_->CreateArrayInRow(); }
-    void EditArrayInRow() override { lineAttachments_->EditArrayInRow(); }
     void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
     void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
     void ShowMinuteStatistics() override { minuteTools_->ShowMinuteStatistics(); }
@@ -808,11 +748,6 @@ private:
     void SheetShowGridLines(qint16 show) override { sheetLayout_->SheetShowGridLines(show); }
     void SetStabilo(qint16 color, qint16 icon) override { sheetLayout_->SetStabilo(color, icon); }
     void ApplyHighlighterMark() override { sheetLayout_->ApplyHighlighterMark(); }
-    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override
-    {
-        sheetLayout_->MinuteSetFont(italic, bold, underline);
-    }
-    void MinShowGridLines(qint16 show) override { sheetLayout_->MinShowGridLines(show); }
     void ShowScenarioAndShareColumns() override { sheetLayout_->ShowScenarioAndShareColumns(); }
     tasks::RebuildSettings Settings() const { return sheetLayout_->Settings(); }
     void X_ScanDataFillSpreadSheet() { sheetLayout_->X_ScanDataFillSpreadSheet(); }

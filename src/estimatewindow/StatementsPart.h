@@ -2,6 +2,7 @@
 // task folder run on this window's records, sheets and files.
 #pragma once
 
+#include "estimate/minute/ProgressPercentage.h"
 #include "estimate/tasks/ProgressStatement.h"
 #include "estimatewindow/EstimateSession.h"
 #include "startup/MinuteUndo.h"
@@ -48,7 +49,9 @@ public:
     virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
 };
 
-class StatementsPart : public tasks::ProgressStatementWindow {
+class StatementsPart : public tasks::ProgressStatementWindow,
+                       public minute::ProgressPercentageWindow,
+                       public minute::ProgressPercentageCommands {
 public:
     StatementsPart(EstimateSession& session, StatementsHost& host, calc::MinuteSheetHost& minuteSheet,
                    environment::EnvironmentWindow& environment, bordereau::PricingWindow& pricing,
@@ -90,11 +93,19 @@ public:
     void RefreshStatementTools() override;
     void GiveStatementFocus() override { session_.Window->GiveFocusTOActiveControl(); }
 
-    // What minute::ProgressPercentageWindow reads of the statements' side.
-    void WidenSelectionToGroups();
-    std::pair<int, int> SelectedLines();
-    QString ProgressTaskKey();
-    QString ProgressTaskCaption(const QString& key);
+    // minute::ProgressPercentageWindow
+    void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
+    int ProgressSlot() const override { return session_.Window->QuotationID; }
+    QString ProgressView() const override { return session_.Window->TheWhereAmIString; }
+    void WidenSelectionToGroups() override;
+    QString OpenProgressTask() const override { return session_.Minute.TaskCurrentlyOpen; }
+    std::pair<int, int> SelectedLines() override;
+    QString ProgressTaskKey() override;
+    QString ProgressTaskCaption(const QString& key) override;
+    dao::Database ProgressDatabase() override { return session_.WPRObject; }
+    dao::Recordset& ProgressMinuteTable() override { return session_.TableRecordset; }
+    void RecalculateProgressMinute() override { host_.MinuteRecalcTask(false, false); }
+    void GiveProgressFocus() override { session_.Window->GiveFocusTOActiveControl(); }
 
 private:
     EstimateSession& session_;

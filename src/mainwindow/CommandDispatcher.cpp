@@ -230,7 +230,7 @@ template <FontTool Style> void FontToolCommand(const Command& c)
     }
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(UndoTexts[Style]));
     const qint16 on = pressed ? 1 : 0;
-    c.as<minute::MinuteCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
+    c.as<minute::MinuteFormatCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
                                                  Style == UnderlineTool ? on : -1);
 }
 
@@ -251,7 +251,7 @@ void GridLinesCommand(const Command& c)
     if (c.in("AB"))
         c.as<sheetcommands::SheetCommands>().SheetShowGridLines(show);
     else if (c.in("MN"))
-        c.as<minute::MinuteCommands>().MinShowGridLines(show);
+        c.as<minute::MinuteFormatCommands>().MinShowGridLines(show);
     else
         return;
     if (auto* owner = c.find<toolbars::ToolStateWindow>(); owner && c.in("N"))
@@ -670,7 +670,7 @@ void GroupedDisplayCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Masquerledetaildesgroupes"));
-    c.as<minute::MinuteCommands>().ShowTheRowsGrouped(tool && tool->state() != 0);
+    c.as<minute::MinuteToolCommands>().ShowTheRowsGrouped(tool && tool->state() != 0);
 }
 
 // "ID_PremiereLigne": the minute shows the bordereau's first line in full while the tool is pressed.
@@ -678,7 +678,7 @@ void FullBordereauLineCommand(const Command& c)
 {
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_PremiereLigne"));
     if (c.window && tool)
-        c.as<minute::MinuteCommands>().ShowFullBordereauLine(tool->state() != 0);
+        c.as<minute::MinuteToolCommands>().ShowFullBordereauLine(tool->state() != 0);
 }
 
 // "ID_HideNonQtyRows": the minute's lines without quantity hidden while the tool is pressed.
@@ -686,7 +686,7 @@ void HideLinesCommand(const Command& c)
 {
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_HideNonQtyRows"));
     if (c.window && tool)
-        c.as<minute::MinuteCommands>().HideLinesWithoutQuantity(tool->state() != 0);
+        c.as<minute::MinuteToolCommands>().HideLinesWithoutQuantity(tool->state() != 0);
 }
 
 // "ID_HiddenRows", the label shown while lines are hidden: a click acts as one on the tool
@@ -776,7 +776,7 @@ void AccessDataCommand(const Command& c)
 {
     if (c.in("M")) {
         if (c.window)
-            c.as<minute::MinuteCommands>().CallTheArticleBase();
+            c.as<minute::MinuteToolCommands>().CallTheArticleBase();
         return;
     }
     database::G().DataFileKindFilter = QStringLiteral("ANY");
@@ -931,14 +931,14 @@ void PasteNameCommand(const Command& c)
 void RefreshLinesCommand(const Command& c)
 {
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(RefreshLinesUndoText));
-    c.as<minute::MinuteCommands>().RefreshSelectedLines();
+    c.as<minute::MinuteToolCommands>().RefreshSelectedLines();
 }
 
 // Lines written out to the bases: the pending undo point closed first, Undo disabled.
 template <qint16 Item> void MinuteDataCommand(const Command& c)
 {
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(-1, QString());
-    c.as<minute::MinuteCommands>().MMnuDataItem_Click(Item);
+    c.as<minute::MinuteToolCommands>().MMnuDataItem_Click(Item);
 }
 
 void ImportSchemelectCommand(const Command& c)
@@ -946,7 +946,7 @@ void ImportSchemelectCommand(const Command& c)
     if (!c.in("M") || !c.window)
         return;
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(ImportSchemelectUndoText));
-    c.as<minute::MinuteCommands>().ImportSchemelectPartsList();
+    c.as<minute::MinuteToolCommands>().ImportSchemelectPartsList();
 }
 
 // A CAD parts list of the selected minute rows or task branch.
@@ -957,10 +957,10 @@ template <void (cad::CadCommands::*Export)()> void CadExportCommand(const Comman
 }
 
 // A minute line's attachment command, in view M.
-template <void (minute::MinuteCommands::*Run)()> void LineAttachmentCommand(const Command& c)
+template <void (minute::LineAttachmentCommands::*Run)()> void LineAttachmentCommand(const Command& c)
 {
     if (c.window && c.in("M"))
-        (c.as<minute::MinuteCommands>().*Run)();
+        (c.as<minute::LineAttachmentCommands>().*Run)();
 }
 
 // The leaf tasks exported to the scribe program, in view M once the undo point is closed.
@@ -989,7 +989,7 @@ void ReplaceByReferenceCommand(const Command& c)
     if (!transfer::BasePrefixesDefined())
         return transfer::AskForBasePrefixes(&c.frame);
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(ReplaceByReferenceUndoText));
-    c.as<minute::MinuteCommands>().ReplaceSelectedLinesFromBases(false, false);
+    c.as<minute::MinuteToolCommands>().ReplaceSelectedLinesFromBases(false, false);
 }
 
 // Workbook rows into the minute, after an undo point of their own.
@@ -998,7 +998,7 @@ void InsertXLArticlesCommand(const Command& c)
     if (!c.in("M") || !c.window)
         return;
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(InsertXLArticlesUndoText));
-    c.as<minute::MinuteCommands>().StartExcelArticlesImport();
+    c.as<minute::MinuteImportCommands>().StartExcelArticlesImport();
 }
 
 // A scribe exchange file made a new estimate, which is then opened.
@@ -1531,7 +1531,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_FindCurrentArticle"),
          BuiltIn("MN", {[](const Command& c) {
                      if (c.window)
-                         c.as<minute::MinuteCommands>().FindTheCurrentArticle();
+                         c.as<minute::MinuteToolCommands>().FindTheCurrentArticle();
                  }})},
         {QStringLiteral("ID_Catalog"), BuiltIn("MN", {&CatalogueCommand})},
         {QStringLiteral("ID_UpdateBaseWeb"), [](const Command&) { attachments::LaunchWebDatabaseUpdate(false); }},
@@ -1575,19 +1575,19 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RefreshMsWord"), BuiltIn("ABMNET", {&RefreshWordDocumentCommand})},
         {QStringLiteral("ID_KillMsWord"), BuiltIn("ABMNET", {&DiscardWordDocumentCommand})},
         {QStringLiteral("ID_CreateRowText"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditRowText>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::EditRowText>})},
         {QStringLiteral("ID_EditRowText"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditRowText>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::EditRowText>})},
         {QStringLiteral("ID_KillRowText"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::KillRowText>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::KillRowText>})},
         {QStringLiteral("ID_CreateArray"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::CreateArrayInRow>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::CreateArrayInRow>})},
         {QStringLiteral("ID_EditArray"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditArrayInRow>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::EditArrayInRow>})},
         {QStringLiteral("ID_EditArrayCalc"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditArrayInRow>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::EditArrayInRow>})},
         {QStringLiteral("ID_KillArray"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::KillArrayInRow>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::KillArrayInRow>})},
         {QStringLiteral("ID_ImportSchemelect"), BuiltIn("M", {&ImportSchemelectCommand})},
         {QStringLiteral("ID_ExportSchemelect"),
          BuiltIn("MNAB", {&CadExportCommand<&cad::CadCommands::ExportSchemelectMaterialFile>})},
@@ -1758,7 +1758,7 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     if (view != QLatin1String("X") && window && window->CurrentlyLinking)
         startup::AbandonTaskLink(*window);
     if (window && ViewIsOneOf(view, "ABTMNE"))
-        CommandsOf<minute::MinuteCommands>(window).RecordAndCloseMinuteWord();
+        CommandsOf<minute::LineAttachmentCommands>(window).RecordAndCloseMinuteWord();
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
     // Outside the minute view only Undo itself keeps the last request run undoable.

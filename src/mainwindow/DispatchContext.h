@@ -3,7 +3,13 @@
 
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/environment/EnvironmentCommands.h"
+#include "estimate/minute/FixForcedPrices.h"
+#include "estimate/minute/LineAttachmentCommands.h"
 #include "estimate/minute/MinuteCommands.h"
+#include "estimate/minute/MinuteFormatCommands.h"
+#include "estimate/minute/MinuteImportCommands.h"
+#include "estimate/minute/MinuteToolCommands.h"
+#include "estimate/minute/ProgressPercentage.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimate/tasks/TaskCommands.h"
 #include "mainwindow/CommandDispatcher.h"

@@ -15,7 +15,7 @@ constexpr int BordereauLineUndoText = 1813;
 void CopyCellCommand(const Command& c)
 {
     if (c.window && c.in("M"))
-        c.as<minute::MinuteCommands>().CopyOneCell();
+        c.as<minute::MinuteToolCommands>().CopyOneCell();
 }
 
 void PasteCellCommand(const Command& c)
@@ -23,7 +23,7 @@ void PasteCellCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, startup::Text(PasteCellUndoText));
-    c.as<minute::MinuteCommands>().PasteOneCell();
+    c.as<minute::MinuteToolCommands>().PasteOneCell();
 }
 
 void ClearBordereauCommand(const Command& c)
@@ -43,7 +43,7 @@ void BordereauLineToMinuteCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, startup::Text(BordereauLineUndoText));
-    c.as<minute::MinuteCommands>().TransferLineFromBordToMin();
+    c.as<minute::MinuteToolCommands>().TransferLineFromBordToMin();
 }
 
 } // namespace mainwindow

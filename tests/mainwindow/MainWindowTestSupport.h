@@ -5,6 +5,7 @@
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/environment/EnvironmentCommands.h"
 #include "estimate/minute/MinuteCommands.h"
+#include "estimate/minute/MinuteToolCommands.h"
 #include "estimate/tasks/TaskCommands.h"
 #include "estimatefile/EstimateSave.h"
 #include "mainwindow/Globals.h"
@@ -37,6 +38,7 @@ class TestEstimate : public QWidget,
                      public tasks::TaskCommands,
                      public bordereau::PricingCommands,
                      public minute::MinuteCommands,
+                     public minute::MinuteToolCommands,
                      public environment::EnvironmentCommands,
                      public startup::MinuteUndo {
 public:
