@@ -4,11 +4,11 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/MinuteArticleTarget.h"
+#include "startup/MinuteSelection.h"
 #include "startup/OutsideProcesses.h"
 #include "startup/UserSettingsFolder.h"
 #include "startup/ViewState.h"
-#include "startup/MinuteArticleTarget.h"
-#include "startup/MinuteSelection.h"
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
@@ -386,12 +386,13 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
         ArmPriceListCheckOf(file);
     }
     // The wait check: while the configurator runs, the estimate window polls for its answer.
-    if (x.OutsideProgramTaskId == 0)
+    if (x.OutsideProgramTaskId == 0) {
         EndConfiguratorWait();
-    else if (auto* target = estimateOpen && startup::ActiveEstimateWindow()
-                                ? startup::ActiveEstimateWindow()->Find<startup::MinuteArticleTarget>()
-                                : nullptr)
-        target->AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), waitOnly ? ConfigurationPollMs : ConfigurationFirstPollMs);
+    } else if (estimateOpen && startup::ActiveEstimateWindow()) {
+        if (auto* target = startup::ActiveEstimateWindow()->Find<startup::MinuteArticleTarget>())
+            target->AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"),
+                                        waitOnly ? ConfigurationPollMs : ConfigurationFirstPollMs);
+    }
 }
 
 QString ConfigurationExchangeRoot()

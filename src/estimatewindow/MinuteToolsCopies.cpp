@@ -3,6 +3,7 @@
 // the task's bordereau wording written into the current line.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteCellCopy.h"
 #include "estimate/minute/MinuteCodeTexts.h"
@@ -133,7 +134,7 @@ void MinuteToolsPart::TransferLineFromBordToMin()
         }
         host_.SeekMinuteLineOfRow(row);
     }
-    host_.MinuteRecalcTask(false, false);
+    window_.Find<calc::CalcWindow>()->MinuteRecalcTask(false, false);
     window_.GiveFocusTOActiveControl();
     session_.Timer1.start();
 }

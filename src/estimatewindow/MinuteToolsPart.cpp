@@ -3,6 +3,7 @@
 // picker list's jump to the environment, and the minute's display switches.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/calc/CalcWindow.h"
 #include "estimatewindow/MinuteGroupTarget.h"
 
 #include "estimate/calc/MinuteRebind.h"
@@ -159,7 +160,7 @@ void MinuteToolsPart::CommandX5_Click()
 void MinuteToolsPart::ShowFullBordereauLine(bool full)
 {
     session_.Minute.DisplayFullBord = full;
-    host_.MinuteRecalcTask(false, false);
+    window_.Find<calc::CalcWindow>()->MinuteRecalcTask(false, false);
     window_.GiveFocusTOActiveControl();
 }
 

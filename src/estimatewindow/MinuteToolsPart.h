@@ -70,8 +70,6 @@ inline constexpr int HighestStructureLevel = 8;
 class MinuteToolsHost {
 public:
     virtual ~MinuteToolsHost() = default;
-    // The minute Edit menu: 7 inserts before, 70 after, 8 deletes.
-    virtual void MMnuEditItem_Click(qint16 index) = 0;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     virtual void AssignSelLines() = 0;
     // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
@@ -96,13 +94,9 @@ public:
     virtual int GetNbDecRoundedPriceInMinutes() const = 0;
     virtual QString GetNextLeafTaskKey(const QString& key) = 0;
     virtual calc::MinutePosition KeptMinutePosition() const = 0;
-    virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
     virtual void MinuteRecalcTask() = 0;
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     // Makes the task of the active minute line the open one.
     virtual void OpenTaskOfCurrentLine() = 0;
     // Whether the selected minute rows lie within one group of lines.
@@ -141,8 +135,7 @@ public:
     // `sheetHost` lays the minute sheet out again, `undo` keeps the undo point of the minute's
     // edits, `selection` tells where its selection stands; `coverPanel` is the window's SSPanel5.
     MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
-                    startup::MinuteUndo& undo, startup::MinuteSelection& selection, QLabel* coverPanel,
-                    QWidget* frame);
+                    startup::MinuteUndo& undo, startup::MinuteSelection& selection, QLabel* coverPanel, QWidget* frame);
     ~MinuteToolsPart() override;
 
     // --- keys
@@ -153,10 +146,10 @@ public:
     void MinuteLineKeys(int& keyCode, int shift);
 
     // --- minute searches and statistics
-    void FindTextInMinutesItem();
+    void FindTextInMinutesItem() override;
     // The next line breaking a checked rule.
-    void FindNextMinuteAnomaly();
-    void ShowMinuteStatistics();
+    void FindNextMinuteAnomaly() override;
+    void ShowMinuteStatistics() override;
     void RefreshSelectedLines() override;
     // The selected lines looked up in the bases their prefixes name (an import run: only marked
     // texts, no question on unknown prefixes).

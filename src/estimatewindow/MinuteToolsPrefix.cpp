@@ -1,6 +1,7 @@
 // The minute's look-up of its selected lines by base prefix.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
@@ -67,7 +68,7 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
         QApplication::beep();
     if (result.Changed) {
         window_.SetNeedToSave();
-        host_.NeedAnEnvironRefresh(true);
+        window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
         host_.MinuteRecalcTask();
     }
     session_.Timer1.start();

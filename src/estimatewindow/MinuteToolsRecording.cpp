@@ -4,6 +4,7 @@
 
 #include "database/GetDataF.h"
 #include "database/Globals.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteToolCommands.h"
 #include "estimatewindow/BaseWindowsRefresh.h"
 #include "estimatewindow/EstimateSession.h"
@@ -151,7 +152,7 @@ void MinuteToolsPart::AfterLinesWritten(const transfer::ArticleRecordingResult& 
     using namespace datamenu;
     if (result.linesChanged) {
         window_.SetNeedToSave();
-        host_.NeedAnEnvironRefresh(true);
+        window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     }
     if (lineCount > RefreshLimit)
         return;

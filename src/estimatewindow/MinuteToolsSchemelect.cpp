@@ -3,6 +3,7 @@
 // bases; one Undo takes it away.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -116,7 +117,7 @@ void MinuteToolsPart::ImportSchemelectPartsList()
     // Known parts take their data and prices from the article bases.
     ReplaceSelectedLinesFromBases(false, false);
     window_.SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     window_.GiveFocusTOActiveControl();
 }
 

@@ -7,6 +7,7 @@
 #include "database/Globals.h"
 #include "estimate/minute/FindTextInMinute.h"
 #include "estimate/minute/Globals.h"
+#include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteSearch.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -32,7 +33,7 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
     if (keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask)) {
         if (!selection_.OnLineZero()) {
             undo_.CommitAndBeginTrans(0, Text(3613));
-            host_.MMnuEditItem_Click(70);
+            window_.Find<minute::MinuteCommands>()->MMnuEditItem_Click(70);
         }
         keyCode = 0;
         return;
@@ -40,7 +41,7 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
     if (keyCode == ui::vbKeyDelete && shift == 0 &&
         session_.Workbooks[2]->sheet(1).selection().areas.front().isWholeRows()) {
         undo_.CommitAndBeginTrans(0, Text(2150));
-        host_.MMnuEditItem_Click(8);
+        window_.Find<minute::MinuteCommands>()->MMnuEditItem_Click(8);
         keyCode = 0;
         return;
     }

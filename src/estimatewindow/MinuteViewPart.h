@@ -9,6 +9,7 @@
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteStoreWindow.h"
+#include "estimate/minute/MinuteToolCommands.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "requests/RequestExecution.h"
 #include "startup/MinuteSelection.h"
@@ -65,7 +66,6 @@ public:
     virtual int TwipsX(int pixels) const = 0;
     virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
     virtual void SetWindowBusy(bool busy) = 0;
-    virtual void RunModal(QDialog& dialog) = 0;
     virtual void ConnectBookmarks() = 0;
     // The sheet's multi-line entry: on only while the selection is one cell of a text column
     // of the minute sheet (index 2); every selection change of a sheet first switches it off.
@@ -82,27 +82,16 @@ public:
     // A failure of the link's statement goes to the caller (dao::Error).
     virtual void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) = 0;
     virtual void CalculPartiel() = 0;
-    virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
     // A run context on the estimate with the window's options (the minute's and the drivers').
     virtual calc::CalcContext EstimateRunContext() = 0;
     // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
     virtual void RunDriver(void (*driver)(calc::CalcWindow&)) = 0;
-    virtual void CopyColumnDefinitions(const QString& mode) = 0;
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     virtual void SetCoeffsAreAutoSet() = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
-    virtual void ShowMinuteStatistics() = 0;
-    virtual void FindTextInMinutesItem() = 0;
-    virtual void FindNextMinuteAnomaly() = 0;
-    // The grouped rows of view N take their edits themselves: true when they took this one.
-    virtual bool NomenclatureStartEdit(int& cancel) = 0;
-    virtual bool NomenclatureEndEdit(const QString& text, int& cancel) = 0;
-    // A value typed on a line row of view N is stored: the row shows its line again
-    // as the view prices it, and its task waits for a recalculation.
-    virtual void NomenclatureLineEdited() = 0;
     // The Data menu's commands (1: the price update of the lines from their bases).
     virtual void Data(qint16 index) = 0;
 };
@@ -119,6 +108,7 @@ class MinuteViewPart : public QObject,
 
 public:
     // `panel` holds the minute sheet's view; `cover` is the window's cover panel.
+    // `calc` runs the recalculations, the modal dialogs and the copies of the column sets.
     MinuteViewPart(EstimateSession& session, MinuteViewHost& host, options::OptionsWindow& options,
                    calc::CalcWindow& calc, QWidget* frame, QWidget* panel, QLabel* cover);
     ~MinuteViewPart() override;
@@ -336,6 +326,8 @@ private:
     QString& SharedPFMFile() override { return sharedPFMFile_; }
     QString EnvironLockString() const override;
     void ShowAllMinutes();
+    // The minute's tools: its statistics and searches.
+    minute::MinuteToolCommands& Tools() const;
     // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
     int GetVisibleRowByOffset(int offset) const;
     void MinuteStepDown();

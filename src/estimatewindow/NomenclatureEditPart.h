@@ -8,6 +8,7 @@
 #include "estimate/nomenclature/CarryBack.h"
 #include "estimate/nomenclature/CatalogueEntry.h"
 #include "estimate/nomenclature/NomenclatureCommands.h"
+#include "estimate/nomenclature/NomenclatureEditing.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "sheetdialogs/FindDlg.h"
 
@@ -41,7 +42,6 @@ public:
     // The view of the minute sheet, which shows the nomenclature in view N.
     virtual sheet::SheetView* NomenclatureView() const = 0;
     virtual void ShowMinuteLineInRow(int row, const dao::Recordset& line) = 0;
-    virtual void MarkTaskForRecalculation(const QString& key) = 0;
     virtual void SetNeedToSave() = 0;
     virtual void GiveFocusTOActiveControl() = 0;
     virtual bool SwitchingViews() const = 0;
@@ -55,7 +55,9 @@ public:
     virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
 };
 
-class NomenclatureEditPart : public nomview::NomenclatureCommands, private nomview::CarryBackWindow {
+class NomenclatureEditPart : public nomview::NomenclatureCommands,
+                             public nomview::NomenclatureEditing,
+                             private nomview::CarryBackWindow {
 public:
     NomenclatureEditPart(EstimateSession& session, NomenclatureEditHost& host, QWidget* frame);
 
@@ -67,11 +69,11 @@ public:
     void ReportValuesCommand() override;
     // Edits of grouped rows: the typed value goes into the article's last line, then to the
     // whole article. True when the nomenclature took the edit (grouped view N).
-    bool NomenclatureStartEdit(int& cancel);
-    bool NomenclatureEndEdit(const QString& text, int& cancel);
+    bool NomenclatureStartEdit(int& cancel) override;
+    bool NomenclatureEndEdit(const QString& text, int& cancel) override;
     // A value the minute stored from a line row: the row shows its line again, in totals
     // mode with the quantity through the tasks, and the line's task waits for a recalculation.
-    void ShowEditedLine();
+    void ShowEditedLine() override;
 
     // Copy: a whole row's minute line into the buffer database, one cell's text; paste: that
     // text into one cell as typed, or down a text column writing each row's line.
@@ -102,7 +104,7 @@ private:
     int ColumnOfField(int field) const override;
     const startup::ColumnDefinition& ColumnDefinitionOf(int field) const override;
     void ShowLineInRow(int row, const dao::Recordset& line) override { host_.ShowMinuteLineInRow(row, line); }
-    void MarkTaskForRecalculation(const QString& key) override { host_.MarkTaskForRecalculation(key); }
+    void MarkTaskForRecalculation(const QString& key) override;
     double CurrencyRate(int currency) const override;
     double HoursRateUnitsPerHour(int kind) const override;
     double HoursRateBaseValue(int kind) const override;

@@ -135,6 +135,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<startup::MinuteUndo>(*minute_);
     Parts.Add<startup::MinuteSelection>(*minute_);
     Parts.Add<minute::MinuteCommands>(*minute_);
+    Parts.Add<minute::MinuteStoreWindow>(*minute_);
     bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *minute_, this);
     statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *this, *this, items_);
     Parts.Add<minute::ProgressPercentageWindow>(*statements_);
@@ -158,14 +159,16 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     cadExport_ = std::make_unique<CadExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     arraysExport_ = std::make_unique<ArraysExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     lineAttachments_ = std::make_unique<LineAttachmentsPart>(
-        *this, LineAttachmentsHost{[this](int row) { return SeekMinuteLineOfRow(row); },
-                                   [this] { QuicklyRebindTheODBC(); }, [this] { GiveFocusTOActiveControl(); },
-                                   [this](bool moveDown) { return SetTheMinuteRecordset(moveDown); },
-                                   [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); },
-                                   [this] { return tasks_->SelectedNodeText(); }});
+        *this,
+        LineAttachmentsHost{[this](int row) { return minute_->SeekMinuteLineOfRow(row); },
+                            [this] { minute_->QuicklyRebindTheODBC(); }, [this] { GiveFocusTOActiveControl(); },
+                            [this](bool moveDown) { return minute_->SetTheMinuteRecordset(moveDown); },
+                            [this] { minute_->MinuteRecalcTask(); }, [this] { return minute_->ShownSubstitutes(); },
+                            [this] { return tasks_->SelectedNodeText(); }});
     Parts.Add<minute::LineAttachmentCommands>(*lineAttachments_);
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
     Parts.Add<nomview::NomenclatureCommands>(*nomEdit_);
+    Parts.Add<nomview::NomenclatureEditing>(*nomEdit_);
     new NomenclatureReplacePart(
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
     pricing_ = std::make_unique<PricingPart>(

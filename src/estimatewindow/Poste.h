@@ -234,7 +234,6 @@ public:
 
     // --- the nomenclature view (NomenclaturePart)
     NomenclaturePart& NomenclatureView() { return *nomenclature_; }
-    void LayOutNomenclatureColumns() override { minute_->BindToODBC(false); }
     QString NomenclatureColour() const override { return ColorNoms; }
     void StopAndRegroupNomenclature() override { nomenclature_->StopAndRegroup(); }
     std::unique_ptr<NomenclaturePart> nomenclature_;
@@ -657,9 +656,6 @@ private:
     // --- forwarded to MinuteToolsPart
     void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
     void ReportGeneratorTick() override;
-    void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
-    void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
-    void ShowMinuteStatistics() override { minuteTools_->ShowMinuteStatistics(); }
     void StatMeUp() override { print_->StatMeUp(); }
     bool PickerListInsteadOfEdit(const QString& editString)
     {
@@ -814,18 +810,8 @@ private:
     std::unique_ptr<MousePart> mouse_;
     std::unique_ptr<ReorganisePart> reorganise_;
     std::unique_ptr<TaskAnomalyPart> anomalies_;
-    bool NomenclatureStartEdit(int& cancel) override { return nomEdit_->NomenclatureStartEdit(cancel); }
-    bool NomenclatureEndEdit(const QString& text, int& cancel) override
-    {
-        return nomEdit_->NomenclatureEndEdit(text, cancel);
-    }
-    void NomenclatureLineEdited() override { nomEdit_->ShowEditedLine(); }
     sheet::SheetView* NomenclatureView() const override { return views_[2]; }
     void ShowMinuteLineInRow(int row, const dao::Recordset& line) override;
-    void MarkTaskForRecalculation(const QString& key) override
-    {
-        static_cast<minute::MinuteStoreWindow&>(*minute_).MarkTaskForRecalculation(key);
-    }
     void RegroupNomenclatureLater(std::function<void()> afterwards) override
     {
         nomenclature_->StopAndRegroup(std::move(afterwards));

@@ -231,7 +231,7 @@ template <FontTool Style> void FontToolCommand(const Command& c)
     c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(UndoTexts[Style]));
     const qint16 on = pressed ? 1 : 0;
     c.as<minute::MinuteFormatCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
-                                                 Style == UnderlineTool ? on : -1);
+                                                       Style == UnderlineTool ? on : -1);
 }
 
 // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.

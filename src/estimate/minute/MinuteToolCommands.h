@@ -37,6 +37,10 @@ public:
     virtual void CallTheArticleBase() {}
     // Find Source: the current line's configurator restarted on its block, or its article or group shown.
     virtual void FindTheCurrentArticle() {}
+    // The minute's statistics, its text search and the next line breaking a checked rule.
+    virtual void ShowMinuteStatistics() {}
+    virtual void FindTextInMinutesItem() {}
+    virtual void FindNextMinuteAnomaly() {}
 };
 
 } // namespace minute
