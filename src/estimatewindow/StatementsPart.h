@@ -93,8 +93,9 @@ public:
     void RefreshStatementTools() override;
     void GiveStatementFocus() override { session_.Window->GiveFocusTOActiveControl(); }
 
-    // minute::ProgressPercentageWindow
+    // The progress percentage command, run on this part as its window.
     void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
+    // minute::ProgressPercentageWindow
     int ProgressSlot() const override { return session_.Window->QuotationID; }
     QString ProgressView() const override { return session_.Window->TheWhereAmIString; }
     void WidenSelectionToGroups() override;
