@@ -18,6 +18,8 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
+#include "startup/MinuteArticleTarget.h"
+#include "startup/MinuteSelection.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/ArticleTransfer.h"
@@ -149,14 +151,16 @@ void ListArtMatrix::InsertIntoMinute(bool insert)
     startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
     if (!estimate)
         return;
-    const int block = estimate->OnAconfig();
+    auto* selection = estimate->Find<startup::MinuteSelection>();
+    const int block = selection ? selection->OnAconfig() : 0;
     const bool allowed = insert ? (block == 0 || block == -2) : (block == 0 || block == 1);
     if (!allowed) {
         ui::MsgBox(Text(insert ? 3343 : 3473) + QStringLiteral("\r\r") + Text(5642), ui::vbExclamation, Text(1694));
         return;
     }
-    if (!insert)
-        estimate->KeepLastLineBeforeReplacing();
+    auto* target = estimate->Find<startup::MinuteArticleTarget>();
+    if (!insert && target)
+        target->KeepLastLineBeforeReplacing();
     TransferToMinute(insert ? transfer::InsertAfterLine : transfer::ReplaceLine);
 }
 

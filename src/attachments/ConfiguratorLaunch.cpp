@@ -4,6 +4,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/MinuteArticleTarget.h"
+#include "startup/MinuteSelection.h"
 #include "startup/OutsideProcesses.h"
 #include "startup/UserSettingsFolder.h"
 #include "startup/ViewState.h"
@@ -263,10 +265,10 @@ void RunConfigurationCommand(const QString& configFile)
                 estimate->GiveFocusTOActiveControl();
             return;
         }
-    } else if (estimate) {
-        if (estimate->OnLineZero())
+    } else if (auto* selection = estimate ? estimate->Find<startup::MinuteSelection>() : nullptr) {
+        if (selection->OnLineZero())
             return;
-        if (estimate->OnAconfig() != 0) {
+        if (selection->OnAconfig() != 0) {
             ui::MsgBox(Text(3326) + QStringLiteral("\r\n\r\n") + Text(6629), ui::vbExclamation, Text(1694));
             return;
         }
@@ -384,11 +386,13 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
         ArmPriceListCheckOf(file);
     }
     // The wait check: while the configurator runs, the estimate window polls for its answer.
-    if (x.OutsideProgramTaskId == 0)
+    if (x.OutsideProgramTaskId == 0) {
         EndConfiguratorWait();
-    else if (estimateOpen && startup::ActiveEstimateWindow())
-        startup::ActiveEstimateWindow()->AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"),
-                                                             waitOnly ? ConfigurationPollMs : ConfigurationFirstPollMs);
+    } else if (estimateOpen && startup::ActiveEstimateWindow()) {
+        if (auto* target = startup::ActiveEstimateWindow()->Find<startup::MinuteArticleTarget>())
+            target->AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"),
+                                        waitOnly ? ConfigurationPollMs : ConfigurationFirstPollMs);
+    }
 }
 
 QString ConfigurationExchangeRoot()

@@ -4,6 +4,7 @@
 
 #include "estimate/tasks/Bookmarks.h"
 #include "estimatewindow/EstimateSession.h"
+#include "startup/MinuteSelection.h"
 #include "startup/WindowSlots.h"
 
 #include <QObject>
@@ -46,7 +47,11 @@ public:
 
     // tasks::BookmarkHost
     std::span<QString> BookmarkEntries() override { return session_.Options.Bookmarks; }
-    bool BookmarkLineRefused() override { return session_.Window->OnLineZero(); }
+    bool BookmarkLineRefused() override
+    {
+        auto* selection = session_.Window->Find<startup::MinuteSelection>();
+        return selection && selection->OnLineZero();
+    }
     QString BookmarkDescription() const override;
     std::pair<QString, int> OpenBookmarkedTask() override;
     const dao::Database& BookmarkDatabase() const override { return session_.WPRObject; }

@@ -4,6 +4,7 @@
 #include "estimatefile/TrailingRows.h"
 #include "exchange/excel/MacroWindow.h"
 #include "exchange/followup/WorkFollowUp.h"
+#include "startup/MinuteArticleTarget.h"
 #include "startup/WindowSlots.h"
 
 namespace estimatewindow {
@@ -49,7 +50,8 @@ void FollowUpPart::StopFollowUpTimer()
 
 void FollowUpPart::ArmFollowUpTimer(int interval)
 {
-    session_.Window->AwaitOutsideProgram(followup::FollowUpCaller, interval);
+    if (auto* target = session_.Window->Find<startup::MinuteArticleTarget>())
+        target->AwaitOutsideProgram(followup::FollowUpCaller, interval);
 }
 
 } // namespace estimatewindow

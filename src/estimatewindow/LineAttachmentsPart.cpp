@@ -15,6 +15,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteSelection.h"
 #include "startup/TextFiles.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
@@ -266,7 +267,8 @@ void LineAttachmentsPart::EditArrayInRow()
 
 void LineAttachmentsPart::OpenArray(bool create)
 {
-    if (session_.Window->OnLineZero() || !host_.SetTheMinuteRecordset(true)) {
+    auto* selection = session_.Window->Find<startup::MinuteSelection>();
+    if ((selection && selection->OnLineZero()) || !host_.SetTheMinuteRecordset(true)) {
         host_.GiveFocusTOActiveControl();
         return;
     }

@@ -3,6 +3,8 @@
 // next action, and the removal of a line's text or workbook.
 #pragma once
 
+#include "estimate/minute/LineAttachmentCommands.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -35,25 +37,25 @@ struct LineAttachmentsHost {
     std::function<QString()> OpenTaskNodeText;
 };
 
-class LineAttachmentsPart {
+class LineAttachmentsPart : public minute::LineAttachmentCommands {
 public:
     LineAttachmentsPart(EstimateSession& session, LineAttachmentsHost host);
     ~LineAttachmentsPart();
 
     // The current line's text opened in the office program (a new one from the template).
-    void EditRowText();
+    void EditRowText() override;
     // The current line's text removed after a question; a workbook stays.
-    void KillRowText();
+    void KillRowText() override;
     // The current line's calculation workbook opened in the workbook window, its
     // return cells written into the line: a new one when the line has none (create),
     // a beep then (edit).
-    void CreateArrayInRow();
-    void EditArrayInRow();
+    void CreateArrayInRow() override;
+    void EditArrayInRow() override;
     // The current line's workbook removed after a question; a text stays.
-    void KillArrayInRow();
+    void KillArrayInRow() override;
     // A text being edited is stored into its line when its work file changed; it is
     // forgotten, its work file deleted, once the office program no longer holds it.
-    void RecordAndCloseMinuteWord();
+    void RecordAndCloseMinuteWord() override;
     // The work file of the text under edit deleted and the edit forgotten.
     void DeleteRowTextTempFile();
 

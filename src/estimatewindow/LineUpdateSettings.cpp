@@ -4,6 +4,7 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
 #include "startup/Globals.h"
+#include "startup/MinuteArticleTarget.h"
 #include "startup/WindowSlots.h"
 
 namespace estimatewindow {
@@ -43,7 +44,8 @@ transfer::PrefixLookupRequest PrefixLookupRequestOf(const EstimateSession& sessi
             request.EnteredFields.push_back(slot);
     int directory = 0;
     QString file;
-    if (session.Window->DefaultArticleBase(directory, file))
+    auto* target = session.Window->Find<startup::MinuteArticleTarget>();
+    if (target && target->DefaultArticleBase(directory, file))
         request.DefaultBase = database::TwoDigits(directory) + QStringLiteral(" - ") + file;
     request.Settings = LineUpdateEstimateOf(session, substitutes);
     request.Owner = startup::G().MainWindow;

@@ -62,6 +62,21 @@ QString MinuteToolsPart::CurrentLineBaseSource()
     return ExistingBaseSource(session_.Minute.MinuteRecordset("DatabaseSource").Value().toString().trimmed());
 }
 
+bool MinuteToolsPart::DefaultArticleBase(int& directory, QString& fileName) const
+{
+    constexpr qint16 SingleBaseBit = 0x20;
+    directory = session_.Options.PathOneDataBase;
+    fileName = session_.Options.NameOneDataBase.trimmed();
+    return (session_.Options.EnvirWord & SingleBaseBit) != 0 && !fileName.isEmpty() && directory >= 1 &&
+           directory <= 10;
+}
+
+bool MinuteToolsPart::ClosesArticleWindowAfterInsert() const
+{
+    constexpr qint16 CloseArticleManagerBit = 0x8;
+    return (session_.Options.EnvirWord & CloseArticleManagerBit) != 0;
+}
+
 void MinuteToolsPart::CallTheArticleBase()
 {
     for (QString* param : ArticleKeyParams())
@@ -69,7 +84,7 @@ void MinuteToolsPart::CallTheArticleBase()
     database::G().DataFileKindFilter = QStringLiteral("ANY");
     int directory = 0;
     QString single;
-    const bool singleBase = window_.DefaultArticleBase(directory, single) &&
+    const bool singleBase = DefaultArticleBase(directory, single) &&
                             !startup::GetFirstMatchingFile(database::DirectoryPath(directory) + single).isEmpty();
     const QString source = singleBase ? QString() : CurrentLineBaseSource();
     if (source.isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include "estimate/minute/MinuteArticleInsert.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimatewindow/EstimateSession.h"
@@ -48,6 +49,11 @@ void MinuteToolsPart::RouteArticleInsertionsToActiveWindow()
         auto* tools = window ? window->findChild<MinuteToolsPart*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         return tools ? &tools->GroupTarget() : nullptr;
     };
+}
+
+bool MinuteToolsPart::InsertingFromBOQ() const
+{
+    return session_.Minute.InsertingFromBOQ;
 }
 
 bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
@@ -164,7 +170,7 @@ void MinuteToolsPart::KeepLastLineBeforeReplacing()
     if (sheet.text(lastRow, minute::TaskKeyColumn).size() != minute::TaskKeyLength ||
         !sheet.text(lastRow + 1, minute::TaskKeyColumn).isEmpty())
         return;
-    host_.MMnuEditItem_Click(ArticleInsertLineAfter);
+    window_.Find<minute::MinuteCommands>()->MMnuEditItem_Click(ArticleInsertLineAfter);
     sheet.setSelection(kept);
     QCoreApplication::processEvents();
 }

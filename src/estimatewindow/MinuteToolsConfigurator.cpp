@@ -10,6 +10,7 @@
 #include "attachments/ConfiguratorLaunch.h"
 #include "attachments/SupplierConfigurations.h"
 #include "database/FieldFiles.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -186,7 +187,7 @@ void MinuteToolsPart::KeepConfiguratorFiles(const attachments::ConfigurationExch
 void MinuteToolsPart::SelectConfiguratorBlock(const QString& key, int line)
 {
     window_.SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     session_.AddAMessageToSave = true;
     if (session_.Minute.MinuteInErrorCalc)
         host_.MinuteRecalcTask();

@@ -3,6 +3,7 @@
 // the task's bordereau wording written into the current line.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteCellCopy.h"
 #include "estimate/minute/MinuteCodeTexts.h"
@@ -55,7 +56,7 @@ void MinuteToolsPart::CopyOneCell()
 
 void MinuteToolsPart::PasteOneCell()
 {
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return;
     QString& clipboard = minute::G().MinuteCellClipboard;
     if (clipboard.trimmed().isEmpty()) {
@@ -110,7 +111,7 @@ void MinuteToolsPart::TransferLineFromBordToMin()
     const int taskRow = position + CopiesFirstTaskRow;
     const QString description = tasks.text(taskRow, BordereauDescriptionColumn).left(CopiedDescriptionLength);
     const QString unit = tasks.text(taskRow, BordereauUnitColumn).left(CopiedUnitLength);
-    if (window_.OnLineZero()) {
+    if (selection_.OnLineZero()) {
         ui::Beep();
         return;
     }
@@ -133,7 +134,7 @@ void MinuteToolsPart::TransferLineFromBordToMin()
         }
         host_.SeekMinuteLineOfRow(row);
     }
-    host_.MinuteRecalcTask(false, false);
+    window_.Find<calc::CalcWindow>()->MinuteRecalcTask(false, false);
     window_.GiveFocusTOActiveControl();
     session_.Timer1.start();
 }

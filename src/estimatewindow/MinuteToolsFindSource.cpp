@@ -91,7 +91,7 @@ void MinuteToolsPart::FindTheCurrentArticle()
 
 bool MinuteToolsPart::PositionOnMinuteRow()
 {
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return false;
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Range area = sheet.selection().areas.front();

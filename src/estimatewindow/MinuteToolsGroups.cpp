@@ -78,7 +78,7 @@ void MinuteToolsPart::MinuteGroupTarget::InsertBlankLineAtCursor()
 
 void MinuteToolsPart::MinuteGroupTarget::BeginMinuteUndo(const QString& text)
 {
-    tools_.window_.CommitAndBeginTrans(0, text);
+    tools_.undo_.CommitAndBeginTrans(0, text);
 }
 
 void MinuteToolsPart::MinuteGroupTarget::DeferMinuteRecalculation(bool deferred)
@@ -107,7 +107,7 @@ transfer::ReplacedLineLabels MinuteToolsPart::MinuteGroupTarget::CurrentLineLabe
 
 int MinuteToolsPart::MinuteGroupTarget::SelectedConfigurationBlocks() const
 {
-    return tools_.window_.OnAconfig();
+    return tools_.selection_.OnAconfig();
 }
 
 bool MinuteToolsPart::MinuteGroupTarget::SelectionOnAGroup() const

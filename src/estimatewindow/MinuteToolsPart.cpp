@@ -3,6 +3,7 @@
 // picker list's jump to the environment, and the minute's display switches.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/calc/CalcWindow.h"
 #include "estimatewindow/MinuteGroupTarget.h"
 
 #include "estimate/calc/MinuteRebind.h"
@@ -65,9 +66,10 @@ int KeptOr(int kept, int last, int current)
 } // namespace
 
 MinuteToolsPart::MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
-                                 QLabel* coverPanel, QWidget* frame)
-    : QObject(frame), session_(session), host_(host), sheetHost_(sheetHost), window_(*session.Window),
-      panel5_(coverPanel), frame_(frame)
+                                 startup::MinuteUndo& undo, startup::MinuteSelection& selection, QLabel* coverPanel,
+                                 QWidget* frame)
+    : QObject(frame), session_(session), host_(host), sheetHost_(sheetHost), undo_(undo), selection_(selection),
+      window_(*session.Window), panel5_(coverPanel), frame_(frame)
 {
 }
 
@@ -158,7 +160,7 @@ void MinuteToolsPart::CommandX5_Click()
 void MinuteToolsPart::ShowFullBordereauLine(bool full)
 {
     session_.Minute.DisplayFullBord = full;
-    host_.MinuteRecalcTask(false, false);
+    window_.Find<calc::CalcWindow>()->MinuteRecalcTask(false, false);
     window_.GiveFocusTOActiveControl();
 }
 

@@ -7,6 +7,10 @@
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSearch.h"
+#include "estimate/minute/MinuteToolCommands.h"
+#include "startup/MinuteArticleTarget.h"
+#include "startup/MinuteSelection.h"
+#include "startup/MinuteUndo.h"
 
 #include <QObject>
 #include <QString>
@@ -66,8 +70,6 @@ inline constexpr int HighestStructureLevel = 8;
 class MinuteToolsHost {
 public:
     virtual ~MinuteToolsHost() = default;
-    // The minute Edit menu: 7 inserts before, 70 after, 8 deletes.
-    virtual void MMnuEditItem_Click(qint16 index) = 0;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     virtual void AssignSelLines() = 0;
     // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
@@ -92,13 +94,9 @@ public:
     virtual int GetNbDecRoundedPriceInMinutes() const = 0;
     virtual QString GetNextLeafTaskKey(const QString& key) = 0;
     virtual calc::MinutePosition KeptMinutePosition() const = 0;
-    virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
     virtual void MinuteRecalcTask() = 0;
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     // Makes the task of the active minute line the open one.
     virtual void OpenTaskOfCurrentLine() = 0;
     // Whether the selected minute rows lie within one group of lines.
@@ -130,13 +128,14 @@ public:
     virtual void StatMeUp() = 0;
 };
 
-class MinuteToolsPart : public QObject {
+class MinuteToolsPart : public QObject, public minute::MinuteToolCommands, public startup::MinuteArticleTarget {
     Q_OBJECT
 
 public:
-    // `sheetHost` lays the minute sheet out again; `coverPanel` is the window's SSPanel5.
+    // `sheetHost` lays the minute sheet out again, `undo` keeps the undo point of the minute's
+    // edits, `selection` tells where its selection stands; `coverPanel` is the window's SSPanel5.
     MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
-                    QLabel* coverPanel, QWidget* frame);
+                    startup::MinuteUndo& undo, startup::MinuteSelection& selection, QLabel* coverPanel, QWidget* frame);
     ~MinuteToolsPart() override;
 
     // --- keys
@@ -147,18 +146,18 @@ public:
     void MinuteLineKeys(int& keyCode, int shift);
 
     // --- minute searches and statistics
-    void FindTextInMinutesItem();
+    void FindTextInMinutesItem() override;
     // The next line breaking a checked rule.
-    void FindNextMinuteAnomaly();
-    void ShowMinuteStatistics();
-    void RefreshSelectedLines();
+    void FindNextMinuteAnomaly() override;
+    void ShowMinuteStatistics() override;
+    void RefreshSelectedLines() override;
     // The selected lines looked up in the bases their prefixes name (an import run: only marked
     // texts, no question on unknown prefixes).
-    void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate);
+    void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate) override;
 
     // --- the lines written out to the bases (the minute's Data menu)
     // Items minute::RecordArticlesItem, WriteBackArticlesItem and RecordGroupItem; others do nothing.
-    void MMnuDataItem_Click(qint16 index);
+    void MMnuDataItem_Click(qint16 index) override;
     // The current line or the selected lines recorded as articles of a base the user chooses.
     void RecordLinesIntoArticleBase();
     // The current line or the selected lines written back into the article base each came from.
@@ -169,17 +168,17 @@ public:
     QString SharedTextToFind;
 
     // --- copies into minute lines
-    void CopyOneCell();
-    void PasteOneCell();
-    void TransferLineFromBordToMin();
+    void CopyOneCell() override;
+    void PasteOneCell() override;
+    void TransferLineFromBordToMin() override;
     // A CAD parts list (.n2) chosen by the user, inserted at the active minute line.
-    void ImportSchemelectPartsList();
+    void ImportSchemelectPartsList() override;
 
     // --- the tool-state timer, the return button and the minute's display switches
     void SetUpMinuteTools();
-    void ShowTheRowsGrouped(bool grouped);
-    void ShowFullBordereauLine(bool full);
-    void HideLinesWithoutQuantity(bool hide);
+    void ShowTheRowsGrouped(bool grouped) override;
+    void ShowFullBordereauLine(bool full) override;
+    void HideLinesWithoutQuantity(bool hide) override;
     QPushButton* CommandX5 = nullptr; // back to the minute or the nomenclature, shown after a jump
 
     // --- articles from the transfer file
@@ -187,7 +186,10 @@ public:
     // (in place of the selected lines, or of the current one, for a replacing
     // request); true when lines were inserted. Article windows reach the active window's.
     bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
-    void KeepLastLineBeforeReplacing();
+    void KeepLastLineBeforeReplacing() override;
+    bool DefaultArticleBase(int& directory, QString& fileName) const override;
+    bool InsertingFromBOQ() const override;
+    bool ClosesArticleWindowAfterInsert() const override;
     static void RouteArticleInsertionsToActiveWindow();
     // Articles or groups dropped on the task `key` of the task sheet or bordereau:
     // `insertFromSource` (the source window's insertion through the transfer file)
@@ -197,15 +199,15 @@ public:
     transfer::GroupInsertTarget& GroupTarget();
     // View M's way into the article bases: the base the current line came from, proposed in
     // the chooser with the line's keys to look it up; else the estimate's single base or the chooser.
-    void CallTheArticleBase();
+    void CallTheArticleBase() override;
     // Find Source: the configurator of the line's configuration block restarted on
     // its kept files, or the line's article or group shown in its base's window.
-    void FindTheCurrentArticle();
+    void FindTheCurrentArticle() override;
 
     // --- outside programs
     void ConnectConfigTimer();
     // `firstInterval` 0: the timer's own interval.
-    void AwaitOutsideProgram(const QString& caller, int firstInterval);
+    void AwaitOutsideProgram(const QString& caller, int firstInterval) override;
     void StopOutsideProgramTimer(const QString& caller);
     // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator, "RGEN" for
     // the report generator.
@@ -337,6 +339,8 @@ private:
     EstimateSession& session_;
     MinuteToolsHost& host_;
     calc::MinuteSheetHost& sheetHost_;
+    startup::MinuteUndo& undo_;
+    startup::MinuteSelection& selection_;
     startup::EstimateWindowBase& window_;
     QLabel* panel5_ = nullptr; // cover panel
     QWidget* frame_ = nullptr;

@@ -1,6 +1,7 @@
 // The minute's look-up of its selected lines by base prefix.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
@@ -30,9 +31,9 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
         g.DialogValue11 = 0;
         window_.GiveFocusTOActiveControl();
     };
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return leave();
-    if (window_.OnAconfig() != 0) {
+    if (selection_.OnAconfig() != 0) {
         ui::MsgBox(startup::Text(ConfigurationLineText), ui::vbExclamation, startup::Text(ConfigurationLineTitle));
         return leave();
     }
@@ -67,7 +68,7 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
         QApplication::beep();
     if (result.Changed) {
         window_.SetNeedToSave();
-        host_.NeedAnEnvironRefresh(true);
+        window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
         host_.MinuteRecalcTask();
     }
     session_.Timer1.start();

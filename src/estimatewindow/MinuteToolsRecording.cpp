@@ -4,7 +4,8 @@
 
 #include "database/GetDataF.h"
 #include "database/Globals.h"
-#include "estimate/minute/MinuteCommands.h"
+#include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/minute/MinuteToolCommands.h"
 #include "estimatewindow/BaseWindowsRefresh.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -88,7 +89,7 @@ bool MinuteToolsPart::BeginDataItem(calc::MinutePosition& position)
 {
     startup::EnableEstimateWindows(false);
     G().OperationRunning = true;
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return false;
     if (!host_.SetTheMinuteRecordset(false)) {
         host_.AssignSelLines();
@@ -151,7 +152,7 @@ void MinuteToolsPart::AfterLinesWritten(const transfer::ArticleRecordingResult& 
     using namespace datamenu;
     if (result.linesChanged) {
         window_.SetNeedToSave();
-        host_.NeedAnEnvironRefresh(true);
+        window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     }
     if (lineCount > RefreshLimit)
         return;
@@ -163,7 +164,7 @@ void MinuteToolsPart::RecordLinesIntoArticleBase()
 {
     using namespace datamenu;
     calc::MinutePosition position;
-    if (window_.OnAconfig() != 0) {
+    if (selection_.OnAconfig() != 0) {
         startup::EnableEstimateWindows(false);
         ui::MsgBox(Text(ConfigurationRowText), ui::vbInformation, Text(ConfigurationRowTitle));
         return EndDataItem(nullptr);

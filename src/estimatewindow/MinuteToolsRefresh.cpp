@@ -1,6 +1,8 @@
 // The minute's refresh of its selected lines from the article bases they came from.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/calc/CalcWindow.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
 #include "platform/ui/Ui.h"
@@ -46,10 +48,10 @@ void MinuteToolsPart::RefreshSelectedLines()
     const transfer::LinesRefreshResult result = transfer::RefreshLinesFromBases(request);
     if (result != transfer::LinesRefreshResult::Cancelled) {
         window_.SetNeedToSave();
-        host_.NeedAnEnvironRefresh(true);
+        window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     }
     if (result == transfer::LinesRefreshResult::Changed || session_.Minute.MinuteInErrorCalc)
-        host_.MinuteRecalcTask(false, false);
+        window_.Find<calc::CalcWindow>()->MinuteRecalcTask(false, false);
     window_.GiveFocusTOActiveControl();
     session_.Timer1.start();
 }

@@ -3,6 +3,7 @@
 // bases; one Undo takes it away.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -74,7 +75,7 @@ QString FillPartsLines(const dao::Database& estimate, const QString& key, int fi
 
 void MinuteToolsPart::ImportSchemelectPartsList()
 {
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return;
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const auto refuse = [this](int text, int icon) {
@@ -116,7 +117,7 @@ void MinuteToolsPart::ImportSchemelectPartsList()
     // Known parts take their data and prices from the article bases.
     ReplaceSelectedLinesFromBases(false, false);
     window_.SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     window_.GiveFocusTOActiveControl();
 }
 

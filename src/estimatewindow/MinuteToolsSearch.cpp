@@ -7,6 +7,7 @@
 #include "database/Globals.h"
 #include "estimate/minute/FindTextInMinute.h"
 #include "estimate/minute/Globals.h"
+#include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteSearch.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -30,17 +31,17 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
         return;
     // Ctrl+Down: one line after the current one; Delete on whole lines: they go.
     if (keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask)) {
-        if (!window_.OnLineZero()) {
-            window_.CommitAndBeginTrans(0, Text(3613));
-            host_.MMnuEditItem_Click(70);
+        if (!selection_.OnLineZero()) {
+            undo_.CommitAndBeginTrans(0, Text(3613));
+            window_.Find<minute::MinuteCommands>()->MMnuEditItem_Click(70);
         }
         keyCode = 0;
         return;
     }
     if (keyCode == ui::vbKeyDelete && shift == 0 &&
         session_.Workbooks[2]->sheet(1).selection().areas.front().isWholeRows()) {
-        window_.CommitAndBeginTrans(0, Text(2150));
-        host_.MMnuEditItem_Click(8);
+        undo_.CommitAndBeginTrans(0, Text(2150));
+        window_.Find<minute::MinuteCommands>()->MMnuEditItem_Click(8);
         keyCode = 0;
         return;
     }
@@ -48,7 +49,7 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
         return;
     if (View(2)->isEditing())
         View(2)->abandonEdit();
-    window_.CommitAndBeginTrans(-1, QString());
+    undo_.CommitAndBeginTrans(-1, QString());
     if (keyCode == ui::vbKeyF3)
         FindNextTextInMinutes();
     else

@@ -39,7 +39,7 @@ constexpr int LineUnreadableAdvice = 6551;
 void MinuteToolsPart::ShowMinuteStatistics()
 {
     startup::Globals& g = G();
-    if (window_.OnLineZero())
+    if (selection_.OnLineZero())
         return;
     if (!host_.SetTheMinuteRecordset(false)) {
         host_.AssignSelLines();

@@ -3,6 +3,7 @@
 // and estimate/calc; this file connects them to the window.
 #include "estimatewindow/MinuteViewPart.h"
 
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalculateTasks.h"
@@ -27,6 +28,7 @@
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/minute/MinuteWorkbook.h"
+#include "estimate/nomenclature/NomenclatureEditing.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatewindow/EstimateSession.h"
@@ -148,6 +150,11 @@ bool MinuteViewPart::TaskNodeHasChildren(int position) const
     return session_.Tree.hasChildren(position);
 }
 
+minute::MinuteToolCommands& MinuteViewPart::Tools() const
+{
+    return *session_.Window->Find<minute::MinuteToolCommands>();
+}
+
 bool MinuteViewPart::SwitchingViews() const
 {
     return host_.SwitchingViews();
@@ -165,7 +172,7 @@ void MinuteViewPart::AskEnvironmentRefresh()
 
 void MinuteViewPart::RunModal(QDialog& dialog)
 {
-    host_.RunModal(dialog);
+    calc_.RunModal(dialog);
 }
 
 void MinuteViewPart::GiveFocusTOActiveControl()
@@ -200,7 +207,7 @@ void MinuteViewPart::SetStoredQuantityColumn(qint16 column)
 
 void MinuteViewPart::CopyColumnDefinitions(const QString& mode)
 {
-    host_.CopyColumnDefinitions(mode);
+    calc_.CopyColumnDefinitions(mode);
 }
 
 void MinuteViewPart::SetNeedToSave()
@@ -459,7 +466,7 @@ void MinuteViewPart::LayOutAfterPresentation(bool nomenclature)
     cover_->show();
     cover_->raise();
     cover_->repaint();
-    host_.CopyColumnDefinitions(nomenclature ? calc::CurrentToNom : calc::CurrentToMinute);
+    calc_.CopyColumnDefinitions(nomenclature ? calc::CurrentToNom : calc::CurrentToMinute);
     DefineIfRowsShouldBeShown(false);
     FullyRebindTheODBC();
     toolbars::UpdateMenusForCurrentView(0);
@@ -931,7 +938,8 @@ void MinuteViewPart::CheckEditWithRowsInCols(int& cancel)
 
 void MinuteViewPart::F1Book2_StartEdit(QString& editString, int& cancel)
 {
-    if (host_.NomenclatureStartEdit(cancel))
+    if (auto* nomenclature = session_.Window->Find<nomview::NomenclatureEditing>();
+        nomenclature && nomenclature->NomenclatureStartEdit(cancel))
         return;
     if (MinuteCellClosedToEntry() || (InNomenclatureView() && NomenclatureCellClosedToEntry())) {
         cancel = 1;
@@ -1026,11 +1034,12 @@ void MinuteViewPart::F1Book2_EndEdit(QString& editString, int& cancel)
 {
     // The value and what it changes (the line's costs, the task's totals) written together.
     WrittenTogether(session_.MyWorkspace, [&] {
-        if (host_.NomenclatureEndEdit(editString, cancel))
+        auto* nomenclature = session_.Window->Find<nomview::NomenclatureEditing>();
+        if (nomenclature && nomenclature->NomenclatureEndEdit(editString, cancel))
             return;
         StoreTypedMinuteValue(editString);
-        if (InNomenclatureView())
-            host_.NomenclatureLineEdited();
+        if (nomenclature && InNomenclatureView())
+            nomenclature->ShowEditedLine();
     });
 }
 
@@ -1315,7 +1324,7 @@ void MinuteViewPart::OpenMinuteInSheet(const QString& key, bool openTheHat)
     PlaceMinuteCursorAtOpen();
     if (opened && openTheHat) {
         minuteInfo_->clearTask();
-        host_.MinuteRecalcTask(true, true);
+        calc_.MinuteRecalcTask(true, true);
     }
     if (opened) {
         EmulateMinuteForm_Activate();

@@ -4,6 +4,7 @@
 #include "estimatewindow/MinuteViewPart.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteCarryOver.h"
@@ -37,8 +38,9 @@ namespace {
 // The request window's view of this estimate.
 class EstimateRequestHost final : public requests::RequestHost {
 public:
-    EstimateRequestHost(EstimateSession& session, MinuteViewHost& host, MinuteViewPart& minute, QWidget* frame)
-        : session_(session), host_(host), minute_(minute), frame_(frame)
+    EstimateRequestHost(EstimateSession& session, MinuteViewHost& host, calc::CalcWindow& calc, MinuteViewPart& minute,
+                        QWidget* frame)
+        : session_(session), host_(host), calc_(calc), minute_(minute), frame_(frame)
     {
     }
     dao::Workspace& EstimateWorkspace() override { return session_.MyWorkspace; }
@@ -89,7 +91,7 @@ public:
         startup::Globals& g = G();
         g.DialogParam11 = QStringLiteral("CHECKBOX");
         const transfer::NewDataFile file = transfer::PromptNewDataFile(
-            transfer::NewLockedArticleBase, frame_, [this](QDialog& dialog) { host_.RunModal(dialog); });
+            transfer::NewLockedArticleBase, frame_, [this](QDialog& dialog) { calc_.RunModal(dialog); });
         fileName = file.FileName;
         directory = file.Directory;
         markLines = g.DialogParam11 == QLatin1String("HITDATABASE");
@@ -97,13 +99,14 @@ public:
         g.DialogParam6.clear();
         return !file.Cancelled && directory >= 1;
     }
-    void RunModal(QDialog& dialog) override { host_.RunModal(dialog); }
+    void RunModal(QDialog& dialog) override { calc_.RunModal(dialog); }
 
 private:
     bool InMinuteView() const { return session_.Window->TheWhereAmIString == QLatin1String("M"); }
 
     EstimateSession& session_;
     MinuteViewHost& host_;
+    calc::CalcWindow& calc_;
     MinuteViewPart& minute_;
     QWidget* frame_;
 };
@@ -134,7 +137,7 @@ void MinuteViewPart::MMnuCalcItem_Click(qint16 index)
     case MinuteCalcItem::PartialSum: host_.CalculPartiel(); break;
     case MinuteCalcItem::CostSum: RecalculateKeepingMinutePosition(&calc::CalculPr); break;
     case MinuteCalcItem::GlobalSum: RecalculateKeepingMinutePosition(&calc::CalculGlobal); break;
-    case MinuteCalcItem::Statistics: host_.ShowMinuteStatistics(); break;
+    case MinuteCalcItem::Statistics: Tools().ShowMinuteStatistics(); break;
     case MinuteCalcItem::AutomaticModifications: ModifyMinuteLinesAutomatically(); break;
     case MinuteCalcItem::AnomalySearch: SearchMinuteAnomalies(); break;
     case MinuteCalcItem::CarryOver: CarryMinuteLineOver(); break;
@@ -225,7 +228,7 @@ void MinuteViewPart::SearchMinuteAnomalies()
     g.DialogReply.clear();
     QCoreApplication::processEvents();
     AssignCloneRecordset();
-    host_.FindNextMinuteAnomaly();
+    Tools().FindNextMinuteAnomaly();
 }
 
 void MinuteViewPart::RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&))
@@ -288,7 +291,7 @@ void MinuteViewPart::RunRequestWindow()
 {
     requests::G().AutoModificationApplied = false;
     {
-        EstimateRequestHost requestHost(session_, host_, *this, frame_);
+        EstimateRequestHost requestHost(session_, host_, calc_, *this, frame_);
         requests::ModifAuto window(&requestHost, frame_);
         RunModal(window);
     }

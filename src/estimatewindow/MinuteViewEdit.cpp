@@ -263,7 +263,7 @@ void MinuteViewPart::MMnuEditItem_Click(qint16 index)
         ui::MsgBox(Text(7510), ui::vbExclamation);
     } else if (index == EditFind) {
         AssignSelLines();
-        host_.FindTextInMinutesItem();
+        Tools().FindTextInMinutesItem();
     } else if (SetTheMinuteRecordset(false)) {
         // Only a count taken by this command's own selection re-extends it afterwards.
         session_.Minute.VisibleSelectedRows = 0;

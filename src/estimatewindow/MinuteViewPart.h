@@ -6,11 +6,15 @@
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/columns/MinutePresentation.h"
 #include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteStoreWindow.h"
+#include "estimate/minute/MinuteToolCommands.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "requests/RequestExecution.h"
+#include "startup/MinuteSelection.h"
+#include "startup/MinuteUndo.h"
 #include "startup/WindowSlots.h"
 
 #include <QObject>
@@ -63,7 +67,6 @@ public:
     virtual int TwipsX(int pixels) const = 0;
     virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
     virtual void SetWindowBusy(bool busy) = 0;
-    virtual void RunModal(QDialog& dialog) = 0;
     virtual void ConnectBookmarks() = 0;
     // The sheet's multi-line entry: on only while the selection is one cell of a text column
     // of the minute sheet (index 2); every selection change of a sheet first switches it off.
@@ -80,27 +83,16 @@ public:
     // A failure of the link's statement goes to the caller (dao::Error).
     virtual void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) = 0;
     virtual void CalculPartiel() = 0;
-    virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
     // A run context on the estimate with the window's options (the minute's and the drivers').
     virtual calc::CalcContext EstimateRunContext() = 0;
     // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
     virtual void RunDriver(void (*driver)(calc::CalcWindow&)) = 0;
-    virtual void CopyColumnDefinitions(const QString& mode) = 0;
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     virtual void SetCoeffsAreAutoSet() = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
-    virtual void ShowMinuteStatistics() = 0;
-    virtual void FindTextInMinutesItem() = 0;
-    virtual void FindNextMinuteAnomaly() = 0;
-    // The grouped rows of view N take their edits themselves: true when they took this one.
-    virtual bool NomenclatureStartEdit(int& cancel) = 0;
-    virtual bool NomenclatureEndEdit(const QString& text, int& cancel) = 0;
-    // A value typed on a line row of view N is stored: the row shows its line again
-    // as the view prices it, and its task waits for a recalculation.
-    virtual void NomenclatureLineEdited() = 0;
     // The Data menu's commands (1: the price update of the lines from their bases).
     virtual void Data(qint16 index) = 0;
 };
@@ -110,11 +102,15 @@ class MinuteViewPart : public QObject,
                        public minute::MinuteStoreWindow,
                        public calc::MinuteSheetHost,
                        public columns::PresentationWindow,
-                       public environment::MinuteKindLists {
+                       public environment::MinuteKindLists,
+                       public minute::MinuteCommands,
+                       public startup::MinuteUndo,
+                       public startup::MinuteSelection {
     Q_OBJECT
 
 public:
     // `panel` holds the minute sheet's view; `cover` is the window's cover panel.
+    // `calc` runs the recalculations, the modal dialogs and the copies of the column sets.
     MinuteViewPart(EstimateSession& session, MinuteViewHost& host, options::OptionsWindow& options,
                    calc::CalcWindow& calc, QWidget* frame, QWidget* panel, QLabel* cover);
     ~MinuteViewPart() override;
@@ -124,7 +120,7 @@ public:
     QTimer* MTimer2() { return &mTimer2_; }
     bool UndoPending() const { return undo_.Pending; }
     // A pending undo point, or the lines of a request run in another view.
-    bool UndoOffered() const { return undo_.Pending || !undo_.RunLines.empty(); }
+    bool UndoOffered() const override { return undo_.Pending || !undo_.RunLines.empty(); }
     void ConnectMinuteSheet();
 
     // --- keys on the minute sheet
@@ -167,11 +163,11 @@ public:
     // Ends the pending undo point (its edits are in the file already); with mode 0
     // in the minute view, begins the next one labelled `text` (the undo tool reads
     // text 143 and it).
-    void CommitAndBeginTrans(qint16 mode, const QString& text);
+    void CommitAndBeginTrans(qint16 mode, const QString& text) override;
     // Undo: puts back the rows the pending undo point changed and lays the minute out
     // again where it stood; outside the minute view, writes back the lines of the last
     // request run.
-    void RollBackTheTrans();
+    void RollBackTheTrans() override;
     // A request run outside the minute view: its lines as they were, offered by the undo tool.
     void KeepRunLinesForUndo(requests::LinesBefore lines);
 
@@ -221,7 +217,7 @@ public:
     void FollowTreeInMinute();
     // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
     void SwitchMinuteTo(const QString& key, bool openTheHat);
-    void OpenHat();
+    void OpenHat() override;
     void LayOutMinutePanel(int left, int width, int height);
     // The window's minute state cleared as it unloads, its minute recordset closed.
     void ResetMinuteAsUnload();
@@ -240,7 +236,7 @@ public:
     // A value typed into the minute sheet: checked, stored, the line recalculated
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     void StoreTypedMinuteValue(QString& text);
-    void ChangeMinuteGroupLevel(bool increment);
+    void ChangeMinuteGroupLevel(bool increment) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     void AssignSelLines();
     // LastLineInMinute from the open task's last line; unchanged when the seek fails.
@@ -252,16 +248,16 @@ public:
     // The key of the first task without sub-tasks in screen order, selected in the tree.
     QString GetFirstMinuteInDevis();
     // Selects the whole rows of the block of lines around the active row of the minute sheet.
-    void SelectAllMinute();
+    void SelectAllMinute() override;
     // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
     QString MasterTaskOf(const QString& key);
     // True, after its message, when the current row is no line of an editable task
     // (a header, a task linked to another, a task another sharing user owns).
-    bool OnLineZero();
+    bool OnLineZero() override;
     // 0; 1 when the selection holds a configuration block whole; -1 when it cuts
     // into one or holds a marked line; -2 when the single selected row is a
     // block's own line (its mark "T").
-    int OnAconfig();
+    int OnAconfig() override;
     calc::MinutePosition KeptMinutePosition() const;
     int CurrentMinuteLine() const;
     // Deletes `count` lines from `first` and takes their totals off the minute's.
@@ -275,29 +271,29 @@ public:
     // --- the menus of the minute view
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
     // 70 insert after, 8 delete, 9 fill down, 11 glossary, 19 find; other items do nothing.
-    void MMnuEditItem_Click(qint16 index);
+    void MMnuEditItem_Click(qint16 index) override;
     // The minute File menu: 4 save, 5 save as, 8 print the minute's rows.
-    void MMnuFileItem_Click(qint16 index);
+    void MMnuFileItem_Click(qint16 index) override;
     // Items of the minute's Calc menu: 3, 4, 5 recalculate keeping the minute
     // position; 9 shows the statistics; 11 the automatic modifications; 12 the
     // anomaly search; 13 carries the current line's values over the estimate.
-    void MMnuCalcItem_Click(qint16 index);
+    void MMnuCalcItem_Click(qint16 index) override;
     // The parameters menu: 8 loads parameters from another estimate; the
     // environment's forwards its items 4, 5, 6 and 8 to the minute's; the
     // estimate window's shows the environment sheet on 1 and forwards the rest
     // as the environment's does.
-    void MMnuVentilItem_Click(qint16 index);
+    void MMnuVentilItem_Click(qint16 index) override;
     void EMnuVentilItem_Click(qint16 index);
     void MnuVentilItem_Click(qint16 index);
     // The minute's Help menu: the cell edit cancelled, the item goes to the main window's Help menu.
     void MMnuHelpItem_Click(qint16 index);
     // The minute's Screen menu: 11 shows every minute again, keeping the cursor.
-    void MmnuScreenItem_Click(qint16 index);
+    void MmnuScreenItem_Click(qint16 index) override;
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
     void ModifAutomatique();
     void ExtractLinesToNewBase();
-    void ShowMinutePresentationDialog();
+    void ShowMinutePresentationDialog() override;
 
     // --- the controls around the minute sheet
     // The minute view's check box that shows the task header, its line scroll bar
@@ -332,6 +328,8 @@ private:
     QString& SharedPFMFile() override { return sharedPFMFile_; }
     QString EnvironLockString() const override;
     void ShowAllMinutes();
+    // The minute's tools: its statistics and searches.
+    minute::MinuteToolCommands& Tools() const;
     // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
     int GetVisibleRowByOffset(int offset) const;
     void MinuteStepDown();

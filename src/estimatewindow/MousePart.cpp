@@ -9,6 +9,7 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "startup/MinuteSelection.h"
 #include "startup/ViewState.h"
 #include "startup/WindowDrag.h"
 #include "startup/WindowSlots.h"
@@ -575,7 +576,8 @@ void MousePart::DropOnMinuteSheet(const startup::WindowDragSource& source, start
             return;
         }
         session_.Minute.InsertingFromBOQ = false;
-        if (!session_.Window->OnLineZero())
+        auto* selection = session_.Window->Find<startup::MinuteSelection>();
+        if (!selection || !selection->OnLineZero())
             window.InsertFromMinute();
     });
 }

@@ -8,6 +8,7 @@
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/nomenclature/Commande.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
@@ -236,6 +237,11 @@ void NomenclatureEditPart::ShowEditedLine()
     bool word = false;
     bool workbook = false;
     ReportAllValues(true, word, workbook);
+}
+
+void NomenclatureEditPart::MarkTaskForRecalculation(const QString& key)
+{
+    session_.Window->Find<minute::MinuteStoreWindow>()->MarkTaskForRecalculation(key);
 }
 
 bool NomenclatureEditPart::WriteLineField(const nomview::RowLine& line, int field, const QVariant& value)

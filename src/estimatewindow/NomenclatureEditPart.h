@@ -7,6 +7,8 @@
 #include "estimate/minute/NomenclatureClipboard.h"
 #include "estimate/nomenclature/CarryBack.h"
 #include "estimate/nomenclature/CatalogueEntry.h"
+#include "estimate/nomenclature/NomenclatureCommands.h"
+#include "estimate/nomenclature/NomenclatureEditing.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "sheetdialogs/FindDlg.h"
 
@@ -40,7 +42,6 @@ public:
     // The view of the minute sheet, which shows the nomenclature in view N.
     virtual sheet::SheetView* NomenclatureView() const = 0;
     virtual void ShowMinuteLineInRow(int row, const dao::Recordset& line) = 0;
-    virtual void MarkTaskForRecalculation(const QString& key) = 0;
     virtual void SetNeedToSave() = 0;
     virtual void GiveFocusTOActiveControl() = 0;
     virtual bool SwitchingViews() const = 0;
@@ -54,7 +55,9 @@ public:
     virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
 };
 
-class NomenclatureEditPart : private nomview::CarryBackWindow {
+class NomenclatureEditPart : public nomview::NomenclatureCommands,
+                             public nomview::NomenclatureEditing,
+                             private nomview::CarryBackWindow {
 public:
     NomenclatureEditPart(EstimateSession& session, NomenclatureEditHost& host, QWidget* frame);
 
@@ -63,27 +66,27 @@ public:
     // back false when the line holds no attachment.
     void ReportAllValues(bool fromChangeArt, bool& reportWord, bool& reportXL);
     // The toolbar's carry-back: refused in a user column kept by each line.
-    void ReportValuesCommand();
+    void ReportValuesCommand() override;
     // Edits of grouped rows: the typed value goes into the article's last line, then to the
     // whole article. True when the nomenclature took the edit (grouped view N).
-    bool NomenclatureStartEdit(int& cancel);
-    bool NomenclatureEndEdit(const QString& text, int& cancel);
+    bool NomenclatureStartEdit(int& cancel) override;
+    bool NomenclatureEndEdit(const QString& text, int& cancel) override;
     // A value the minute stored from a line row: the row shows its line again, in totals
     // mode with the quantity through the tasks, and the line's task waits for a recalculation.
-    void ShowEditedLine();
+    void ShowEditedLine() override;
 
     // Copy: a whole row's minute line into the buffer database, one cell's text; paste: that
     // text into one cell as typed, or down a text column writing each row's line.
-    void CopyInNomenclature();
-    void PasteInNOM();
+    void CopyInNomenclature() override;
+    void PasteInNOM() override;
     // The minute line of the one whole row selected into the glossary entry the user picks.
-    void WriteRowToGlossary();
+    void WriteRowToGlossary() override;
 
-    void FindInNomenclature();
+    void FindInNomenclature() override;
     // F3: the next cell matching the last search of the find dialog.
     void FindNextInNomenclature();
-    std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine();
-    void ExportToNomOrder();
+    std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine() override;
+    void ExportToNomOrder() override;
 
     // MinuteRecordset on the line `offset` rows below the current row; its description and reference.
     bool SetTheNomRecordset(QString& theDescro, QString& theRefer, int offset);
@@ -101,7 +104,7 @@ private:
     int ColumnOfField(int field) const override;
     const startup::ColumnDefinition& ColumnDefinitionOf(int field) const override;
     void ShowLineInRow(int row, const dao::Recordset& line) override { host_.ShowMinuteLineInRow(row, line); }
-    void MarkTaskForRecalculation(const QString& key) override { host_.MarkTaskForRecalculation(key); }
+    void MarkTaskForRecalculation(const QString& key) override;
     double CurrencyRate(int currency) const override;
     double HoursRateUnitsPerHour(int kind) const override;
     double HoursRateBaseValue(int kind) const override;

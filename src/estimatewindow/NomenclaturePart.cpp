@@ -1,5 +1,6 @@
 #include "estimatewindow/NomenclaturePart.h"
 
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
@@ -128,8 +129,8 @@ nomview::RowContext NomenclaturePart::Context() const
     const int slot = session_.Window->QuotationID;
     context.slot = slot;
     context.map = &session_.Minute.Map;
-    if (host_.EnvironWorkbook().sheetCount() >= 2)
-        context.lists = &host_.EnvironWorkbook().sheet(2);
+    if (session_.Workbooks[1]->sheetCount() >= 2)
+        context.lists = &session_.Workbooks[1]->sheet(2);
     context.nameFirst = (session_.Options.ThirdEnvirWord & minute::NameFirstBit) != 0;
     context.sharedRoundedMinute = session_.Options.SharedRoundedMinute;
     context.titleColour = detail::SystemButtonFaceColour();
@@ -140,7 +141,7 @@ nomview::RowContext NomenclaturePart::Context() const
 
 void NomenclaturePart::EnterNomenclatureView()
 {
-    host_.CopyColumnDefinitions(calc::NomToCurrent);
+    session_.Window->Find<calc::CalcWindow>()->CopyColumnDefinitions(calc::NomToCurrent);
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
         const QuietNomenclatureTools quiet;
         nomenclature::FillNomenclatureSortKeys(*tools, session_.Window->QuotationID, session_.Options.TheKeyOne,
@@ -240,7 +241,7 @@ bool NomenclaturePart::BranchRefused()
     const QString& branch = session_.TheNomTreeSelector;
     if ((session_.Options.EnvirWord & detail::LinksOffBit) != 0 || nomview::BranchPrefix(branch).isEmpty())
         return false;
-    const sheet::Sheet& tasks = host_.EstimateBook().sheet(1);
+    const sheet::Sheet& tasks = session_.Workbooks[0]->sheet(1);
     bool linked = false;
     for (int row = 3; row <= session_.Tree.count() + 3 && !linked; ++row)
         linked = tasks.number(row, NomLinkNumberColumn) > 0;
@@ -327,6 +328,11 @@ void NomenclaturePart::BuildNomenclature(bool skipToolsAndCursor, bool cursorFro
     EndBuild(skipToolsAndCursor, cursorFromBuffer, position);
 }
 
+void NomenclaturePart::LayOutColumns()
+{
+    session_.Window->Find<calc::MinuteSheetHost>()->LayOutMinuteSheet(false);
+}
+
 void NomenclaturePart::FullBuild()
 {
     nomview::ViewState& state = session_.Nomenclature;
@@ -334,10 +340,10 @@ void NomenclaturePart::FullBuild()
     panel_->setText(Text(NomBuildingText));
     panel_->show();
     panel_->raise();
-    host_.LayOutNomenclatureColumns();
+    LayOutColumns();
     const nomview::BuildChoices choices = Choices();
     state.TotalAreShownInNomenclatures = !choices.lineMode;
-    host_.RecallInternalQuantities(false, false);
+    session_.Window->Find<calc::CalcWindow>()->RecallInternalQuantities(false, false);
     sheet::Sheet& sheet = Sheet();
     sheet.setProtected(false);
     sheet::Workbook& book = *session_.Workbooks[2];
@@ -356,7 +362,7 @@ void NomenclaturePart::FullBuild()
 
 void NomenclaturePart::ReloadFromCache()
 {
-    host_.LayOutNomenclatureColumns();
+    LayOutColumns();
     try {
         sheet::ReadVts(*session_.Workbooks[2], CacheFile(QLatin1Char('T')));
     } catch (const std::exception&) {

@@ -18,8 +18,7 @@ class QLabel;
 
 namespace sheet {
 class Sheet;
-class Workbook;
-} // namespace sheet
+}
 
 namespace estimatewindow {
 
@@ -29,12 +28,6 @@ struct EstimateSession;
 class NomenclatureHost {
 public:
     virtual ~NomenclatureHost() = default;
-    // The view's columns laid out in the minute sheet from the current column definitions.
-    virtual void LayOutNomenclatureColumns() = 0;
-    virtual void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) = 0;
-    virtual void CopyColumnDefinitions(const QString& mode) = 0;
-    virtual sheet::Workbook& EnvironWorkbook() = 0;
-    virtual sheet::Workbook& EstimateBook() const = 0;
     // The highlighter letter the lines must carry, " " for any.
     virtual QString NomenclatureColour() const = 0;
 };
@@ -81,6 +74,8 @@ private:
     Position RememberNomPosition() const;
     void RestorePosition(const Position& position);
     void RestoreFromBuffer();
+    // The view's columns laid out in the minute sheet from the current column definitions.
+    void LayOutColumns();
     void FullBuild();
     void ReloadFromCache();
     void WriteCacheFiles();

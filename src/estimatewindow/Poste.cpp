@@ -80,7 +80,6 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);
-    bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *this, this);
 
     for (int i = 0; i < 3; ++i) {
         Workbooks[size_t(i)] = std::make_unique<sheet::Workbook>();
@@ -132,19 +131,32 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_ = new CoverPanel(this);
     minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
     Parts.Add<environment::MinuteKindLists>(*minute_);
+    Parts.Add<minute::MinuteWindow>(*minute_);
+    Parts.Add<calc::MinuteSheetHost>(*minute_);
+    Parts.Add<startup::MinuteUndo>(*minute_);
+    Parts.Add<startup::MinuteSelection>(*minute_);
+    Parts.Add<minute::MinuteCommands>(*minute_);
+    Parts.Add<minute::MinuteStoreWindow>(*minute_);
+    bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *minute_, this);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
     Parts.Add<toolbars::NomenclatureRegrouping>(*nomenclature_);
-    minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
+    minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *minute_, *minute_, *minute_, panel5_, this);
+    Parts.Add<startup::MinuteArticleTarget>(*minuteTools_);
+    Parts.Add<minute::MinuteToolCommands>(*minuteTools_);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
+    Parts.Add<minute::MinuteImportCommands>(*rowsImport_);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, this, panel3_, panel5_);
     Parts.Add<environment::EnvironmentCommands>(*environment_);
     Parts.Add<environment::EnvironmentWindow>(*environment_);
-    statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *environment_, *this, items_);
+    statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *environment_, *this, items_);
+    Parts.Add<minute::ProgressPercentageWindow>(*statements_);
+    Parts.Add<minute::ProgressPercentageCommands>(*statements_);
     sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, *this, this,
                                                      SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_,
                                                                          panel5_, &timer8_, &asianTimer_, &TimerLink,
                                                                          &TimerGroupStructure});
     Parts.Add<sheetcommands::SheetCommands>(*sheetLayout_);
+    Parts.Add<minute::MinuteFormatCommands>(*sheetLayout_);
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
     Parts.Add<reports::ReportWindow>(*print_);
     toolState_ = std::make_unique<ToolStatePart>(*this);
@@ -159,18 +171,24 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     arraysExport_ = std::make_unique<ArraysExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     Parts.Add<excel::ArraysCommands>(*arraysExport_);
     lineAttachments_ = std::make_unique<LineAttachmentsPart>(
-        *this, LineAttachmentsHost{[this](int row) { return SeekMinuteLineOfRow(row); },
-                                   [this] { QuicklyRebindTheODBC(); }, [this] { GiveFocusTOActiveControl(); },
-                                   [this](bool moveDown) { return SetTheMinuteRecordset(moveDown); },
-                                   [this] { MinuteRecalcTask(); }, [this] { return ShownSubstitutes(); },
-                                   [this] { return tasks_->SelectedNodeText(); }});
+        *this,
+        LineAttachmentsHost{[this](int row) { return minute_->SeekMinuteLineOfRow(row); },
+                            [this] { minute_->QuicklyRebindTheODBC(); }, [this] { GiveFocusTOActiveControl(); },
+                            [this](bool moveDown) { return minute_->SetTheMinuteRecordset(moveDown); },
+                            [this] { minute_->MinuteRecalcTask(); }, [this] { return minute_->ShownSubstitutes(); },
+                            [this] { return tasks_->SelectedNodeText(); }});
+    Parts.Add<minute::LineAttachmentCommands>(*lineAttachments_);
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
+    Parts.Add<nomview::NomenclatureCommands>(*nomEdit_);
+    Parts.Add<nomview::NomenclatureEditing>(*nomEdit_);
     new NomenclatureReplacePart(
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
     pricing_ = std::make_unique<PricingPart>(
-        *this, *this, PricingWindows{*this, *this, *this, *environment_, *this, *this, *this}, this, label2_, panel5_);
+        *this, *this, PricingWindows{*this, *minute_, *this, *environment_, *this, *this, *minute_}, this, label2_, panel5_);
     Parts.Add<sheetcommands::BordereauPriceCommands>(*pricing_);
     Parts.Add<environment::CoefficientFreezeCommands>(*pricing_);
+    Parts.Add<minute::FixForcedPricesWindow>(*pricing_);
+    Parts.Add<minute::FixForcedPricesCommands>(*pricing_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();
@@ -680,7 +698,8 @@ void Poste::Form_Activate()
     // The previous estimate's undo point ends with its leaving.
     if (QuotationID != g.CurrentQuotationID) {
         if (startup::EstimateWindowBase* previous = startup::ActiveEstimateWindow()) {
-            Quietly([&] { previous->CommitAndBeginTrans(-1, QString()); });
+            if (auto* undo = previous->Find<startup::MinuteUndo>())
+                Quietly([&] { undo->CommitAndBeginTrans(-1, QString()); });
             if (auto* other = dynamic_cast<Poste*>(previous))
                 for (int i = 0; i < 2; ++i)
                     Quietly([&] { other->MyWorkspace.CommitTrans(); });

@@ -14,12 +14,10 @@
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/FixForcedPrices.h"
-#include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/ProgressPercentage.h"
-#include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimate/sheet/FreeArea.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/sheet/SheetCommands.h"
@@ -95,21 +93,16 @@ class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskCommands,
               public bordereau::PricingCommands,
-              public minute::MinuteCommands,
               public EstimateSession,
               public estimatefile::EstimateFileWindow,
               public discounts::DiscountContextWindow,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
-              public minute::MinuteWindow,
-              public calc::MinuteSheetHost,
               public calc::CalcWindow,
               public calc::ScenarioWindow,
               public BookmarksHost,
               public StatementsHost,
               public TasksHost,
-              public minute::ProgressPercentageWindow,
-              public minute::FixForcedPricesWindow,
               public estimatefile::SharingWindow,
               public MinuteToolsHost,
               public EnvironmentHost,
@@ -121,7 +114,6 @@ class Poste : public QWidget,
               public FollowUpHost,
               public excel::MacroWindow,
               public RowsImportHost,
-              public nomview::NomenclatureCommands,
               public NomenclatureEditHost,
               public MouseHost {
     Q_OBJECT
@@ -211,7 +203,6 @@ public:
     FollowUpPart& FollowUp() { return *followUp_; }
     // The import of workbook rows into the minute.
     RowsImportPart& RowsImport() { return *rowsImport_; }
-    void StartExcelArticlesImport() override { rowsImport_->StartExcelArticlesImport(); }
     // The estimate's text document: its work file and option letters.
     WordDocumentPart& WordDocument() { return *word_; }
     // --- quotation management (PosteManagement.cpp)
@@ -230,7 +221,6 @@ public:
 
     // --- the nomenclature view (NomenclaturePart)
     NomenclaturePart& NomenclatureView() { return *nomenclature_; }
-    void LayOutNomenclatureColumns() override { minute_->BindToODBC(false); }
     QString NomenclatureColour() const override { return ColorNoms; }
     std::unique_ptr<NomenclaturePart> nomenclature_;
     // --- the discount context (the dialog and the project list are the discounts folder's)
@@ -252,9 +242,6 @@ private:
 
     // --- estimate sheet
     bool Offers(startup::WindowCommand command) const override;
-    bool DefaultArticleBase(int& directory, QString& fileName) const override;
-    bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
-    bool ClosesArticleWindowAfterInsert() const override;
     QString DatabaseLanguage() const override { return Options.TheDatabaseLanguage; }
     bool CancelCheckRecord15mn() override;
     // The File commands: close with the save question, save, save under another name.
@@ -349,8 +336,6 @@ private:
     bool EstimateFileOpen() const override { return EstimateLoaded; }
     void RecordToManagementIfAutomatic() override;
     void StartAsianTimer() override { asianTimer_.start(); }
-    void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
-    void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
     void RealignRecordsets() override { AssignRecordsets(); }
     bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     bool SwitchingViews() const override { return viewSwitchRunning_; }
@@ -418,26 +403,6 @@ private:
     QWidget* panel3_ = nullptr; // environment panel
     QLabel* frame10_ = nullptr; // status band
     QTimer timer7_{this}, timer8_{this}, asianTimer_{this};
-    // minute::ProgressPercentageWindow
-    int ProgressSlot() const override { return QuotationID; }
-    QString ProgressView() const override { return TheWhereAmIString; }
-    QString OpenProgressTask() const override { return Minute.TaskCurrentlyOpen; }
-    void MarkAllTasksForRecalc() override { tasks_->WriteRecalcInAllWPRRecords(); }
-    dao::Database ProgressDatabase() override { return WPRObject; }
-    dao::Recordset& ProgressMinuteTable() override { return TableRecordset; }
-    void RecalculateProgressMinute() override { MinuteRecalcTask(false, false); }
-    void GiveProgressFocus() override { GiveFocusTOActiveControl(); }
-    // minute::FixForcedPricesWindow
-    int FixSlot() const override { return QuotationID; }
-    dao::Database FixDatabase() override { return WPRObject; }
-    dao::Recordset& FixMinuteTable() override { return TableRecordset; }
-    int FixPriceDigits() const override { return GetNbDecRoundedPriceInMinutes(); }
-    bool FixExplanationSkipped() const override { return (Options.EnvirWord & minute::FixExplanationSkippedBit) != 0; }
-    void FixDone() override { SetNeedToSave(); }
-    void GiveFixFocus() override { GiveFocusTOActiveControl(); }
-    std::vector<minute::TransposedTaskRow> FixTaskRows() override;
-    dao::Workspace FixWorkspace() override { return MyWorkspace; }
-    void FixRebuildAfterTransposition() override;
     // While the open rebuilds the file it has just shown: the tree read at the open stands, as
     // nothing since has written a key, position, label or option (only WPRDataIsWrong).
     bool treeReadAtOpen_ = false;
@@ -523,10 +488,6 @@ private:
     // --- forwarded to StatementsPart
     void TransformTracking(bool toWorkTrack) override { statements_->TransformTracking(toWorkTrack); }
     void AfterSaveUnderNewName() override { statements_->AfterSaveUnderNewName(); }
-    void WidenSelectionToGroups() override { statements_->WidenSelectionToGroups(); }
-    std::pair<int, int> SelectedLines() override { return statements_->SelectedLines(); }
-    QString ProgressTaskKey() override { return statements_->ProgressTaskKey(); }
-    QString ProgressTaskCaption(const QString& key) override { return statements_->ProgressTaskCaption(key); }
 
     // --- forwarded to PricingPart
     sheet::Workbook* EnvironmentBook() override { return pricing_->EnvironmentBook(); }
@@ -608,20 +569,10 @@ private:
     void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
 
     // --- forwarded to MinuteViewPart
-    void CommitAndBeginTrans(qint16 mode, const QString& text) override { minute_->CommitAndBeginTrans(mode, text); }
-    void RollBackTheTrans() override { minute_->RollBackTheTrans(); }
-    bool UndoOffered() const override { return minute_->UndoOffered(); }
     void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
     void CheckForBindCols() override { minute_->CheckForBindCols(); }
-    void ChangeMinuteGroupLevel(bool increment) override { minute_->ChangeMinuteGroupLevel(increment); }
     void MMnuEditItem_Click(qint16 index) override { minute_->MMnuEditItem_Click(index); }
-    void MMnuFileItem_Click(qint16 index) override { minute_->MMnuFileItem_Click(index); }
-    void MMnuCalcItem_Click(qint16 index) override { minute_->MMnuCalcItem_Click(index); }
-    void MMnuVentilItem_Click(qint16 index) override { minute_->MMnuVentilItem_Click(index); }
     void MnuVentilItem_Click(qint16 index) override { minute_->MnuVentilItem_Click(index); }
-    void MmnuScreenItem_Click(qint16 index) override { minute_->MmnuScreenItem_Click(index); }
-    void ShowMinutePresentationDialog() override { minute_->ShowMinutePresentationDialog(); }
-    void OpenHat() override { minute_->OpenHat(); }
     bool SetTheMinuteRecordset(bool moveDown) override { return minute_->SetTheMinuteRecordset(moveDown); }
     bool SetTheNomRecordset(int offset) override
     {
@@ -634,31 +585,8 @@ private:
     void RebindMinuteKeepingPosition() override { minute_->RebindMinuteKeepingPosition(); }
     void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
     void RefreshTheNoms() override { nomenclature_->RefreshTheNoms(); }
-    void SelectAllMinute() override { minute_->SelectAllMinute(); }
-    int MinuteSlot() const override { return minute_->MinuteSlot(); }
     sheet::Workbook& MinuteBook() override { return minute_->MinuteBook(); }
-    sheet::Workbook& TaskBook() override { return minute_->TaskBook(); }
-    dao::Database MinuteDatabase() override { return minute_->MinuteDatabase(); }
-    minute::MinuteSheetState& MinuteState() override { return minute_->MinuteState(); }
-    minute::MinuteDisplaySettings MinuteSettings() const override { return minute_->MinuteSettings(); }
-    bool TaskNodeExists(int position) const override { return minute_->TaskNodeExists(position); }
     bool TaskNodeHasChildren(int position) const override { return minute_->TaskNodeHasChildren(position); }
-    int MinuteWindowHeight() const override { return minute_->MinuteWindowHeight(); }
-    void EnableMinuteTaskTools(bool enabled) override { minute_->EnableMinuteTaskTools(enabled); }
-    bool& ImageInNoms() override { return minute_->ImageInNoms(); }
-    void LayOutMinuteSheet(bool mapOnly) override { minute_->LayOutMinuteSheet(mapOnly); }
-    bool InNomenclatureView() const override { return minute_->InNomenclatureView(); }
-    bool IsSituation() const override { return minute_->IsSituation(); }
-    bool FormulasBeforeExtended() const override { return minute_->FormulasBeforeExtended(); }
-    calc::SubstitutionColumns StoredSubstitutionColumns(bool nomenclature) const override
-    {
-        return minute_->StoredSubstitutionColumns(nomenclature);
-    }
-    void SetStoredQuantityColumn(qint16 column) override { minute_->SetStoredQuantityColumn(column); }
-    minute::SubstitutionFields& FoundSubstitutionFields(bool nomenclature) override
-    {
-        return minute_->FoundSubstitutionFields(nomenclature);
-    }
     bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
     void OpenTaskOfCurrentLine() override
     {
@@ -676,7 +604,6 @@ private:
     void StoreTypedMinuteValue(QString& text) override { minute_->StoreTypedMinuteValue(text); }
     void AssignSelLines() override { minute_->AssignSelLines(); }
     void ModifAutomatique() override { minute_->ModifAutomatique(); }
-    int OnAconfig() override { return minute_->OnAconfig(); }
     void F1Book2_StartEdit(QString& editString, int& cancel) override
     {
         minute_->F1Book2_StartEdit(editString, cancel);
@@ -686,7 +613,6 @@ private:
     void FollowTreeInMinute() override { minute_->FollowTreeInMinute(); }
     void SwitchMinuteTo(const QString& key, bool openTheHat) override { minute_->SwitchMinuteTo(key, openTheHat); }
     QString MasterTaskOf(const QString& key) override { return minute_->MasterTaskOf(key); }
-    bool OnLineZero() { return minute_->OnLineZero(); }
     calc::MinutePosition KeptMinutePosition() const override { return minute_->KeptMinutePosition(); }
     int CurrentMinuteLine() const override { return minute_->CurrentMinuteLine(); }
     minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count)
@@ -697,37 +623,8 @@ private:
     void ExtractLinesToNewBase() override { minute_->ExtractLinesToNewBase(); }
 
     // --- forwarded to MinuteToolsPart
-    void CopyOneCell() override { minuteTools_->CopyOneCell(); }
-    void PasteOneCell() override { minuteTools_->PasteOneCell(); }
-    void TransferLineFromBordToMin() override { minuteTools_->TransferLineFromBordToMin(); }
-    void ImportSchemelectPartsList() override { minuteTools_->ImportSchemelectPartsList(); }
-    void RefreshSelectedLines() override { minuteTools_->RefreshSelectedLines(); }
-    void ReplaceSelectedLinesFromBases(bool importRun, bool importRunToUpdate) override
-    {
-        minuteTools_->ReplaceSelectedLinesFromBases(importRun, importRunToUpdate);
-    }
-    void MMnuDataItem_Click(qint16 index) override { minuteTools_->MMnuDataItem_Click(index); }
-    void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
-    void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
-    void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }
-    void AwaitOutsideProgram(const QString& caller, int firstInterval) override
-    {
-        minuteTools_->AwaitOutsideProgram(caller, firstInterval);
-    }
-    void KeepLastLineBeforeReplacing() override { minuteTools_->KeepLastLineBeforeReplacing(); }
     void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
     void ReportGeneratorTick() override;
-    void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
-    void FindTheCurrentArticle() override { minuteTools_->FindTheCurrentArticle(); }
-    void RecordAndCloseMinuteWord() override { lineAttachments_->RecordAndCloseMinuteWord(); }
-    void EditRowText() override { lineAttachments_->EditRowText(); }
-    void KillRowText() override { lineAttachments_->KillRowText(); }
-    void KillArrayInRow() override { lineAttachments_->KillArrayInRow(); }
-    void CreateArrayInRow() override { lineAttachments_->CreateArrayInRow(); }
-    void EditArrayInRow() override { lineAttachments_->EditArrayInRow(); }
-    void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
-    void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
-    void ShowMinuteStatistics() override { minuteTools_->ShowMinuteStatistics(); }
     void StatMeUp() override { print_->StatMeUp(); }
     bool PickerListInsteadOfEdit(const QString& editString)
     {
@@ -760,11 +657,6 @@ private:
     // --- forwarded to SheetLayoutPart
     void GotoMnu_Click() override { sheetLayout_->GotoMnu_Click(); }
     void NameMnu_Click() override { sheetLayout_->NameMnu_Click(); }
-    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override
-    {
-        sheetLayout_->MinuteSetFont(italic, bold, underline);
-    }
-    void MinShowGridLines(qint16 show) override { sheetLayout_->MinShowGridLines(show); }
     void ShowScenarioAndShareColumns() override { sheetLayout_->ShowScenarioAndShareColumns(); }
     tasks::RebuildSettings Settings() const { return sheetLayout_->Settings(); }
     void X_ScanDataFillSpreadSheet() { sheetLayout_->X_ScanDataFillSpreadSheet(); }
@@ -808,28 +700,8 @@ private:
     std::unique_ptr<MousePart> mouse_;
     std::unique_ptr<ReorganisePart> reorganise_;
     std::unique_ptr<TaskAnomalyPart> anomalies_;
-    void ReportValuesCommand() override { nomEdit_->ReportValuesCommand(); }
-    void ExportToNomOrder() override { nomEdit_->ExportToNomOrder(); }
-    void FindInNomenclature() override { nomEdit_->FindInNomenclature(); }
-    void CopyInNomenclature() override { nomEdit_->CopyInNomenclature(); }
-    void PasteInNOM() override { nomEdit_->PasteInNOM(); }
-    void WriteRowToGlossary() override { nomEdit_->WriteRowToGlossary(); }
-    std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine() override
-    {
-        return nomEdit_->OpenWebCatalogueForLine();
-    }
-    bool NomenclatureStartEdit(int& cancel) override { return nomEdit_->NomenclatureStartEdit(cancel); }
-    bool NomenclatureEndEdit(const QString& text, int& cancel) override
-    {
-        return nomEdit_->NomenclatureEndEdit(text, cancel);
-    }
-    void NomenclatureLineEdited() override { nomEdit_->ShowEditedLine(); }
     sheet::SheetView* NomenclatureView() const override { return views_[2]; }
     void ShowMinuteLineInRow(int row, const dao::Recordset& line) override;
-    void MarkTaskForRecalculation(const QString& key) override
-    {
-        static_cast<minute::MinuteStoreWindow&>(*minute_).MarkTaskForRecalculation(key);
-    }
     void RegroupNomenclatureLater(std::function<void()> afterwards) override
     {
         nomenclature_->StopAndRegroup(std::move(afterwards));

@@ -190,7 +190,7 @@ void Poste::MnuToolsItem_Click(qint16& index)
         management::RemoveManagementDeclaration(estimate);
     } else if (index == 3) {
         BPUControl dialog(
-            *this, [this] { MarkAllTasksForRecalc(); }, this);
+            *this, [this] { tasks_->WriteRecalcInAllWPRRecords(); }, this);
         database::RunModal(dialog);
         GiveFocusTOActiveControl();
     } else if (index == 4) {

@@ -241,20 +241,6 @@ bool Poste::Offers(startup::WindowCommand command) const
     }
 }
 
-bool Poste::DefaultArticleBase(int& directory, QString& fileName) const
-{
-    constexpr qint16 SingleBaseBit = 0x20;
-    directory = Options.PathOneDataBase;
-    fileName = Options.NameOneDataBase.trimmed();
-    return (Options.EnvirWord & SingleBaseBit) != 0 && !fileName.isEmpty() && directory >= 1 && directory <= 10;
-}
-
-bool Poste::ClosesArticleWindowAfterInsert() const
-{
-    constexpr qint16 CloseArticleManagerBit = 0x8;
-    return (Options.EnvirWord & CloseArticleManagerBit) != 0;
-}
-
 void Poste::SelectViewTab()
 {
     const int tab = int(ViewLetters.indexOf(TheWhereAmIString));

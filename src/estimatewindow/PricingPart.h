@@ -8,6 +8,7 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/environment/EnvironmentCommands.h"
+#include "estimate/minute/FixForcedPrices.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimatewindow/EstimateSession.h"
@@ -118,7 +119,9 @@ struct PricingWindows {
 
 class PricingPart : public QObject,
                     public sheetcommands::BordereauPriceCommands,
-                    public environment::CoefficientFreezeCommands {
+                    public environment::CoefficientFreezeCommands,
+                    public minute::FixForcedPricesWindow,
+                    public minute::FixForcedPricesCommands {
 public:
     // `progressText` is the progress box's text, `coverPanel` the panel over the window while it is busy.
     PricingPart(EstimateSession& session, PricingHost& host, const PricingWindows& windows, QWidget* frame,
@@ -240,6 +243,22 @@ public:
     void WriteVariableInBordereau();
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping);
     void CopyColumnDefinitions(const QString& mode);
+
+    // --- the forced prices fixed in the minutes, or the lowest tasks transposed into groups of lines
+    void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
+    int FixSlot() const override { return session_.Window->QuotationID; }
+    dao::Database FixDatabase() override { return session_.WPRObject; }
+    dao::Recordset& FixMinuteTable() override { return session_.TableRecordset; }
+    int FixPriceDigits() const override { return GetNbDecRoundedPriceInMinutes(); }
+    bool FixExplanationSkipped() const override
+    {
+        return (session_.Options.EnvirWord & minute::FixExplanationSkippedBit) != 0;
+    }
+    void FixDone() override { session_.Window->SetNeedToSave(); }
+    void GiveFixFocus() override { session_.Window->GiveFocusTOActiveControl(); }
+    std::vector<minute::TransposedTaskRow> FixTaskRows() override;
+    dao::Workspace FixWorkspace() override { return session_.MyWorkspace; }
+    void FixRebuildAfterTransposition() override;
 
 private:
     EstimateSession& session_;

@@ -13,6 +13,7 @@
 #include "options/OptionForm.h"
 #include "printing/Recaps.h"
 #include "printing/ReportGenerator.h"
+#include "startup/MinuteArticleTarget.h"
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
@@ -104,7 +105,8 @@ void PrintPart::StopReportTimer()
 
 void PrintPart::ArmReportTimer(int interval)
 {
-    session_.Window->AwaitOutsideProgram(reports::ReportGeneratorCaller, interval);
+    if (auto* target = session_.Window->Find<startup::MinuteArticleTarget>())
+        target->AwaitOutsideProgram(reports::ReportGeneratorCaller, interval);
 }
 
 void PrintPart::SetPrintDialogOpen(bool open)

@@ -6,6 +6,7 @@
 #include "estimatewindow/PosteSupport.h"
 #include "exchange/excel/ExcelArticlesImport.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/MinuteUndo.h"
 #include "startup/WindowSlots.h"
 #include "transfer/PrefixLookup.h"
 
@@ -88,7 +89,8 @@ void RowsImportPart::RowsImportEnded(bool failed)
 {
     transfer::CloseGroupWindows(groupWindowsToClose_);
     if (failed) {
-        host_.RollBackTheTrans();
+        if (auto* undo = session_.Window->Find<startup::MinuteUndo>())
+            undo->RollBackTheTrans();
         return;
     }
     session_.Minute.LastLineInMinute = minute::LastLineOf(session_.WPRObject, session_.Minute.TaskCurrentlyOpen);

@@ -3,6 +3,7 @@
 // switched, the run's end recalculated or taken back).
 #pragma once
 
+#include "estimate/minute/MinuteImportCommands.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "transfer/ExcelRowsImport.h"
 
@@ -24,8 +25,6 @@ public:
     virtual int CurrentMinuteLine() const = 0;
     virtual void SwitchMinuteTo(const QString& key, bool openTheHat) = 0;
     virtual void MinuteRecalcTask() = 0;
-    // Undo: the pending undo point taken back, the minute laid out where it stood.
-    virtual void RollBackTheTrans() = 0;
     virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
     // The open minute shown again from its records, keeping its place.
     virtual void QuicklyRebindTheODBC() = 0;
@@ -33,12 +32,12 @@ public:
     virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
 };
 
-class RowsImportPart : public QObject, public transfer::ExcelRowsMinute {
+class RowsImportPart : public QObject, public transfer::ExcelRowsMinute, public minute::MinuteImportCommands {
 public:
     RowsImportPart(EstimateSession& session, RowsImportHost& host, QObject* parent);
 
     // The file dialog, the import window until it closes, then the open minute recalculated.
-    void StartExcelArticlesImport();
+    void StartExcelArticlesImport() override;
     // The workbook or delimited file imported last.
     QString YPortMyFile;
 

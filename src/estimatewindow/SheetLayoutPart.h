@@ -3,6 +3,7 @@
 // the scenario columns, the special columns, and the focus of the sheets.
 #pragma once
 
+#include "estimate/minute/MinuteFormatCommands.h"
 #include "estimate/sheet/FreeArea.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimate/tasks/EstimateSheet.h"
@@ -85,7 +86,7 @@ struct SheetLayoutControls {
     QTimer* timerGroupStructure = nullptr;
 };
 
-class SheetLayoutPart : public sheetcommands::SheetCommands {
+class SheetLayoutPart : public sheetcommands::SheetCommands, public minute::MinuteFormatCommands {
 public:
     SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host, QWidget* frame,
                     const SheetLayoutControls& controls);
@@ -208,11 +209,11 @@ public:
     void SetStabilo(qint16 color, qint16 icon) override;
     void ApplyHighlighterMark() override;
     // Italic, bold, underlined description of the current or selected minute lines.
-    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline);
+    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override;
     void TimerGroupStructure_Timer();
     // The grid of the minute (show -1) or not (0): the minute sheet is laid out again.
     // In the nomenclature view only the nomenclature's switch changes.
-    void MinShowGridLines(qint16 show);
+    void MinShowGridLines(qint16 show) override;
     // Shows the sharing and scenario columns of the estimate sheet as the options say.
     void ShowScenarioAndShareColumns();
 

@@ -2,8 +2,10 @@
 // task folder run on this window's records, sheets and files.
 #pragma once
 
+#include "estimate/minute/ProgressPercentage.h"
 #include "estimate/tasks/ProgressStatement.h"
 #include "estimatewindow/EstimateSession.h"
+#include "startup/MinuteUndo.h"
 #include "startup/WindowSlots.h"
 
 #include <QString>
@@ -47,7 +49,9 @@ public:
     virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
 };
 
-class StatementsPart : public tasks::ProgressStatementWindow {
+class StatementsPart : public tasks::ProgressStatementWindow,
+                       public minute::ProgressPercentageWindow,
+                       public minute::ProgressPercentageCommands {
 public:
     StatementsPart(EstimateSession& session, StatementsHost& host, calc::MinuteSheetHost& minuteSheet,
                    environment::EnvironmentWindow& environment, bordereau::PricingWindow& pricing,
@@ -63,7 +67,11 @@ public:
     // tasks::ProgressStatementWindow
     int StatementSlot() const override { return session_.Window->QuotationID; }
     QString StatementView() const override { return session_.Window->TheWhereAmIString; }
-    void CommitStatementMinute() override { session_.Window->CommitAndBeginTrans(-1, QString()); }
+    void CommitStatementMinute() override
+    {
+        if (auto* undo = session_.Window->Find<startup::MinuteUndo>())
+            undo->CommitAndBeginTrans(-1, QString());
+    }
     bool TasksCarryLinks() override;
     dao::Database StatementDatabase() override { return session_.WPRObject; }
     dao::Workspace StatementWorkspace() override { return session_.MyWorkspace; }
@@ -85,11 +93,20 @@ public:
     void RefreshStatementTools() override;
     void GiveStatementFocus() override { session_.Window->GiveFocusTOActiveControl(); }
 
-    // What minute::ProgressPercentageWindow reads of the statements' side.
-    void WidenSelectionToGroups();
-    std::pair<int, int> SelectedLines();
-    QString ProgressTaskKey();
-    QString ProgressTaskCaption(const QString& key);
+    // The progress percentage command, run on this part as its window.
+    void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
+    // minute::ProgressPercentageWindow
+    int ProgressSlot() const override { return session_.Window->QuotationID; }
+    QString ProgressView() const override { return session_.Window->TheWhereAmIString; }
+    void WidenSelectionToGroups() override;
+    QString OpenProgressTask() const override { return session_.Minute.TaskCurrentlyOpen; }
+    std::pair<int, int> SelectedLines() override;
+    QString ProgressTaskKey() override;
+    QString ProgressTaskCaption(const QString& key) override;
+    dao::Database ProgressDatabase() override { return session_.WPRObject; }
+    dao::Recordset& ProgressMinuteTable() override { return session_.TableRecordset; }
+    void RecalculateProgressMinute() override { host_.MinuteRecalcTask(false, false); }
+    void GiveProgressFocus() override { session_.Window->GiveFocusTOActiveControl(); }
 
 private:
     EstimateSession& session_;

@@ -188,7 +188,7 @@ template <int Colour, int Icon, int UndoText> void HighlighterCommand(const Comm
     if (!c.window)
         return;
     if (c.in("M"))
-        c.window->CommitAndBeginTrans(0, Text(UndoText));
+        c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(UndoText));
     c.as<sheetcommands::SheetCommands>().SetStabilo(qint16(Colour), qint16(Icon));
 }
 
@@ -228,10 +228,10 @@ template <FontTool Style> void FontToolCommand(const Command& c)
                                                            QLatin1String(Codes[Style]));
         return;
     }
-    c.window->CommitAndBeginTrans(0, Text(UndoTexts[Style]));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(UndoTexts[Style]));
     const qint16 on = pressed ? 1 : 0;
-    c.as<minute::MinuteCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
-                                                 Style == UnderlineTool ? on : -1);
+    c.as<minute::MinuteFormatCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
+                                                       Style == UnderlineTool ? on : -1);
 }
 
 // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
@@ -251,7 +251,7 @@ void GridLinesCommand(const Command& c)
     if (c.in("AB"))
         c.as<sheetcommands::SheetCommands>().SheetShowGridLines(show);
     else if (c.in("MN"))
-        c.as<minute::MinuteCommands>().MinShowGridLines(show);
+        c.as<minute::MinuteFormatCommands>().MinShowGridLines(show);
     else
         return;
     if (auto* nomenclature = c.find<toolbars::NomenclatureRegrouping>(); nomenclature && c.in("N"))
@@ -392,7 +392,7 @@ void DeleteCommand(const Command& c)
     if (c.in("AM")) {
         c.window->PressDeleteKey();
     } else if (c.in("B")) {
-        c.window->CommitAndBeginTrans(0, Text(BordereauClearUndoText));
+        c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(BordereauClearUndoText));
         c.as<sheetcommands::BordereauPriceCommands>().DeleteMnu_Click();
     } else if (c.in("E")) {
         c.as<environment::EnvironmentCommands>().EDeleteMnu_Click();
@@ -497,7 +497,7 @@ void DevelopAllBranchesCommand(const Command& c)
 void UndoCommand(const Command& c)
 {
     if (c.in("MABE") && c.window)
-        c.window->RollBackTheTrans();
+        c.as<startup::MinuteUndo>().RollBackTheTrans();
 }
 
 // "ID_PresMinutes": the column definer of the minute or the nomenclature.
@@ -624,7 +624,7 @@ void CarryOverCommand(const Command& c)
 {
     if (!c.window || !c.in("M"))
         return;
-    c.window->CommitAndBeginTrans(0, Text(5830));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(5830));
     c.as<minute::MinuteCommands>().MMnuCalcItem_Click(13);
 }
 
@@ -647,7 +647,7 @@ void AutomaticModificationsCommand(const Command& c)
     } else if (c.in("E")) {
         c.as<environment::EnvironmentCommands>().EMnuCalcItem_Click(11);
     } else if (c.in("M")) {
-        c.window->CommitAndBeginTrans(0, Text(4737));
+        c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(4737));
         c.as<minute::MinuteCommands>().MMnuCalcItem_Click(11);
     }
 }
@@ -671,7 +671,7 @@ void GroupedDisplayCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Masquerledetaildesgroupes"));
-    c.as<minute::MinuteCommands>().ShowTheRowsGrouped(tool && tool->state() != 0);
+    c.as<minute::MinuteToolCommands>().ShowTheRowsGrouped(tool && tool->state() != 0);
 }
 
 // "ID_PremiereLigne": the minute shows the bordereau's first line in full while the tool is pressed.
@@ -679,7 +679,7 @@ void FullBordereauLineCommand(const Command& c)
 {
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_PremiereLigne"));
     if (c.window && tool)
-        c.as<minute::MinuteCommands>().ShowFullBordereauLine(tool->state() != 0);
+        c.as<minute::MinuteToolCommands>().ShowFullBordereauLine(tool->state() != 0);
 }
 
 // "ID_HideNonQtyRows": the minute's lines without quantity hidden while the tool is pressed.
@@ -687,7 +687,7 @@ void HideLinesCommand(const Command& c)
 {
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_HideNonQtyRows"));
     if (c.window && tool)
-        c.as<minute::MinuteCommands>().HideLinesWithoutQuantity(tool->state() != 0);
+        c.as<minute::MinuteToolCommands>().HideLinesWithoutQuantity(tool->state() != 0);
 }
 
 // "ID_HiddenRows", the label shown while lines are hidden: a click acts as one on the tool
@@ -777,7 +777,7 @@ void AccessDataCommand(const Command& c)
 {
     if (c.in("M")) {
         if (c.window)
-            c.as<minute::MinuteCommands>().CallTheArticleBase();
+            c.as<minute::MinuteToolCommands>().CallTheArticleBase();
         return;
     }
     database::G().DataFileKindFilter = QStringLiteral("ANY");
@@ -879,7 +879,7 @@ template <qint16 Item, int Label> void MinuteEditCommand(const Command& c)
 {
     if (!c.in("M") || !c.window)
         return;
-    c.window->CommitAndBeginTrans(0, Text(Label));
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(Label));
     c.as<minute::MinuteCommands>().MMnuEditItem_Click(Item);
 }
 
@@ -931,23 +931,23 @@ void PasteNameCommand(const Command& c)
 // A CAD parts list into the minute, after an undo point of its own.
 void RefreshLinesCommand(const Command& c)
 {
-    c.window->CommitAndBeginTrans(0, Text(RefreshLinesUndoText));
-    c.as<minute::MinuteCommands>().RefreshSelectedLines();
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(RefreshLinesUndoText));
+    c.as<minute::MinuteToolCommands>().RefreshSelectedLines();
 }
 
 // Lines written out to the bases: the pending undo point closed first, Undo disabled.
 template <qint16 Item> void MinuteDataCommand(const Command& c)
 {
-    c.window->CommitAndBeginTrans(-1, QString());
-    c.as<minute::MinuteCommands>().MMnuDataItem_Click(Item);
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(-1, QString());
+    c.as<minute::MinuteToolCommands>().MMnuDataItem_Click(Item);
 }
 
 void ImportSchemelectCommand(const Command& c)
 {
     if (!c.in("M") || !c.window)
         return;
-    c.window->CommitAndBeginTrans(0, Text(ImportSchemelectUndoText));
-    c.as<minute::MinuteCommands>().ImportSchemelectPartsList();
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(ImportSchemelectUndoText));
+    c.as<minute::MinuteToolCommands>().ImportSchemelectPartsList();
 }
 
 // A CAD parts list of the selected minute rows or task branch.
@@ -958,10 +958,10 @@ template <void (cad::CadCommands::*Export)()> void CadExportCommand(const Comman
 }
 
 // A minute line's attachment command, in view M.
-template <void (minute::MinuteCommands::*Run)()> void LineAttachmentCommand(const Command& c)
+template <void (minute::LineAttachmentCommands::*Run)()> void LineAttachmentCommand(const Command& c)
 {
     if (c.window && c.in("M"))
-        (c.as<minute::MinuteCommands>().*Run)();
+        (c.as<minute::LineAttachmentCommands>().*Run)();
 }
 
 // The leaf tasks exported to the scribe program, in view M once the undo point is closed.
@@ -989,8 +989,8 @@ void ReplaceByReferenceCommand(const Command& c)
         return;
     if (!transfer::BasePrefixesDefined())
         return transfer::AskForBasePrefixes(&c.frame);
-    c.window->CommitAndBeginTrans(0, Text(ReplaceByReferenceUndoText));
-    c.as<minute::MinuteCommands>().ReplaceSelectedLinesFromBases(false, false);
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(ReplaceByReferenceUndoText));
+    c.as<minute::MinuteToolCommands>().ReplaceSelectedLinesFromBases(false, false);
 }
 
 // Workbook rows into the minute, after an undo point of their own.
@@ -998,8 +998,8 @@ void InsertXLArticlesCommand(const Command& c)
 {
     if (!c.in("M") || !c.window)
         return;
-    c.window->CommitAndBeginTrans(0, Text(InsertXLArticlesUndoText));
-    c.as<minute::MinuteCommands>().StartExcelArticlesImport();
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, Text(InsertXLArticlesUndoText));
+    c.as<minute::MinuteImportCommands>().StartExcelArticlesImport();
 }
 
 // A scribe exchange file made a new estimate, which is then opened.
@@ -1532,7 +1532,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_FindCurrentArticle"),
          BuiltIn("MN", {[](const Command& c) {
                      if (c.window)
-                         c.as<minute::MinuteCommands>().FindTheCurrentArticle();
+                         c.as<minute::MinuteToolCommands>().FindTheCurrentArticle();
                  }})},
         {QStringLiteral("ID_Catalog"), BuiltIn("MN", {&CatalogueCommand})},
         {QStringLiteral("ID_UpdateBaseWeb"), [](const Command&) { attachments::LaunchWebDatabaseUpdate(false); }},
@@ -1576,19 +1576,19 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RefreshMsWord"), BuiltIn("ABMNET", {&RefreshWordDocumentCommand})},
         {QStringLiteral("ID_KillMsWord"), BuiltIn("ABMNET", {&DiscardWordDocumentCommand})},
         {QStringLiteral("ID_CreateRowText"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditRowText>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::EditRowText>})},
         {QStringLiteral("ID_EditRowText"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditRowText>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::EditRowText>})},
         {QStringLiteral("ID_KillRowText"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::KillRowText>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::KillRowText>})},
         {QStringLiteral("ID_CreateArray"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::CreateArrayInRow>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::CreateArrayInRow>})},
         {QStringLiteral("ID_EditArray"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditArrayInRow>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::EditArrayInRow>})},
         {QStringLiteral("ID_EditArrayCalc"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::EditArrayInRow>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::EditArrayInRow>})},
         {QStringLiteral("ID_KillArray"),
-         BuiltIn("M", {&LineAttachmentCommand<&minute::MinuteCommands::KillArrayInRow>})},
+         BuiltIn("M", {&LineAttachmentCommand<&minute::LineAttachmentCommands::KillArrayInRow>})},
         {QStringLiteral("ID_ImportSchemelect"), BuiltIn("M", {&ImportSchemelectCommand})},
         {QStringLiteral("ID_ExportSchemelect"),
          BuiltIn("MNAB", {&CadExportCommand<&cad::CadCommands::ExportSchemelectMaterialFile>})},
@@ -1759,12 +1759,13 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     if (view != QLatin1String("X") && window && window->CurrentlyLinking)
         startup::AbandonTaskLink(*window);
     if (window && ViewIsOneOf(view, "ABTMNE"))
-        CommandsOf<minute::MinuteCommands>(window).RecordAndCloseMinuteWord();
+        CommandsOf<minute::LineAttachmentCommands>(window).RecordAndCloseMinuteWord();
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
     // Outside the minute view only Undo itself keeps the last request run undoable.
-    if (window && ViewIsOneOf(view, "ABE") && tool.id != QLatin1String("ID_Annuler") && window->UndoOffered())
-        window->CommitAndBeginTrans(-1, QString());
+    auto& undo = CommandsOf<startup::MinuteUndo>(window);
+    if (window && ViewIsOneOf(view, "ABE") && tool.id != QLatin1String("ID_Annuler") && undo.UndoOffered())
+        undo.CommitAndBeginTrans(-1, QString());
 
     if (IsConfigurationMenuTool(tool.id))
         ConfigurationMenuCommand(frame, tool.id);

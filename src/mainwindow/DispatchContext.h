@@ -3,10 +3,17 @@
 
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/environment/EnvironmentCommands.h"
+#include "estimate/minute/FixForcedPrices.h"
+#include "estimate/minute/LineAttachmentCommands.h"
 #include "estimate/minute/MinuteCommands.h"
+#include "estimate/minute/MinuteFormatCommands.h"
+#include "estimate/minute/MinuteImportCommands.h"
+#include "estimate/minute/MinuteToolCommands.h"
+#include "estimate/minute/ProgressPercentage.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimate/tasks/TaskCommands.h"
 #include "mainwindow/CommandDispatcher.h"
+#include "startup/MinuteUndo.h"
 #include "startup/WindowSlots.h"
 
 #include <QString>
@@ -46,11 +53,7 @@ struct Command {
     // The part of the window that answers `Interface`; null without a window or such a part.
     template <class Interface> Interface* find() const { return window ? window->Find<Interface>() : nullptr; }
     // Commits the pending minute transaction; Undo is no longer offered.
-    void closeUndoPoint() const
-    {
-        if (window)
-            window->CommitAndBeginTrans(-1, QString());
-    }
+    void closeUndoPoint() const { as<startup::MinuteUndo>().CommitAndBeginTrans(-1, QString()); }
     void fileItem(qint16 index) const
     {
         if (window)

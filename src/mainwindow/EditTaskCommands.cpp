@@ -15,15 +15,15 @@ constexpr int BordereauLineUndoText = 1813;
 void CopyCellCommand(const Command& c)
 {
     if (c.window && c.in("M"))
-        c.as<minute::MinuteCommands>().CopyOneCell();
+        c.as<minute::MinuteToolCommands>().CopyOneCell();
 }
 
 void PasteCellCommand(const Command& c)
 {
     if (!c.window || !c.in("M"))
         return;
-    c.window->CommitAndBeginTrans(0, startup::Text(PasteCellUndoText));
-    c.as<minute::MinuteCommands>().PasteOneCell();
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, startup::Text(PasteCellUndoText));
+    c.as<minute::MinuteToolCommands>().PasteOneCell();
 }
 
 void ClearBordereauCommand(const Command& c)
@@ -42,8 +42,8 @@ void BordereauLineToMinuteCommand(const Command& c)
 {
     if (!c.window || !c.in("M"))
         return;
-    c.window->CommitAndBeginTrans(0, startup::Text(BordereauLineUndoText));
-    c.as<minute::MinuteCommands>().TransferLineFromBordToMin();
+    c.as<startup::MinuteUndo>().CommitAndBeginTrans(0, startup::Text(BordereauLineUndoText));
+    c.as<minute::MinuteToolCommands>().TransferLineFromBordToMin();
 }
 
 } // namespace mainwindow

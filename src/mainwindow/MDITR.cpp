@@ -611,7 +611,7 @@ void MDITR::Form_QueryUnload(bool& cancel, int unloadMode)
         return;
     }
     try {
-        current->CommitAndBeginTrans(-1, QString());
+        CommandsOf<startup::MinuteUndo>(current).CommitAndBeginTrans(-1, QString());
     } catch (const std::exception&) {
     }
     cancel = true;
@@ -679,8 +679,7 @@ void MDITR::QuitAnyway()
 {
     const QString view = startup::GetWhereAmIString();
     if (view == QLatin1String("M") || view == QLatin1String("N")) {
-        if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
-            window->CommitAndBeginTrans(-1, QString());
+        CommandsOf<startup::MinuteUndo>(startup::ActiveEstimateWindow()).CommitAndBeginTrans(-1, QString());
         CloseAllEstimates();
     } else if (view == QLatin1String("A") || view == QLatin1String("B") || view == QLatin1String("T") ||
                view == QLatin1String("E")) {

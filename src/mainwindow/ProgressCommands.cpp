@@ -102,7 +102,7 @@ void FixInMinutesCommand(const Command& c)
     else if (file && file->NeedToSaveFlag())
         ui::MsgBox(Text(7479), ui::vbExclamation);
     else
-        c.as<minute::MinuteCommands>().FixForcedPricesInMinutes();
+        c.as<minute::FixForcedPricesCommands>().FixForcedPricesInMinutes();
 }
 
 void NextStatementCommand(const Command& c)
@@ -133,7 +133,7 @@ void Reach100Command(const Command& c)
         return;
     if (c.in("M"))
         c.closeUndoPoint();
-    c.as<minute::MinuteCommands>().SetProgressPercentage();
+    c.as<minute::ProgressPercentageCommands>().SetProgressPercentage();
 }
 
 } // namespace mainwindow

@@ -182,12 +182,6 @@ public:
     // File commands: 3 closes the estimate with its save question (the slot
     // stays in use when the user cancels), 4 saves, 5 saves under another name.
     virtual void MnuFileItem_Click(qint16& /*index*/) {}
-    // Commits the pending minute transaction and begins the next one.
-    virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
-    // Undo of the last minute command: rolls its transaction back.
-    virtual void RollBackTheTrans() {}
-    // Whether the undo tool has something to take back.
-    virtual bool UndoOffered() const { return false; }
     // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).
     virtual void ReindexCurrentFile(int /*fromOrder*/, int /*keepHidden*/, int /*doNotRenumer*/) {}
     // True when the estimate workbook no longer follows the task records; the
@@ -199,27 +193,6 @@ public:
     virtual void ShowSharingDialog() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
-    // The window waits for the outside program `caller` names ("CONFIGTOOL"):
-    // its exchange timer ConfigTimer ticks first after `firstInterval` ms.
-    virtual void AwaitOutsideProgram(const QString& /*caller*/, int /*firstInterval*/) {}
-    // Where the minute's selection stands against the configuration blocks:
-    // 0 outside any, 1 on one line of a block, -2 a whole block; other values cut a block.
-    virtual int OnAconfig() { return 0; }
-    // True, after its own message, when the minute's current row holds no
-    // line (the task's header row).
-    virtual bool OnLineZero() { return false; }
-    // Before lines are replaced from an article window: a selection that ends on
-    // the minute's last line gets an empty line after it, the selection kept.
-    virtual void KeepLastLineBeforeReplacing() {}
-    // The estimate's default article base (option bit 32 of EnvirWord): its
-    // database directory and file name; false when none is in force.
-    virtual bool DefaultArticleBase(int& /*directory*/, QString& /*fileName*/) const { return false; }
-    // True while the window inserts articles into a task of the bill of
-    // quantities (view A or B), its minute closed.
-    virtual bool InsertingFromBOQ() const { return false; }
-    // The estimate's option that closes the article window after an insertion
-    // (bit 8 of EnvirWord).
-    virtual bool ClosesArticleWindowAfterInsert() const { return false; }
     // The language of the article descriptions the estimate takes (empty: the
     // bases' own descriptions).
     virtual QString DatabaseLanguage() const { return {}; }

@@ -5,6 +5,8 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteArticleTarget.h"
+#include "startup/MinuteUndo.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/ArticleWindowBase.h"
@@ -219,15 +221,16 @@ bool InsertTransferFile(ArticleWindowBase& window, MinuteInsertRequest request, 
     startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
     request.lockMode = window.IsBaseLocked() ? 3 : 0;
     // The insertion can be undone as one step.
-    if (estimate)
-        estimate->CommitAndBeginTrans(0, Text(3236));
+    if (auto* undo = estimate ? estimate->Find<startup::MinuteUndo>() : nullptr)
+        undo->CommitAndBeginTrans(0, Text(3236));
     const bool inserted = G().MinuteInsertArticles(request);
     HandOverFirstArticle(firstDescription, firstReference);
     if (!inserted) {
         window.GiveFocusToSSSheet();
         return false;
     }
-    if (focusEstimateAfter && estimate && estimate->ClosesArticleWindowAfterInsert()) {
+    const auto* target = estimate ? estimate->Find<startup::MinuteArticleTarget>() : nullptr;
+    if (focusEstimateAfter && target && target->ClosesArticleWindowAfterInsert()) {
         estimate->GiveFocusTOActiveControl();
         window.CloseArticleWindow();
         return true;
@@ -254,8 +257,9 @@ bool ArticlesToTransfer(ArticleWindowBase& window, dao::Recordset& records)
 bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool fileOnly, bool focusEstimateAfter)
 {
     startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
+    const auto* target = estimate ? estimate->Find<startup::MinuteArticleTarget>() : nullptr;
     // A task of the bill of quantities receives the articles after its last line.
-    if (estimate && estimate->InsertingFromBOQ())
+    if (target && target->InsertingFromBOQ())
         mode = InsertAfterLine;
     dao::Recordset records = window.ArticleRecordset();
     if (!ArticlesToTransfer(window, records))

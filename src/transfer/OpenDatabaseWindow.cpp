@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteArticleTarget.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/ArticleWindowBase.h"
@@ -171,8 +172,9 @@ bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* own
         // The estimate's default base opens without the chooser.
         int directory = 0;
         QString file;
-        const startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
-        if (estimate && estimate->DefaultArticleBase(directory, file)) {
+        startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
+        const auto* target = estimate ? estimate->Find<startup::MinuteArticleTarget>() : nullptr;
+        if (target && target->DefaultArticleBase(directory, file)) {
             const QString folder = g.DatabaseDirectories[std::size_t(directory)].trimmed();
             if (!startup::GetFirstMatchingFile(folder + file).isEmpty())
                 return OpenArticleWindowOn(folder + file, directory, owner);

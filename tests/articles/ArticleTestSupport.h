@@ -2,6 +2,9 @@
 // estimate window whose view letter the tests choose.
 #pragma once
 
+#include "startup/MinuteArticleTarget.h"
+#include "startup/MinuteSelection.h"
+#include "startup/MinuteUndo.h"
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
@@ -61,7 +64,11 @@ protected:
     std::vector<QPointer<articles::ListArtMatrix>> windows;
 };
 
-class EstimateStandIn : public QWidget, public startup::EstimateWindowBase {
+class EstimateStandIn : public QWidget,
+                        public startup::EstimateWindowBase,
+                        public startup::MinuteArticleTarget,
+                        public startup::MinuteSelection,
+                        public startup::MinuteUndo {
 public:
     // Registered as the active estimate in slot 0, showing view `letter`.
     explicit EstimateStandIn(const QString& letter);

@@ -205,12 +205,12 @@ TEST_F(PosteCalcTest, TheGlobalCalculationStoresTheUserFormulaColumnsInTheLines)
     auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)];
     defs[36].PositionOfField = 41;
     defs[36].Width = 1200;
-    calc::RebindMinuteSheet(w);
+    calc::RebindMinuteSheet(w.MinuteView());
     const int quantity = w.Minute.Map.GetTheColFromField(minute::SlotQuantity);
     ASSERT_GT(quantity, 3);
     ASSERT_GT(w.Minute.Map.GetTheColFromField(36), 3);
     defs[36].ColumnFormula = startup::ColumnNumberToLetters(quantity) + QStringLiteral("2*2");
-    calc::RebindMinuteSheet(w);
+    calc::RebindMinuteSheet(w.MinuteView());
     ASSERT_TRUE(w.Minute.Map.TheMinuteHandlesFormulas);
     w.Prices().MnuCalcItem_Click(5);
     EXPECT_EQ(line(CalcLeaf11, 1, "FreeUSERNumField01"), 6);

@@ -219,13 +219,13 @@ TEST_F(PosteConfiguratorTest, FindSourceRestartsTheConfiguratorOfTheBlock)
     QFile::rename(ConfigFile(), ConfigFile() + QStringLiteral(".old"));
     putCursorOnLine(4);
     testsupport::Ui().expectBox(Text(4066) + QStringLiteral(" TRV-TEST.INI"));
-    static_cast<minute::MinuteCommands&>(w).FindTheCurrentArticle();
+    w.MinuteTools().FindTheCurrentArticle();
     EXPECT_EQ(attachments::Exchange().OutsideProgramTaskId, 0);
     QFile::rename(ConfigFile() + QStringLiteral(".old"), ConfigFile());
 
     putCursorOnLine(4);
     testsupport::WriteFile(exchange + QStringLiteral("reponse.txt"), "an old answer");
-    static_cast<minute::MinuteCommands&>(w).FindTheCurrentArticle();
+    w.MinuteTools().FindTheCurrentArticle();
     ASSERT_NE(attachments::Exchange().OutsideProgramTaskId, 0);
     EXPECT_EQ(testsupport::Files(exchange), (QStringList{"config.dat", "plan.dat"}));
     EXPECT_EQ(testsupport::ReadFile(exchange + QStringLiteral("plan.dat")), "plan 1");

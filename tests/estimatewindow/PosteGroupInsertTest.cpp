@@ -4,7 +4,6 @@
 #include "database/ArticleDatabase.h"
 #include "database/FieldFiles.h"
 #include "database/GroupDatabase.h"
-#include "estimate/minute/MinuteCommands.h"
 #include "exchange/word/AmountInWords.h"
 #include "groups/GroupDocumentTags.h"
 #include "groups/GroupExcelImportDialog.h"
@@ -382,7 +381,7 @@ TEST_F(PosteGroupInsertTest, FindSourceTakesACalculationGroupBackWithTheLinesWor
     const auto findSource = [&](int answer) {
         s.setSelection(sheet::Range::cell(heading, column));
         testsupport::Ui().expectBox(startup::Text(7660), answer);
-        static_cast<minute::MinuteCommands&>(w).FindTheCurrentArticle();
+        w.MinuteTools().FindTheCurrentArticle();
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     };
     const auto shownB2 = [&] {
@@ -410,7 +409,7 @@ TEST_F(PosteGroupInsertTest, FindSourceTakesACalculationGroupBackWithTheLinesWor
     ASSERT_TRUE(groupWindow->SSActiveToolBars1->clickTool(QStringLiteral("ID_EditMode")));
     s.setSelection(sheet::Range::cell(heading, column));
     testsupport::Ui().expectBox(startup::Text(7660), ui::vbYes).expectBox(startup::Text(7662));
-    static_cast<minute::MinuteCommands&>(w).FindTheCurrentArticle();
+    w.MinuteTools().FindTheCurrentArticle();
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_FALSE(groupWindow->ShowingRetrievedWorkbook);
     EXPECT_FALSE(QFile::exists(transfer::RetrievedGroupWorkbookFile()));
@@ -495,7 +494,7 @@ TEST_F(PosteGroupInsertTest, AGroupBasePrefixPutsTheNamedGroupInPlaceOfEachLine)
         ++row;
     s.setSelection(sheet::Range{row, column, row + 1, column});
 
-    static_cast<minute::MinuteCommands&>(w).ReplaceSelectedLinesFromBases(false, false);
+    w.MinuteTools().ReplaceSelectedLinesFromBases(false, false);
 
     QStringList descriptions;
     for (const Line& line : lines(w))

@@ -192,7 +192,7 @@ TEST_F(PosteMinuteTest, ViewMShowsTheTaskBlocksAsLaidOut)
     const QString q = startup::ColumnNumberToLetters(column(w, minute::SlotQuantity));
     const QString p = startup::ColumnNumberToLetters(column(w, minute::SlotPricePerUnit));
     G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][36].ColumnFormula = "@" + q + "2*" + p + "2";
-    calc::RebindMinuteSheet(w);
+    calc::RebindMinuteSheet(w.MinuteView());
     EXPECT_EQ(rowOf(w, Task11, 1), first);
     EXPECT_EQ(s.formula(total, user),
               QStringLiteral("SUM(%1%2:%1%3)").arg(startup::ColumnNumberToLetters(user)).arg(first).arg(total - 1));

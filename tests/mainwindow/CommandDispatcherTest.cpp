@@ -3,6 +3,7 @@
 #include "attachments/ConfigurationTools.h"
 #include "attachments/ConfiguratorLaunch.h"
 #include "database/Globals.h"
+#include "estimate/minute/LineAttachmentCommands.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/ini/IniFile.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -50,7 +51,7 @@ public:
 };
 
 // An estimate whose minute line may hold an open Word document.
-class WordEstimate : public TestEstimate {
+class WordEstimate : public TestEstimate, public minute::LineAttachmentCommands {
 public:
     using TestEstimate::TestEstimate;
     void RecordAndCloseMinuteWord() override { Log() << "Est.RecordWord"; }

@@ -8,7 +8,7 @@
 #include "attachments/SpreadMinutes.h"
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
-#include "estimate/minute/MinuteCommands.h"
+#include "estimate/minute/LineAttachmentCommands.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -235,7 +235,7 @@ TEST_F(LineAttachmentCommands, RemovalsKeepTheOtherFile)
     // The command reached directly on a line without workbook: the question, then a beep.
     const int beeps = testsupport::Ui().beeps();
     testsupport::Ui().expectBox(Text(7222), ui::vbYes);
-    static_cast<minute::MinuteCommands&>(w).KillArrayInRow();
+    w.Find<minute::LineAttachmentCommands>()->KillArrayInRow();
     EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/environment/EnvironmentCommands.h"
 #include "estimate/minute/MinuteCommands.h"
+#include "estimate/minute/MinuteToolCommands.h"
 #include "estimate/tasks/TaskCommands.h"
 #include "estimatefile/EstimateSave.h"
 #include "mainwindow/Globals.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/MainWindowStart.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/MinuteUndo.h"
 #include "startup/StartProcedure.h"
 #include "startup/WindowSlots.h"
 #include "TestSupport.h"
@@ -36,8 +38,10 @@ class TestEstimate : public QWidget,
                      public tasks::TaskCommands,
                      public bordereau::PricingCommands,
                      public minute::MinuteCommands,
+                     public minute::MinuteToolCommands,
                      public environment::EnvironmentCommands,
-                     public environment::CoefficientFreezeCommands {
+                     public environment::CoefficientFreezeCommands,
+                     public startup::MinuteUndo {
 public:
     explicit TestEstimate(const QString& name) : name_(name) {}
 

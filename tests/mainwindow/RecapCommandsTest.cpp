@@ -440,7 +440,7 @@ TEST_F(RecapCommands, TheStatisticsEvaluateTheFormulaColumnsOnceAfterEachChange)
     const auto define = [&](const std::function<void(startup::ColumnDefinition&)>& set) {
         set(e.ColumnDefs[slot][UserColumn]);
         set(e.ViewColumnDefs[slot][UserColumn]);
-        calc::RebindMinuteSheet(window);
+        calc::RebindMinuteSheet(window.MinuteView());
     };
     define([](startup::ColumnDefinition& c) {
         c.PositionOfField = 41;

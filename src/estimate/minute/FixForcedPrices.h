@@ -49,4 +49,12 @@ void FixMinutePrices(const dao::Database& db, dao::Recordset& table, int digits,
 // fixed, or the lowest tasks transposed into groups of lines.
 void FixForcedPricesInMinutes(FixForcedPricesWindow& window);
 
+// The command as the main window's dispatcher reaches it; the default does nothing.
+class FixForcedPricesCommands {
+public:
+    virtual ~FixForcedPricesCommands() = default;
+    // The selling prices of the minute lines written into their forced prices (dialog and questions its own).
+    virtual void FixForcedPricesInMinutes() {}
+};
+
 } // namespace minute

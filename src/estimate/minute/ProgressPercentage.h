@@ -51,4 +51,12 @@ public:
 // The command behind "ID_Reach100".
 void SetProgressPercentage(ProgressPercentageWindow& window);
 
+// The command as the main window's dispatcher reaches it; the default does nothing.
+class ProgressPercentageCommands {
+public:
+    virtual ~ProgressPercentageCommands() = default;
+    // The progress percentage of the minute lines of a progress statement (asked, then set).
+    virtual void SetProgressPercentage() {}
+};
+
 } // namespace minute

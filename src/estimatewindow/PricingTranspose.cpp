@@ -1,11 +1,11 @@
 // The estimate window's side of the transposition of its lowest tasks into
 // groups of minute lines: the task rows it reads and the rebuild after it.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/PricingPart.h"
 
-#include "estimate/minute/MinuteSheetState.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/WindowSlots.h"
 
 #include <QScopedValueRollback>
 
@@ -33,11 +33,11 @@ QString CleanCell(const sheet::Sheet& sheet, int row, int col)
 
 } // namespace transposedrows
 
-std::vector<minute::TransposedTaskRow> Poste::FixTaskRows()
+std::vector<minute::TransposedTaskRow> PricingPart::FixTaskRows()
 {
     using namespace transposedrows;
     std::vector<minute::TransposedTaskRow> rows;
-    const sheet::Sheet& sheet = EstimateBook().sheet(1);
+    const sheet::Sheet& sheet = host_.EstimateBook().sheet(1);
     for (int row = TransposedFirstRow; row <= sheet.rowCount(); ++row) {
         const QString key = sheet.text(row, TransposedKeyColumn).trimmed();
         if (key.size() != minute::TaskKeyLength)
@@ -49,13 +49,13 @@ std::vector<minute::TransposedTaskRow> Poste::FixTaskRows()
     return rows;
 }
 
-void Poste::FixRebuildAfterTransposition()
+void PricingPart::FixRebuildAfterTransposition()
 {
-    SetNeedToSave();
+    session_.Window->SetNeedToSave();
     // The minutes are not recalculated by the rebuild; the user's choice stays as it was.
-    const QScopedValueRollback<bool> noAutoMinutes(Options.DoNotCalcAutoMinutes, true);
-    ReindexCurrentFile(-1, -1, 0);
-    detail::Quietly([&] { ResetTreePosition(-1, 0); });
+    const QScopedValueRollback<bool> noAutoMinutes(session_.Options.DoNotCalcAutoMinutes, true);
+    session_.Window->ReindexCurrentFile(-1, -1, 0);
+    detail::Quietly([&] { host_.ResetTreePosition(-1, 0); });
 }
 
 } // namespace estimatewindow
