@@ -59,9 +59,19 @@ Fixture& Data()
     return fixture;
 }
 
+// The supply coefficient whose figures the lines hold; every run costs with it but a
+// changing one, which takes the other so that every line gets a new selling price.
+double& HeldCoefficient()
+{
+    static double held = 1.2;
+    return held;
+}
+
 calc::CalcContext Context(const dao::Database& db)
 {
-    return benchsupport::CalcRunContext(db);
+    calc::CalcContext context = benchsupport::CalcRunContext(db);
+    context.Tables.SupplyKindCoeffs.fill(HeldCoefficient());
+    return context;
 }
 
 void Request(const QString& key)
@@ -69,17 +79,16 @@ void Request(const QString& key)
     benchsupport::RequestRecalculation(key);
 }
 
-// Every line costed; `changing` alternates the supply coefficient so that
-// every line gets a new selling price and is written.
+// Every line costed; `changing` turns the supply coefficient to the other one, whatever ran
+// before, so that every line gets a new selling price and is written.
 void RunGlobal(benchmark::State& state, bool changing)
 {
     dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
     dao::Database db = workspace.OpenDatabase(Data().path);
-    double coefficient = 1.2;
     auto run = [&] {
-        calc::CalcContext context = Context(db);
         if (changing)
-            context.Tables.SupplyKindCoeffs.fill(coefficient = coefficient == 1.2 ? 1.3 : 1.2);
+            HeldCoefficient() = HeldCoefficient() == 1.2 ? 1.3 : 1.2;
+        calc::CalcContext context = Context(db);
         context.Costing.CalcReallyEverything = true;
         Request({});
         workspace.BeginTrans();
