@@ -1,9 +1,10 @@
 // The calculation engine on an estimate of 1,000 tasks of 100 minute lines:
-// a global recalculation (every line costed and written), the recalculation
-// of one task after one of its lines changed, and a raw SQLite scan reading
-// the same 100,000 lines as the baseline. Prints lines per second and the
-// ratio of the global recalculation to the scan (bar: 5), and the time of
-// one task (bar: 10 ms).
+// a global recalculation (every line costed and written) against its floor, a
+// raw SQLite scan reading the same 100,000 lines plus a raw rewrite of every
+// line; the same recalculation when every line already holds its figures
+// against the scan alone; and the recalculation of one task after one of its
+// lines changed. Each runs five times, in turn with the others; the bars take
+// the medians and print as "BAR <what>: <value> <= <limit>".
 #include "database/EstimateDatabase.h"
 #include "estimate/calc/RecalculateTasks.h"
 #include "platform/dao/SqlFunctions.h"
@@ -20,12 +21,17 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 constexpr int kTasks = 1000;
 constexpr int kLinesPerTask = 100;
 constexpr qint64 kLines = qint64(kTasks) * kLinesPerTask;
+constexpr int kRounds = 5;
+constexpr double kGlobalBarRatio = 1.3;
+constexpr double kUpToDateBarRatio = 5;
+constexpr double kOneTaskBarMilliseconds = 10;
 
 QString TaskKey(int task)
 {
@@ -35,11 +41,15 @@ QString TaskKey(int task)
 struct Fixture {
     QTemporaryDir folder;
     QString path;
+    // A copy the raw rewrite writes into, so that the engine's lines keep their own values.
+    QString rewritten;
 
     Fixture()
     {
         path = folder.path() + QStringLiteral("/bench.DEV");
+        rewritten = folder.path() + QStringLiteral("/rewritten.DEV");
         benchsupport::WriteCalcEstimate(path, kTasks, kLinesPerTask);
+        QFile::copy(path, rewritten);
     }
 };
 
@@ -49,9 +59,19 @@ Fixture& Data()
     return fixture;
 }
 
+// The supply coefficient whose figures the lines hold; every run costs with it but a
+// changing one, which takes the other so that every line gets a new selling price.
+double& HeldCoefficient()
+{
+    static double held = 1.2;
+    return held;
+}
+
 calc::CalcContext Context(const dao::Database& db)
 {
-    return benchsupport::CalcRunContext(db);
+    calc::CalcContext context = benchsupport::CalcRunContext(db);
+    context.Tables.SupplyKindCoeffs.fill(HeldCoefficient());
+    return context;
 }
 
 void Request(const QString& key)
@@ -59,17 +79,16 @@ void Request(const QString& key)
     benchsupport::RequestRecalculation(key);
 }
 
-// Every line costed; `changing` alternates the supply coefficient so that
-// every line gets a new selling price and is written.
+// Every line costed; `changing` turns the supply coefficient to the other one, whatever ran
+// before, so that every line gets a new selling price and is written.
 void RunGlobal(benchmark::State& state, bool changing)
 {
     dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
     dao::Database db = workspace.OpenDatabase(Data().path);
-    double coefficient = 1.2;
     auto run = [&] {
-        calc::CalcContext context = Context(db);
         if (changing)
-            context.Tables.SupplyKindCoeffs.fill(coefficient = coefficient == 1.2 ? 1.3 : 1.2);
+            HeldCoefficient() = HeldCoefficient() == 1.2 ? 1.3 : 1.2;
+        calc::CalcContext context = Context(db);
         context.Costing.CalcReallyEverything = true;
         Request({});
         workspace.BeginTrans();
@@ -153,7 +172,7 @@ void RawScan(benchmark::State& state)
 void RawRewrite(benchmark::State& state)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(Data().path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(QFile::encodeName(Data().rewritten).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     dao::RegisterSqlFunctions(db);
     const char* sql = "UPDATE Minute SET Quantity = ?, SupplyKind = ?, LocalDouble = ?, TimeKind = ?, FreeField = ?, "
                       "FreeDouble2 = ?, PriceOff = ?, TimeUnit = ?, TotalSupply = ?, TotalTime = ?, "
@@ -189,39 +208,45 @@ void RawRewrite(benchmark::State& state)
 class RatioReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        const double scan = seconds("RawScan");
-        const double task = seconds("OneTaskAfterAnEdit");
+        const double scan = medianSeconds("RawScan");
+        const double rewrite = medianSeconds("RawRewrite");
         if (scan > 0)
             std::printf("\nRaw scan: %.0f lines/s\n", double(kLines) / scan);
-        const double rewrite = seconds("RawRewrite");
-        if (rewrite > 0 && seconds("GlobalRecalculation") > 0)
-            std::printf("Raw rewrite of every line: %.0f lines/s; global recalculation / (scan + rewrite) %.2f\n",
-                        double(kLines) / rewrite, seconds("GlobalRecalculation") / (scan + rewrite));
-        for (const char* name : {"GlobalRecalculation", "GlobalRecalculationUpToDate"}) {
-            const double global = seconds(name);
-            if (global > 0 && scan > 0)
-                std::printf("%s: %.0f lines/s; ratio to the scan %.2f (bar 5)\n", name, double(kLines) / global,
-                            global / scan);
-        }
-        if (task > 0)
-            std::printf("One task after an edit: %.2f ms (bar 10 ms)\n", task * 1000);
+        if (rewrite > 0)
+            std::printf("Raw rewrite of every line: %.0f lines/s\n", double(kLines) / rewrite);
+        if (const double global = medianSeconds("GlobalRecalculation"); global > 0 && scan > 0 && rewrite > 0)
+            std::printf("BAR global recalculation/(raw scan + raw rewrite) (medians): %.2f <= %.1f\n",
+                        global / (scan + rewrite), kGlobalBarRatio);
+        if (const double upToDate = medianSeconds("GlobalRecalculationUpToDate"); upToDate > 0 && scan > 0)
+            std::printf("BAR global recalculation of lines up to date/raw scan (medians): %.2f <= %.0f\n",
+                        upToDate / scan, kUpToDateBarRatio);
+        if (ran("OneTaskAfterAnEdit"))
+            std::printf("BAR one task after an edit (ms, median): %.2f <= %.0f\n",
+                        medianSeconds("OneTaskAfterAnEdit") * 1000, kOneTaskBarMilliseconds);
     }
 };
 
 } // namespace
-
-BENCHMARK(GlobalRecalculation)->Unit(benchmark::kMillisecond);
-BENCHMARK(GlobalRecalculationUpToDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(OneTaskAfterAnEdit)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawRewrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     Data();
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> benchmarks[] = {
+        {"GlobalRecalculation", GlobalRecalculation},
+        {"RawScan", RawScan},
+        {"RawRewrite", RawRewrite},
+        {"GlobalRecalculationUpToDate", GlobalRecalculationUpToDate},
+        {"OneTaskAfterAnEdit", OneTaskAfterAnEdit},
+    };
+    for (int round = 0; round < kRounds; ++round)
+        for (const auto& [name, function] : benchmarks)
+            benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

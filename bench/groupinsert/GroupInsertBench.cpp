@@ -2,7 +2,8 @@
 // and T, T holds 66) inserted against a generated supplier base of 1,000,000
 // articles, against a raw sqlite3 seek of its rows' articles (connection,
 // statement and the 198 seeks), alone and as one group of a run that keeps its
-// bases open; and the check of a base of 10,000 groups.
+// bases open, each five times in turn with the floor, the bars on the medians; and
+// the check of a base of 10,000 groups.
 // The bars print as "BAR <what>: <value> <= <limit>".
 #include "database/ArticleDatabase.h"
 #include "database/GroupDatabase.h"
@@ -32,6 +33,9 @@ namespace {
 constexpr int kArticles = 1000000;
 constexpr int kRowsPerLevel = 66;
 constexpr int kCheckedGroups = 10000;
+constexpr int kRounds = 5;
+constexpr double kSecondsBar = 0.5;
+constexpr double kRawRatioBar = 4;
 
 std::string DescriptionOf(int i)
 {
@@ -230,14 +234,17 @@ void CheckAllGroups(benchmark::State& state)
 class GroupReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
+        const double raw = medianSeconds("RawArticleSeeks");
         if (ran("InsertGroup"))
-            std::printf("BAR group insertion of 200 rows (s): %.3f <= 0.5\n", seconds("InsertGroup"));
-        if (ran("InsertGroup") && ran("RawArticleSeeks") && seconds("RawArticleSeeks") > 0)
-            std::printf("BAR group insertion / raw sqlite3 seeks of its articles: %.2f <= 5\n",
-                        seconds("InsertGroup") / seconds("RawArticleSeeks"));
-        if (ran("InsertGroupKeptBases") && ran("RawArticleSeeks") && seconds("RawArticleSeeks") > 0)
-            std::printf("BAR group insertion within a run (bases kept open) / raw sqlite3 seeks: %.2f <= 5\n",
-                        seconds("InsertGroupKeptBases") / seconds("RawArticleSeeks"));
+            std::printf("BAR group insertion of 200 rows (s, median): %.3f <= %.1f\n", medianSeconds("InsertGroup"),
+                        kSecondsBar);
+        if (ran("InsertGroup") && raw > 0)
+            std::printf("BAR group insertion / raw sqlite3 seeks of its articles (medians): %.2f <= %.0f\n",
+                        medianSeconds("InsertGroup") / raw, kRawRatioBar);
+        if (ran("InsertGroupKeptBases") && raw > 0)
+            std::printf("BAR group insertion within a run (bases kept open) / raw sqlite3 seeks (medians): %.2f <= "
+                        "%.0f\n",
+                        medianSeconds("InsertGroupKeptBases") / raw, kRawRatioBar);
         if (ran("CheckAllGroups"))
             std::printf("BAR check of 10,000 groups (s): %.1f <= 60\n", seconds("CheckAllGroups"));
     }
@@ -245,9 +252,6 @@ class GroupReporter : public benchsupport::TimingReporter {
 
 } // namespace
 
-BENCHMARK(InsertGroup)->Unit(benchmark::kMillisecond);
-BENCHMARK(InsertGroupKeptBases)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawArticleSeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckAllGroups)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv)
@@ -261,6 +265,11 @@ int main(int argc, char** argv)
     ui::SetBackend(&answers);
     Bases bases(app.folder());
     TheBases = &bases;
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("InsertGroup", InsertGroup)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RawArticleSeeks", RawArticleSeeks)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("InsertGroupKeptBases", InsertGroupKeptBases)->Unit(benchmark::kMillisecond);
+    }
     GroupReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,8 +1,9 @@
 // The group window's work on a generated base of 100,000 groups in 500
 // families: the opening to its first rows, a prefix search of the list, an
 // "EL*" filter of the list by name, and the families tree, against a raw
-// SQLite LIKE over the same table. The tree is built in five repetitions; its bar
-// takes their median.
+// SQLite LIKE over the same table. The tree is built five times, in turn with its floor
+// (a raw read of its rows in reference order on a connection set as the program's);
+// its bar takes the median.
 // The bars print as "BAR <what>: <value> <= <limit>".
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
@@ -28,7 +29,7 @@ constexpr int kFirstRows = 23;
 constexpr double kFirstRowsBarSeconds = 0.2;
 constexpr double kFilterBarRatio = 1.5;
 constexpr double kTreeBarSeconds = 0.1;
-constexpr int kTreeRepetitions = 5;
+constexpr int kTreeRounds = 5;
 
 QString& BasePath()
 {
@@ -144,12 +145,14 @@ void RawLike(benchmark::State& state)
     sqlite3_close(db);
 }
 
-// The rows the tree is built from, read raw in reference order.
+// The rows the tree is built from, read raw in reference order, with the page cache and
+// mapping the program's connections take.
 void RawTreeRows(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(BasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     dao::RegisterSqlFunctions(db);
+    Exec(db, "PRAGMA cache_size=-8000; PRAGMA mmap_size=67108864");
     for (auto _ : state) {
         qint64 bytes = 0;
         for (const char* sql :
@@ -188,7 +191,8 @@ class GroupBarReporter : public benchsupport::TimingReporter {
             std::printf("BAR group families tree (median): %.3f <= %.1f\n", medianSeconds("FamiliesTree"),
                         kTreeBarSeconds);
         if (ran("RawTreeRows"))
-            std::printf("Raw read of the tree's rows in reference order: %.3f s\n", seconds("RawTreeRows"));
+            std::printf("Raw read of the tree's rows in reference order: %.3f s (median)\n",
+                        medianSeconds("RawTreeRows"));
         if (ran("PrefixSearch"))
             std::printf("Prefix search: %.3f ms\n", seconds("PrefixSearch") * 1000);
     }
@@ -200,8 +204,6 @@ BENCHMARK(OpenToFirstRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrefixSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterEL)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawLike)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawTreeRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(FamiliesTree)->Unit(benchmark::kMillisecond)->Repetitions(kTreeRepetitions);
 
 int main(int argc, char** argv)
 {
@@ -209,6 +211,10 @@ int main(int argc, char** argv)
     if (!app.argumentsKnown())
         return 1;
     MakeBase(app.folder());
+    for (int round = 0; round < kTreeRounds; ++round) {
+        benchmark::RegisterBenchmark("FamiliesTree", FamiliesTree)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RawTreeRows", RawTreeRows)->Unit(benchmark::kMillisecond);
+    }
     GroupBarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

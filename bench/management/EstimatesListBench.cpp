@@ -4,8 +4,9 @@
 // - the list until every row is shown;
 // - a filter and a sort (project kind chosen, then the number heading);
 // - the list's query alone, and the same query run raw on SQLite (the baseline);
-// - the list's query and fill of the rows it shows at first, against the same query run raw on
-//   SQLite for those rows only; both five times in turn, their bar on the medians;
+// - the list's query and fill of the rows it shows at first (the window started: its base
+//   open), against the same query run raw on SQLite for those rows only on an open
+//   connection; both five times in turn, their bar on the medians;
 // - a number proposal after the highest number, and the record of a new quotation (the
 //   number checked and the quotation written under the base's write lock).
 // The bars print as "BAR <what>: <value> <= <limit>".
@@ -46,6 +47,8 @@ constexpr double kFirstRowsBarSeconds = 0.3;
 constexpr double kRawRatioBar = 2.0;
 constexpr double kRecordBarSeconds = 0.05;
 constexpr int kFillRounds = 5;
+// Runs of the bars measured alone; they take the median.
+constexpr int kRepetitions = 5;
 
 QString& BasePath()
 {
@@ -260,7 +263,8 @@ class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("ListFirstRows"))
-            std::printf("BAR estimates list first rows: %.3f <= %.1f\n", seconds("ListFirstRows"), kFirstRowsBarSeconds);
+            std::printf("BAR estimates list first rows (median): %.3f <= %.1f\n", medianSeconds("ListFirstRows"),
+                        kFirstRowsBarSeconds);
         if (ran("ListFill") && ran("RawQueryShownRows"))
             std::printf("BAR estimates list fill/raw query of its %d rows shown (medians): %.2f <= %.1f\n", ShownRows(),
                         medianSeconds("ListFill") / medianSeconds("RawQueryShownRows"), kRawRatioBar);
@@ -269,24 +273,25 @@ class Summary : public benchsupport::TimingReporter {
         if (ran("ListQuery") && ran("RawQuery"))
             std::printf("list query/raw query: %.2f\n", seconds("ListQuery") / seconds("RawQuery"));
         if (ran("ListFilterAndSort"))
-            std::printf("BAR estimates list filter and sort: %.3f <= %.1f\n", seconds("ListFilterAndSort"),
-                        kFirstRowsBarSeconds);
+            std::printf("BAR estimates list filter and sort (median): %.3f <= %.1f\n",
+                        medianSeconds("ListFilterAndSort"), kFirstRowsBarSeconds);
         if (ran("NumberProposal"))
             std::printf("number proposal: %.3f s\n", seconds("NumberProposal"));
         if (ran("RecordQuotation"))
-            std::printf("BAR quotation record: %.4f <= %.2f\n", seconds("RecordQuotation"), kRecordBarSeconds);
+            std::printf("BAR quotation record (median): %.4f <= %.2f\n", medianSeconds("RecordQuotation"),
+                        kRecordBarSeconds);
     }
 };
 
 } // namespace
 
-BENCHMARK(ListFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListFirstRows)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(ListAllRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(ListFilterAndSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListFilterAndSort)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(ListQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(NumberProposal)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecordQuotation)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordQuotation)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 int main(int argc, char** argv)
 {

@@ -16,16 +16,28 @@ struct TreeRow {
     bool family = false;
 };
 
-// The rows of one table in reference order, read along its index.
+// The rows of one table in reference order. The references and row ids come
+// from the reference index alone; the names from one walk of the table, put in
+// place by row id (a seek into the table per row costs several times more).
 std::vector<TreeRow> RowsByReference(const dao::Database& base, const QString& table)
 {
+    std::vector<qint64> ids;
+    std::vector<TreeRow> stored;
+    dao::RowReader walk =
+        base.ReadRows(QStringLiteral("SELECT rowid, GroupName, MasterGroupIndex FROM %1 ORDER BY rowid").arg(table));
+    while (walk.Next()) {
+        const QVariant index = walk.Value(2);
+        ids.push_back(walk.Value(0).toLongLong());
+        stored.push_back({QString(), walk.Text(1), index.isNull() || index.toInt() <= 0});
+    }
     std::vector<TreeRow> rows;
-    dao::RowReader reader = base.ReadRows(
-        QStringLiteral("SELECT GroupReference, GroupName, MasterGroupIndex FROM %1 ORDER BY GroupReference")
-            .arg(table));
-    while (reader.Next()) {
-        const QVariant index = reader.Value(2);
-        rows.push_back({reader.Value(0).toString(), reader.Value(1).toString(), index.isNull() || index.toInt() <= 0});
+    rows.reserve(stored.size());
+    dao::RowReader ordered =
+        base.ReadRows(QStringLiteral("SELECT GroupReference, rowid FROM %1 ORDER BY GroupReference").arg(table));
+    while (ordered.Next()) {
+        const auto id = std::lower_bound(ids.begin(), ids.end(), ordered.Value(1).toLongLong());
+        TreeRow& row = stored[std::size_t(id - ids.begin())];
+        rows.push_back({ordered.Text(0), std::move(row.name), row.family});
     }
     return rows;
 }

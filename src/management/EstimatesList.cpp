@@ -199,7 +199,8 @@ void EstimatesList::Timer1_Timer()
     FillFilter(*Combo1, database, QStringLiteral("WhoQuoteTable"), QStringLiteral("WhoQuoteString"),
                layout_.filters.whoQuotes);
     filling_ = false;
-    database.Close();
+    // Kept while the list shows: each fill's open shares its connection and the schema it has read.
+    base_ = database;
     descending_ = layout_.descending;
     lastClause_.clear();
     started_ = true;
@@ -381,6 +382,7 @@ void EstimatesList::Close(const QString& reply)
 void EstimatesList::done(int result)
 {
     DropRemainingRows();
+    dao::ErrorNumberOf([&] { base_.Close(); });
     if (!started_) // nothing shown: the kept layout stays
         return QDialog::done(result);
     sheet::Sheet& s = F1Book1->sheet();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "management/EstimatesQuery.h"
+#include "platform/dao/Dao.h"
 
 #include <QDialog>
 
@@ -85,6 +86,7 @@ private:
     bool filling_ = false;
     int shownRows_ = 0;
     std::unique_ptr<EstimateRowReader> rest_; // the query while rows remain to show
+    dao::Database base_;                      // the management base, open from the start to the close
     QTimer* restTimer_;
 };
 

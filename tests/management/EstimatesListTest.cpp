@@ -143,6 +143,18 @@ TEST_F(EstimatesListTest, ListsSortsAndFiltersTheQuotations)
     EXPECT_EQ(Column(list, 3), QStringList{""});
 }
 
+TEST_F(EstimatesListTest, AQuotationRecordedElsewhereWhileTheListShowsComesWithTheNextSort)
+{
+    EstimatesList list;
+    Start(list);
+    dao::Database other = dao::DBEngine::CreateWorkspace("other").OpenDatabase(path);
+    other.Execute("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-QuotationNumber], [QUO-StoredState]) "
+                  "VALUES (45003, 'Q-3', 1)");
+    other.Close();
+    ClickHeading(list, 3);
+    EXPECT_EQ(Column(list, 3), (QStringList{"Q-1", "Q-10", "Q-2", "Q-3"}));
+}
+
 TEST_F(EstimatesListTest, OpensTheFileOfThePickedQuotationAndKeepsItsLayout)
 {
     {

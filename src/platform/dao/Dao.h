@@ -287,6 +287,8 @@ public:
     int ColumnCount() const;
     // The current row's value of a column (from 0), as a snapshot's field gives it.
     QVariant Value(int column) const;
+    // A text column's value as Value(column).toString() gives it, without the variant.
+    QString Text(int column) const;
 
 private:
     friend class Database;

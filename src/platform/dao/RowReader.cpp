@@ -71,6 +71,15 @@ public:
         return row_[size_t(column)];
     }
 
+    QString text(int column) const
+    {
+        sqlite3_stmt* const s = statement_.get();
+        if (!s || !onRow_ || column < 0 || column >= columnCount() || sqlite3_column_type(s, column) != SQLITE_TEXT)
+            return value(column).toString();
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(s, column));
+    }
+
 private:
     std::vector<QVariant> currentRow() const
     {
@@ -160,6 +169,13 @@ QVariant RowReader::Value(int column) const
     if (!impl_)
         Fail(3021);
     return impl_->value(column);
+}
+
+QString RowReader::Text(int column) const
+{
+    if (!impl_)
+        Fail(3021);
+    return impl_->text(column);
 }
 
 RowReader Database::ReadRows(const QString& sql, const QVariantList& parameters) const

@@ -186,11 +186,16 @@ TEST(DaoQueryRecordset, RowReaderWalksTheRowsAsASnapshotReadsThem)
     dao::RowReader rows = db.ReadRows(sql, {5});
     EXPECT_EQ(rows.ColumnCount(), 3);
     EXPECT_EQ(Number([&] { rows.Value(0); }), 3021); // before the first row
+    EXPECT_EQ(Number([&] { rows.Text(0); }), 3021);
     for (; !snapshot.EOF_(); snapshot.MoveNext()) {
         ASSERT_TRUE(rows.Next());
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(rows.Value(i), snapshot(i).Value());
+            EXPECT_EQ(rows.Text(i), snapshot(i).Value().toString());
+            EXPECT_EQ(rows.Text(i).isNull(), snapshot(i).Value().toString().isNull());
+        }
     }
+    EXPECT_EQ(Number([&] { rows.Text(3); }), 3265);
     EXPECT_FALSE(rows.Next());
     EXPECT_EQ(Number([&] { rows.Value(0); }), 3021);
     EXPECT_EQ(Number([&] { db.ReadRows(sql); }), 3061);
@@ -248,6 +253,7 @@ TEST(DaoQueryRecordset, RowReaderKeepsItsRowsThroughEventsWritesAndClose)
     ASSERT_TRUE(written.Next());
     db.Execute("UPDATE Groups SET GroupName = 'Changed'");
     EXPECT_EQ(written.Value(0).toString(), "Pipe");
+    EXPECT_EQ(written.Text(0), "Pipe");
     EXPECT_EQ(rest(written), byPrice.mid(1));
 
     // Closing the database ends the walk.
