@@ -2,10 +2,10 @@
 // through the main window and shown in the bordereau view. One benchmark per measure:
 // - Find of a value that no cell holds, row by row over every column of the whole bordereau
 //   (the find dialog's button, up to its message); the bar prints as "BAR <what>: <value> <= <limit>";
-// - the spreadsheet engine's own insert of one row at the top of the bordereau's body, the
-//   baseline of the commands that insert rows;
-// - the bordereau's Insert and Delete commands on the second task (a row above its blank row,
-//   then that row deleted), each against a bar and as a ratio to the raw insert.
+// - in turn, the spreadsheet engine's own insert of one row at the top of the bordereau's body
+//   (the least the commands that insert rows do), and the bordereau's Insert and Delete commands
+//   on the second task (a row above its blank row, then that row deleted): the median of each
+//   against a bar and as a ratio to the median of the raw insert.
 #include "estimate/sheet/SheetCommands.h"
 #include "estimatewindow/Poste.h"
 #include "mainwindow/SampleEstimates.h"
@@ -24,14 +24,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
-#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kTasks = 20000;
 constexpr double kFindBarSeconds = 0.2;
-constexpr double kRowCommandBarSeconds = 0.05;
+constexpr double kRowCommandBarSeconds = 0.04;
+constexpr int kRowRuns = 9; // of each row measure, in turn
 constexpr double kRowCommandBarRatio = 2.0;
 constexpr int kBodyFirstRow = 3;
 
@@ -59,17 +62,6 @@ void BM_FindWholeBordereau(benchmark::State& state)
         state.SkipWithError("the search did not end fruitless");
 }
 
-void BM_RawRowInsert(benchmark::State& state)
-{
-    sheet::Sheet& bill = Bordereau();
-    for (auto _ : state) {
-        bill.insertRows(kBodyFirstRow, 1);
-        state.PauseTiming();
-        bill.deleteRows(kBodyFirstRow, 1);
-        state.ResumeTiming();
-    }
-}
-
 // The second task row of the bordereau (its key in column 10): rows cannot go above the first.
 int SecondTaskRow()
 {
@@ -95,33 +87,43 @@ void DeleteInsertedRow()
     gWindow->Find<sheetcommands::SheetCommands>()->KillMnu_Click();
 }
 
-// Both measures check that each insert added a row and each delete took it out.
-void BM_BordereauRowInsert(benchmark::State& state)
+double Seconds(std::chrono::steady_clock::time_point since)
 {
-    const int rows = Bordereau().lastRow();
-    for (auto _ : state) {
-        InsertAboveSecondTask();
-        state.PauseTiming();
-        const bool inserted = Bordereau().lastRow() == rows + 1;
-        DeleteInsertedRow();
-        state.ResumeTiming();
-        if (!inserted || Bordereau().lastRow() != rows) {
-            state.SkipWithError("the row was not inserted and deleted");
-            break;
-        }
-    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void BM_BordereauRowDelete(benchmark::State& state)
+// Seconds of each run of the row measures, taken in turn.
+struct RowFigures {
+    std::vector<double> raw;
+    std::vector<double> insert;
+    std::vector<double> remove;
+} gRows;
+
+// Each iteration times in turn the engine's own insert at the top of the bordereau's body (its
+// row deleted again untimed), the bordereau's Insert (its row deleted untimed) and its Delete
+// (of a row inserted untimed), and checks that each insert added a row and each delete took it out.
+void BM_RowCommandsInTurn(benchmark::State& state)
 {
-    const int rows = Bordereau().lastRow();
+    sheet::Sheet& bill = Bordereau();
+    const int rows = bill.lastRow();
     for (auto _ : state) {
-        state.PauseTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        bill.insertRows(kBodyFirstRow, 1);
+        gRows.raw.push_back(Seconds(t0));
+        bill.deleteRows(kBodyFirstRow, 1);
+
+        t0 = std::chrono::steady_clock::now();
         InsertAboveSecondTask();
-        const bool inserted = Bordereau().lastRow() == rows + 1;
-        state.ResumeTiming();
+        gRows.insert.push_back(Seconds(t0));
+        bool inserted = bill.lastRow() == rows + 1;
         DeleteInsertedRow();
-        if (!inserted || Bordereau().lastRow() != rows) {
+
+        InsertAboveSecondTask();
+        inserted = inserted && bill.lastRow() == rows + 1;
+        t0 = std::chrono::steady_clock::now();
+        DeleteInsertedRow();
+        gRows.remove.push_back(Seconds(t0));
+        if (!inserted || bill.lastRow() != rows) {
             state.SkipWithError("the row was not inserted and deleted");
             break;
         }
@@ -133,16 +135,17 @@ class Summary : public benchsupport::TimingReporter {
     {
         if (ran("BM_FindWholeBordereau"))
             std::printf("BAR find whole bordereau: %.3f <= %.1f\n", seconds("BM_FindWholeBordereau"), kFindBarSeconds);
-        if (ran("BM_RawRowInsert"))
-            std::printf("raw row insert at the top of the bordereau: %.3f ms\n", seconds("BM_RawRowInsert") * 1000);
-        for (const char* name : {"BM_BordereauRowInsert", "BM_BordereauRowDelete"}) {
-            if (!ran(name))
-                continue;
-            const char* what = name == std::string("BM_BordereauRowInsert") ? "insert" : "delete";
-            std::printf("BAR bordereau row %s: %.3f <= %.2f\n", what, seconds(name), kRowCommandBarSeconds);
-            if (ran("BM_RawRowInsert"))
-                std::printf("BAR bordereau row %s/raw insert: %.2f <= %.1f\n", what,
-                            seconds(name) / seconds("BM_RawRowInsert"), kRowCommandBarRatio);
+        if (gRows.raw.empty() || gRows.insert.size() != gRows.raw.size() || gRows.remove.size() != gRows.raw.size())
+            return;
+        const double raw = benchsupport::Median(gRows.raw);
+        std::printf("raw row insert at the top of the bordereau: %.3f ms (median of %zu)\n", raw * 1000,
+                    gRows.raw.size());
+        for (const auto& [what, runs] : {std::pair{"insert", &gRows.insert}, std::pair{"delete", &gRows.remove}}) {
+            const double median = benchsupport::Median(*runs);
+            std::printf("BAR bordereau row %s (median of %zu, in turn with the raw insert): %.3f <= %.2f\n", what,
+                        runs->size(), median, kRowCommandBarSeconds);
+            std::printf("BAR bordereau row %s/raw insert (medians): %.2f <= %.1f\n", what, median / raw,
+                        kRowCommandBarRatio);
         }
     }
 };
@@ -150,9 +153,7 @@ class Summary : public benchsupport::TimingReporter {
 } // namespace
 
 BENCHMARK(BM_FindWholeBordereau)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawRowInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BordereauRowInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BordereauRowDelete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowCommandsInTurn)->Unit(benchmark::kMillisecond)->Iterations(kRowRuns);
 
 int main(int argc, char** argv)
 {

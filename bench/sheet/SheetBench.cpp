@@ -29,7 +29,7 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kFormulaCols = benchsupport::kFormulaColumns;
 constexpr double kCells = double(kRows) * 7 + kFormulaCols;
-constexpr double kRecalcToNative = 100;
+constexpr double kRecalcToNative = 50;
 // Runs of the full recalculation, each after as many runs of the same arithmetic in C++.
 constexpr int kRecalcRuns = 15;
 constexpr int kNativeRunsPerRecalc = 20;
@@ -58,13 +58,6 @@ double ThreadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Keeps the least of the figures met (0: none yet).
-void Least(double& least, double seconds)
-{
-    if (least == 0 || seconds < least)
-        least = seconds;
 }
 
 // Heap bytes in use (small blocks and mapped ones).
@@ -108,9 +101,9 @@ struct Figures {
     Loads vts;
     double csvSeconds = 0;
     double nativeSeconds = 0;
-    double nativeCpuSeconds = 0; // the least of the runs, this thread's
+    std::vector<double> nativeCpuSeconds; // of the runs in turn with the recalculation, this thread's
     double fullSeconds = 0;
-    double fullCpuSeconds = 0; // the same
+    std::vector<double> fullCpuSeconds; // the same
     double editSeconds = 0;
     quint64 fullFormulas = 0;
     quint64 editFormulas = 0;
@@ -151,14 +144,14 @@ const benchsupport::FormulaInputs& Inputs()
     return inputs;
 }
 
-// One run of the arithmetic in C++, its CPU time kept when the least.
-void RunNative()
+// One run of the arithmetic in C++: its CPU seconds.
+double RunNative()
 {
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadCpuSeconds();
     benchmark::DoNotOptimize(benchsupport::NativeArithmetic(Inputs()));
     figures.nativeSeconds = Seconds(t0);
-    Least(figures.nativeCpuSeconds, ThreadCpuSeconds() - cpu0);
+    return ThreadCpuSeconds() - cpu0;
 }
 
 void BM_Native(benchmark::State& state)
@@ -249,7 +242,7 @@ void BM_LoadVts(benchmark::State& state)
 BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond)->Iterations(kLoadRuns);
 
 // The recalculation runs in turn with runs of the arithmetic in C++ (not timed by the
-// benchmark), so that the least of either side comes from the same stretch of time: the
+// benchmark), so that the medians of either side come from the same stretch of time: the
 // speed of this machine's cores swings by half from one second to the next under load.
 void BM_FullRecalc(benchmark::State& state)
 {
@@ -257,14 +250,14 @@ void BM_FullRecalc(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kNativeRunsPerRecalc; ++i)
-            RunNative();
+            figures.nativeCpuSeconds.push_back(RunNative());
         state.ResumeTiming();
         const quint64 before = wb.evaluationCount();
         const auto t0 = std::chrono::steady_clock::now();
         const double cpu0 = ThreadCpuSeconds();
         wb.recalcAll();
         figures.fullSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        Least(figures.fullCpuSeconds, ThreadCpuSeconds() - cpu0);
+        figures.fullCpuSeconds.push_back(ThreadCpuSeconds() - cpu0);
         figures.fullFormulas = wb.evaluationCount() - before;
     }
     state.counters["formulas/s"] =
@@ -322,12 +315,15 @@ int main(int argc, char** argv)
         std::printf("\nfull recalculation: %llu formulas in %.3f s = %.0f formulas/s (bar: 500,000 in 1 s: %s)\n",
                     static_cast<unsigned long long>(figures.fullFormulas), figures.fullSeconds, rate,
                     rate >= 500000 ? "met" : "NOT met");
-        if (figures.nativeCpuSeconds > 0)
-            std::printf("the same arithmetic in C++: %.3f ms of CPU, the recalculation %.3f ms (the least of each, "
-                        "their runs taken in turn)\n"
-                        "BAR full recalculation/the same arithmetic in C++ (CPU): %.0f <= %.0f\n",
-                        figures.nativeCpuSeconds * 1000, figures.fullCpuSeconds * 1000,
-                        figures.fullCpuSeconds / figures.nativeCpuSeconds, kRecalcToNative);
+        if (!figures.nativeCpuSeconds.empty()) {
+            const double native = benchsupport::Median(figures.nativeCpuSeconds);
+            const double full = benchsupport::Median(figures.fullCpuSeconds);
+            std::printf("the same arithmetic in C++: %.3f ms of CPU, the recalculation %.3f ms (the medians of %zu and "
+                        "%zu runs, taken in turn)\n"
+                        "BAR full recalculation/the same arithmetic in C++ (CPU, medians): %.0f <= %.0f\n",
+                        native * 1000, full * 1000, figures.nativeCpuSeconds.size(), figures.fullCpuSeconds.size(),
+                        full / native, kRecalcToNative);
+        }
         std::printf("one edit: %llu formulas recalculated in %.3f ms (its dependents only: %s)\n",
                     static_cast<unsigned long long>(figures.editFormulas), figures.editSeconds * 1000,
                     figures.editFormulas == 10 ? "yes" : "NO");

@@ -560,8 +560,15 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                     if (cell.formula)
                         walkFrom(cell.formula.get(), &cell);
     } else {
-        for (FormulaCell* root : list)
-            walkFrom(root, nullptr);
+        // the formulas a few places on, and the codes of those nearer, are asked for ahead
+        constexpr size_t kRootsAhead = 8, kCodesAhead = 4;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + kRootsAhead < list.size())
+                Prefetch(list[i + kRootsAhead]);
+            if (i + kCodesAhead < list.size())
+                Prefetch(list[i + kCodesAhead]->code.get());
+            walkFrom(list[i], nullptr);
+        }
     }
     fullPass_ = false;
     if (all)

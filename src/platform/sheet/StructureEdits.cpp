@@ -16,15 +16,29 @@ namespace sheet {
 // Friend of Sheet and Workbook: the parts of the edits that reach into both.
 class SheetEditor {
     // A walk over every formula of a workbook waits on memory: the cells of the rows a few
-    // rows on and the formulas a few cells on are asked for ahead.
+    // rows on, the formulas of the rows two on and the codes of the next row's are asked for ahead
+    // (the codes of formulas that read cells of other rows than theirs are rarely shared).
     static constexpr size_t kRowsAhead = 3;
-    static constexpr size_t kFormulasAhead = 2;
+    static constexpr size_t kFormulaRowsAhead = 2;
+    static constexpr size_t kCodeRowsAhead = 1;
     template <class T> static void PrefetchAll(const std::vector<T>& items)
     {
         const char* const begin = reinterpret_cast<const char*>(items.data());
         const char* const end = begin + items.size() * sizeof(T);
         for (const char* p = begin; p < end; p += 64)
             Prefetch(p);
+    }
+    static void PrefetchFormulas(const std::vector<Cell>& cells)
+    {
+        for (const Cell& c : cells)
+            if (c.formula)
+                Prefetch(c.formula.get());
+    }
+    static void PrefetchCodes(const std::vector<Cell>& cells)
+    {
+        for (const Cell& c : cells)
+            if (c.formula)
+                Prefetch(c.formula->code.get());
     }
 
 public:
@@ -387,12 +401,14 @@ public:
             for (size_t row = 0; row < s->rows_.size(); ++row) {
                 if (row + kRowsAhead < s->rows_.size())
                     PrefetchAll(s->rows_[row + kRowsAhead]);
+                if (row + kFormulaRowsAhead < s->rows_.size())
+                    PrefetchFormulas(s->rows_[row + kFormulaRowsAhead]);
+                if (row + kCodeRowsAhead < s->rows_.size())
+                    PrefetchCodes(s->rows_[row + kCodeRowsAhead]);
                 // the row's cells stay where they are: held here, not read again after each formula
                 Cell* const cells = s->rows_[row].data();
                 const size_t count = s->rows_[row].size();
                 for (size_t i = 0; i < count; ++i) {
-                    if (i + kFormulasAhead < count)
-                        Prefetch(cells[i + kFormulasAhead].formula.get());
                     if (cells[i].formula && !(shift && Untouched(*shift, target, s, *cells[i].formula)))
                         collect(s, cells[i]);
                 }
