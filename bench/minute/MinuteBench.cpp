@@ -3,7 +3,8 @@
 // raw SQLite walk of the same Minute records. Prints the time per line; the bar
 // is 0.3 s for the full build. Then a quantity typed into a minute of a 5,000-task
 // estimate up to the bordereau's grand total, the minute closed as the user leaves
-// it (a child process); the bar is 20 ms.
+// it (a child process, seven rounds on other tasks); the bar is 15 ms on the median
+// of the rounds' CPU time.
 #include "database/EstimateDatabase.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -219,13 +220,12 @@ int main(int argc, char** argv)
             std::printf("  %.0fx a raw SQLite scan of the same records (%.1f ms)\n",
                         figures.buildSeconds / figures.scanSeconds, figures.scanSeconds * 1000);
     }
-    if (figures.storeSeconds + figures.closeSeconds > 0) {
-        const double ms = (figures.storeSeconds + figures.closeSeconds) * 1000;
-        std::printf("\nquantity typed in a minute of a %d-task estimate: stored %.1f ms, minute closed to the "
-                    "bordereau total %.1f ms (%.1f ms CPU)\n",
-                    typedquantity::kTasks, figures.storeSeconds * 1000, figures.closeSeconds * 1000,
+    if (figures.typedCpuSeconds > 0) {
+        std::printf("\nquantity typed in a minute of a %d-task estimate, medians of the rounds: stored %.1f ms, "
+                    "minute closed to the bordereau total %.1f ms\n",
+                    typedquantity::kTasks, figures.storeSeconds * 1000, figures.closeSeconds * 1000);
+        std::printf("BAR typed quantity to bordereau total (CPU ms, median): %.1f <= 15\n",
                     figures.typedCpuSeconds * 1000);
-        std::printf("BAR typed quantity to bordereau total (ms): %.1f <= 20\n", ms);
     }
     window.reset();
     return 0;

@@ -10,15 +10,16 @@
 #include "startup/MinuteFieldDictionary.h"
 
 #include "../EstimateSession.h"
+#include "../Median.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace typedquantity {
 namespace {
@@ -60,7 +61,7 @@ int Run(const QString& home)
     estimatewindow::Poste* w = session.open(archive);
     if (!w)
         return 2;
-    double store = 1e9, close = 1e9, cpu = 1e9;
+    std::vector<double> store, close, cpu;
     for (int round = 0; round < kRounds; ++round) {
         // A task of the middle of the estimate, another each round.
         const int position = kTasks / 2 + 20 * round + 1;
@@ -91,11 +92,12 @@ int Run(const QString& home)
         const double cpuSeconds = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
         if (after <= before) // three more of the line's article cost more
             return 6;
-        store = std::min(store, stored);
-        close = std::min(close, closed);
-        cpu = std::min(cpu, cpuSeconds);
+        store.push_back(stored);
+        close.push_back(closed);
+        cpu.push_back(cpuSeconds);
     }
-    std::printf("%.6f %.6f %.6f\n", store, close, cpu);
+    std::printf("%.6f %.6f %.6f\n", benchsupport::Median(store), benchsupport::Median(close),
+                benchsupport::Median(cpu));
     return 0;
 }
 

@@ -9,8 +9,9 @@ namespace typedquantity {
 constexpr int kTasks = 5000;
 
 // Run in a child process of its own under the program home `home`: writes the
-// estimate, opens it and types quantities. Prints "<store s> <close s> <cpu s>"
-// (the best of the rounds); a non-zero result when a step failed.
+// estimate, opens it and types quantities. Prints "<store s> <close s> <cpu s>",
+// the medians of the rounds (the CPU time of each round's whole path); a
+// non-zero result when a step failed.
 int Run(const QString& home);
 
 } // namespace typedquantity

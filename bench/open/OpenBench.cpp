@@ -4,8 +4,10 @@
 // is opened through the main window's File Open command up to the estimate window
 // laid out and painted offscreen, in a child process of its own that reports the
 // time and its peak memory (VmHWM). The growth exponent between 5,000 and 20,000
-// tasks is printed at the end: 1 is linear. The bar: the packed 20,000-task estimate
-// opens within 1.5 s of the process's CPU time (which a busy machine does not stretch).
+// tasks is printed at the end: 1 is linear. Each estimate is opened five times in
+// turn, and the figures are the medians. The bars: the packed 20,000-task estimate
+// opens within 1.2 s of the process's CPU time (which a busy machine does not
+// stretch) and a peak memory of 250 MB.
 #include "estimatewindow/Poste.h"
 #include "mainwindow/SampleEstimates.h"
 #include "startup/Globals.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "../EstimateSession.h"
+#include "../Median.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,10 +27,13 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <vector>
 
 namespace {
 
-constexpr double kOpenBarCpuSeconds = 1.5;
+constexpr double kOpenBarCpuSeconds = 1.2;
+constexpr double kOpenBarPeakMB = 250;
+constexpr int kOpens = 5;
 
 QString EstimatePath(const QString& home)
 {
@@ -115,7 +121,7 @@ void BM_Open(benchmark::State& state)
         state.SkipWithError("the estimate could not be made");
         return;
     }
-    Figure figure;
+    std::vector<double> seconds, peakMB, cpuSeconds;
     for (auto _ : state) {
         QByteArray output;
         if (!RunChild({QStringLiteral("open"), folder}, &output)) {
@@ -123,9 +129,12 @@ void BM_Open(benchmark::State& state)
             return;
         }
         const QList<QByteArray> parts = output.trimmed().split(' ');
-        figure = {parts.value(0).toDouble(), parts.value(1).toDouble() / 1024, parts.value(2).toDouble()};
-        state.SetIterationTime(figure.seconds);
+        seconds.push_back(parts.value(0).toDouble());
+        peakMB.push_back(parts.value(1).toDouble() / 1024);
+        cpuSeconds.push_back(parts.value(2).toDouble());
+        state.SetIterationTime(seconds.back());
     }
+    const Figure figure{benchsupport::Median(seconds), benchsupport::Median(peakMB), benchsupport::Median(cpuSeconds)};
     figures[{count, saved}] = figure;
     state.counters["peak_MB"] = figure.peakMB;
     state.counters["cpu_s"] = figure.cpuSeconds;
@@ -135,7 +144,7 @@ BENCHMARK(BM_Open)
     ->ArgsProduct({{100, 1000, 5000, 20000}, {0, 1}})
     ->ArgNames({"tasks", "saved"})
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(kOpens)
     ->Unit(benchmark::kMillisecond);
 
 void PrintGrowth()
@@ -151,9 +160,12 @@ void PrintGrowth()
                     large->second.peakMB, exponent(small->second.seconds, large->second.seconds),
                     exponent(small->second.cpuSeconds, large->second.cpuSeconds));
     }
-    if (const auto packed = figures.find({20000, false}); packed != figures.end())
-        std::printf("BAR packed 20,000-task open (CPU s): %.2f <= %.1f\n", packed->second.cpuSeconds,
+    if (const auto packed = figures.find({20000, false}); packed != figures.end()) {
+        std::printf("BAR packed 20,000-task open (CPU s, median): %.2f <= %.1f\n", packed->second.cpuSeconds,
                     kOpenBarCpuSeconds);
+        std::printf("BAR packed 20,000-task open peak memory (MB, median): %.0f <= %.0f\n", packed->second.peakMB,
+                    kOpenBarPeakMB);
+    }
 }
 
 } // namespace

@@ -6,18 +6,38 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 
+#include <typeinfo>
+
 namespace startup {
 
 namespace {
 
 constexpr int LockStringLength = 67;
 
+// The estimate window side of a window. The cast runs across the class tree and is asked
+// for each tool at a view change: the last answer serves the same object of the same type.
+EstimateWindowBase* EstimateSideOf(QObject* window)
+{
+    static const QObject* lastWindow = nullptr;
+    static const std::type_info* lastType = nullptr;
+    static EstimateWindowBase* lastSide = nullptr;
+    if (!window)
+        return nullptr;
+    const std::type_info& type = typeid(*window);
+    if (window != lastWindow || type != *lastType) {
+        lastSide = dynamic_cast<EstimateWindowBase*>(window);
+        lastWindow = window;
+        lastType = &type;
+    }
+    return lastSide;
+}
+
 EstimateWindowBase* WindowOfSlot(int slot)
 {
     const EstimateSlotArrays& e = G().Estimates;
     if (slot < 0 || slot >= e.slotCount() || !e.EstimateSlotInUse[std::size_t(slot)])
         return nullptr;
-    return dynamic_cast<EstimateWindowBase*>(e.EstimateWindows[std::size_t(slot)].data());
+    return EstimateSideOf(e.EstimateWindows[std::size_t(slot)].data());
 }
 
 QWidget* AsWidget(EstimateWindowBase* window)

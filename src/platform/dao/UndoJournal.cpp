@@ -145,8 +145,9 @@ void Connection::dropJournal()
     if (!journal_)
         return;
     journal_ = false;
+    // a kept statement: the journal ends at every undo point
     if (db_)
-        Run(*this, QByteArray("DELETE FROM temp.") + kJournalTable);
+        exec(QByteArray("DELETE FROM temp.") + kJournalTable);
 }
 
 void Connection::rollBackJournal()

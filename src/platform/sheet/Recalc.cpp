@@ -49,7 +49,7 @@ bool IsPlainReference(const CompiledFormula& code)
 // Ranges up to this many cells are kept cell by cell in the dependency index.
 constexpr double kSmallRange = 16;
 // A SUM of one range of at least this many cells keeps the range's numbers.
-constexpr double kLongSumRange = 4096;
+constexpr double kLongSumRange = 512;
 
 // The sheet and range of a formula that is the SUM of one long range.
 bool LongSumRange(const FormulaCell& f, Sheet*& sheet, Range& range)

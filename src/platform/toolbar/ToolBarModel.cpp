@@ -488,9 +488,10 @@ void ToolBarModel::notify(const Changes& changes)
 
 void ToolBarModel::toolChanged(const Tool& tool)
 {
-    Changes c;
-    c.tools.insert(Key(tool.id()));
-    notify(c);
+    // the most frequent change, noted without a change set of its own to merge
+    pending_.tools.insert(Key(tool.id()));
+    if (redraw_)
+        flush();
 }
 
 void ToolBarModel::bandChanged(const Band& band)

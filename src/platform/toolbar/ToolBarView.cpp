@@ -229,19 +229,23 @@ void ToolBarView::tidySeparators()
             continue;
         QAction* pending = nullptr; // the separator waiting for a shown tool after it
         bool toolBefore = false;
-        for (QAction* action : bar->actions()) {
-            const bool separator = action->isSeparator();
-            if (separator) {
-                action->setVisible(false);
+        // each separator set once: showing or hiding one lays its toolbar out again
+        QSet<QAction*> shown;
+        const QList<QAction*> actions = bar->actions();
+        for (QAction* action : actions) {
+            if (action->isSeparator()) {
                 if (toolBefore && !pending)
                     pending = action;
             } else if (action->isVisible()) {
                 if (pending)
-                    pending->setVisible(true);
+                    shown.insert(pending);
                 pending = nullptr;
                 toolBefore = true;
             }
         }
+        for (QAction* action : actions)
+            if (action->isSeparator())
+                action->setVisible(shown.contains(action));
     }
 }
 

@@ -254,6 +254,33 @@ TEST_F(ToolBarViewTest, VisibleEnabledCaptionAndControlFlagsAreMirrored)
     EXPECT_EQ(view->toolBar("General")->iconSize(), QSize(32, 32));
 }
 
+TEST_F(ToolBarViewTest, ASeparatorShowsOnlyBetweenShownToolsAndStaysPutThrough)
+{
+    // General: Open, Save, a separator, Bold
+    QAction* separator = nullptr;
+    for (QAction* action : view->toolBar("General")->actions())
+        if (action->isSeparator())
+            separator = action;
+    ASSERT_NE(separator, nullptr);
+    EXPECT_TRUE(separator->isVisible());
+    int flips = 0;
+    QObject::connect(separator, &QAction::visibleChanged, [&flips] { ++flips; });
+    model.tool("ID_Cut")->setCaptionEverywhere("Couper la ligne");
+    model.tool("ID_Open")->setEnabled(false);
+    EXPECT_EQ(flips, 0) << "other tools' changes leave a shown separator as it is";
+
+    const struct {
+        const char* hidden;
+        bool shown;
+    } cases[] = {{"ID_Bold", false}, {"ID_Save", true}, {"ID_Open ID_Save", false}, {"", true}};
+    for (const auto& c : cases) {
+        const QStringList hidden = QString(c.hidden).split(' ', Qt::SkipEmptyParts);
+        for (const char* id : {"ID_Open", "ID_Save", "ID_Bold"})
+            model.tool(id)->setVisible(!hidden.contains(id));
+        EXPECT_EQ(separator->isVisible(), c.shown) << "hidden: " << c.hidden;
+    }
+}
+
 TEST_F(ToolBarViewTest, ToolTipsAndShortcutsFollowTheOptions)
 {
     Tool* save = model.tool("ID_Save");

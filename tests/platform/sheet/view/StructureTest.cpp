@@ -677,15 +677,17 @@ TEST(StructureEditsTest, ChangedCellsReachJustTheRangesHoldingThemThroughRowEdit
     }
 }
 
-TEST_F(StructureTest, LongSumsFollowEveryKindOfChangeToTheBit)
+// B1 sums A1:A`last` from the numbers it keeps; C1 adds the same range anew.
+void LongSumFollowsEveryKindOfChange(int last)
 {
-    // B1 sums a long range from the numbers it keeps; C1 adds the same range anew
+    SCOPED_TRACE(last);
     Workbook w;
     Sheet& t = w.sheet(1);
+    const QString range = QStringLiteral("A1:A%1").arg(last), range2 = QStringLiteral("A2:A%1").arg(last);
     for (int r = 1; r <= 5000; ++r)
         t.setNumber(r, 1, 0.1 * r);
-    t.setFormula(1, 2, QStringLiteral("SUM(A1:A6000)"));
-    t.setFormula(1, 3, QStringLiteral("SUM(A1:A6000)+0"));
+    t.setFormula(1, 2, QStringLiteral("SUM(%1)").arg(range));
+    t.setFormula(1, 3, QStringLiteral("SUM(%1)+0").arg(range));
     const auto same = [&](const char* step) {
         SCOPED_TRACE(step);
         const Value kept = t.value(1, 2), fresh = t.value(1, 3);
@@ -726,11 +728,18 @@ TEST_F(StructureTest, LongSumsFollowEveryKindOfChangeToTheBit)
     t.setNumber(300, 1, 1.1);
     same("after the clear");
     // a sum written anew over another range starts from numbers of its own
-    t.setFormula(1, 2, QStringLiteral("SUM(A2:A6000)"));
-    t.setFormula(1, 3, QStringLiteral("SUM(A2:A6000)+0"));
+    t.setFormula(1, 2, QStringLiteral("SUM(%1)").arg(range2));
+    t.setFormula(1, 3, QStringLiteral("SUM(%1)+0").arg(range2));
     t.setNumber(1, 1, 50);
     t.setNumber(2, 1, 6.6);
     same("a sum written anew");
+}
+
+TEST_F(StructureTest, LongSumsFollowEveryKindOfChangeToTheBit)
+{
+    // a range past the filled rows, and one as long as a large chapter of an estimate
+    for (const int last : {6000, 700})
+        LongSumFollowsEveryKindOfChange(last);
 }
 
 TEST_F(StructureTest, AbsoluteReferencesWithLikeDigitsStayApart)
