@@ -81,7 +81,9 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     font.setBold(true);
     setFont(font);
     bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *this, this);
+    Parts.Add<tasks::BookmarkCommands>(*bookmarks_);
     statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *this, *this, items_);
+    Parts.Add<tasks::StatementCommands>(*statements_);
 
     for (int i = 0; i < 3; ++i) {
         Workbooks[size_t(i)] = std::make_unique<sheet::Workbook>();
@@ -155,8 +157,13 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
     new NomenclatureReplacePart(
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
-    pricing_ = std::make_unique<PricingPart>(
-        *this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this}, this, label2_, panel5_);
+    pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this}, this,
+                                             label2_, panel5_);
+    Parts.Add<bordereau::PricingCommands>(*pricing_);
+    Parts.Add<startup::PriceMarks>(*pricing_);
+    Parts.Add<discounts::DiscountContextWindow>(*pricing_);
+    Parts.Add<calc::ScenarioWindow>(*pricing_);
+    Parts.Add<estimatefile::SharingWindow>(*pricing_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();
@@ -173,6 +180,9 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     tasks_ = std::make_unique<TasksPart>(
         *this, *this, this,
         TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_, frame5_, frame4_, label2_, label3_});
+    Parts.Add<tasks::TaskCommands>(*tasks_);
+    Parts.Add<startup::TaskRecordsService>(*tasks_);
+    Parts.Add<TaskTreeService>(*tasks_);
     tasks_->ConnectCatalog();
     mouse_ = std::make_unique<MousePart>(*this, *this, this,
                                          MouseControls{views_,
@@ -181,7 +191,9 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                                        {frame1_, frame3_, frame5_},
                                                        {&TreeWidthTaskView, &TreeWidthMinute, &TreeWidthBordereau}});
     anomalies_ = std::make_unique<TaskAnomalyPart>(*this, this);
+    Parts.Add<bordereau::AnomalyCommands>(*anomalies_);
     reorganise_ = std::make_unique<ReorganisePart>(*this, *tasks_, catalog_, panel5_);
+    Parts.Add<tasks::ReorganiseCommands>(*reorganise_);
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { tasks_->F1Book1_SelChange(); });
     // A line's text under edit goes back into its line once the user turns to anything else.
     for (sheet::SheetView* view : views_)
