@@ -62,7 +62,7 @@ QStringList Shown(estimatewindow::Poste& window)
 bool MatchesRebuild(estimatewindow::Poste& window)
 {
     const QStringList applied = Shown(window);
-    static_cast<startup::EstimateWindowBase&>(window).ReindexCurrentFile(-1, 0, 0);
+    window.Tasks().ReindexCurrentFile(-1, 0, 0);
     return applied == Shown(window);
 }
 
@@ -107,7 +107,7 @@ void BM_ReorganiseApply(benchmark::State& state, const QString* folder)
     };
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        static_cast<startup::EstimateWindowBase&>(*window).ReindexCurrentFile(-1, 0, 0);
+        window->Tasks().ReindexCurrentFile(-1, 0, 0);
         figures.reindexSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
         // The first lot dragged after the last one.
@@ -131,7 +131,7 @@ void BM_ReorganiseApply(benchmark::State& state, const QString* folder)
         figures.deletedTasks = 0;
         for (int i = 0; i < kMarkedChapters && i < first->childCount(); ++i) {
             tree.setCurrentItem(first->child(i));
-            static_cast<tasks::TaskCommands&>(*window).DeleteTree(); // the delete tool
+            window->Find<tasks::ReorganiseCommands>()->DeleteTree(); // the delete tool
             figures.deletedTasks += BranchSize(first->child(i));
         }
         session.boxes().expectBox(startup::Text(6834), ui::vbYes);

@@ -7,7 +7,8 @@ namespace discounts {
 
 DiscountContextWindow* ActiveDiscountContextWindow()
 {
-    return dynamic_cast<DiscountContextWindow*>(startup::ActiveEstimateWindow());
+    startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    return window ? window->Find<DiscountContextWindow>() : nullptr;
 }
 
 DiscountContext ActiveDiscountContext()

@@ -18,6 +18,10 @@ public:
     virtual DiscountContext CurrentDiscountContext() const = 0;
     // Stores the context and marks the estimate as needing a save.
     virtual void SetDiscountContext(const DiscountContext& context) = 0;
+    // The context dialog; a changed context offers to update the lines from their bases.
+    virtual void ContextDiscount() {}
+    // Clears a context the discount base no longer lists (a warning unless `quiet`).
+    virtual void GetDiscountContext(bool /*quiet*/) {}
 };
 
 // The active estimate's window as a context holder; nullptr when no estimate is open.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "estimate/tasks/Bookmarks.h"
+#include "estimate/tasks/TaskCommands.h"
 #include "estimatewindow/EstimateSession.h"
 #include "startup/MinuteSelection.h"
 #include "startup/WindowSlots.h"
@@ -32,14 +33,14 @@ public:
     virtual calc::MinutePosition KeptMinutePosition() const = 0;
 };
 
-class BookmarksPart : public QObject, public tasks::BookmarkHost {
+class BookmarksPart : public QObject, public tasks::BookmarkHost, public tasks::BookmarkCommands {
 public:
     BookmarksPart(EstimateSession& session, BookmarksHost& host, calc::MinuteSheetHost& minuteSheet, QWidget* frame);
 
     void ConnectBookmarks();
-    void AddBookmark();
-    void RemoveZeBookmark();
-    void ReachBookmarkLater(int index);
+    void AddBookmark() override;
+    void RemoveZeBookmark() override;
+    void ReachBookmarkLater(int index) override;
     // Packs the entries and refills the toolbar's bookmark box.
     void FillTheBookmarkBox();
     QTimer Timer12;

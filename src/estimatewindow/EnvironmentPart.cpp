@@ -39,6 +39,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
@@ -318,7 +319,7 @@ void EnvironmentPart::ShowEstimateVariablesDialog()
         session_.Window->SetNeedToSave();
         LoadENVVar();
         startup::SetGlobalPVIsWrong(*session_.Window, true);
-        session_.Window->WriteRecalcInAllWPRRecords();
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
         estimatefile::MarkWorkbooksToBeCalculated(session_.WPRObject);
     });
     RunModal(dialog);

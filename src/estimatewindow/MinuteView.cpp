@@ -43,6 +43,7 @@
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
 
@@ -162,7 +163,7 @@ bool MinuteViewPart::SwitchingViews() const
 
 void MinuteViewPart::WriteRecalcInAllWPRRecords()
 {
-    session_.Window->WriteRecalcInAllWPRRecords();
+    session_.Window->FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
 }
 
 void MinuteViewPart::AskEnvironmentRefresh()

@@ -20,6 +20,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "transfer/NewDataFile.h"
 
@@ -163,7 +164,7 @@ void MinuteViewPart::MMnuVentilItem_Click(qint16 index)
         database::RunModal(dialog);
     }
     if (host_.CheckTVAAndEuro())
-        session_.Window->ReindexCurrentFile(-1, 0, -1);
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, 0, -1);
     session_.Window->Form_Resize();
     session_.Window->NeedEnvirRefresh = true;
     host_.NeedAnEnvironRefresh(true);

@@ -138,6 +138,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<minute::MinuteCommands>(*minute_);
     Parts.Add<minute::MinuteStoreWindow>(*minute_);
     bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *minute_, this);
+    Parts.Add<tasks::BookmarkCommands>(*bookmarks_);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
     Parts.Add<toolbars::NomenclatureRegrouping>(*nomenclature_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *minute_, *minute_, *minute_, panel5_, this);
@@ -149,6 +150,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<environment::EnvironmentCommands>(*environment_);
     Parts.Add<environment::EnvironmentWindow>(*environment_);
     statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *environment_, *this, items_);
+    Parts.Add<tasks::StatementCommands>(*statements_);
     Parts.Add<minute::ProgressPercentageWindow>(*statements_);
     Parts.Add<minute::ProgressPercentageCommands>(*statements_);
     sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, *this, this,
@@ -184,7 +186,12 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     new NomenclatureReplacePart(
         *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
     pricing_ = std::make_unique<PricingPart>(
-        *this, *this, PricingWindows{*this, *minute_, *this, *environment_, *this, *this, *minute_}, this, label2_, panel5_);
+        *this, *this, PricingWindows{*this, *minute_, *environment_, *this, *minute_}, this, label2_, panel5_);
+    Parts.Add<bordereau::PricingCommands>(*pricing_);
+    Parts.Add<startup::PriceMarks>(*pricing_);
+    Parts.Add<discounts::DiscountContextWindow>(*pricing_);
+    Parts.Add<calc::ScenarioWindow>(*pricing_);
+    Parts.Add<estimatefile::SharingWindow>(*pricing_);
     Parts.Add<sheetcommands::BordereauPriceCommands>(*pricing_);
     Parts.Add<environment::CoefficientFreezeCommands>(*pricing_);
     Parts.Add<minute::FixForcedPricesWindow>(*pricing_);
@@ -205,6 +212,9 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     tasks_ = std::make_unique<TasksPart>(
         *this, *this, this,
         TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_, frame5_, frame4_, label2_, label3_});
+    Parts.Add<tasks::TaskCommands>(*tasks_);
+    Parts.Add<startup::TaskRecordsService>(*tasks_);
+    Parts.Add<TaskTreeService>(*tasks_);
     tasks_->ConnectCatalog();
     mouse_ = std::make_unique<MousePart>(*this, *this, this,
                                          MouseControls{views_,
@@ -213,7 +223,9 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                                        {frame1_, frame3_, frame5_},
                                                        {&TreeWidthTaskView, &TreeWidthMinute, &TreeWidthBordereau}});
     anomalies_ = std::make_unique<TaskAnomalyPart>(*this, this);
+    Parts.Add<bordereau::AnomalyCommands>(*anomalies_);
     reorganise_ = std::make_unique<ReorganisePart>(*this, *tasks_, catalog_, panel5_);
+    Parts.Add<tasks::ReorganiseCommands>(*reorganise_);
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { tasks_->F1Book1_SelChange(); });
     // A line's text under edit goes back into its line once the user turns to anything else.
     for (sheet::SheetView* view : views_)

@@ -2,7 +2,6 @@
 // sheet and bordereau), views, layout, reindex and close.
 #pragma once
 
-#include "discounts/DiscountContext.h"
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/VatRows.h"
@@ -91,19 +90,15 @@ namespace estimatewindow {
 
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
-              public tasks::TaskCommands,
-              public bordereau::PricingCommands,
+              public bordereau::WorkbookCommands,
               public EstimateSession,
               public estimatefile::EstimateFileWindow,
-              public discounts::DiscountContextWindow,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
               public calc::CalcWindow,
-              public calc::ScenarioWindow,
               public BookmarksHost,
               public StatementsHost,
               public TasksHost,
-              public estimatefile::SharingWindow,
               public MinuteToolsHost,
               public EnvironmentHost,
               public SheetLayoutHost,
@@ -194,7 +189,6 @@ public:
     // Pop-up menus, drops from the database windows, splitters and minute column widths.
     MousePart& Mouse() { return *mouse_; }
     ReorganisePart& Reorganise() { return *reorganise_; }
-    void TroublesBordereau() override { anomalies_->TroublesBordereau(); }
     bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource) override
     {
         return minuteTools_->InsertIntoTaskMinute(key, insertFromSource);
@@ -223,22 +217,12 @@ public:
     NomenclaturePart& NomenclatureView() { return *nomenclature_; }
     QString NomenclatureColour() const override { return ColorNoms; }
     std::unique_ptr<NomenclaturePart> nomenclature_;
-    // --- the discount context (the dialog and the project list are the discounts folder's)
-    discounts::DiscountContext CurrentDiscountContext() const override;
-    void SetDiscountContext(const discounts::DiscountContext& context) override;
-    // The context dialog; a changed context offers to update the lines from their bases.
-    void ContextDiscount();
-    // Clears a context the discount base no longer lists (a warning unless `quiet`).
-    void GetDiscountContext(bool quiet);
 
 private:
     void GiveFocusTOActiveControl() override;
     void EGiveFocusToGrid() override;
     void SetNeedToSave() override;
     void MnuFileItem_Click(qint16& index) override;
-
-    // --- task tree and records
-    void MnuEditItemDevelop_Click() override { tasks_->DevelopTheTask(); }
 
     // --- estimate sheet
     bool Offers(startup::WindowCommand command) const override;
@@ -250,8 +234,6 @@ private:
     void SaveAsByFileCommand() override;
     void ResetPosteAsUnload();
 
-    // --- task structure commands
-    bool StructureIsLocked() const override { return Options.LockTheStructure; }
     // What the options load and save need of this window.
     estimatefile::EstimateWindowLink OptionsLink() override;
 
@@ -299,20 +281,7 @@ private:
     void ForgetNomenclatureBranch() override { TheNomTreeSelector.clear(); }
     void RefreshSheetSelection() override { tasks_->F1Book1_SelChange(); }
 
-    // --- quantity simulations (the owner is the calculation folder)
-    startup::EstimateWindowBase& ScenarioEstimate() override { return *this; }
-    dao::Recordset& ScenarioTaskRecords() override { return WPRCloneRecordset; }
-    dao::Database ScenarioDatabase() override { return WPRObject; }
-    QString& ActiveScenario() override { return Options.TheActiveScenario; }
-    bool& SimulationColumnsShown() override { return Options.TheSimColsAreShown; }
-    void QuantitiesChanged() override { PriceState.InternalQTIsOk = false; }
-
     // --- sharing between users (the owner is the estimate files folder)
-    estimatefile::EstimateFileWindow& SharingFile() override { return *this; }
-    dao::Recordset& SharingTaskRecords() override { return WPRCloneRecordset; }
-    bool& StructureLockFlag() override { return Options.LockTheStructure; }
-    bool& ShareColumnsShown() override { return Options.TheShareColsAreShown; }
-    void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
     void ReadLevelFontsFromSheet() override;
     // The VAT and free rows under the bordereau's grand total.
     bool CheckTVAAndEuro() override;
@@ -456,64 +425,30 @@ private:
         tasks_->WriteValidDataInWPR(taskToWriteIn, prTotalPassed, dataIsWrong);
     }
     void X_RecInWPRMemo(int row, QString& bookmark) override { tasks_->X_RecInWPRMemo(row, bookmark); }
-    void MnuDataItem_Click(qint16& index) override { tasks_->MnuDataItem_Click(index); }
-    void NewTask() override { tasks_->NewTask(); }
-    void NewUnderTask() override { tasks_->NewUnderTask(); }
-    void MnuEditItemKillTask_Click() override { tasks_->MnuEditItemKillTask_Click(); }
-    void MnuEditItemCut_Click() override { tasks_->MnuEditItemCut_Click(); }
-    void MnuEditItemCopy_Click() override { tasks_->MnuEditItemCopy_Click(); }
-    void MnuEditItemPaste_Click() override { tasks_->MnuEditItemPaste_Click(); }
-    void ShowNomenclatureBranchChooser() override { tasks_->ShowNomenclatureBranchChooser(); }
-    void Renumerote() override { tasks_->Renumerote(); }
-    void NewTaskTreeView() override { reorganise_->NewTaskTreeView(); }
-    void DeleteTree() override { reorganise_->DeleteTree(); }
-    bool CheckBordereauMatchesTree(bool silent) override { return tasks_->CheckBordereauMatchesTree(silent); }
-    void ShowProgress(bool visible) override { tasks_->ShowProgress(visible); }
     void ResetTreePosition(int forceChange, int passAway) override { tasks_->ResetTreePosition(forceChange, passAway); }
     void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
     {
         tasks_->RebuildFromRecords(fromOrder, keepHidden, alwaysRebuild);
     }
-    SelectedTaskFacts SelectedTask() const override { return tasks_->SelectedTask(); }
     tasks::TaskStore EstimateStore() override { return tasks_->EstimateStore(); }
     void CloseOpenMinute() { tasks_->CloseOpenMinute(); }
 
     // --- forwarded to BookmarksPart
     void FillTheBookmarkBox() { bookmarks_->FillTheBookmarkBox(); }
     void ConnectBookmarks() override { bookmarks_->ConnectBookmarks(); }
-    void AddBookmark() override { bookmarks_->AddBookmark(); }
-    void RemoveZeBookmark() override { bookmarks_->RemoveZeBookmark(); }
-    void ReachBookmarkLater(int index) override { bookmarks_->ReachBookmarkLater(index); }
 
     // --- forwarded to StatementsPart
-    void TransformTracking(bool toWorkTrack) override { statements_->TransformTracking(toWorkTrack); }
     void AfterSaveUnderNewName() override { statements_->AfterSaveUnderNewName(); }
 
     // --- forwarded to PricingPart
     sheet::Workbook* EnvironmentBook() override { return pricing_->EnvironmentBook(); }
     bool HasSubTasks(int position) const override { return pricing_->HasSubTasks(position); }
     int GetNbDecRoundedPriceInMinutes() const override { return pricing_->GetNbDecRoundedPriceInMinutes(); }
-    void MnuCalcItem_Click(qint16 index) override { pricing_->MnuCalcItem_Click(index); }
     void Calc(qint16 index) { pricing_->Calc(index); }
-    void ModeSelected(qint16 item) override { pricing_->ModeSelected(item); }
-    void MnuSubEditItem_Click(qint16 index) override { pricing_->MnuSubEditItem_Click(index); }
-    void FreezePrices(bool lockIncidencesOnly) override { pricing_->FreezePrices(lockIncidencesOnly); }
-    void MnuEditItemKillOptions_Click() override { pricing_->MnuEditItemKillOptions_Click(); }
-    void Command2_Click() override { pricing_->Command2_Click(); }
-    void LinkThisTask() override { pricing_->LinkThisTask(); }
-    void RemoveLink() override { pricing_->RemoveLink(); }
-    void RemoveAllLinks() override { pricing_->RemoveAllLinks(); }
-    void DisplayLinks() override { pricing_->DisplayLinks(); }
-    void CreateAutoLinks() override { pricing_->CreateAutoLinks(); }
-    void TransferBord2Detail() override { pricing_->TransferBord2Detail(); }
-    void ShowSimulationsDialog() override { pricing_->ShowSimulationsDialog(); }
-    void ShowSharingDialog() override { pricing_->ShowSharingDialog(); }
-    void ReachParent() override { pricing_->ReachParent(); }
     void Data(qint16 index) { pricing_->Data(index); }
     calc::CalcContext RunContext() override { return pricing_->RunContext(); }
     void LoadEnvironmentWhenNeeded() override { pricing_->LoadEnvironmentWhenNeeded(); }
     void WriteCoeffInTree() override { pricing_->WriteCoeffInTree(); }
-    void WriteVariableInBordereau() override { pricing_->WriteVariableInBordereau(); }
     double RoundPricePerUnit(double price, bool nudged) const override
     {
         return pricing_->RoundPricePerUnit(price, nudged);
@@ -524,7 +459,6 @@ private:
     void RecalculateCosts() override { pricing_->RecalculateCosts(); }
     void RecalculateAllPrices() override { pricing_->RecalculateAllPrices(); }
     void QuantityStored() override { pricing_->QuantityStored(); }
-    void PricesMarkedWrong() override { pricing_->PricesMarkedWrong(); }
     bordereau::TypedEntryState& TypedEntry() override { return pricing_->TypedEntry(); }
     void SetTaskNodeText(int position, const QString& text) override { pricing_->SetTaskNodeText(position, text); }
     void StartRepricing() override { pricing_->StartRepricing(); }
@@ -536,9 +470,6 @@ private:
     bordereau::LinkingState& Linking() override { return pricing_->Linking(); }
     void ShowLinkMarksLater(int taskRow, double number) override { pricing_->ShowLinkMarksLater(taskRow, number); }
     bool ChooseLinkBranch(QString& name, QString& key) override { return pricing_->ChooseLinkBranch(name, key); }
-    sheet::Sheet& ScenarioTaskSheet() override { return pricing_->ScenarioTaskSheet(); }
-    QString& ScenarioTitle(int k) override { return pricing_->ScenarioTitle(k); }
-    void WriteActiveScenarioHeader() override { pricing_->WriteActiveScenarioHeader(); }
     calc::CalcContext EstimateRunContext() { return pricing_->EstimateRunContext(); }
     calc::RecalcFlags& Flags() override { return pricing_->Flags(); }
     void SetSheetBulkMode(bool on) override { pricing_->SetSheetBulkMode(on); }

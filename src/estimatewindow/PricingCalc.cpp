@@ -154,7 +154,7 @@ void PricingPart::SetSheetBulkMode(bool on)
 void PricingPart::ShowProgress(int value, int target)
 {
     Q_UNUSED(target);
-    host_.ShowProgress(value >= 0);
+    Tree().ShowProgress(value >= 0);
 }
 
 void PricingPart::ShowStatus(const QString& text)

@@ -45,8 +45,8 @@ void PricingPart::Data(qint16 index)
     case UpdateFromDatabases: UpdatePricesFromDatabases(); return;
     case ExtractToNewBase: host_.ExtractLinesToNewBase(); return;
     case ReindexEstimate:
-        session_.Window->ReindexCurrentFile(-1, 0, 0);
-        Quietly([&] { host_.ResetTreePosition(-1, 0); });
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, 0, 0);
+        Quietly([&] { Tree().ResetTreePosition(-1, 0); });
         return;
     default: return;
     }

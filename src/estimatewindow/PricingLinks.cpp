@@ -10,11 +10,13 @@
 #include "estimate/bordereau/TaskLinks.h"
 #include "estimate/calc/Simulations.h"
 #include "estimate/environment/ScenarioNames.h"
+#include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/TransferMinutes.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/tasks/SelectTree.h"
 #include "estimatefile/Sharing.h"
+#include "options/OptionsWindow.h"
 #include "platform/sheet/Workbook.h"
 
 namespace estimatewindow {
@@ -70,14 +72,14 @@ void PricingPart::F1Book1_Click(int row, int /*col*/)
 
 void PricingPart::TransferBord2Detail()
 {
-    minute::TransferMinutes dialog(windows_.Minute, *session_.Window, host_.SelectedTask().position, frame_);
+    minute::TransferMinutes dialog(windows_.Minute, *session_.Window, Tree().SelectedTask().position, frame_);
     database::RunModal(dialog);
 }
 
 void PricingPart::ShowSimulationsDialog()
 {
     {
-        calc::Simulations dialog(windows_.Scenario, frame_);
+        calc::Simulations dialog(*this, frame_);
         database::RunModal(dialog);
     }
     session_.Window->GiveFocusTOActiveControl();
@@ -86,7 +88,7 @@ void PricingPart::ShowSimulationsDialog()
 void PricingPart::ShowSharingDialog()
 {
     {
-        estimatefile::Sharing dialog(windows_.Sharing, frame_);
+        estimatefile::Sharing dialog(*this, frame_);
         database::RunModal(dialog);
     }
     session_.Window->GiveFocusTOActiveControl();
@@ -103,6 +105,16 @@ QString& PricingPart::ScenarioTitle(int k)
     std::array<QString*, calc::SimulationCount> titles{&options.Scenario1, &options.Scenario2, &options.Scenario3,
                                                        &options.Scenario4, &options.Scenario5};
     return *titles.at(std::size_t(k - 1));
+}
+
+bool PricingPart::TaskNodeHasChildren(int position) const
+{
+    return session_.Window->Find<minute::MinuteWindow>()->TaskNodeHasChildren(position);
+}
+
+void PricingPart::UpdateScenarioDefinedName()
+{
+    session_.Window->Find<options::OptionsWindow>()->UpdateScenarioDefinedName();
 }
 
 void PricingPart::WriteActiveScenarioHeader()

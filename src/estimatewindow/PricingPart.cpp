@@ -70,6 +70,11 @@ PricingPart::PricingPart(EstimateSession& session, PricingHost& host, const Pric
 
 PricingPart::~PricingPart() = default;
 
+TaskTreeService& PricingPart::Tree() const
+{
+    return *session_.Window->Find<TaskTreeService>();
+}
+
 sheet::SheetView* PricingPart::EstimateView() const
 {
     return session_.Window->F1Book1(0);
@@ -346,9 +351,9 @@ void PricingPart::MinutePricesUnfixed()
 
 void PricingPart::RebuildFromRecords()
 {
-    host_.ReadInformation(0);
-    host_.ReloadingTree();
-    session_.Window->ReindexCurrentFile(-1, 0, -1);
+    Tree().ReadInformation(0);
+    Tree().ReloadingTree();
+    session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, 0, -1);
 }
 
 void PricingPart::SetTaskNodeText(int position, const QString& text)

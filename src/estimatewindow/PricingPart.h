@@ -4,14 +4,19 @@
 // the Data menu.
 #pragma once
 
+#include "discounts/DiscountContext.h"
 #include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
+#include "estimate/calc/Simulations.h"
 #include "estimate/environment/EnvironmentCommands.h"
 #include "estimate/minute/FixForcedPrices.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/sheet/SheetCommands.h"
+#include "estimatefile/Sharing.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/TaskTreeService.h"
+#include "startup/WindowServices.h"
 
 #include <QObject>
 #include <QString>
@@ -32,8 +37,7 @@ class Workbook;
 
 namespace calc {
 class MinuteSheetHost;
-class ScenarioWindow;
-} // namespace calc
+}
 
 namespace environment {
 class EnvironmentWindow;
@@ -41,8 +45,7 @@ class EnvironmentWindow;
 
 namespace estimatefile {
 class EstimateFileWindow;
-class SharingWindow;
-} // namespace estimatefile
+}
 
 namespace minute {
 class MinuteWindow;
@@ -59,7 +62,6 @@ class PricingHost {
 public:
     virtual ~PricingHost() = default;
 
-    virtual SelectedTaskFacts SelectedTask() const = 0;
     virtual sheet::Workbook& EstimateBook() const = 0;
     virtual sheet::Workbook& EnvironWorkbook() = 0;
     virtual QTreeWidget* Catalog() const = 0;
@@ -67,10 +69,6 @@ public:
     virtual QLabel* Frame10() const = 0;
     // A rebuild or a long command is under way: deferred work waits for its end.
     virtual bool DeferredWorkMustWait() const = 0;
-    virtual void ShowProgress(bool visible) = 0;
-    virtual void ReadInformation(int mode) = 0;
-    virtual void ReloadingTree() = 0;
-    virtual void ResetTreePosition(int forceChange, int passAway) = 0;
     // A right click on the headings of a free column: the column picked, the pop-up shown.
     virtual void PickSpecialColumn(int button, int y, int col) = 0;
     // Opens the automatic modifications on the scope the caller put in
@@ -104,20 +102,27 @@ public:
     virtual void SetNamesFromBordereau() = 0;
     // The user columns that stand for the quantity, prices and time of the minute shown.
     virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
+    // Shows the sharing and scenario columns of the estimate sheet as the options say.
+    virtual void ShowScenarioAndShareColumns() = 0;
+    // The File command Save; true when saved.
+    virtual bool SaveByFileCommand() = 0;
 };
 
 // The window as the price chain, the recalculation drivers and the dialogs see it.
 struct PricingWindows {
     calc::CalcWindow& Calc;
     calc::MinuteSheetHost& MinuteSheet;
-    calc::ScenarioWindow& Scenario;
     environment::EnvironmentWindow& Environment;
     estimatefile::EstimateFileWindow& File;
-    estimatefile::SharingWindow& Sharing;
     minute::MinuteWindow& Minute;
 };
 
 class PricingPart : public QObject,
+                    public bordereau::PricingCommands,
+                    public startup::PriceMarks,
+                    public calc::ScenarioWindow,
+                    public estimatefile::SharingWindow,
+                    public discounts::DiscountContextWindow,
                     public sheetcommands::BordereauPriceCommands,
                     public environment::CoefficientFreezeCommands,
                     public minute::FixForcedPricesWindow,
@@ -138,9 +143,9 @@ public:
     bool RecalculateMinutesWithPrices();
     // The calculation commands of the task and bordereau views (bordereau::CalcCommand),
     // keeping the task sheet's selection.
-    void MnuCalcItem_Click(qint16 index);
+    void MnuCalcItem_Click(qint16 index) override;
     void Calc(qint16 index);
-    void ModeSelected(qint16 item);
+    void ModeSelected(qint16 item) override;
     // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
     void RunDriver(void (*driver)(calc::CalcWindow&));
     void CalculPartiel();
@@ -150,7 +155,7 @@ public:
     void QuantityStored();
     // Prices marked wrong: in consultation mode the global recalculation runs
     // 250 ms later (GlobalRepriceTimer), else the status line says which tool mends them.
-    void PricesMarkedWrong();
+    void PricesMarkedWrong() override;
     // The deferred recalculation after a quantity or price edit (250 ms, one shot).
     QTimer Timer15{this};
     QTimer GlobalRepriceTimer{this};
@@ -168,10 +173,10 @@ public:
     void MinutePricesUnfixed();
     void RebuildFromRecords();
     // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
-    void MnuSubEditItem_Click(qint16 index);
-    void FreezePrices(bool lockIncidencesOnly);
-    void MnuEditItemKillOptions_Click();
-    void Command2_Click();
+    void MnuSubEditItem_Click(qint16 index) override;
+    void FreezePrices(bool lockIncidencesOnly) override;
+    void MnuEditItemKillOptions_Click() override;
+    void Command2_Click() override;
     // The price details box beside a forced price (Timer3 shows it, Timer4 hides
     // it 1500 ms later) and the unit/total drag cursor (Timer2).
     QLabel* Text2() const { return text2_; }
@@ -186,21 +191,45 @@ public:
     bordereau::LinkingState& Linking() { return LinkState; }
     void ShowLinkMarksLater(int taskRow, double number);
     bool ChooseLinkBranch(QString& name, QString& key);
-    void CreateAutoLinks();
-    void LinkThisTask();
-    void RemoveLink();
-    void RemoveAllLinks();
-    void DisplayLinks();
+    void CreateAutoLinks() override;
+    void LinkThisTask() override;
+    void RemoveLink() override;
+    void RemoveAllLinks() override;
+    void DisplayLinks() override;
     // A click on the estimate sheet: while linking, the task clicked joins the source's group.
     void F1Book1_Click(int row, int col);
-    void TransferBord2Detail();
-    void ReachParent();
+    void TransferBord2Detail() override;
+    void ReachParent() override;
     // --- quantity simulations (the owner is the calculation folder) and sharing
-    void ShowSimulationsDialog();
-    sheet::Sheet& ScenarioTaskSheet();
-    QString& ScenarioTitle(int k);
-    void WriteActiveScenarioHeader();
-    void ShowSharingDialog();
+    void ShowSimulationsDialog() override;
+    startup::EstimateWindowBase& ScenarioEstimate() override { return *session_.Window; }
+    dao::Recordset& ScenarioTaskRecords() override { return session_.WPRCloneRecordset; }
+    dao::Database ScenarioDatabase() override { return session_.WPRObject; }
+    sheet::Sheet& ScenarioTaskSheet() override;
+    QString& ScenarioTitle(int k) override;
+    QString& ActiveScenario() override { return session_.Options.TheActiveScenario; }
+    bool& SimulationColumnsShown() override { return session_.Options.TheSimColsAreShown; }
+    void ShowScenarioAndShareColumns() override { host_.ShowScenarioAndShareColumns(); }
+    void UpdateScenarioDefinedName() override;
+    void WriteActiveScenarioHeader() override;
+    void QuantitiesChanged() override { session_.PriceState.InternalQTIsOk = false; }
+    estimatefile::EstimateFileWindow& SharingFile() override { return windows_.File; }
+    sheet::Workbook& EstimateBook() const override { return host_.EstimateBook(); }
+    dao::Workspace& EstimateWorkspace() override { return session_.MyWorkspace; }
+    dao::Recordset& SharingTaskRecords() override { return session_.WPRCloneRecordset; }
+    bool TaskNodeHasChildren(int position) const override;
+    bool& StructureLockFlag() override { return session_.Options.LockTheStructure; }
+    bool& ShareColumnsShown() override { return session_.Options.TheShareColsAreShown; }
+    void SetNeedToSave() override { session_.Window->SetNeedToSave(); }
+    void AskEnvironmentRefresh() override { session_.Window->NeedEnvirRefresh = true; }
+    bool SaveByFileCommand() override { return host_.SaveByFileCommand(); }
+    void ShowSharingDialog() override;
+
+    // --- the discount context, kept in the options (the dialog and the project list are the discounts folder's)
+    discounts::DiscountContext CurrentDiscountContext() const override;
+    void SetDiscountContext(const discounts::DiscountContext& context) override;
+    void ContextDiscount() override;
+    void GetDiscountContext(bool quiet) override;
 
     // The Data menu (DataCommand): the price update from the article databases,
     // plain or fast, and the reindex.
@@ -240,7 +269,7 @@ public:
     void WriteCoeffsOnLeavingEnviron();
     void SetCoeffsAreAutoSet();
     void FreezeCalculatedCoefficients() override;
-    void WriteVariableInBordereau();
+    void WriteVariableInBordereau() override;
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping);
     void CopyColumnDefinitions(const QString& mode);
 
@@ -272,6 +301,7 @@ private:
     bordereau::LinkingState LinkState;
     QLabel* text2_ = nullptr; // the price details box
     sheet::SheetView* EstimateView() const;
+    TaskTreeService& Tree() const;
     // The flags the drivers and the price chain share, one way or the other.
     void RunFlagsToPricing();
     void PricingToRunFlags();

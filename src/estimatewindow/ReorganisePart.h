@@ -4,6 +4,8 @@
 // and deletions are never mixed in one visit of the view.
 #pragma once
 
+#include "estimate/tasks/TaskCommands.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -18,7 +20,7 @@ namespace estimatewindow {
 struct EstimateSession;
 class TasksPart;
 
-class ReorganisePart : public QObject {
+class ReorganisePart : public QObject, public tasks::ReorganiseCommands {
 public:
     ReorganisePart(EstimateSession& session, TasksPart& tasks, QTreeWidget* catalog, QLabel* panel5);
 
@@ -32,9 +34,9 @@ public:
     // tree (sibling numbers without gaps), without a question; false when refused.
     bool RekeyFromStoredTree();
     // The new-task tool of the view: a node after the selected node, a task once applied.
-    void NewTaskTreeView();
+    void NewTaskTreeView() override;
     // The delete tool of the view: marks or unmarks the selected node or its branch.
-    void DeleteTree();
+    void DeleteTree() override;
 
     bool TreeWasReorganised = false;     // a node was moved in this visit
     bool TasksMarkedForDeletion = false; // a node shows a deletion mark

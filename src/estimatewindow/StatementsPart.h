@@ -4,8 +4,10 @@
 
 #include "estimate/minute/ProgressPercentage.h"
 #include "estimate/tasks/ProgressStatement.h"
+#include "estimate/tasks/TaskCommands.h"
 #include "estimatewindow/EstimateSession.h"
 #include "startup/MinuteUndo.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <QString>
@@ -50,6 +52,7 @@ public:
 };
 
 class StatementsPart : public tasks::ProgressStatementWindow,
+                       public tasks::StatementCommands,
                        public minute::ProgressPercentageWindow,
                        public minute::ProgressPercentageCommands {
 public:
@@ -57,7 +60,7 @@ public:
                    environment::EnvironmentWindow& environment, bordereau::PricingWindow& pricing,
                    const std::vector<QTreeWidgetItem*>& items);
 
-    void TransformTracking(bool toWorkTrack);
+    void TransformTracking(bool toWorkTrack) override;
     // After a save under another name: the estimate variables read again and, in a
     // progress statement, the period's values carried into its progress columns.
     void AfterSaveUnderNewName();
@@ -86,7 +89,10 @@ public:
     double StatementUnitValue(const dao::Recordset& line, const QString& name) override;
     void FreezeStatementAreas() override;
     std::vector<QString> LeafTaskKeys() override;
-    void MarkAllTasksForRecalc() override { session_.Window->WriteRecalcInAllWPRRecords(); }
+    void MarkAllTasksForRecalc() override
+    {
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
+    }
     void ReloadEstimateVariables() override { host_.LoadENVVar(); }
     void ShowStatementView(const QString& letter) override { session_.Window->MenuStrip(letter); }
     void SetStatementQuantityColumn(qint16 column) override;

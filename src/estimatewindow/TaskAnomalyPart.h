@@ -2,13 +2,14 @@
 // check (F9 and the check dialog of the task and bordereau views).
 #pragma once
 
+#include "estimate/bordereau/PricingCommands.h"
 #include "estimatewindow/EstimateSession.h"
 
 class QWidget;
 
 namespace estimatewindow {
 
-class TaskAnomalyPart {
+class TaskAnomalyPart : public bordereau::AnomalyCommands {
 public:
     TaskAnomalyPart(EstimateSession& session, QWidget* frame) : session_(session), frame_(frame) {}
 
@@ -16,7 +17,7 @@ public:
     // its row becomes current and the check is named.
     void FindNextTaskAnomaly();
     // The check dialog, then the search when it was confirmed.
-    void TroublesBordereau();
+    void TroublesBordereau() override;
 
 private:
     // The task position of the cursor's row (0 when none).

@@ -4,9 +4,12 @@
 
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskBufferBook.h"
+#include "estimate/tasks/TaskCommands.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimatefile/EnvironSheets.h"
+#include "estimatewindow/TaskTreeService.h"
+#include "startup/WindowServices.h"
 
 #include <QObject>
 #include <QPoint>
@@ -104,22 +107,26 @@ struct TasksWidgets {
     QLabel* label3;
 };
 
-class TasksPart : public QObject {
+class TasksPart : public QObject,
+                  public tasks::TaskCommands,
+                  public startup::TaskRecordsService,
+                  public TaskTreeService {
 public:
     TasksPart(EstimateSession& session, TasksHost& host, QWidget* frame, const TasksWidgets& widgets);
 
     // --- task tree and records
-    void ReadInformation(int mode);
+    void ReadInformation(int mode) override;
     void WriteInformation();
-    void ReloadingTree();
+    void ReloadingTree() override;
     void TraceCatalog(int commentTree);
-    void ResetTreePosition(int forceChange, int passAway);
+    void ResetTreePosition(int forceChange, int passAway) override;
     void SyncTreeWithHiddenRows(int makeSheet1, int expandAll);
     void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
     void DevelopTheTask();
+    void MnuEditItemDevelop_Click() override { DevelopTheTask(); }
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
-    void WriteRecalcInAllWPRRecords();
+    void WriteRecalcInAllWPRRecords() override;
     // A closed minute's cost total into its task's record and row, and its
     // unit price into the tasks of its link (the master's total for a linked task).
     // A failure of the link's statement goes to the caller (dao::Error).
@@ -159,22 +166,23 @@ public:
     bool TreeMouseDownFlag = false; // the next task read follows a press in the tree
 
     // --- reindex
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer);
-    void MnuDataItem_Click(qint16& index);
-    void ShowProgress(bool visible);
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
+    void MnuDataItem_Click(qint16& index) override;
+    void ShowProgress(bool visible) override;
     // The reindex after its save offer: the tree, the minutes' bookkeeping and the workbook.
     void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild);
 
     // --- task structure commands (new, delete, cut, copy, paste, renumber)
-    void NewTask();
-    void NewUnderTask();
-    void MnuEditItemKillTask_Click();
-    void MnuEditItemCut_Click();
-    void MnuEditItemCopy_Click();
-    void MnuEditItemPaste_Click();
-    void ShowNomenclatureBranchChooser();
-    void Renumerote();
-    bool CheckBordereauMatchesTree(bool silent);
+    void NewTask() override;
+    void NewUnderTask() override;
+    void MnuEditItemKillTask_Click() override;
+    void MnuEditItemCut_Click() override;
+    void MnuEditItemCopy_Click() override;
+    void MnuEditItemPaste_Click() override;
+    void ShowNomenclatureBranchChooser() override;
+    void Renumerote() override;
+    bool StructureIsLocked() const override;
+    bool CheckBordereauMatchesTree(bool silent) override;
     void KillTask();
     void CutTheTask(bool& hasMerded);
     void CopyTheTask();
@@ -196,7 +204,7 @@ public:
         int RowToRestore = 3;
         int ColumnToRestore = 1;
     } Restore;
-    SelectedTaskFacts SelectedTask() const;
+    SelectedTaskFacts SelectedTask() const override;
     // The selected tree node's text, as the tree shows it (empty when none).
     QString SelectedNodeText() const;
     // The estimate's and the buffer's files with their workspaces.

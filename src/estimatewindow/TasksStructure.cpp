@@ -728,6 +728,11 @@ void TasksPart::Renumerote()
     host_.WriteSubTotalCaptions();
 }
 
+bool TasksPart::StructureIsLocked() const
+{
+    return session_.Options.LockTheStructure;
+}
+
 bool TasksPart::CheckBordereauMatchesTree(bool silent)
 {
     if (!session_.isOpen())

@@ -56,6 +56,7 @@
 #include "startup/Globals.h"
 #include "startup/Presentation.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "toolbars/Customize.h"
 #include "toolbars/EstimateToolState.h"
 #include "toolbars/RecentFileTools.h"
@@ -379,7 +380,7 @@ void LoadParametersCommand(const Command& c)
         startup::G().DialogValue10 = 0;
         c.as<minute::MinuteCommands>().MMnuVentilItem_Click(8);
     } else if (c.in("ABE")) {
-        c.as<bordereau::PricingCommands>().MnuVentilItem_Click(8);
+        c.as<bordereau::WorkbookCommands>().MnuVentilItem_Click(8);
     }
 }
 
@@ -437,7 +438,7 @@ void GotoCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("B"))
-        c.as<bordereau::PricingCommands>().GotoMnu_Click();
+        c.as<bordereau::WorkbookCommands>().GotoMnu_Click();
     else if (c.in("E"))
         c.as<environment::EnvironmentCommands>().EGotoMnu_Click();
 }
@@ -448,7 +449,7 @@ void DefineNameCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("AB"))
-        c.as<bordereau::PricingCommands>().NameMnu_Click();
+        c.as<bordereau::WorkbookCommands>().NameMnu_Click();
     else if (c.in("E"))
         c.as<environment::EnvironmentCommands>().ENameMnu_Click();
 }
@@ -656,7 +657,7 @@ void AutomaticModificationsCommand(const Command& c)
 void AnomalySearchCommand(const Command& c)
 {
     if (c.window && c.in("AB")) {
-        c.as<bordereau::PricingCommands>().TroublesBordereau();
+        c.as<bordereau::AnomalyCommands>().TroublesBordereau();
         return;
     }
     if (!c.window || !c.in("M"))
@@ -714,10 +715,10 @@ template <qint16 Index> void RemoveForcedPricesCommand(const Command& c)
 }
 
 // The bookmark tools, in view M.
-template <void (tasks::TaskCommands::*Run)()> void BookmarkCommand(const Command& c)
+template <void (tasks::BookmarkCommands::*Run)()> void BookmarkCommand(const Command& c)
 {
     if (c.window && c.in("M"))
-        (c.as<tasks::TaskCommands>().*Run)();
+        (c.as<tasks::BookmarkCommands>().*Run)();
 }
 
 void HatMinuteCommand(const Command& c)
@@ -744,7 +745,7 @@ void BordereauCoefficientsCommand(const Command& c)
         return;
     if (c.in("M"))
         c.closeUndoPoint();
-    c.window->Command2_Click();
+    c.as<bordereau::PricingCommands>().Command2_Click();
 }
 
 void FreezeCoefficientsCommand(const Command& c)
@@ -798,8 +799,9 @@ void RunStructureEdit(const Command& c, StructureEdit edit, bool checked)
         return;
     }
     (c.as<tasks::TaskCommands>().*edit)();
-    if (checked && c.window->CheckBordereauMatchesTree(true))
-        c.window->ReindexCurrentFile(-1, 0, 0);
+    if (auto& records = c.window->FindOrDefault<startup::TaskRecordsService>();
+        checked && records.CheckBordereauMatchesTree(true))
+        records.ReindexCurrentFile(-1, 0, 0);
     c.window->GiveFocusTOActiveControl();
 }
 
@@ -817,7 +819,7 @@ template <StructureEdit Edit> void StructureCommand(const Command& c)
 void NewTaskCommand(const Command& c)
 {
     if (c.in("T") && c.window)
-        c.as<tasks::TaskCommands>().NewTaskTreeView();
+        c.as<tasks::ReorganiseCommands>().NewTaskTreeView();
     else
         RunStructureEdit(c, &tasks::TaskCommands::NewTask, true);
 }
@@ -826,7 +828,7 @@ void NewTaskCommand(const Command& c)
 void DeleteTaskCommand(const Command& c)
 {
     if (c.in("T") && c.window)
-        c.as<tasks::TaskCommands>().DeleteTree();
+        c.as<tasks::ReorganiseCommands>().DeleteTree();
     else
         RunStructureEdit(c, &tasks::TaskCommands::MnuEditItemKillTask_Click, true);
 }
@@ -1024,7 +1026,7 @@ void FindCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("AB")) {
-        c.as<bordereau::PricingCommands>().FindMnu_Click();
+        c.as<bordereau::WorkbookCommands>().FindMnu_Click();
     } else if (c.in("E")) {
         c.as<environment::EnvironmentCommands>().EFindMnu_Click();
     } else if (c.in("M")) {
@@ -1390,9 +1392,9 @@ const QHash<QString, CommandEntry>& Commands()
         // Tasks, minute lines and markers
         {QStringLiteral("ID_Supprimertouteslesoptions"), {&KillOptionsCommand, WindowCommand::KillOptions}},
         {QStringLiteral("ID_AddBookmark"),
-         {&BookmarkCommand<&tasks::TaskCommands::AddBookmark>, WindowCommand::Bookmarks}},
+         {&BookmarkCommand<&tasks::BookmarkCommands::AddBookmark>, WindowCommand::Bookmarks}},
         {QStringLiteral("ID_RemoveBookmark"),
-         {&BookmarkCommand<&tasks::TaskCommands::RemoveZeBookmark>, WindowCommand::Bookmarks}},
+         {&BookmarkCommand<&tasks::BookmarkCommands::RemoveZeBookmark>, WindowCommand::Bookmarks}},
         {QStringLiteral("ID_ReachParent"), {&ReachParentCommand, WindowCommand::ReachParent}},
         {QStringLiteral("ID_Hat"), {&HatMinuteCommand, WindowCommand::HatMinute}},
         {QStringLiteral("ID_Simulation"), {&SimulationsCommand, WindowCommand::Simulations}},

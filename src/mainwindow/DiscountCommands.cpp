@@ -2,8 +2,8 @@
 
 #include "database/DirectoryFiles.h"
 #include "database/DiscountDatabase.h"
+#include "discounts/DiscountContext.h"
 #include "discounts/manager/RemisesManager.h"
-#include "estimatewindow/Poste.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/MDITR.h"
 #include "platform/ui/Ui.h"
@@ -51,7 +51,7 @@ bool OfferDiscountBase()
 
 void DiscountContextCommand(const Command& c)
 {
-    auto* window = dynamic_cast<estimatewindow::Poste*>(c.window);
+    auto* window = c.find<discounts::DiscountContextWindow>();
     if (!window)
         return;
     if (!DiscountBaseExists()) {
@@ -71,7 +71,7 @@ void DiscountManagerCommand(const Command& c)
         discounts::RemisesManager manager(&c.frame);
         database::RunModal(manager);
     }
-    if (auto* window = dynamic_cast<estimatewindow::Poste*>(c.window))
+    if (auto* window = c.find<discounts::DiscountContextWindow>())
         window->GetDiscountContext(true);
 }
 

@@ -77,7 +77,7 @@ void RunStatementStep(const Command& c, StatementStep step)
     } else {
         if (c.in("M"))
             c.closeUndoPoint();
-        c.as<tasks::TaskCommands>().TransformTracking(step == StatementStep::Transform);
+        c.as<tasks::StatementCommands>().TransformTracking(step == StatementStep::Transform);
     }
     // A new file was made: its prices are recalculated, the minute shown again.
     if (StatementFileName(c) != before) {

@@ -354,7 +354,7 @@ bool PriceWithGlobalCalculation(const QString& path)
         summary.setFormula(7, 3, SampleSellingPrice);
         CommandsOf<bordereau::PricingCommands>(window).MnuCalcItem_Click(
             qint16(bordereau::CalcCommand::GlobalSum));
-        priced = !window->GlobalPVIsWrong && static_cast<estimatefile::SharingWindow&>(*window).SaveByFileCommand();
+        priced = !window->GlobalPVIsWrong && window->Find<estimatefile::SharingWindow>()->SaveByFileCommand();
     }
     window->Quitting = true;
     startup::ReleaseEstimateSlot(slot);

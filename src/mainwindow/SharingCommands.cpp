@@ -7,7 +7,7 @@ namespace mainwindow {
 void SharingCommand(const Command& c)
 {
     if (c.window && c.in("A"))
-        c.window->ShowSharingDialog();
+        c.as<bordereau::PricingCommands>().ShowSharingDialog();
 }
 
 } // namespace mainwindow

@@ -183,7 +183,7 @@ void PriceModeChange(const Command& c, const toolbar::Tool&)
 void BookmarkChange(const Command& c, const toolbar::Tool& combo)
 {
     if (c.window)
-        c.as<tasks::TaskCommands>().ReachBookmarkLater(combo.listIndex());
+        c.as<tasks::BookmarkCommands>().ReachBookmarkLater(combo.listIndex());
 }
 
 // The change commands of the combo boxes.

@@ -5,8 +5,8 @@
 #include "estimatefile/EstimateOptions.h"
 #include "platform/dao/Dao.h"
 #include "platform/printing/Printing.h"
-#include "platform/sheet/Workbook.h"
 #include "platform/sheet/files/Files.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintingGlobals.h"
 #include "printing/ReportWindow.h"
@@ -17,6 +17,7 @@
 #include "startup/TextFiles.h"
 #include "startup/UserSettingsFolder.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 #include "transfer/TransferFile.h"
 
@@ -314,7 +315,8 @@ bool ReadyForReports(ReportWindow& window)
     }
     if (!PricesRightForPrinting(window))
         return false;
-    const bool mismatch = window.PrintBase().CheckBordereauMatchesTree(false);
+    const bool mismatch =
+        window.PrintBase().FindOrDefault<startup::TaskRecordsService>().CheckBordereauMatchesTree(false);
     const bool accepted = MarginAccepted(window);
     return !mismatch && accepted;
 }

@@ -12,6 +12,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
@@ -197,7 +198,7 @@ void PrintSpreadSheet(PrintWindow& window)
     sheet::Workbook& book = window.PrintEstimateBook();
     ApplyPrinterPaperSizeToSheet(book);
     startup::EstimateWindowBase& base = window.PrintBase();
-    if (base.CheckBordereauMatchesTree(false)) {
+    if (base.FindOrDefault<startup::TaskRecordsService>().CheckBordereauMatchesTree(false)) {
         g.OperationRunning = false;
         startup::EnableEstimateWindows(true);
         return;

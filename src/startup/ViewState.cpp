@@ -5,6 +5,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/WindowServices.h"
 
 #include <typeinfo>
 
@@ -235,7 +236,7 @@ void SetGlobalPVIsWrong(EstimateWindowBase& window, bool flag)
             tasks.setValue(1, 13, mark);
     }
     if (flag)
-        window.PricesMarkedWrong();
+        window.FindOrDefault<PriceMarks>().PricesMarkedWrong();
 }
 
 bool IsManagementEnabled()

@@ -122,6 +122,14 @@ public:
             return part;
         return dynamic_cast<Interface*>(this);
     }
+    // As Find, else an answer whose defaults do nothing.
+    template <class Interface> Interface& FindOrDefault()
+    {
+        if (auto* part = Find<Interface>())
+            return *part;
+        static Interface none;
+        return none;
+    }
     WindowParts Parts;
 
     qint16 QuotationID = -1;      // the window's slot
@@ -175,22 +183,9 @@ public:
     virtual void MenuRecordToManagement() {}
     // Marks the estimate as modified.
     virtual void SetNeedToSave() {}
-    // The selling prices have just been marked as needing a global recalculation.
-    virtual void PricesMarkedWrong() {}
-    // Marks every task record (and the task sheet's unit prices) as needing recalculation.
-    virtual void WriteRecalcInAllWPRRecords() {}
     // File commands: 3 closes the estimate with its save question (the slot
     // stays in use when the user cancels), 4 saves, 5 saves under another name.
     virtual void MnuFileItem_Click(qint16& /*index*/) {}
-    // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).
-    virtual void ReindexCurrentFile(int /*fromOrder*/, int /*keepHidden*/, int /*doNotRenumer*/) {}
-    // True when the estimate workbook no longer follows the task records; the
-    // mismatch is shown unless `silent`.
-    virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
-    // The bordereau coefficients dialog over the current task (or the whole estimate).
-    virtual void Command2_Click() {}
-    // The estimate sharing dialog (Sharing), then the focus back to the window.
-    virtual void ShowSharingDialog() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
     // The language of the article descriptions the estimate takes (empty: the

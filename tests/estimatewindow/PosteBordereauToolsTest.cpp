@@ -79,7 +79,7 @@ TEST_F(PosteBordereauToolsTest, TheCheckDialogRunsTheSearchWhenConfirmed)
         checks.Command1[0]->click();
     };
     Ui().expectBox(Text(7393));
-    static_cast<bordereau::PricingCommands&>(w).TroublesBordereau();
+    w.Find<bordereau::AnomalyCommands>()->TroublesBordereau();
     EXPECT_EQ(w.F1Book1(0)->Row(), 4); // task 1, the first with sub-tasks
     EXPECT_TRUE(G().DialogReply.isEmpty());
     bordereau::AnomalySearch().BordereauAnomalySearchFlags = bordereau::BordereauAnomalySearchFlagsAtStart;

@@ -84,7 +84,7 @@ protected:
     Poste& saveAndReopen(const QString& path)
     {
         static_cast<startup::EstimateWindowBase&>(*window_).SetNeedToSave();
-        EXPECT_TRUE(static_cast<estimatefile::SharingWindow&>(*window_).SaveByFileCommand());
+        EXPECT_TRUE(window_->Find<estimatefile::SharingWindow>()->SaveByFileCommand());
         window_->Quitting = true;
         startup::ReleaseEstimateSlot(slot_);
         return open(path);
@@ -851,7 +851,7 @@ TEST_F(PosteEnvironmentTest, AlignmentBorderAndFillDialogsFormatTheSelectionAndA
     EXPECT_EQ(page.format(5, 2), before);
     EXPECT_TRUE(w.NeedToSave);
     database::G().RunModal = nullptr;
-    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+    ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
@@ -972,7 +972,7 @@ TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndS
     ASSERT_EQ(page.objects().size(), 2u) << "the cancelled list is removed";
     screenshot(*w.F1Book1(1), "EnvironObjects");
     w.RecordEnvironSheet = true;
-    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+    ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
@@ -1036,7 +1036,7 @@ TEST_F(PosteEnvironmentTest, AChartOfTheSelectionIsDefinedDrawnAndSaved)
     database::G().RunModal = nullptr;
     screenshot(*w.F1Book1(1), "EnvironChart");
     w.RecordEnvironSheet = true;
-    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+    ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
@@ -1226,7 +1226,7 @@ TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSav
     EXPECT_EQ(book.maxIterations(), 250);
     EXPECT_DOUBLE_EQ(book.maxChange(), 0.05);
     EXPECT_TRUE(w.NeedToSave);
-    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+    ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
@@ -1535,7 +1535,7 @@ TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
         w.UnloadIsOver = false;
         w.RecordEnvironSheet = true;
         static_cast<startup::EstimateWindowBase&>(w).SetNeedToSave();
-        ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+        ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
         w.Quitting = true;
         startup::ReleaseEstimateSlot(slot_);
     }
@@ -1555,7 +1555,7 @@ TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
     EXPECT_TRUE(tab20);
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_TRUE(w.F1Book1(1)->isEnabled());
-    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+    ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);

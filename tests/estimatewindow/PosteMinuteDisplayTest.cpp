@@ -339,7 +339,7 @@ TEST_F(PosteMinuteDisplayTest, HighlighterMarksOnMinuteLinesAreStoredPaintedAndS
     EXPECT_EQ(storedFreeField(w, 3).mid(7, 1), QStringLiteral(" "));
     EXPECT_NE(minuteSheet(w).format(rowOf(w, 3), column(w, minute::SlotQuantity)).fill.foreground, 0x00FFFFu);
 
-    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+    ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
     Poste& again = openGrouped(path);
@@ -420,7 +420,7 @@ TEST_F(PosteMinuteDisplayTest, TheHighlighterMarksTaskRowsAndLaysShapesOnTheBill
     EXPECT_EQ(mark.lineColor, 0xFFFF00u);
     G().StartStabiloTimer = nullptr;
 
-    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+    ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
     Poste& again = openGrouped(path);

@@ -1179,7 +1179,7 @@ TEST_F(PosteMinuteTest, TypedMinuteTotalsSurviveSaveAndReopen)
     // 12 x 2.5 + 4 x 3.5 of supplies, 1.5 hours of 45.
     EXPECT_EQ(typed, (std::array<double, 4>{30 + 14, 1.5, 67.5, 44 + 67.5}));
     static_cast<startup::EstimateWindowBase&>(w).SetNeedToSave();
-    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
+    ASSERT_TRUE(w.Find<estimatefile::SharingWindow>()->SaveByFileCommand());
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
 

@@ -51,7 +51,7 @@ protected:
         return w;
     }
     // The delete tool as the dispatcher runs it in the reorganise view.
-    static void deleteTool(Poste& w) { static_cast<tasks::TaskCommands&>(w).DeleteTree(); }
+    static void deleteTool(Poste& w) { w.Find<tasks::ReorganiseCommands>()->DeleteTree(); }
     static QTreeWidgetItem* node(Poste& w, int position) { return tasks::FindTreeItem(*w.Catalog(), position); }
     static void send(Poste& w, QEvent::Type type, QTreeWidgetItem* at, Qt::MouseButtons buttons)
     {

@@ -14,6 +14,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -471,6 +472,30 @@ TEST_F(PosteTest, BordereauBlockIsRecordedIntoTheTaskAndSurvivesTheRebuild)
     EXPECT_EQ(bordereau().text(8, 1), QStringLiteral("a"));
     EXPECT_EQ(tasksSheet().text(5, 2), QStringLiteral("Carrelage\tsol"));
     EXPECT_DOUBLE_EQ(bordereau().number(14, 6), 80.0); // the grand total moved down one row
+}
+
+template <class Interface, class Part> bool AnsweredBy(Poste& window, Part& part)
+{
+    return window.Find<Interface>() == static_cast<Interface*>(&part);
+}
+
+// The main window's commands and the lower floors' services reach the part that answers them.
+TEST_F(PosteTest, TaskAndPriceInterfacesAreAnsweredByTheirParts)
+{
+    G().CurrentQuotationID = 0;
+    Poste w;
+    EXPECT_TRUE(AnsweredBy<tasks::TaskCommands>(w, w.Tasks()));
+    EXPECT_TRUE(AnsweredBy<startup::TaskRecordsService>(w, w.Tasks()));
+    EXPECT_TRUE(AnsweredBy<tasks::BookmarkCommands>(w, w.Bookmarks()));
+    EXPECT_TRUE(AnsweredBy<tasks::StatementCommands>(w, w.Statements()));
+    EXPECT_TRUE(AnsweredBy<tasks::ReorganiseCommands>(w, w.Reorganise()));
+    EXPECT_TRUE(AnsweredBy<bordereau::PricingCommands>(w, w.Prices()));
+    EXPECT_TRUE(AnsweredBy<startup::PriceMarks>(w, w.Prices()));
+    EXPECT_TRUE(AnsweredBy<discounts::DiscountContextWindow>(w, w.Prices()));
+    EXPECT_TRUE(AnsweredBy<calc::ScenarioWindow>(w, w.Prices()));
+    EXPECT_TRUE(AnsweredBy<estimatefile::SharingWindow>(w, w.Prices()));
+    EXPECT_TRUE(AnsweredBy<TaskTreeService>(w, w.Tasks()));
+    EXPECT_NE(w.Find<bordereau::AnomalyCommands>(), nullptr);
 }
 
 TEST_F(PosteTest, LoadStateWorkspaceRowFontsAndSaveReminder)

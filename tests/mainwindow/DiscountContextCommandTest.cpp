@@ -118,7 +118,7 @@ TEST_F(DiscountContextCommand, TheChosenProjectAndDayReachTheEstimateAndTheNextT
         Choose(dialog, " > Chantier Nord");
         dialog.Command2->click();
     });
-    EXPECT_EQ(window.CurrentDiscountContext().name, "");
+    EXPECT_EQ(window.Prices().CurrentDiscountContext().name, "");
     EXPECT_FALSE(window.NeedToSave);
 
     ClickContextTool([](discounts::ContextDiscounts& dialog) {
@@ -132,8 +132,8 @@ TEST_F(DiscountContextCommand, TheChosenProjectAndDayReachTheEstimateAndTheNextT
         dialog.Command1->click();
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
-    EXPECT_EQ(window.CurrentDiscountContext().name, "CHANTIER NORD");
-    EXPECT_EQ(window.CurrentDiscountContext().date, dao::DateToSerial(QDate(2026, 3, 15).startOfDay()));
+    EXPECT_EQ(window.Prices().CurrentDiscountContext().name, "CHANTIER NORD");
+    EXPECT_EQ(window.Prices().CurrentDiscountContext().date, dao::DateToSerial(QDate(2026, 3, 15).startOfDay()));
     EXPECT_TRUE(window.NeedToSave);
     EXPECT_TRUE(frame->SSToolBarsMDITR->tool("ID_ContextLabel")->visible());
 
@@ -165,7 +165,7 @@ TEST_F(DiscountContextCommand, TheChosenProjectAndDayReachTheEstimateAndTheNextT
     EXPECT_EQ(updateMark, "DISCOUNTCONTEXT");
     EXPECT_EQ(window.TheWhereAmIString, "B");
     EXPECT_EQ(startup::G().DialogParam3, "");
-    EXPECT_EQ(window.CurrentDiscountContext().date, dao::DateToSerial(QDate(2026, 3, 16).startOfDay()));
+    EXPECT_EQ(window.Prices().CurrentDiscountContext().date, dao::DateToSerial(QDate(2026, 3, 16).startOfDay()));
 
     // Reopened on the context: its project is selected; "none" clears it and the day.
     ClickContextTool([](discounts::ContextDiscounts& dialog) {
@@ -176,8 +176,8 @@ TEST_F(DiscountContextCommand, TheChosenProjectAndDayReachTheEstimateAndTheNextT
         Ui().expectBox(Text(7377), ui::vbNo);
         dialog.Command1->click();
     });
-    EXPECT_EQ(window.CurrentDiscountContext().name, "");
-    EXPECT_EQ(window.CurrentDiscountContext().date, 0);
+    EXPECT_EQ(window.Prices().CurrentDiscountContext().name, "");
+    EXPECT_EQ(window.Prices().CurrentDiscountContext().date, 0);
 }
 
 // With an application password, OK asks for it: letter case and blanks do not
@@ -200,8 +200,8 @@ TEST_F(DiscountContextCommand, OkAsksForTheApplicationPassword)
         EXPECT_TRUE(dialog.result() == QDialog::Accepted);
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
-    EXPECT_EQ(window.CurrentDiscountContext().name, "ATELIER SUD");
-    EXPECT_EQ(window.CurrentDiscountContext().date, 0);
+    EXPECT_EQ(window.Prices().CurrentDiscountContext().name, "ATELIER SUD");
+    EXPECT_EQ(window.Prices().CurrentDiscountContext().date, 0);
 }
 
 } // namespace

@@ -9,12 +9,13 @@
 #include "estimate/tasks/TaskCommands.h"
 #include "estimatefile/EstimateSave.h"
 #include "mainwindow/Globals.h"
-#include "mainwindow/MDITR.h"
 #include "mainwindow/MainWindowStart.h"
+#include "mainwindow/MDITR.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/MinuteUndo.h"
 #include "startup/StartProcedure.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 #include "TestSupport.h"
 
@@ -35,8 +36,12 @@ inline QStringList& Log()
 // An estimate window whose close asks "Save?": Cancel keeps it open.
 class TestEstimate : public QWidget,
                      public startup::EstimateWindowBase,
+                     public startup::TaskRecordsService,
                      public tasks::TaskCommands,
+                     public tasks::ReorganiseCommands,
                      public bordereau::PricingCommands,
+                     public bordereau::AnomalyCommands,
+                     public bordereau::WorkbookCommands,
                      public minute::MinuteCommands,
                      public minute::MinuteToolCommands,
                      public environment::EnvironmentCommands,

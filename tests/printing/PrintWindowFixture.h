@@ -12,6 +12,7 @@
 #include "printing/PrintingGlobals.h"
 #include "printing/ReportWindow.h"
 #include "startup/Globals.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <QDialog>
@@ -28,7 +29,9 @@ namespace printingtest {
 
 using testsupport::PdfPageCount;
 
-class FakePrintWindow : public startup::EstimateWindowBase, public reports::ReportWindow {
+class FakePrintWindow : public startup::EstimateWindowBase,
+                        public startup::TaskRecordsService,
+                        public reports::ReportWindow {
 public:
     FakePrintWindow()
     {

@@ -15,6 +15,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -382,7 +383,7 @@ void AutoLinks::Command2_Click()
         transaction.Commit();
     }
     if (ran) {
-        window.WriteRecalcInAllWPRRecords();
+        window.FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
         startup::SetGlobalPVIsWrong(window, true);
         window.SetNeedToSave();
     }

@@ -16,12 +16,8 @@ public:
 
     // From a linked task (its row or its minute) to its master task.
     virtual void ReachParent() {}
-    // The bill-of-quantities check dialog, then the search for the next task failing a check.
-    virtual void TroublesBordereau() {}
     // Calculation commands: 3 prices the task tree.
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
-    // Items of the estimate window's parameters menu.
-    virtual void MnuVentilItem_Click(qint16 /*index*/) {}
     // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values,
     // 4 make the task an option, 5 make the option a normal task again.
     virtual void ModeSelected(qint16 /*item*/) {}
@@ -31,10 +27,6 @@ public:
     virtual void MnuSubEditItem_Click(qint16 /*index*/) {}
     // Freezes the present selling prices (or margin rates) into forced values, after confirmation.
     virtual void FreezePrices(bool /*lockIncidencesOnly*/) {}
-    // Find (views A and B), Go To (view B) and define-name (views A and B) in the estimate workbook.
-    virtual void FindMnu_Click() {}
-    virtual void GotoMnu_Click() {}
-    virtual void NameMnu_Click() {}
     // The bordereau's selected free-area cell bound to an estimate variable.
     virtual void WriteVariableInBordereau() {}
     // The task links of the task and bordereau views: linking started on the task of the
@@ -49,6 +41,30 @@ public:
     virtual void TransferBord2Detail() {}
     // The quantity simulations dialog (Simulations), then the focus back to the window.
     virtual void ShowSimulationsDialog() {}
+    // The bordereau coefficients dialog over the current task (or the whole estimate).
+    virtual void Command2_Click() {}
+    // The estimate sharing dialog (Sharing), then the focus back to the window.
+    virtual void ShowSharingDialog() {}
+};
+
+// The bill-of-quantities check of the task and bordereau views.
+class AnomalyCommands {
+public:
+    virtual ~AnomalyCommands() = default;
+    // The check dialog, then the search for the next task failing a check.
+    virtual void TroublesBordereau() {}
+};
+
+// The estimate workbook's commands of the task and bordereau views.
+class WorkbookCommands {
+public:
+    virtual ~WorkbookCommands() = default;
+    // Items of the estimate window's parameters menu.
+    virtual void MnuVentilItem_Click(qint16 /*index*/) {}
+    // Find (views A and B), Go To (view B) and define-name (views A and B) in the estimate workbook.
+    virtual void FindMnu_Click() {}
+    virtual void GotoMnu_Click() {}
+    virtual void NameMnu_Click() {}
 };
 
 } // namespace bordereau

@@ -17,6 +17,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -492,8 +493,9 @@ void RemoveAllLinks(startup::EstimateWindowBase& window)
     startup::SetGlobalPVIsWrong(window, true);
     const bool copyMinutes = ui::MsgBox(Text(8033), ui::vbYesNo | ui::vbQuestion, Text(8034)) == ui::vbYes;
     startup::EnableEstimateWindows(false);
+    auto& records = window.FindOrDefault<startup::TaskRecordsService>();
     if (copyMinutes) {
-        window.ReindexCurrentFile(0, 0, 0);
+        records.ReindexCurrentFile(0, 0, 0);
         CopyMastersToMembers(w);
     }
     const dao::Database db = w.EstimateDatabase();
@@ -501,7 +503,7 @@ void RemoveAllLinks(startup::EstimateWindowBase& window)
     sheet::Sheet& shown = w.PricingBook().sheet(TaskSheetNumber);
     shown.clear(sheet::Range{1, ColAU, LastLinkableRow(shown) + 1, ColAU}, sheet::ClearKind::Contents);
     DeleteLinkedLines(w.PricingBook(), w.PricingOptions().EnvirWord, false);
-    window.ReindexCurrentFile(0, 0, 0);
+    records.ReindexCurrentFile(0, 0, 0);
     startup::EnableEstimateWindows(true);
     window.GiveFocusTOActiveControl();
 }

@@ -16,6 +16,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 
 #include <cmath>
 #include <optional>
@@ -368,7 +369,7 @@ void FinishTypedEntry(PricingWindow& w, const TypedCell& cell, QString& text)
     if (text.trimmed() == QLatin1String("=")) {
         text = QStringLiteral("=NA()");
         ui::MsgBox(Text(2460), ui::vbExclamation, Text(2440));
-        w.Base().WriteRecalcInAllWPRRecords();
+        w.Base().FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
     }
     bool& running = w.RunningRecallFlag();
     const bool wasRunning = running;

@@ -9,6 +9,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
@@ -221,7 +222,7 @@ void MarkAllTasksForRecalc(startup::EstimateWindowBase& window, const dao::Datab
     estimate.Execute(mark);
     // Without the buffer (not open) there is nothing of it to mark.
     dao::ErrorNumberOf([&] { database::G().BufferDatabase.Execute(mark); });
-    window.WriteRecalcInAllWPRRecords();
+    window.FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
     window.SetNeedToSave();
     startup::SetGlobalPVIsWrong(window, true);
 }

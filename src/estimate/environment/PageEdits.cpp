@@ -7,6 +7,7 @@
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <cmath>
@@ -48,7 +49,7 @@ bool RateEntry(EnvironmentWindow& window, sheet::Sheet& page, int row)
         return false;
     page.setText(row, RateCurrencyCol, rate.currencyCode.toUpper());
     page.setNumber(row, BaseRateCol, rate.baseValue);
-    window.Base().WriteRecalcInAllWPRRecords();
+    window.Base().FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
     return true;
 }
 
@@ -108,7 +109,7 @@ bool StoreEnvironChoice(EnvironmentWindow& window, int row, int col, const QStri
     page.setNumber(row, BaseRateCol, rate.baseValue);
     if (unit)
         page.setNumber(row, UnitsPerHourCol, rate.unitsPerHour);
-    window.Base().WriteRecalcInAllWPRRecords();
+    window.Base().FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
     window.Base().NeedEnvirRefresh = true;
     return true;
 }

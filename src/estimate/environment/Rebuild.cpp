@@ -13,6 +13,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 namespace environment {
@@ -598,7 +599,7 @@ void RebuildEnvironSheets(EnvironmentWindow& window)
         // A damaged page never stops the run: the pages laid out so far stay.
     }
     if (rateChanged)
-        window.Base().WriteRecalcInAllWPRRecords();
+        window.Base().FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
     book.setCurrentSheet(current);
     book.setRepaint(repaint);
     book.setAutoRecalc(true);

@@ -9,6 +9,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <cmath>
@@ -182,7 +183,7 @@ bool CheckTypedDiscount(EnvironmentWindow& window, sheet::Sheet& page, int sheet
         }
     }
     window.Base().NeedEnvirRefresh = true;
-    window.Base().WriteRecalcInAllWPRRecords();
+    window.Base().FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
     text = EnvironNumberText(percent / 100, 4);
     return true;
 }

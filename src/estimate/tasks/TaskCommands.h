@@ -1,4 +1,5 @@
-// The task tree's commands of the main window: structure, bookmarks, Data menu, progress statements.
+// The task tree's commands of the main window: structure, bookmarks, Data menu, reorganise view,
+// progress statements.
 #pragma once
 
 #include <QString>
@@ -13,11 +14,6 @@ public:
 
     // Expands every branch of the task tree and shows every task row.
     virtual void MnuEditItemDevelop_Click() {}
-    // The bookmarks: one added on the current minute line, the removal dialog, and the
-    // line of entry `index` reached once the toolbar box has finished its change.
-    virtual void AddBookmark() {}
-    virtual void RemoveZeBookmark() {}
-    virtual void ReachBookmarkLater(int /*index*/) {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
     // The task structure commands of the task and bordereau views.
@@ -28,16 +24,38 @@ public:
     virtual void MnuEditItemCopy_Click() {}
     virtual void MnuEditItemPaste_Click() {}
     virtual void Renumerote() {}
-    // The tools of the reorganise view: a task added after the selected one, and the mark
-    // or unmark of the selected task's branch.
-    virtual void NewTaskTreeView() {}
-    virtual void DeleteTree() {}
     // The estimate's option that forbids structure changes.
     virtual bool StructureIsLocked() const { return false; }
-    // Turns the estimate into a progress statement (true) or a statement back into an estimate.
-    virtual void TransformTracking(bool /*toWorkTrack*/) {}
     // The branch chooser of the nomenclature (SelectTree), opened from the ID_SelectTheTree list.
     virtual void ShowNomenclatureBranchChooser() {}
+};
+
+// The bookmarks of the minute view.
+class BookmarkCommands {
+public:
+    virtual ~BookmarkCommands() = default;
+    // One added on the current minute line, the removal dialog, and the line of entry
+    // `index` reached once the toolbar box has finished its change.
+    virtual void AddBookmark() {}
+    virtual void RemoveZeBookmark() {}
+    virtual void ReachBookmarkLater(int /*index*/) {}
+};
+
+// The tools of the reorganise view.
+class ReorganiseCommands {
+public:
+    virtual ~ReorganiseCommands() = default;
+    // A task added after the selected one, and the mark or unmark of the selected task's branch.
+    virtual void NewTaskTreeView() {}
+    virtual void DeleteTree() {}
+};
+
+// The progress statements.
+class StatementCommands {
+public:
+    virtual ~StatementCommands() = default;
+    // Turns the estimate into a progress statement (true) or a statement back into an estimate.
+    virtual void TransformTracking(bool /*toWorkTrack*/) {}
 };
 
 } // namespace tasks

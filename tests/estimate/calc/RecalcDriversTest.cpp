@@ -2,6 +2,7 @@
 
 #include "database/Globals.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ using namespace calc;
 
 namespace {
 
-struct RecordingWindow : QWidget, startup::EstimateWindowBase {
+struct RecordingWindow : QWidget, startup::EstimateWindowBase, startup::TaskRecordsService {
     int recordsMarked = 0;
     int saveAsked = 0;
     void WriteRecalcInAllWPRRecords() override { ++recordsMarked; }

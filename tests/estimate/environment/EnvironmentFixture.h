@@ -10,6 +10,7 @@
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@
 
 namespace environment {
 
-struct TestWindow : QWidget, startup::EstimateWindowBase, EnvironmentWindow {
+struct TestWindow : QWidget, startup::EstimateWindowBase, startup::TaskRecordsService, EnvironmentWindow {
     dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("#env#"), QStringLiteral("admin"));
     dao::Database database;
     sheet::Workbook book;

@@ -1,47 +1,50 @@
 // The estimate's discount context: kept in its options, chosen in the
 // discount-context dialog, checked against the discount base.
-#include "estimatewindow/Poste.h"
-
-#include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/PricingPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "discounts/ContextDiscounts.h"
 #include "platform/ui/Ui.h"
+#include "startup/Globals.h"
 #include "startup/LanguageTable.h"
-#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
+
+#include <QCoreApplication>
 
 namespace estimatewindow {
 
 using startup::Text;
 
-discounts::DiscountContext Poste::CurrentDiscountContext() const
+discounts::DiscountContext PricingPart::CurrentDiscountContext() const
 {
-    return {Options.StringDiscountContext, Options.ContextDate};
+    return {session_.Options.StringDiscountContext, session_.Options.ContextDate};
 }
 
-void Poste::SetDiscountContext(const discounts::DiscountContext& context)
+void PricingPart::SetDiscountContext(const discounts::DiscountContext& context)
 {
-    Options.StringDiscountContext = context.name;
-    Options.ContextDate = context.date;
-    SetNeedToSave();
+    session_.Options.StringDiscountContext = context.name;
+    session_.Options.ContextDate = context.date;
+    session_.Window->SetNeedToSave();
     toolbars::UpdateDiscountContextLabel();
 }
 
-void Poste::GetDiscountContext(bool quiet)
+void PricingPart::GetDiscountContext(bool quiet)
 {
-    if (!discounts::CheckDiscountContext(Options.StringDiscountContext, Options.ContextDate) && !quiet)
+    estimatefile::EstimateOptions& options = session_.Options;
+    if (!discounts::CheckDiscountContext(options.StringDiscountContext, options.ContextDate) && !quiet)
         ui::MsgBox(Text(7372) + QStringLiteral("\r\n\r\n") + Text(7373), ui::vbExclamation);
     toolbars::UpdateDiscountContextLabel();
 }
 
-void Poste::ContextDiscount()
+void PricingPart::ContextDiscount()
 {
     startup::Globals& g = startup::G();
+    startup::EstimateWindowBase& window = *session_.Window;
     g.DialogReply.clear();
     const discounts::DiscountContext before = CurrentDiscountContext();
     {
-        discounts::ContextDiscounts dialog(this);
+        discounts::ContextDiscounts dialog(frame_);
         database::RunModal(dialog);
     }
     const discounts::DiscountContext after = CurrentDiscountContext();
@@ -52,17 +55,17 @@ void Poste::ContextDiscount()
     if (changed) {
         GetDiscountContext(true);
         if (ui::MsgBox(Text(7377), ui::vbYesNo | ui::vbQuestion, Text(7378)) == ui::vbYes) {
-            if (TheWhereAmIString != QLatin1String("A") && TheWhereAmIString != QLatin1String("B"))
-                MenuStrip(QStringLiteral("B"));
+            if (window.TheWhereAmIString != QLatin1String("A") && window.TheWhereAmIString != QLatin1String("B"))
+                window.MenuStrip(QStringLiteral("B"));
             QCoreApplication::processEvents();
             // The update dialog starts by itself on this mark.
             g.DialogParam3 = QStringLiteral("DISCOUNTCONTEXT");
-            Prices().Data(PricingPart::UpdateFromDatabases);
+            Data(UpdateFromDatabases);
             g.DialogParam3.clear();
             return;
         }
     }
-    GiveFocusTOActiveControl();
+    window.GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow
