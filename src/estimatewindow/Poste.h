@@ -502,7 +502,6 @@ private:
     // --- forwarded to MinuteViewPart
     void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
     void CheckForBindCols() override { minute_->CheckForBindCols(); }
-    void MMnuEditItem_Click(qint16 index) override { minute_->MMnuEditItem_Click(index); }
     void MnuVentilItem_Click(qint16 index) override { minute_->MnuVentilItem_Click(index); }
     bool SetTheMinuteRecordset(bool moveDown) override { return minute_->SetTheMinuteRecordset(moveDown); }
     bool SetTheNomRecordset(int offset) override
@@ -516,8 +515,6 @@ private:
     void RebindMinuteKeepingPosition() override { minute_->RebindMinuteKeepingPosition(); }
     void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
     void RefreshTheNoms() override { nomenclature_->RefreshTheNoms(); }
-    sheet::Workbook& MinuteBook() override { return minute_->MinuteBook(); }
-    bool TaskNodeHasChildren(int position) const override { return minute_->TaskNodeHasChildren(position); }
     bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
     void OpenTaskOfCurrentLine() override
     {

@@ -54,8 +54,8 @@ void PricingPart::FixRebuildAfterTransposition()
     session_.Window->SetNeedToSave();
     // The minutes are not recalculated by the rebuild; the user's choice stays as it was.
     const QScopedValueRollback<bool> noAutoMinutes(session_.Options.DoNotCalcAutoMinutes, true);
-    session_.Window->ReindexCurrentFile(-1, -1, 0);
-    detail::Quietly([&] { host_.ResetTreePosition(-1, 0); });
+    session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, -1, 0);
+    detail::Quietly([&] { Tree().ResetTreePosition(-1, 0); });
 }
 
 } // namespace estimatewindow
