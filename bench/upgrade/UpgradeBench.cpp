@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -263,26 +264,16 @@ int main(int argc, char** argv)
     QDir().mkpath(g.TempFolder);
     Folder() = bench.folder();
 
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("BM_ConvertOldestEstimate", BM_ConvertOldestEstimate)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_CurrentTablesCopy", BM_CurrentTablesCopy)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
-    for (int round = 0; round < kOlderFormatRuns; ++round) {
-        benchmark::RegisterBenchmark("BM_ReadOlderFormat", BM_ReadOlderFormat)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_LibraryRowWalk", BM_LibraryRowWalk)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
+    // Each bench and its floor in turn, timed by hand, one run a registration.
+    const auto addInTurn = [](const char* name, void (*bench)(benchmark::State&), const char* floorName,
+                              void (*floor)(benchmark::State&), int rounds) {
+        for (int round = 0; round < rounds; ++round)
+            for (const auto& [n, f] : {std::pair{name, bench}, std::pair{floorName, floor}})
+                benchmark::RegisterBenchmark(n, f)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    };
+    addInTurn("BM_ConvertOldestEstimate", BM_ConvertOldestEstimate, "BM_CurrentTablesCopy", BM_CurrentTablesCopy,
+              kRounds);
+    addInTurn("BM_ReadOlderFormat", BM_ReadOlderFormat, "BM_LibraryRowWalk", BM_LibraryRowWalk, kOlderFormatRuns);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!seconds["convert"].empty() && !seconds["floor"].empty()) {
