@@ -129,6 +129,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     frame4_->resize(320, 60);
     frame4_->hide();
     panel5_ = new CoverPanel(this);
+    Parts.Add<WindowFrame>(*this);
     minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
     Parts.Add<environment::MinuteKindLists>(*minute_);
     Parts.Add<minute::MinuteWindow>(*minute_);

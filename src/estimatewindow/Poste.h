@@ -50,6 +50,7 @@
 #include "estimatewindow/TaskAnomalyPart.h"
 #include "estimatewindow/TasksPart.h"
 #include "estimatewindow/ToolStatePart.h"
+#include "estimatewindow/WindowFrame.h"
 #include "estimatewindow/WordDocumentPart.h"
 #include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
@@ -92,6 +93,7 @@ class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public bordereau::WorkbookCommands,
               public EstimateSession,
+              public WindowFrame,
               public estimatefile::EstimateFileWindow,
               public bordereau::PricingWindow,
               public options::OptionsWindow,

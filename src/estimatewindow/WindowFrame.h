@@ -1,0 +1,59 @@
+// What the estimate window's frame answers itself: its controls and their
+// placing, the view switching, the tree's fill and the window's close. A part
+// reaches it through a reference handed at construction or
+// `Window->Find<WindowFrame>()`; what another part answers is reached through
+// that part's interface, never through the frame.
+#pragma once
+
+class QComboBox;
+class QLabel;
+class QString;
+class QTreeWidget;
+class QWidget;
+
+namespace sheet {
+class Workbook;
+}
+
+namespace estimatewindow {
+
+class WindowFrame {
+public:
+    virtual ~WindowFrame() = default;
+
+    // --- controls
+    virtual QTreeWidget* Catalog() const = 0;
+    // The note box of the tree; the status band of view B.
+    virtual QLabel* MText2() const = 0;
+    virtual QLabel* Frame10() const = 0;
+    // The time units and currencies of the labour page, the master currency of the currency page.
+    virtual QComboBox* Combo1() const = 0;
+    // The task sheet and bordereau's workbook; the environment's.
+    virtual sheet::Workbook& EstimateBook() const = 0;
+    virtual sheet::Workbook& EnvironWorkbook() = 0;
+
+    // --- placing and view switching
+    virtual int TwipsX(int pixels) const = 0;
+    virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
+    virtual void SetWindowBusy(bool busy) = 0;
+    virtual bool SwitchingViews() const = 0;
+    // The sheet's multi-line entry: on only while the selection is one cell of a text column
+    // of the minute sheet (index 2); every selection change of a sheet first switches it off.
+    virtual void SetTextEntryForSelection(int index) = 0;
+    // The main window and this one above all others for a second, then the focus back to the view.
+    virtual void GiveFocusToOtherWindow() = 0;
+
+    // --- the tree and the close
+    virtual void FillTreeOrFail(bool annotated) = 0;
+    virtual void CloseBecauseOf(const QString& message, int style, const QString& title) = 0;
+
+    // --- tasks, bookmarks, statements, environment, follow-up, options, files
+
+    // --- pricing and calculation
+
+    // --- minute, minute tools, nomenclature, rows import
+
+    // --- sheet layout, printing, mouse, tool state
+};
+
+} // namespace estimatewindow
