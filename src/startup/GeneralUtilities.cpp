@@ -259,9 +259,21 @@ double ParseLocalNumber(const QString& text)
     return value;
 }
 
+// Digits in groups of three split by a space, a no-break space or a narrow
+// one, as figures are shown: "2 262,50".
+static QString WithoutDigitGroups(const QString& text)
+{
+    static const QRegularExpression grouped(
+        QStringLiteral(R"(^[-+]?\d{1,3}(?:[ \x{00A0}\x{202F}]\d{3})+(?:[.,]\d*)?$)"));
+    if (!grouped.match(text).hasMatch())
+        return text;
+    static const QRegularExpression blanks(QStringLiteral(R"([ \x{00A0}\x{202F}])"));
+    return QString(text).remove(blanks);
+}
+
 bool ReadTypedNumber(const QString& text, double& number)
 {
-    QString local = text.trimmed();
+    QString local = WithoutDigitGroups(text.trimmed());
     if (!G().DecimalSeparator.isEmpty())
         local.replace(G().DecimalSeparator, QStringLiteral("."));
     local.replace(QLatin1Char(','), QLatin1Char('.'));

@@ -27,7 +27,8 @@ double RoundToDecimals(double value, int decimals);
 double ParseLocalNumber(const QString& text);
 
 // Reads a number the user typed, with DecimalSeparator, "," or "." before its
-// decimals; false for anything else, "nan" and "inf" included.
+// decimals, its digits grouped by three as shown or not; false for anything
+// else, "nan" and "inf" included.
 bool ReadTypedNumber(const QString& text, double& number);
 // A number written with "." whatever the user's decimal separator.
 QString WithDecimalPoint(QString text);

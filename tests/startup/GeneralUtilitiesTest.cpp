@@ -80,6 +80,37 @@ TEST(ParseLocalNumber, ReadsTheLeadingNumberWithTheLocalSeparator)
     EXPECT_DOUBLE_EQ(ParseLocalNumber(QStringLiteral("12.5")), 12.5);
 }
 
+TEST(ReadTypedNumber, TakesShownFiguresAndRefusesTheRest)
+{
+    G().DecimalSeparator = QStringLiteral(",");
+    const struct {
+        const char* text;
+        bool read;
+        double expected;
+    } cases[] = {
+        {"12,5", true, 12.5},
+        {" 12.5 ", true, 12.5},
+        {"2 262,50", true, 2262.5},
+        {"2\u00a0262,50", true, 2262.5},
+        {"-1\u202f234\u202f567", true, -1234567},
+        {"12 345.", true, 12345},
+        {"1 23", false, 0},
+        {"1  234", false, 0},
+        {"1234 567", false, 0},
+        {"1 234 kg", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        double number = 0;
+        EXPECT_EQ(ReadTypedNumber(QString::fromUtf8(c.text), number), c.read) << c.text;
+        if (c.read) {
+            EXPECT_DOUBLE_EQ(number, c.expected) << c.text;
+        }
+    }
+}
+
 TEST(TextCleaning, QuotesBecomeApostrophes)
 {
     EXPECT_EQ(ReplaceQuotesWithApostrophes(QStringLiteral("Câble \"R2V\" 3G1,5")), QStringLiteral("Câble 'R2V' 3G1,5"));
