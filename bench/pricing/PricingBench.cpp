@@ -108,7 +108,6 @@ public:
     bordereau::RowWriterSettings RowSettings() const override { return {}; }
     bool RowHeightsSetByHand() const override { return false; }
     void ReadInformation(int) override {}
-    void RebindMinuteKeepingPosition() override {}
     void RealignRecordsets() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {

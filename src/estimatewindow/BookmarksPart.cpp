@@ -5,6 +5,8 @@
 #include "database/DirectoryFiles.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteViewService.h"
+#include "estimate/nomenclature/NomenclatureEditing.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -107,7 +109,7 @@ QString BookmarksPart::BookmarkDescription() const
 
 std::pair<QString, int> BookmarksPart::OpenBookmarkedTask()
 {
-    host_.OpenTaskOfCurrentLine();
+    nomview::OpenTaskOfCurrentLine(*session_.Window);
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int row = sheet.activeCell().row;
     return {sheet.text(row, minute::TaskKeyColumn), int(sheet.number(row, minute::LineNumberSheetColumn))};
@@ -124,7 +126,7 @@ void BookmarksPart::ShowBookmarkedLine(const QString& task, int line)
     const bool alreadyShown = row > 0;
     if (!alreadyShown) {
         // The line belongs to a task the sheet does not show: the sheet shows it.
-        calc::MinutePosition position = host_.KeptMinutePosition();
+        calc::MinutePosition position = minute::MinuteViewOf(*session_.Window).KeptMinutePosition();
         position.SelectLines = false;
         calc::RebindMinuteRestoringPosition(minuteSheet_, position, task);
         row = SearchRowOfLine(sheet, task, line);
@@ -139,7 +141,7 @@ void BookmarksPart::ShowBookmarkedLine(const QString& task, int line)
     // Last: scrolling the active cell into view may leave the rows short of the view's bottom.
     if (alreadyShown && row > 0)
         FillViewDownToLastRow(sheet, view->Height());
-    host_.OpenTaskOfCurrentLine();
+    nomview::OpenTaskOfCurrentLine(*session_.Window);
 }
 
 } // namespace estimatewindow

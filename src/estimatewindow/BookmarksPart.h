@@ -28,9 +28,6 @@ namespace estimatewindow {
 class BookmarksHost {
 public:
     virtual ~BookmarksHost() = default;
-    // Makes the task of the active minute line the open one.
-    virtual void OpenTaskOfCurrentLine() = 0;
-    virtual calc::MinutePosition KeptMinutePosition() const = 0;
 };
 
 class BookmarksPart : public QObject, public tasks::BookmarkHost, public tasks::BookmarkCommands {

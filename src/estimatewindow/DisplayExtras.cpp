@@ -6,6 +6,7 @@
 #include "estimate/minute/HighlighterMarks.h"
 #include "estimate/minute/MinuteGroupBrackets.h"
 #include "estimate/minute/MinuteLineAttributes.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimate/minute/ScenarioColumns.h"
 #include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
@@ -61,7 +62,7 @@ void SheetLayoutPart::SetStabilo(qint16 color, qint16 icon)
     if (Window().TheWhereAmIString == QLatin1String("M")) {
         sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
         const int column = sheet.activeCell().col;
-        if (host_.SetTheMinuteRecordset(false)) {
+        if (minute::MinuteViewOf(*session_.Window).SetTheMinuteRecordset(false)) {
             if (sheet.number(sheet.activeCell().row, minute::LineNumberSheetColumn) == 0) {
                 ui::Beep();
             } else {
@@ -140,7 +141,7 @@ void SheetLayoutPart::MinuteSetFont(qint16 italic, qint16 bold, qint16 underline
         return;
     }
     sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
-    if (!host_.SetTheMinuteRecordset(false))
+    if (!minute::MinuteViewOf(*session_.Window).SetTheMinuteRecordset(false))
         return;
     const auto [first, last] = MarkedRows(sheet);
     minute::ChangeLineAttributes(sheet, session_.Minute.MCloneRecordset, first, last,
@@ -166,7 +167,7 @@ void SheetLayoutPart::MinShowGridLines(qint16 show)
 {
     if (Window().TheWhereAmIString == QLatin1String("M")) {
         session_.Options.ShowMinGrid = show != 0;
-        host_.BindToODBC(false);
+        minute::MinuteViewOf(*session_.Window).BindToODBC(false);
     } else if (Window().TheWhereAmIString == QLatin1String("N")) {
         session_.Options.NomShowGrid = show != 0;
     }

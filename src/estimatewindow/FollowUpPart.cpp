@@ -1,6 +1,7 @@
 // The work follow-up export of the estimate window.
 #include "estimatewindow/FollowUpPart.h"
 
+#include "estimate/minute/MinuteToolServices.h"
 #include "estimatefile/TrailingRows.h"
 #include "exchange/excel/MacroWindow.h"
 #include "exchange/followup/WorkFollowUp.h"
@@ -45,7 +46,7 @@ void FollowUpPart::TrimEstimateWorkbook()
 
 void FollowUpPart::StopFollowUpTimer()
 {
-    host_.StopOutsideProgramTimer(followup::FollowUpCaller);
+    session_.Window->Find<minute::MinuteToolServices>()->StopOutsideProgramTimer(followup::FollowUpCaller);
 }
 
 void FollowUpPart::ArmFollowUpTimer(int interval)

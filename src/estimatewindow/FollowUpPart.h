@@ -10,8 +10,6 @@ namespace estimatewindow {
 class FollowUpHost {
 public:
     virtual ~FollowUpHost() = default;
-    // Sets the caller mark of ConfigTimer and stops it.
-    virtual void StopOutsideProgramTimer(const QString& caller) = 0;
     virtual void GiveFocusToOtherWindow() = 0;
 };
 

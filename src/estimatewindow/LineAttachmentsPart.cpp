@@ -7,6 +7,7 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "exchange/word/WordDocument.h"
@@ -75,6 +76,11 @@ int LineAttachmentsPart::CurrentSheetLineNumber() const
     return qRound(sheet.number(sheet.activeCell().row, minute::LineNumberSheetColumn));
 }
 
+minute::MinuteViewService& LineAttachmentsPart::MinuteView() const
+{
+    return minute::MinuteViewOf(*session_.Window);
+}
+
 QString LineAttachmentsPart::RowTextWorkFile() const
 {
     const int slot = session_.Window->QuotationID;
@@ -91,7 +97,7 @@ bool LineAttachmentsPart::SeekCurrentLine()
     QByteArray kept;
     Recorded([&] { kept = line.Bookmark(); });
     const sheet::Sheet& sheet = session_.Workbooks[EstimateSession::MinuteSheetIndex]->sheet(1);
-    if (host_.SeekMinuteLineOfRow(sheet.activeCell().row))
+    if (MinuteView().SeekMinuteLineOfRow(sheet.activeCell().row))
         return true;
     ui::Beep();
     Recorded([&] { line.setBookmark(kept); });
@@ -151,7 +157,7 @@ void LineAttachmentsPart::EditRowText()
     const auto failed = [this] {
         DeleteRowTextTempFile();
         startup::EnableEstimateWindows(true);
-        host_.GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
     };
     dao::Recordset& line = session_.Minute.MinuteRecordset;
     if (!SeekCurrentLine()) {
@@ -200,7 +206,7 @@ void LineAttachmentsPart::RecordAndCloseMinuteWord()
                 RowTextFileStamp = file.lastModified();
                 RowTextFileHash = hash;
                 session_.Window->SetNeedToSave();
-                host_.QuicklyRebindTheODBC();
+                MinuteView().QuicklyRebindTheODBC();
             } else {
                 ui::MsgBox(Text(StoreFailedText) + QStringLiteral("\r\r") + failure, ui::vbCritical,
                            Text(StoreFailedTitle));
@@ -218,7 +224,7 @@ void LineAttachmentsPart::KillAttachment(bool document, int question, int title)
 {
     dao::Recordset& line = session_.Minute.MinuteRecordset;
     if (!SeekCurrentLine()) {
-        host_.GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     const QString prompt =
@@ -239,10 +245,10 @@ void LineAttachmentsPart::KillAttachment(bool document, int question, int title)
         if (!failure.isEmpty())
             ui::MsgBox(failure, ui::vbCritical);
         session_.Window->SetNeedToSave();
-        host_.QuicklyRebindTheODBC();
+        MinuteView().QuicklyRebindTheODBC();
         session_.Timer1.start();
     }
-    host_.GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 void LineAttachmentsPart::KillRowText()
@@ -268,8 +274,8 @@ void LineAttachmentsPart::EditArrayInRow()
 void LineAttachmentsPart::OpenArray(bool create)
 {
     auto* selection = session_.Window->Find<startup::MinuteSelection>();
-    if ((selection && selection->OnLineZero()) || !host_.SetTheMinuteRecordset(true)) {
-        host_.GiveFocusTOActiveControl();
+    if ((selection && selection->OnLineZero()) || !MinuteView().SetTheMinuteRecordset(true)) {
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     startup::EnableEstimateWindows(false);
@@ -294,16 +300,16 @@ void LineAttachmentsPart::OpenArray(bool create)
             ui::Beep();
     }
     startup::EnableEstimateWindows(true);
-    host_.GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 void LineAttachmentsPart::OpenLineWorkbook(bool load)
 {
     startup::Globals& g = startup::G();
-    if (!host_.SetTheMinuteRecordset(false))
+    if (!MinuteView().SetTheMinuteRecordset(false))
         return;
     dao::Recordset& line = session_.Minute.MinuteRecordset;
-    const minute::SubstitutionFields substitutes = host_.ShownSubstitutes();
+    const minute::SubstitutionFields substitutes = MinuteView().ShownSubstitutes();
     const auto field = [&](int slot) {
         QVariant value;
         Recorded([&] { value = line(slot).Value(); });
@@ -348,7 +354,7 @@ void LineAttachmentsPart::OpenLineWorkbook(bool load)
     const QString work = attachments::WorkbookWorkFile();
     const bool picked = g.DialogReply.compare(QLatin1String("PICKTHEFILE"), Qt::CaseInsensitive) == 0;
     g.DialogReply.clear();
-    if (!picked || !QFileInfo::exists(work) || !host_.SetTheMinuteRecordset(false))
+    if (!picked || !QFileInfo::exists(work) || !MinuteView().SetTheMinuteRecordset(false))
         return;
     session_.Window->SetNeedToSave();
     const QString returned = g.DialogParam1.toUpper();
@@ -395,9 +401,9 @@ void LineAttachmentsPart::OpenLineWorkbook(bool load)
             line.Update();
         });
     }
-    host_.QuicklyRebindTheODBC();
+    MinuteView().QuicklyRebindTheODBC();
     if (prices || quantity) {
-        host_.MinuteRecalcTask();
+        MinuteView().MinuteRecalcTask();
         if (corrected)
             ui::MsgBox(Text(OutOfBoundsText), ui::vbCritical);
     }

@@ -12,7 +12,7 @@
 #include <functional>
 
 namespace minute {
-struct SubstitutionFields;
+class MinuteViewService;
 }
 
 namespace estimatewindow {
@@ -21,18 +21,6 @@ struct EstimateSession;
 
 // What the part calls of the rest of the window.
 struct LineAttachmentsHost {
-    // Puts the minute recordset on the line of a minute sheet row: false when the row holds none.
-    std::function<bool(int row)> SeekMinuteLineOfRow;
-    // The minute sheet laid out again from the records, keeping its place.
-    std::function<void()> QuicklyRebindTheODBC;
-    std::function<void()> GiveFocusTOActiveControl;
-    // Puts the minute recordset on the line of the active row (moveDown: the next line
-    // row first); false, with its message, on a row that is no minute line.
-    std::function<bool(bool moveDown)> SetTheMinuteRecordset;
-    // The open task's minute recalculated and laid out again.
-    std::function<void()> MinuteRecalcTask;
-    // The user columns standing for the quantity, the unit price and the time per unit.
-    std::function<minute::SubstitutionFields()> ShownSubstitutes;
     // The open task's node text in the tree.
     std::function<QString()> OpenTaskNodeText;
 };
@@ -82,6 +70,7 @@ private:
     bool SeekCurrentLine();
     // The line number of the minute sheet's current row.
     int CurrentSheetLineNumber() const;
+    minute::MinuteViewService& MinuteView() const;
 
     EstimateSession& session_;
     LineAttachmentsHost host_;

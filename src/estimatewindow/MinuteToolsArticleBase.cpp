@@ -57,7 +57,8 @@ QString MinuteToolsPart::CurrentLineBaseSource()
 {
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Range area = sheet.selection().areas.front();
-    if (area.row1 != area.row2 || host_.CurrentMinuteLine() < 1 || !host_.SeekMinuteLineOfRow(sheet.activeCell().row))
+    if (area.row1 != area.row2 || MinuteView().CurrentMinuteLine() < 1 ||
+        !MinuteView().SeekMinuteLineOfRow(sheet.activeCell().row))
         return {};
     return ExistingBaseSource(session_.Minute.MinuteRecordset("DatabaseSource").Value().toString().trimmed());
 }

@@ -62,25 +62,25 @@ bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& 
         return InsertArticlesIntoClosedMinute(request);
     if (window_.TheWhereAmIString != QLatin1String("M"))
         return false;
-    if (!host_.SetTheMinuteRecordset(false)) {
-        host_.AssignSelLines();
+    if (!MinuteView().SetTheMinuteRecordset(false)) {
+        MinuteView().AssignSelLines();
         window_.GiveFocusTOActiveControl();
         return false;
     }
     const std::optional<std::vector<transfer::TransferArticle>> records = transfer::ReadTransferFile(request.file);
     if (!records)
         return false;
-    calc::MinutePosition position = host_.KeptMinutePosition();
+    calc::MinutePosition position = MinuteView().KeptMinutePosition();
     position.SelectLines = false;
     const QString key = session_.Minute.TaskCurrentlyOpen;
     const minute::ArticleInsertSettings settings = ArticleInsertSettingsOf(request);
     minute::ArticleInsertResult result;
     minute::KeptLineValues kept;
     try {
-        int line = host_.CurrentMinuteLine();
+        int line = MinuteView().CurrentMinuteLine();
         if (request.replaceCurrent) {
             // The selected lines, or the current one, give way to the articles; their values may be kept.
-            host_.AssignSelLines();
+            MinuteView().AssignSelLines();
             const bool selected = session_.Minute.FirstSelLine > 0;
             line = selected ? session_.Minute.FirstSelLine : line;
             const int last = selected ? session_.Minute.LastSelLine : line;
@@ -88,7 +88,7 @@ bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& 
                                       session_.Minute.Map.GetTheColFromField(minute::SlotDescription) > 0;
             kept = minute::ReadKeptLineValues(session_.WPRObject, key, line, last, descriptions,
                                               settings.QuantityPerUnitField);
-            host_.DeleteLinesOfOpenTask(line, last - line + 1);
+            MinuteView().DeleteLinesOfOpenTask(line, last - line + 1);
             session_.Minute.MinuteInErrorCalc = true;
             if (!request.groupInserting)
                 AskKeptLineValues(kept, *records);
@@ -107,7 +107,7 @@ bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& 
         session_.Minute.MinuteInErrorCalc = true;
     if ((session_.Minute.MinuteInErrorCalc || result.GroupLines) && session_.Minute.ODBCIsBinded &&
         !deferGroupRecalculation_)
-        host_.MinuteRecalcTask();
+        MinuteView().MinuteRecalcTask();
     else
         calc::RebindMinuteRestoringPosition(sheetHost_, position, key);
     return result.Inserted > 0;
@@ -127,7 +127,7 @@ bool MinuteToolsPart::InsertIntoTaskMinute(const QString& key, const std::functi
     session_.Minute.InsertingFromBOQ = true;
     setOpenTask(key);
     const bool inserted = insertFromSource();
-    host_.CloseTheTask(true);
+    MinuteView().CloseTheTask(true);
     setOpenTask(QString());
     session_.Minute.InsertingFromBOQ = false;
     return inserted;
@@ -156,7 +156,7 @@ bool MinuteToolsPart::InsertArticlesIntoClosedMinute(const transfer::MinuteInser
     ReportArticleInsertFailures(result);
     window_.SetNeedToSave();
     // The task's totals come from its lines, so that closing it gives the task its new cost.
-    host_.MinuteRecalcTask();
+    MinuteView().MinuteRecalcTask();
     return result.Inserted > 0;
 }
 
@@ -190,7 +190,7 @@ minute::ArticleInsertSettings MinuteToolsPart::ArticleInsertSettingsOf(const tra
     settings.GroupStructureShown = session_.Minute.Map.SHAREDFieldGroupStructure >= 1;
     settings.QuantityPerUnitField = minute::ShownUserColumnField(window_.QuotationID, minute::QuantityPerUnitCaption);
     settings.FormulasBeforeExtended = session_.Minute.Map.ThereAreFormulasBeforeExtended;
-    settings.Substitutes = host_.ShownSubstitutes();
+    settings.Substitutes = MinuteView().ShownSubstitutes();
     Quietly([&] {
         settings.InsideGroup =
             minute::MarksGroupMember(session_.Minute.MinuteRecordset("FreeField").Value().toString());

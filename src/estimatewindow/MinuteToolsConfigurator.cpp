@@ -18,6 +18,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "printing/ReportGenerator.h"
+#include "printing/ReportWindow.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
@@ -80,7 +81,7 @@ void MinuteToolsPart::ConfigTimer_Timer()
     ConfigTimer.stop();
     ConfigTimer.setInterval(ConfigTimerInterval);
     if (MyXTRNCaller == reports::ReportGeneratorCaller) {
-        host_.ReportGeneratorTick();
+        reports::ReportGeneratorTick(*window_.Find<reports::ReportWindow>());
         return;
     }
     if (MyXTRNCaller == followup::FollowUpCaller) {
@@ -133,9 +134,9 @@ void MinuteToolsPart::ImportConfiguratorAnswer()
         ui::MsgBox(Text(9733) + QLatin1Char(' ') + transferFile, ui::vbCritical);
     else if (answer) {
         // The block takes the place of the first selected line: its header carries that line's number.
-        host_.AssignSelLines();
+        MinuteView().AssignSelLines();
         key = session_.Minute.TaskCurrentlyOpen;
-        line = session_.Minute.FirstSelLine > 0 ? session_.Minute.FirstSelLine : host_.CurrentMinuteLine();
+        line = session_.Minute.FirstSelLine > 0 ? session_.Minute.FirstSelLine : MinuteView().CurrentMinuteLine();
         window_.SetNeedToSave();
         transfer::MinuteInsertRequest request{transferFile, transfer::ConfiguratorBaseLabel(x)};
         request.groupInserting = true;
@@ -190,13 +191,13 @@ void MinuteToolsPart::SelectConfiguratorBlock(const QString& key, int line)
     window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     session_.AddAMessageToSave = true;
     if (session_.Minute.MinuteInErrorCalc)
-        host_.MinuteRecalcTask();
+        MinuteView().MinuteRecalcTask();
     sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int first = ConfiguratorBlockRow(sheet, key, line);
     if (first < 1)
         return;
     sheet.setSelection(sheet::Range::cell(first, ConfiguratorFocusColumn));
-    host_.AssignSelLines();
+    MinuteView().AssignSelLines();
 }
 
 } // namespace estimatewindow

@@ -73,10 +73,10 @@ void MinuteToolsPart::PasteOneCell()
     const QString kept = clipboard;
     QString text = clipboard;
     int cancel = 0;
-    host_.F1Book2_StartEdit(text, cancel);
+    MinuteView().F1Book2_StartEdit(text, cancel);
     if (!cancel) {
         Pump();
-        host_.F1Book2_EndEdit(text, cancel);
+        MinuteView().F1Book2_EndEdit(text, cancel);
     }
     clipboard = kept;
     window_.GiveFocusTOActiveControl();
@@ -87,10 +87,10 @@ void MinuteToolsPart::TransferLineFromBordToMin()
     const auto giveUp = [this](bool beep) {
         if (beep)
             ui::Beep();
-        host_.AssignSelLines();
+        MinuteView().AssignSelLines();
         window_.GiveFocusTOActiveControl();
     };
-    if (!host_.SetTheMinuteRecordset(false))
+    if (!MinuteView().SetTheMinuteRecordset(false))
         return giveUp(false);
     const sheet::Sheet& lines = session_.Workbooks[2]->sheet(1);
     const int row = lines.activeCell().row;
@@ -106,8 +106,8 @@ void MinuteToolsPart::TransferLineFromBordToMin()
     });
     if (position < 0)
         return giveUp(true);
-    host_.AssignSelLines();
-    const sheet::Sheet& tasks = host_.EstimateBook().sheet(EstimateTaskSheet);
+    MinuteView().AssignSelLines();
+    const sheet::Sheet& tasks = Frame().EstimateBook().sheet(EstimateTaskSheet);
     const int taskRow = position + CopiesFirstTaskRow;
     const QString description = tasks.text(taskRow, BordereauDescriptionColumn).left(CopiedDescriptionLength);
     const QString unit = tasks.text(taskRow, BordereauUnitColumn).left(CopiedUnitLength);
@@ -128,11 +128,11 @@ void MinuteToolsPart::TransferLineFromBordToMin()
     const int status = session_.Minute.Map.TheIndexForGroupedStatus;
     if (session_.Minute.Map.ThereAreRowInColsShown && status > 0 && lines.text(row, status) == QLatin1String("C")) {
         for (int r = row + 1; r <= lines.lastRow() && lines.text(r, status) == QLatin1String("H"); ++r) {
-            if (!host_.SeekMinuteLineOfRow(r))
+            if (!MinuteView().SeekMinuteLineOfRow(r))
                 break;
             write();
         }
-        host_.SeekMinuteLineOfRow(row);
+        MinuteView().SeekMinuteLineOfRow(row);
     }
     window_.Find<calc::CalcWindow>()->MinuteRecalcTask(false, false);
     window_.GiveFocusTOActiveControl();

@@ -146,7 +146,7 @@ void MinuteToolsPart::SelectGroupOfCurrentRow()
     book.setRepaint(false);
     sheet.setSelection(sheet::Range{row, 1, last, LastGroupColumn});
     book.setRepaint(repaint);
-    host_.AssignSelLines();
+    MinuteView().AssignSelLines();
 }
 
 bool MinuteToolsPart::FindGroupInOpenWindow(QWidget* open, bool retrieve)

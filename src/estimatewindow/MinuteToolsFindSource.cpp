@@ -10,6 +10,7 @@
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/nomenclature/NomenclatureEditing.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
@@ -70,9 +71,9 @@ void MinuteToolsPart::FindTheCurrentArticle()
         if (IsBlockLineMark(BlockMarkOfRow(row))) {
             while (row > 1 && IsBlockLineMark(BlockMarkOfRow(row)))
                 --row;
-            if (!host_.SeekMinuteLineOfRow(row)) {
+            if (!MinuteView().SeekMinuteLineOfRow(row)) {
                 row = start;
-                host_.SeekMinuteLineOfRow(row);
+                MinuteView().SeekMinuteLineOfRow(row);
             }
         }
         if (BlockMarkOfRow(row) == QLatin1Char('T')) {
@@ -100,7 +101,7 @@ bool MinuteToolsPart::PositionOnMinuteRow()
         window_.GiveFocusTOActiveControl();
         return false;
     }
-    return host_.SetTheMinuteRecordset(false);
+    return MinuteView().SetTheMinuteRecordset(false);
 }
 
 bool MinuteToolsPart::PositionOnNomenclatureRow()
@@ -117,13 +118,15 @@ bool MinuteToolsPart::PositionOnNomenclatureRow()
         window_.GiveFocusTOActiveControl();
         return false;
     }
-    return host_.SetTheNomRecordset(grouping == 1 ? -1 : 0);
+    QString description, reference;
+    return window_.Find<nomview::NomenclatureEditing>()->SetTheNomRecordset(description, reference,
+                                                                            grouping == 1 ? -1 : 0);
 }
 
 void MinuteToolsPart::RestartConfiguratorOfBlock(int header, int last)
 {
     sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
-    if (!host_.SeekMinuteLineOfRow(header))
+    if (!MinuteView().SeekMinuteLineOfRow(header))
         return;
     dao::Recordset& line = session_.Minute.MinuteRecordset;
     const QString source = line("DatabaseSource").Value().toString().trimmed().toUpper();
@@ -151,8 +154,8 @@ void MinuteToolsPart::RestartConfiguratorOfBlock(int header, int last)
     // The whole block is selected: the answer takes its place.
     sheet.setActiveCell(header, sheet.activeCell().col);
     sheet.setSelection(sheet::Range{header, 1, last, LastBlockColumn});
-    host_.AssignSelLines();
-    if (!host_.SeekMinuteLineOfRow(header))
+    MinuteView().AssignSelLines();
+    if (!MinuteView().SeekMinuteLineOfRow(header))
         return;
     if (attachments::ConfigurationSwitch(QStringLiteral("EXCHANGE"), QStringLiteral("usebinaryfile"), configFile) &&
         !RestoreKeptFiles(configFile, folder))

@@ -67,9 +67,9 @@ void MinuteToolsPart::MinuteGroupTarget::InsertBlankLineAtCursor()
 {
     EstimateSession& session = tools_.session_;
     const QString key = session.Minute.TaskCurrentlyOpen;
-    calc::MinutePosition position = tools_.host_.KeptMinutePosition();
+    calc::MinutePosition position = tools_.MinuteView().KeptMinutePosition();
     position.SelectLines = false;
-    Quietly([&] { minute::InsertLinesFromHere(session.WPRObject, key, tools_.host_.CurrentMinuteLine(), 1); });
+    Quietly([&] { minute::InsertLinesFromHere(session.WPRObject, key, tools_.MinuteView().CurrentMinuteLine(), 1); });
     tools_.window_.SetNeedToSave();
     // The sheet shows the empty line and the cursor goes on the line after it.
     position.ActiveRow += 1;
@@ -88,13 +88,13 @@ void MinuteToolsPart::MinuteGroupTarget::DeferMinuteRecalculation(bool deferred)
 
 void MinuteToolsPart::MinuteGroupTarget::RecalculateMinute()
 {
-    tools_.host_.MinuteRecalcTask();
+    tools_.MinuteView().MinuteRecalcTask();
 }
 
 transfer::ReplacedLineLabels MinuteToolsPart::MinuteGroupTarget::CurrentLineLabels() const
 {
     transfer::ReplacedLineLabels labels;
-    if (!tools_.host_.SetTheMinuteRecordset(false))
+    if (!tools_.MinuteView().SetTheMinuteRecordset(false))
         return labels;
     Quietly([&] {
         const dao::Recordset& line = tools_.session_.Minute.MinuteRecordset;
@@ -112,7 +112,7 @@ int MinuteToolsPart::MinuteGroupTarget::SelectedConfigurationBlocks() const
 
 bool MinuteToolsPart::MinuteGroupTarget::SelectionOnAGroup() const
 {
-    return tools_.host_.RowIsOnAGroup();
+    return tools_.MinuteView().RowIsOnAGroup();
 }
 
 bool MinuteToolsPart::MinuteGroupTarget::WriteGroupVariables(sheet::Workbook& book)

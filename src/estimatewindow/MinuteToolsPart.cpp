@@ -9,8 +9,10 @@
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteToolStates.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/WindowFrame.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -80,6 +82,16 @@ sheet::SheetView* MinuteToolsPart::View(int index) const
     return window_.F1Book1(index);
 }
 
+minute::MinuteViewService& MinuteToolsPart::MinuteView() const
+{
+    return minute::MinuteViewOf(window_);
+}
+
+WindowFrame& MinuteToolsPart::Frame() const
+{
+    return *window_.Find<WindowFrame>();
+}
+
 void MinuteToolsPart::SetUpMinuteTools()
 {
     session_.Timer1.setInterval(MinuteToolTimerInterval);
@@ -106,13 +118,13 @@ void MinuteToolsPart::Timer1_Timer()
         return;
     minute::MinuteLineFacts line;
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
-    line.HasLine = host_.SeekMinuteLineOfRow(sheet.activeCell().row);
+    line.HasLine = MinuteView().SeekMinuteLineOfRow(sheet.activeCell().row);
     if (line.HasLine) {
         Quietly([&] {
             line.FreeField = session_.Minute.MinuteRecordset("FreeField").Value().toString();
             line.DataTextBytes = session_.Minute.MinuteRecordset("DataTextString").Value().toByteArray().size();
         });
-        host_.AssignSelLines();
+        MinuteView().AssignSelLines();
         line.SeveralRowsSelected = session_.Minute.FirstSelLine != session_.Minute.LastSelLine;
         line.GroupChangeIsLocked = session_.Options.GroupChangeIsLocked;
     }
@@ -150,7 +162,7 @@ void MinuteToolsPart::CommandX5_Click()
             sheet.setActiveCell(KeptOr(row, sheet.lastRow(), sheet.activeCell().row),
                                 KeptOr(col, sheet.lastCol(), sheet.activeCell().col));
             View(2)->setRepaint(repaint);
-            host_.F1Book2_SelChange();
+            MinuteView().F1Book2_SelChange();
         });
     }
     panel5_->hide();
@@ -171,7 +183,7 @@ void MinuteToolsPart::HideLinesWithoutQuantity(bool hide)
         return; // the minute is laid out with it when shown
     sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int column = std::max(1, sheet.activeCell().col);
-    host_.BindToODBC(false);
+    MinuteView().BindToODBC(false);
     toolbars::UpdateMenusForCurrentView(-1);
     // The first line shown, with the two rows above it.
     int row = 1;
@@ -187,7 +199,7 @@ void MinuteToolsPart::ShowTheRowsGrouped(bool grouped)
 {
     if (View(2)->isEditing())
         View(2)->abandonEdit();
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     session_.Options.TheRowsAreShownGrouped = grouped;
     const sheet::Sheet& before = session_.Workbooks[2]->sheet(1);
     const int column = before.activeCell().col;
@@ -220,7 +232,7 @@ void MinuteToolsPart::ShowTheRowsGrouped(bool grouped)
     if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
         if (toolbar::Tool* tool = bar->tool(QStringLiteral("ID_Masquerledetaildesgroupes")))
             tool->setState(grouped ? 1 : 0);
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
     window_.GiveFocusTOActiveControl();
 }
 

@@ -8,6 +8,9 @@
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSearch.h"
 #include "estimate/minute/MinuteToolCommands.h"
+#include "estimate/minute/MinuteToolServices.h"
+#include "estimate/minute/MinuteViewService.h"
+#include "estimatewindow/WindowFrame.h"
 #include "startup/MinuteArticleTarget.h"
 #include "startup/MinuteSelection.h"
 #include "startup/MinuteUndo.h"
@@ -70,57 +73,15 @@ inline constexpr int HighestStructureLevel = 8;
 class MinuteToolsHost {
 public:
     virtual ~MinuteToolsHost() = default;
-    // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
-    virtual void AssignSelLines() = 0;
-    // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
-    virtual void BindToODBC(bool mapOnly) = 0;
     virtual void CalculPartiel() = 0;
-    // Writes the open minute's totals into its header line and, through
-    // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
-    // also forgets the open task. fromSaving: a save closes it, the estimate's selling
-    // prices are not marked for a global recalculation.
-    virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
-    virtual int CurrentMinuteLine() const = 0;
-    // Deletes `count` lines from `first` and takes their totals off the minute's.
-    virtual minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count) = 0;
     // A key typed on the environment sheet: a letter chooses in the cell combo, a
     // coefficient typed in price mode 1 forces its row.
     virtual void EnvironSheetKeyPress(int& keyAscii) = 0;
-    virtual sheet::Workbook& EnvironWorkbook() = 0;
-    virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual void F1Book2_StartEdit(QString& editString, int& cancel) = 0;
-    virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
-    virtual void F1Book2_SelChange() = 0;
     virtual int GetNbDecRoundedPriceInMinutes() const = 0;
     virtual QString GetNextLeafTaskKey(const QString& key) = 0;
-    virtual calc::MinutePosition KeptMinutePosition() const = 0;
-    // Recalculates the open task's whole minute through the task recalculation
-    // and lays the sheet out again, keeping the place.
-    virtual void MinuteRecalcTask() = 0;
-    // Makes the task of the active minute line the open one.
-    virtual void OpenTaskOfCurrentLine() = 0;
-    // Whether the selected minute rows lie within one group of lines.
-    virtual bool RowIsOnAGroup() = 0;
-    // Puts MinuteRecordset on the line of a minute sheet row: false when the row holds none.
-    virtual bool SeekMinuteLineOfRow(int row) = 0;
-    // LastLineInMinute from the open task's last line; unchanged when the seek fails.
-    virtual void SetLastLineInMinute() = 0;
-    // Puts the minute recordset on the line of the active row (moveDown: the next
-    // line row first); false, with its message, on a row that is no minute line.
-    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
-    // View N: the minute recordset on the line `offset` rows below the current row; false,
-    // with its message, when there is none.
-    virtual bool SetTheNomRecordset(int offset) = 0;
-    virtual void SetWindowBusy(bool busy) = 0;
-    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
-    // A value typed into the minute sheet: checked, stored, the line recalculated
-    // and shown, the totals refreshed. `text` becomes what the cell keeps.
-    virtual void StoreTypedMinuteValue(QString& text) = 0;
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     virtual void TimerGroupStructure_Timer() = 0;
 
-    // A tick of ConfigTimer while the report generator is followed.
-    virtual void ReportGeneratorTick() = 0;
     // A tick of ConfigTimer while the work follow-up program is followed.
     virtual void FollowUpTick() = 0;
 
@@ -128,7 +89,10 @@ public:
     virtual void StatMeUp() = 0;
 };
 
-class MinuteToolsPart : public QObject, public minute::MinuteToolCommands, public startup::MinuteArticleTarget {
+class MinuteToolsPart : public QObject,
+                        public minute::MinuteToolCommands,
+                        public minute::MinuteToolServices,
+                        public startup::MinuteArticleTarget {
     Q_OBJECT
 
 public:
@@ -194,7 +158,7 @@ public:
     // Articles or groups dropped on the task `key` of the task sheet or bordereau:
     // `insertFromSource` (the source window's insertion through the transfer file)
     // fills that task's minute while it is not open; the task then takes its totals.
-    bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource);
+    bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource) override;
     // The open minute as the target of the group windows' insertions.
     transfer::GroupInsertTarget& GroupTarget();
     // View M's way into the article bases: the base the current line came from, proposed in
@@ -208,7 +172,7 @@ public:
     void ConnectConfigTimer();
     // `firstInterval` 0: the timer's own interval.
     void AwaitOutsideProgram(const QString& caller, int firstInterval) override;
-    void StopOutsideProgramTimer(const QString& caller);
+    void StopOutsideProgramTimer(const QString& caller) override;
     // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator, "RGEN" for
     // the report generator.
     QString MyXTRNCaller;
@@ -219,7 +183,7 @@ public:
     void SetUpPickerLists();
     // An edit started with the cell's content (F2, double click) in a list column opens
     // the list instead: true when it did, and the edit is refused.
-    bool PickerListInsteadOfEdit(const QString& editString);
+    bool PickerListInsteadOfEdit(const QString& editString) override;
     // The minute's picker lists (minute::PickerListKind) and the button under an open one.
     minute::MinutePickerList* SupplyList = nullptr;
     minute::MinutePickerList* HoursList = nullptr;
@@ -236,6 +200,9 @@ public:
 private:
     // View `index` of the window (0 estimate, 1 environment, 2 minute).
     sheet::SheetView* View(int index) const;
+    // The minute view and the window's frame.
+    minute::MinuteViewService& MinuteView() const;
+    WindowFrame& Frame() const;
 
     // --- minute searches and statistics
     // The next line with the search's text (or mark).

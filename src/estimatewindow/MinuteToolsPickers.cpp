@@ -194,7 +194,7 @@ bool MinuteToolsPart::PickerListInsteadOfEdit(const QString& editString)
 void MinuteToolsPart::FillUserList(minute::MinutePickerList* list, int page, bool nameFirst)
 {
     list->clear();
-    const sheet::Sheet& entries = host_.EnvironWorkbook().sheet(page);
+    const sheet::Sheet& entries = Frame().EnvironWorkbook().sheet(page);
     QStringList used;
     QStringList free;
     for (int row = FirstUserListRow; row <= LastUserListRow; ++row) {
@@ -218,7 +218,7 @@ void MinuteToolsPart::OpenPickerList(minute::MinutePickerList* list, int kind)
     int cancel = 0;
     {
         const QScopedValueRollback<bool> opening(session_.Keys.OpeningPickerList, true);
-        host_.F1Book2_StartEdit(proposed, cancel);
+        MinuteView().F1Book2_StartEdit(proposed, cancel);
     }
     if (cancel != 0)
         return;
@@ -284,7 +284,7 @@ void MinuteToolsPart::PickerList_Pick(const QString& item)
     QString code = minute::PickedCode(
         item, PickerListKind >= minute::FirstUserListPicker,
         minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown));
-    host_.StoreTypedMinuteValue(code);
+    MinuteView().StoreTypedMinuteValue(code);
     ClosePickerList();
 }
 
@@ -313,7 +313,7 @@ void MinuteToolsPart::EditButton_Click()
             minute::NameComesFirst(session_.Options.ThirdEnvirWord, session_.Minute.Map.ThereAreRowInColsShown));
     const int number = code.toInt();
     code = QString::number(number);
-    host_.StoreTypedMinuteValue(code);
+    MinuteView().StoreTypedMinuteValue(code);
     const estimatefile::EstimateOptions& options = session_.Options;
     const bool refused = (kind == minute::CurrencyPicker && (options.SecondEnvirWord & CurrencyPageLockedBit)) ||
                          (userList && !UserListPagePresent(kind, options.SecondEnvirWord, options.ThirdEnvirWord));
@@ -336,11 +336,11 @@ void MinuteToolsPart::EditButton_Click()
                      : kind == minute::HoursPicker  ? EnvironLabourPage
                                                     : kind;
     window_.MenuStrip(QStringLiteral("E"));
-    if (window_.TheWhereAmIString != QLatin1String("E") || page > host_.EnvironWorkbook().sheetCount())
+    if (window_.TheWhereAmIString != QLatin1String("E") || page > Frame().EnvironWorkbook().sheetCount())
         return;
     ShowReturnButton();
-    host_.EnvironWorkbook().setCurrentSheet(page);
-    sheet::Sheet& target = host_.EnvironWorkbook().sheet(page);
+    Frame().EnvironWorkbook().setCurrentSheet(page);
+    sheet::Sheet& target = Frame().EnvironWorkbook().sheet(page);
     target.setTopLeft(target.topRow(), 1);
     target.setActiveCell(number + FirstUserListRow, 2);
     View(1)->ShowActiveCell();

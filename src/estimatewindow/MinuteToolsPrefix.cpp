@@ -42,8 +42,8 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
     const auto lineOf = [&](int row) { return int(sheet.number(row, minute::LineNumberSheetColumn)); };
     const int first = std::max(1, std::min(lineOf(selected.row1), lineOf(selected.row2)));
     const int last = std::max(lineOf(selected.row1), lineOf(selected.row2));
-    transfer::PrefixLookupRequest request =
-        PrefixLookupRequestOf(session_, host_.ShownSubstitutes(), session_.Minute.TaskCurrentlyOpen, first, last);
+    transfer::PrefixLookupRequest request = PrefixLookupRequestOf(session_, MinuteView().ShownSubstitutes(),
+                                                                  session_.Minute.TaskCurrentlyOpen, first, last);
     if (selected.col1 == selected.col2) {
         for (const int slot : transfer::PrefixLookupFields)
             if (session_.Minute.Map.GetTheColFromField(slot) == selected.col1)
@@ -53,13 +53,13 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
     request.ImportRunToUpdate = importRunToUpdate;
     request.SelectLine = [this, &sheet](int line) {
         if (detail::SelectRowOfLine(sheet, session_.Minute.TaskCurrentlyOpen, line))
-            host_.SetTheMinuteRecordset(false);
+            MinuteView().SetTheMinuteRecordset(false);
     };
     // The empty line after the last one is shown before the group takes that line's place.
     request.AddLineAfterLast = [this, add = request.AddLineAfterLast](int line) {
-        calc::MinutePosition position = host_.KeptMinutePosition();
+        calc::MinutePosition position = MinuteView().KeptMinutePosition();
         add(line);
-        host_.SetLastLineInMinute();
+        MinuteView().SetLastLineInMinute();
         calc::RebindMinuteRestoringPosition(sheetHost_, position, session_.Minute.TaskCurrentlyOpen);
     };
     session_.Timer1.stop();
@@ -69,7 +69,7 @@ void MinuteToolsPart::ReplaceSelectedLinesFromBases(bool importRun, bool importR
     if (result.Changed) {
         window_.SetNeedToSave();
         window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
-        host_.MinuteRecalcTask();
+        MinuteView().MinuteRecalcTask();
     }
     session_.Timer1.start();
     if (g.DialogParam10 != QLatin1String("DONOTGIVEFOCUS"))

@@ -91,12 +91,12 @@ bool MinuteToolsPart::BeginDataItem(calc::MinutePosition& position)
     G().OperationRunning = true;
     if (selection_.OnLineZero())
         return false;
-    if (!host_.SetTheMinuteRecordset(false)) {
-        host_.AssignSelLines();
+    if (!MinuteView().SetTheMinuteRecordset(false)) {
+        MinuteView().AssignSelLines();
         return false;
     }
-    position = host_.KeptMinutePosition();
-    host_.AssignSelLines();
+    position = MinuteView().KeptMinutePosition();
+    MinuteView().AssignSelLines();
     return true;
 }
 
@@ -117,7 +117,7 @@ std::vector<int> MinuteToolsPart::LinesOfDataItem(bool& wholeLines) const
     wholeLines = first >= 1;
     std::vector<int> lines;
     if (!wholeLines) {
-        lines.push_back(host_.CurrentMinuteLine());
+        lines.push_back(MinuteView().CurrentMinuteLine());
         return lines;
     }
     for (int line = first; line <= last; ++line)
@@ -132,7 +132,7 @@ transfer::MinuteLinesForArticles MinuteToolsPart::LinesForArticles() const
     lines.estimate = session_.WPRObject;
     lines.taskKey = session_.Minute.TaskCurrentlyOpen;
     lines.lines = LinesOfDataItem(lines.wholeLines);
-    const minute::SubstitutionFields substitutes = host_.ShownSubstitutes();
+    const minute::SubstitutionFields substitutes = MinuteView().ShownSubstitutes();
     lines.priceField = FieldOfSlot(substitutes.PricePerUnit);
     lines.timeField = FieldOfSlot(substitutes.TimePerUnit);
     lines.forcedPriceField = FieldOfSlot(substitutes.FreeDouble2);
@@ -216,7 +216,7 @@ void MinuteToolsPart::RecordLinesAsGroup()
         return EndDataItem(&position);
     }
     transfer::GroupRecordingRequest request;
-    const QString quantityField = FieldOfSlot(host_.ShownSubstitutes().Quantity);
+    const QString quantityField = FieldOfSlot(MinuteView().ShownSubstitutes().Quantity);
     const QString levelField = FieldOfSlot(session_.Minute.Map.SHAREDFieldGroupStructure);
     request.structureShown = !levelField.isEmpty();
     std::set<int> levels;

@@ -22,7 +22,7 @@ constexpr int AskKeepDescriptionsBit = 0x200; // FourthEnvirWord
 
 void MinuteToolsPart::RefreshSelectedLines()
 {
-    host_.AssignSelLines();
+    MinuteView().AssignSelLines();
     const int first = std::min(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
     const int last = std::max(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
     if (first < 1) {
@@ -35,7 +35,7 @@ void MinuteToolsPart::RefreshSelectedLines()
     request.TaskKey = session_.Minute.TaskCurrentlyOpen;
     request.FirstLine = first;
     request.LastLine = last;
-    request.Settings = LineUpdateEstimateOf(session_, host_.ShownSubstitutes());
+    request.Settings = LineUpdateEstimateOf(session_, MinuteView().ShownSubstitutes());
     request.AskKeepDescriptions = (session_.Options.FourthEnvirWord & AskKeepDescriptionsBit) != 0;
     dao::ErrorNumberOf([&] {
         dao::Recordset lines = session_.WPRObject.OpenRecordset(

@@ -98,19 +98,19 @@ void MinuteToolsPart::ImportSchemelectPartsList()
         return;
     }
     const int count = int(parts->size());
-    host_.SetLastLineInMinute();
+    MinuteView().SetLastLineInMinute();
     if (count + session_.Minute.LastLineInMinute + 1 > MinuteLineLimit)
         return refuse(7021, ui::vbCritical);
     if (count == 0)
         return;
     ui::BusyCursor busy;
     const QString key = session_.Minute.TaskCurrentlyOpen;
-    const int first = host_.CurrentMinuteLine();
+    const int first = MinuteView().CurrentMinuteLine();
     session_.Minute.MinuteInErrorCalc = true;
     minute::InsertLinesFromHere(session_.WPRObject, key, first, count);
     const QString failure = FillPartsLines(session_.WPRObject, key, first, *parts);
-    host_.SetLastLineInMinute();
-    host_.MinuteRecalcTask();
+    MinuteView().SetLastLineInMinute();
+    MinuteView().MinuteRecalcTask();
     if (!failure.isEmpty())
         ui::MsgBox(failure, ui::vbCritical);
     SelectImportedLines(key, first, count);
@@ -130,7 +130,7 @@ void MinuteToolsPart::SelectImportedLines(const QString& key, int first, int cou
     const int column = session_.Minute.Map.GetTheColFromField(DescriptionSlot);
     sheet.setSelection(sheet::Range::rows(row, row + count - 1));
     sheet.setActiveCell(row, column);
-    host_.AssignSelLines();
+    MinuteView().AssignSelLines();
 }
 
 } // namespace estimatewindow

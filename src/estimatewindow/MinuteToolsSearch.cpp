@@ -9,6 +9,7 @@
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteSearch.h"
+#include "estimate/nomenclature/NomenclatureEditing.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -115,13 +116,13 @@ void MinuteToolsPart::FindNextMinuteAnomaly()
 MinuteToolsPart::MinuteSearchOutcome MinuteToolsPart::SearchMinutes(bool allTasks, const minute::MinuteLineTest& test)
 {
     MinuteSearchOutcome outcome;
-    if (!host_.SetTheMinuteRecordset(true))
+    if (!MinuteView().SetTheMinuteRecordset(true))
         return outcome;
     outcome.Searched = true;
     const QString startTask = session_.Minute.MinuteRecordset("TaskIndex").Value().toString();
     const int startLine = session_.Minute.MinuteRecordset("LineNumber").Value().toInt();
     std::optional<minute::MinuteLineRef> found;
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     try {
         found = minute::FindNextMinuteLine(
             session_.WPRObject, startTask, startLine, allTasks, session_.Minute.Map.ThereAreRowInColsShown,
@@ -129,7 +130,7 @@ MinuteToolsPart::MinuteSearchOutcome MinuteToolsPart::SearchMinutes(bool allTask
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
     if (!found) {
         window_.GiveFocusTOActiveControl();
         return outcome;
@@ -142,7 +143,7 @@ MinuteToolsPart::MinuteSearchOutcome MinuteToolsPart::SearchMinutes(bool allTask
     int row = SearchRowOfLine(sheet, found->Task, found->Line);
     if (row == 0) {
         // A task the sheet does not show: the sheet shows it.
-        calc::MinutePosition position = host_.KeptMinutePosition();
+        calc::MinutePosition position = MinuteView().KeptMinutePosition();
         position.SelectLines = false;
         calc::RebindMinuteRestoringPosition(sheetHost_, position, found->Task);
         row = SearchRowOfLine(sheet, found->Task, found->Line);
@@ -152,8 +153,8 @@ MinuteToolsPart::MinuteSearchOutcome MinuteToolsPart::SearchMinutes(bool allTask
         View(2)->ShowActiveCell();
     }
     if (found->Task != startTask)
-        host_.OpenTaskOfCurrentLine();
-    host_.SetTheMinuteRecordset(false);
+        nomview::OpenTaskOfCurrentLine(window_);
+    MinuteView().SetTheMinuteRecordset(false);
     window_.GiveFocusTOActiveControl();
     return outcome;
 }

@@ -41,15 +41,15 @@ void MinuteToolsPart::ShowMinuteStatistics()
     startup::Globals& g = G();
     if (selection_.OnLineZero())
         return;
-    if (!host_.SetTheMinuteRecordset(false)) {
-        host_.AssignSelLines();
+    if (!MinuteView().SetTheMinuteRecordset(false)) {
+        MinuteView().AssignSelLines();
         return;
     }
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const QString key = sheet.text(sheet.activeCell().row, minute::TaskKeyColumn);
     if (key.size() != minute::TaskKeyLength) {
         ui::Beep();
-        host_.AssignSelLines();
+        MinuteView().AssignSelLines();
         return;
     }
     const QString keptIndex = session_.WPRCloneRecordset.Index();
@@ -75,24 +75,24 @@ void MinuteToolsPart::ShowMinuteStatistics()
     if (!taskFound) {
         ui::Beep();
         giveTaskRecordBack();
-        host_.AssignSelLines();
+        MinuteView().AssignSelLines();
         return;
     }
-    if (!host_.SetTheMinuteRecordset(false)) {
+    if (!MinuteView().SetTheMinuteRecordset(false)) {
         giveTaskRecordBack();
-        host_.AssignSelLines();
+        MinuteView().AssignSelLines();
         return;
     }
     Quietly([&] { session_.Minute.MCloneRecordset.setBookmark(session_.Minute.MinuteRecordset.Bookmark()); });
-    host_.AssignSelLines();
+    MinuteView().AssignSelLines();
     QCoreApplication::processEvents();
-    host_.AssignSelLines();
+    MinuteView().AssignSelLines();
     const int priceDigits = host_.GetNbDecRoundedPriceInMinutes();
     int first = std::min(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
     int last = std::max(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
     const bool selected = first >= 1;
     if (!selected) {
-        host_.SetLastLineInMinute();
+        MinuteView().SetLastLineInMinute();
         first = 1;
         last = session_.Minute.LastLineInMinute;
     }

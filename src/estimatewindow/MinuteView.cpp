@@ -24,6 +24,7 @@
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteRecalcInputs.h"
 #include "estimate/minute/MinuteSheetBuild.h"
+#include "estimate/minute/MinuteToolServices.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteViewSetup.h"
@@ -128,7 +129,7 @@ sheet::Workbook& MinuteViewPart::TaskBook()
 
 sheet::Workbook& MinuteViewPart::EnvironWorkbook()
 {
-    return host_.EnvironWorkbook();
+    return Frame().EnvironWorkbook();
 }
 
 dao::Database MinuteViewPart::MinuteDatabase()
@@ -158,7 +159,12 @@ minute::MinuteToolCommands& MinuteViewPart::Tools() const
 
 bool MinuteViewPart::SwitchingViews() const
 {
-    return host_.SwitchingViews();
+    return Frame().SwitchingViews();
+}
+
+WindowFrame& MinuteViewPart::Frame() const
+{
+    return *session_.Window->Find<WindowFrame>();
 }
 
 void MinuteViewPart::WriteRecalcInAllWPRRecords()
@@ -243,9 +249,9 @@ void MinuteViewPart::F1Book2_SelChange()
         Quietly([&] { ShapeMinuteSelection(); });
     else
         FollowNomenclatureSelection();
-    host_.SetTextEntryForSelection(MinuteSheetIndex);
+    Frame().SetTextEntryForSelection(MinuteSheetIndex);
     // The keys' own moves open the task once, after the last key.
-    if (!session_.RunningRecall && !host_.SwitchingViews() && !session_.Keys.MinuteVerticalMove &&
+    if (!session_.RunningRecall && !Frame().SwitchingViews() && !session_.Keys.MinuteVerticalMove &&
         !session_.Keys.MinuteKeyBusy)
         FollowMinuteSelection();
     if (session_.Minute.Map.ThereAreRowInColsShown)
@@ -528,7 +534,7 @@ bool MinuteViewPart::SetTheMinuteRecordset(bool moveDown)
         session_.TaskCurrentlyOpen = key;
         return true;
     }
-    if (!host_.SwitchingViews())
+    if (!Frame().SwitchingViews())
         ui::MsgBox(Text(1424) + QStringLiteral("\r\r") + Text(5317), ui::vbInformation);
     GiveFocusTOActiveControl();
     return false;
@@ -601,8 +607,8 @@ void MinuteViewPart::EmulateMinuteForm_Activate()
         facts.ForcedMode = tasks("WPRForcedMode").Value().toBool();
         const int index = session_.Tree.indexOf(facts.SharedRelativeBoxPosition);
         if (index >= 0 && session_.items_[std::size_t(index)]) {
-            host_.Catalog()->setCurrentItem(session_.items_[std::size_t(index)]);
-            host_.Catalog()->scrollToItem(session_.items_[std::size_t(index)]);
+            Frame().Catalog()->setCurrentItem(session_.items_[std::size_t(index)]);
+            Frame().Catalog()->scrollToItem(session_.items_[std::size_t(index)]);
         }
         host_.ReadInformation(0);
         facts.PROldAmountOfMinute = tasks("WPRPRDataFromMinute").Value().toDouble();
@@ -710,14 +716,14 @@ void MinuteViewPart::MinuteRecalcTask()
     g.DialogParam4 = calc::kModeRecalc;
     g.DialogValue2 = g.DialogValue3 = g.DialogValue4 = g.DialogValue5 = g.DialogValue6 = 0;
     calc::CalcContext context = host_.EstimateRunContext();
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     DefineIfRowsShouldBeShown(true);
     try {
         calc::RecalculateTasks(context, true);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
     if (g.DialogValue6 != -1) {
         session_.Minute.MinuteInErrorCalc = true;
     } else {
@@ -735,8 +741,8 @@ void MinuteViewPart::MinuteRecalcTask()
 
 void MinuteViewPart::CloseTheTask(bool giveBackControl, bool fromSaving)
 {
-    host_.MText2()->clear();
-    host_.MText2()->hide();
+    Frame().MText2()->clear();
+    Frame().MText2()->hide();
     session_.Minute.ColumnAtClose = session_.Workbooks[2]->sheet(1).activeCell().col;
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
     if (session_.Minute.TaskCurrentlyOpen.isEmpty() || key.trimmed().isEmpty())
@@ -952,7 +958,7 @@ void MinuteViewPart::F1Book2_StartEdit(QString& editString, int& cancel)
         GiveFocusTOActiveControl();
         return;
     }
-    if (host_.PickerListInsteadOfEdit(editString)) {
+    if (session_.Window->Find<minute::MinuteToolServices>()->PickerListInsteadOfEdit(editString)) {
         cancel = 1;
         return;
     }
@@ -1280,7 +1286,7 @@ void MinuteViewPart::RollBackTheTrans()
 
 QString MinuteViewPart::MinuteKeyOfSelectedTask()
 {
-    const QTreeWidgetItem* item = host_.Catalog()->currentItem();
+    const QTreeWidgetItem* item = Frame().Catalog()->currentItem();
     if (!item)
         return {};
     const int position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
@@ -1364,7 +1370,7 @@ void MinuteViewPart::LeaveMinuteView()
 
 void MinuteViewPart::LayOutMinutePanel(int left, int width, int height)
 {
-    host_.Place(panel_, left, 0, width, height);
+    Frame().Place(panel_, left, 0, width, height);
     panel_->show();
     ReEvaluateMinuteSize();
 }

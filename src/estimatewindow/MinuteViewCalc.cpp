@@ -65,7 +65,8 @@ public:
     }
     QString TaskPath(int position) override
     {
-        return startup::GetTaskPathWithoutCodes(*host_.Catalog(), position, QStringLiteral("\\"));
+        return startup::GetTaskPathWithoutCodes(*session_.Window->Find<WindowFrame>()->Catalog(), position,
+                                                QStringLiteral("\\"));
     }
     void MarkChanged() override
     {
@@ -132,7 +133,7 @@ void MinuteViewPart::MMnuCalcItem_Click(qint16 index)
 {
     if (view_->isEditing())
         view_->abandonEdit();
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     view_->setEnabled(false);
     switch (MinuteCalcItem(index)) {
     case MinuteCalcItem::PartialSum: host_.CalculPartiel(); break;
@@ -145,7 +146,7 @@ void MinuteViewPart::MMnuCalcItem_Click(qint16 index)
     default: break;
     }
     session_.Timer1.start();
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
     view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }
@@ -157,7 +158,7 @@ void MinuteViewPart::MMnuVentilItem_Click(qint16 index)
     if (view_->isEditing())
         view_->abandonEdit();
     startup::EnableEstimateWindows(false);
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     view_->setEnabled(false);
     {
         options::LoadParam dialog(options_, calc_, frame_);
@@ -176,7 +177,7 @@ void MinuteViewPart::MMnuVentilItem_Click(qint16 index)
         MinuteRecalcTask();
         session_.Timer1.start();
     }
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
     startup::EnableEstimateWindows(true);
     view_->setEnabled(true);
     GiveFocusTOActiveControl();

@@ -41,11 +41,12 @@ void MinuteViewPart::ConnectMinuteViewControls()
 
 void MinuteViewPart::ReEvaluateMinuteSize()
 {
-    const minute::MinuteViewGeometry g = minute::ReEvaluateMinuteSize(
-        host_.TwipsX(panel_->width()), ui::PixelsToTwipsY(panel_->height()), ui::PixelsToTwipsY(minuteInfo_->height()),
-        SSCheck1->isChecked(), session_.Window->TheWhereAmIString == QLatin1String("N"));
+    const minute::MinuteViewGeometry g =
+        minute::ReEvaluateMinuteSize(Frame().TwipsX(panel_->width()), ui::PixelsToTwipsY(panel_->height()),
+                                     ui::PixelsToTwipsY(minuteInfo_->height()), SSCheck1->isChecked(),
+                                     session_.Window->TheWhereAmIString == QLatin1String("N"));
     const auto place = [this](QWidget* widget, const QRect& r) {
-        host_.Place(widget, r.x(), r.y(), r.width(), r.height());
+        Frame().Place(widget, r.x(), r.y(), r.width(), r.height());
     };
     place(minuteInfo_, g.Frame);
     minuteInfo_->setVisible(g.FrameShown);
@@ -107,7 +108,7 @@ void MinuteViewPart::VScroll2_Change(int value)
         view_->abandonEdit();
     int key = value > PageScrollRest ? ui::vbKeyPageDown : ui::vbKeyPageUp;
     int shift = 0;
-    host_.MinuteSheetKeyDown(key, shift);
+    Frame().MinuteSheetKeyDown(key, shift);
     SetMinuteScrollRange();
     VScroll2->setValue(PageScrollRest);
     view_->ShowActiveCell();

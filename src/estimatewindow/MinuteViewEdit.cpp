@@ -139,7 +139,7 @@ bool MinuteViewPart::OnLineZero()
     const int row = sheet.activeCell().row;
     const QString key = sheet.text(row, minute::TaskKeyColumn);
     const auto refuse = [this](int reason) {
-        if (!host_.SwitchingViews())
+        if (!Frame().SwitchingViews())
             ui::MsgBox(Text(1424) + CR + CR + Text(reason), ui::vbInformation);
         GiveFocusTOActiveControl();
         return true;
@@ -257,7 +257,7 @@ void MinuteViewPart::MMnuEditItem_Click(qint16 index)
         view_->abandonEdit();
     if (index != EditFind && OnLineZero())
         return;
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     view_->setEnabled(false);
     if (session_.Minute.HideNonQtyRows) {
         ui::MsgBox(Text(7510), ui::vbExclamation);
@@ -291,7 +291,7 @@ void MinuteViewPart::MMnuEditItem_Click(qint16 index)
             ui::MsgBox(DescribeFailure(error), ui::vbCritical);
         }
     }
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
     view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }

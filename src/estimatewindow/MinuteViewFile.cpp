@@ -28,7 +28,7 @@ void MinuteViewPart::MMnuFileItem_Click(qint16 index)
 {
     if (view_->isEditing())
         view_->abandonEdit();
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     view_->setEnabled(false);
     sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     switch (index) {
@@ -45,7 +45,7 @@ void MinuteViewPart::MMnuFileItem_Click(qint16 index)
     case FilePrint: PrintMinuteRows(); break;
     default: break;
     }
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
     view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }

@@ -79,7 +79,7 @@ void MinuteViewPart::ShowOpenTaskOnEstimateSheet()
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
     if (session_.Window->TheWhereAmIString != QLatin1String("M") || key == minute::HatMinuteKey)
         return;
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = Frame().EstimateBook();
     const sheet::Sheet& tasks = book.sheet(EstimateTaskSheet);
     const int taskRow = TaskSheetRowOfKey(tasks, key);
     if (taskRow == 0) {

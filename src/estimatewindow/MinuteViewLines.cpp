@@ -53,7 +53,7 @@ QString MinuteViewPart::GetFirstMinuteInDevis()
             continue;
         const int index = session_.Tree.indexOf(position);
         if (index >= 0 && session_.items_[std::size_t(index)])
-            host_.Catalog()->setCurrentItem(session_.items_[std::size_t(index)]);
+            Frame().Catalog()->setCurrentItem(session_.items_[std::size_t(index)]);
         Pump();
         return session_.Tree.node(position)->key;
     }

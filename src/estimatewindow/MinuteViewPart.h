@@ -11,7 +11,9 @@
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteToolCommands.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimate/minute/MinuteWindow.h"
+#include "estimatewindow/WindowFrame.h"
 #include "requests/RequestExecution.h"
 #include "startup/MinuteSelection.h"
 #include "startup/MinuteUndo.h"
@@ -59,22 +61,7 @@ struct EstimateSession;
 class MinuteViewHost {
 public:
     virtual ~MinuteViewHost() = default;
-    virtual QTreeWidget* Catalog() const = 0;
-    virtual QLabel* MText2() const = 0;
-    virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual sheet::Workbook& EnvironWorkbook() = 0;
-    virtual bool SwitchingViews() const = 0;
-    virtual int TwipsX(int pixels) const = 0;
-    virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
-    virtual void SetWindowBusy(bool busy) = 0;
     virtual void ConnectBookmarks() = 0;
-    // The sheet's multi-line entry: on only while the selection is one cell of a text column
-    // of the minute sheet (index 2); every selection change of a sheet first switches it off.
-    virtual void SetTextEntryForSelection(int index) = 0;
-    // An edit started with the cell's content (F2, double click) in a list column opens
-    // the list instead: true when it did, and the edit is refused.
-    virtual bool PickerListInsteadOfEdit(const QString& editString) = 0;
-    virtual void MinuteSheetKeyDown(int& keyCode, int& shift) = 0;
     virtual void ReadInformation(int mode) = 0;
     virtual QString GetNextLeafTaskKey(const QString& key) = 0;
     virtual QString GetPreviousLeafTaskKey(const QString& key) = 0;
@@ -104,6 +91,7 @@ class MinuteViewPart : public QObject,
                        public columns::PresentationWindow,
                        public environment::MinuteKindLists,
                        public minute::MinuteCommands,
+                       public minute::MinuteViewService,
                        public startup::MinuteUndo,
                        public startup::MinuteSelection {
     Q_OBJECT
@@ -117,7 +105,7 @@ public:
 
     // The minute totals and current line panel above the minute sheet.
     const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
-    QTimer* MTimer2() { return &mTimer2_; }
+    QTimer* MTimer2() override { return &mTimer2_; }
     bool UndoPending() const { return undo_.Pending; }
     // A pending undo point, or the lines of a request run in another view.
     bool UndoOffered() const override { return undo_.Pending || !undo_.RunLines.empty(); }
@@ -178,10 +166,10 @@ public:
     // minute recordsets reopened on the open task.
     void ResetAfterModeChange();
     // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
-    void BindToODBC(bool mapOnly);
+    void BindToODBC(bool mapOnly) override;
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
-    void QuicklyRebindTheODBC();
-    void RebindMinuteKeepingPosition();
+    void QuicklyRebindTheODBC() override;
+    void RebindMinuteKeepingPosition() override;
     void FullyRebindTheODBC();
     // The minute's kind, currency and rate lists after the environment changed their
     // tables: refilled, the sheet rebuilt when a kind shown in columns was renamed,
@@ -200,23 +188,23 @@ public:
     void OpenQuotation(const QString& key, bool itsWrong = false, bool openTheHat = false);
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
-    void MinuteRecalcTask();
+    void MinuteRecalcTask() override;
     // Writes the open minute's totals into its header line and, through
     // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
     // also forgets the open task. fromSaving: a save closes it, the estimate's selling
     // prices are not marked for a global recalculation.
-    void CloseTheTask(bool giveBackControl, bool fromSaving = false);
+    void CloseTheTask(bool giveBackControl, bool fromSaving = false) override;
     // Before a save (true): the minute closed and its recordsets with it, the
     // current cell kept; after it (false): the recordsets again, the same line and column.
     void SaveRestoreSSHContext(bool saveContext);
     // The open minute needs a recalculation: its totals panel says so, the line tools follow.
-    void SetMinuteWrong();
+    void SetMinuteWrong() override;
     void EnterMinuteView(bool openTheHat);
     void LeaveMinuteView();
     // After a click in the tree, the minute view shows the clicked task's minute.
-    void FollowTreeInMinute();
+    void FollowTreeInMinute() override;
     // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
-    void SwitchMinuteTo(const QString& key, bool openTheHat);
+    void SwitchMinuteTo(const QString& key, bool openTheHat) override;
     void OpenHat() override;
     void LayOutMinutePanel(int left, int width, int height);
     // The window's minute state cleared as it unloads, its minute recordset closed.
@@ -224,23 +212,23 @@ public:
 
     // --- lines and the cursor
     // Puts MinuteRecordset on the line of a minute sheet row: false when the row holds none.
-    bool SeekMinuteLineOfRow(int row);
+    bool SeekMinuteLineOfRow(int row) override;
     // Makes the task of the active minute line the open one.
-    void OpenTaskOfCurrentLine();
+    void OpenTaskOfCurrentLine() override;
     // The current line after the minute's cursor moved: the record of its row (of
     // the next task's header line on a row between tasks), whose task becomes the open one.
     void FollowMinuteSelection();
-    void F1Book2_StartEdit(QString& editString, int& cancel);
-    void F1Book2_EndEdit(QString& editString, int& cancel);
-    void F1Book2_SelChange();
+    void F1Book2_StartEdit(QString& editString, int& cancel) override;
+    void F1Book2_EndEdit(QString& editString, int& cancel) override;
+    void F1Book2_SelChange() override;
     // A value typed into the minute sheet: checked, stored, the line recalculated
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
-    void StoreTypedMinuteValue(QString& text);
+    void StoreTypedMinuteValue(QString& text) override;
     void ChangeMinuteGroupLevel(bool increment) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
-    void AssignSelLines();
+    void AssignSelLines() override;
     // LastLineInMinute from the open task's last line; unchanged when the seek fails.
-    void SetLastLineInMinute();
+    void SetLastLineInMinute() override;
     // MCloneRecordset on the line where MinuteRecordset stands.
     void AssignCloneRecordset();
     // The open minute's total cost, its error flag and its task key.
@@ -250,7 +238,7 @@ public:
     // Selects the whole rows of the block of lines around the active row of the minute sheet.
     void SelectAllMinute() override;
     // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
-    QString MasterTaskOf(const QString& key);
+    QString MasterTaskOf(const QString& key) override;
     // True, after its message, when the current row is no line of an editable task
     // (a header, a task linked to another, a task another sharing user owns).
     bool OnLineZero() override;
@@ -258,15 +246,15 @@ public:
     // into one or holds a marked line; -2 when the single selected row is a
     // block's own line (its mark "T").
     int OnAconfig() override;
-    calc::MinutePosition KeptMinutePosition() const;
-    int CurrentMinuteLine() const;
+    calc::MinutePosition KeptMinutePosition() const override;
+    int CurrentMinuteLine() const override;
     // Deletes `count` lines from `first` and takes their totals off the minute's.
-    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count);
-    void DefineIfRowsShouldBeShown(bool onlyThisMinute);
+    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count) override;
+    void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
     // Whether the current row, or every row of a selection of several, lies within one group
     // of minute lines: a group level 1 to 8 with no shallower level after it when the minute
     // has a group-structure column, else the group mark "G" of their lines. Never in view N.
-    bool RowIsOnAGroup();
+    bool RowIsOnAGroup() override;
 
     // --- the menus of the minute view
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
@@ -284,15 +272,15 @@ public:
     // as the environment's does.
     void MMnuVentilItem_Click(qint16 index) override;
     void EMnuVentilItem_Click(qint16 index);
-    void MnuVentilItem_Click(qint16 index);
+    void MnuVentilItem_Click(qint16 index) override;
     // The minute's Help menu: the cell edit cancelled, the item goes to the main window's Help menu.
     void MMnuHelpItem_Click(qint16 index);
     // The minute's Screen menu: 11 shows every minute again, keeping the cursor.
     void MmnuScreenItem_Click(qint16 index) override;
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
-    void ModifAutomatique();
-    void ExtractLinesToNewBase();
+    void ModifAutomatique() override;
+    void ExtractLinesToNewBase() override;
     void ShowMinutePresentationDialog() override;
 
     // --- the controls around the minute sheet
@@ -309,6 +297,7 @@ private:
     sheet::Workbook& EnvironWorkbook() override;
     bool SwitchingViews() const override;
     minute::MinuteCellEdit& MinuteEdit() override { return minuteEdit_; }
+    WindowFrame& Frame() const;
     void RememberCurrentLineValues() override;
     // A line that cannot be recalculated is put back as it was (EditWasCancelled).
     void RecalculateCurrentMinuteLine() override;

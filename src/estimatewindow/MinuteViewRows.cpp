@@ -127,11 +127,11 @@ void MinuteViewPart::MmnuScreenItem_Click(qint16 index)
 {
     if (view_->isEditing())
         view_->abandonEdit();
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     view_->setEnabled(false);
     if (index == ShowAllMinutesItem)
         ShowAllMinutes();
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
     view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }
@@ -139,7 +139,7 @@ void MinuteViewPart::MmnuScreenItem_Click(qint16 index)
 // The sheet laid out again on every minute; its tool is spent.
 void MinuteViewPart::ShowAllMinutes()
 {
-    host_.MText2()->hide();
+    Frame().MText2()->hide();
     if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel()) {
         bar->setRedraw(false);
         G().MenusReady = false;

@@ -3,6 +3,8 @@
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteCommands.h"
+#include "estimate/minute/MinuteToolServices.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -204,7 +206,7 @@ void MousePart::MinuteSheet_RightDown(int x, int y)
         return;
     // The lines the menu's commands act on are those selected now.
     if (ViewLetter() == QLatin1String("M"))
-        host_.AssignSelLines();
+        minute::MinuteViewOf(*session_.Window).AssignSelLines();
     ShowPopUp(MinutePopUp, View(2));
 }
 
@@ -296,7 +298,7 @@ void MousePart::MinuteSheet_Released(int x, int y)
              !IsTaskKey(key) || key != keys.MouseDownHeaderKey)
         collapseTo(r, c);
     session_.Timer1.start();
-    host_.AssignSelLines();
+    minute::MinuteViewOf(*session_.Window).AssignSelLines();
 }
 
 // The widths of the minute's columns after a resize go into the view's column definitions,
@@ -514,7 +516,7 @@ void MousePart::DropOnEstimateSheet(const startup::WindowDragSource& source, sta
         const QString key = session_.Workbooks[0]->current().text(row, TaskKeySheetColumn);
         if (source.kind == startup::DragSourceKind::ArticleSheet)
             G().DialogParam10.clear();
-        host_.InsertIntoTaskMinute(key, [&] {
+        session_.Window->Find<minute::MinuteToolServices>()->InsertIntoTaskMinute(key, [&] {
             window.InsertFromMinute();
             return true;
         });
@@ -594,7 +596,7 @@ void MousePart::PrepareAppend()
         sheet.setSelection(sheet::Range::cell(DropAppendRow - 1, minute::FirstFieldColumn));
         session_.Window->Find<minute::MinuteCommands>()->MMnuEditItem_Click(MinuteInsertLineCommand);
         Quietly([&] { sheet.setSelection(kept); });
-        host_.AssignSelLines();
+        minute::MinuteViewOf(*session_.Window).AssignSelLines();
         book.setRepaint(repaint);
     }
     DropAppendRow = 0;

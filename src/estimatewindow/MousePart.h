@@ -32,9 +32,6 @@ namespace estimatewindow {
 class MouseHost {
 public:
     virtual ~MouseHost() = default;
-    virtual void AssignSelLines() = 0;
-    // Fills the closed minute of task `key` through `insertFromSource`; the task then takes its totals.
-    virtual bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource) = 0;
 };
 
 // The widgets the part works on. The tree widths are the window's (twips).

@@ -7,23 +7,28 @@
 #include "estimate/minute/GlossaryEntries.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimate/minute/MinuteViewSetup.h"
+#include "estimate/minute/MinuteWindow.h"
 #include "estimate/nomenclature/Commande.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/WindowFrame.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
+#include "toolbars/EstimateToolState.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,9 +64,18 @@ template <std::size_t N> bool OneOf(const std::array<int, N>& fields, int field)
 
 } // namespace
 
-NomenclatureEditPart::NomenclatureEditPart(EstimateSession& session, NomenclatureEditHost& host, QWidget* frame)
-    : session_(session), host_(host), frame_(frame)
+NomenclatureEditPart::NomenclatureEditPart(EstimateSession& session, QWidget* frame) : session_(session), frame_(frame)
 {
+}
+
+minute::MinuteViewService& NomenclatureEditPart::MinuteView() const
+{
+    return minute::MinuteViewOf(*session_.Window);
+}
+
+void NomenclatureEditPart::ShowLineInRow(int row, const dao::Recordset& line)
+{
+    minute::ShowMinuteLine(*session_.Window->Find<minute::MinuteWindow>(), row, line);
 }
 
 // ---------------------------------------------------------------- the carry-back window
@@ -146,8 +160,8 @@ void NomenclatureEditPart::ReportAllValues(bool fromChangeArt, bool& reportWord,
     if (result.end != nomview::CarryBackEnd::Carried || result.lineMissing)
         ui::Beep();
     if (result.rowsCarried > 0)
-        host_.SetNeedToSave();
-    host_.GiveFocusTOActiveControl();
+        session_.Window->SetNeedToSave();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 QString NomenclatureEditPart::KeptUserColumnCaption() const
@@ -166,7 +180,7 @@ void NomenclatureEditPart::ReportValuesCommand()
 {
     if (const QString caption = KeptUserColumnCaption(); !caption.isEmpty()) {
         ui::MsgBox(Text(8220) + QLatin1Char(' ') + caption, ui::vbExclamation);
-        host_.GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     bool word = false;
@@ -220,12 +234,12 @@ bool NomenclatureEditPart::NomenclatureEndEdit(const QString& text, int& cancel)
     sheet::Sheet& sheet = NomenclatureSheet();
     const bool stored = WriteLineField(nomview::LineOfRow(sheet, sheet.activeCell().row - 1), field, value);
     // The total row shows its line again once the values are carried.
-    host_.NomenclatureView()->abandonEdit();
+    session_.Window->F1Book1(2)->abandonEdit();
     if (!stored) {
         ui::Beep();
         return true;
     }
-    host_.SetNeedToSave();
+    session_.Window->SetNeedToSave();
     bool word = false;
     bool workbook = false;
     ReportAllValues(false, word, workbook);
@@ -274,12 +288,12 @@ minute::NomenclatureClipboardContext NomenclatureEditPart::ClipboardContext()
             [&map](int col) {
                 return col >= 0 && col < minute::MapColumnCount ? int(map.ColumnContentCodes[std::size_t(col)]) : -1;
             },
-            [this](QString& text, int& cancel) { host_.F1Book2_StartEdit(text, cancel); },
-            [this](QString& text, int& cancel) { host_.F1Book2_EndEdit(text, cancel); },
+            [this](QString& text, int& cancel) { MinuteView().F1Book2_StartEdit(text, cancel); },
+            [this](QString& text, int& cancel) { MinuteView().F1Book2_EndEdit(text, cancel); },
             [this](const QString& key, int line, int field, const QString& text) {
                 if (!WriteLineField({key, line}, field, text))
                     return false;
-                host_.SetNeedToSave();
+                session_.Window->SetNeedToSave();
                 return true;
             },
             [this](int row) {
@@ -323,15 +337,15 @@ void NomenclatureEditPart::WriteRowToGlossary()
 
 void NomenclatureEditPart::FindInNomenclature()
 {
-    sheetcommands::FindDlg dialog(*host_.NomenclatureView(), false, session_.RunningRecall, frame_);
+    sheetcommands::FindDlg dialog(*session_.Window->F1Book1(2), false, session_.RunningRecall, frame_);
     dialog.SearchStarting = [this](const sheetcommands::SheetSearch& search) { search_ = search; };
     database::RunModal(dialog);
-    host_.GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 void NomenclatureEditPart::FindNextInNomenclature()
 {
-    sheet::SheetView& view = *host_.NomenclatureView();
+    sheet::SheetView& view = *session_.Window->F1Book1(2);
     sheetcommands::SearchResult result;
     {
         session_.RunningRecall = true;
@@ -356,7 +370,7 @@ void NomenclatureEditPart::FindNextInNomenclature()
         ui::MsgBox(Text(5258));
     else
         ui::MsgBox(Text(5257), ui::vbExclamation);
-    host_.GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 std::optional<nomview::CatalogueQuery> NomenclatureEditPart::OpenWebCatalogueForLine()
@@ -381,7 +395,7 @@ std::optional<nomview::CatalogueQuery> NomenclatureEditPart::OpenWebCatalogueFor
     }
     if (!query) {
         ui::MsgBox(Text(7881), ui::vbExclamation);
-        host_.GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
     }
     return query;
 }
@@ -398,13 +412,13 @@ void NomenclatureEditPart::ExportToNomOrder()
         ui::vbYes) {
         session_.Options.NomGroupTheRows = 1;
         // The order asked for goes on once the rows show grouped.
-        host_.RegroupNomenclatureLater([this] {
+        session_.Window->Find<toolbars::NomenclatureRegrouping>()->StopAndRegroup([this] {
             if (session_.Options.NomGroupTheRows != 0 && InNomenclature())
                 ShowOrderDialog();
         });
         return;
     }
-    host_.GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 void NomenclatureEditPart::ShowOrderDialog()
@@ -418,7 +432,7 @@ void NomenclatureEditPart::ShowOrderDialog()
                               }},
                              frame_);
     database::RunModal(dialog);
-    host_.GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 // ---------------------------------------------------------------- small services
@@ -447,9 +461,9 @@ bool NomenclatureEditPart::SetTheNomRecordset(QString& theDescro, QString& theRe
     }
     if (found)
         return true;
-    if (!host_.SwitchingViews())
+    if (!session_.Window->Find<WindowFrame>()->SwitchingViews())
         ui::MsgBox(Text(1424) + QStringLiteral("\n\n") + Text(5315), ui::vbInformation);
-    host_.GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
     return false;
 }
 
@@ -479,7 +493,7 @@ bool NomenclatureEditPart::CheckSelectInNom(bool replace)
 
 void NomenclatureEditPart::OpenTaskOfNomenclatureLine()
 {
-    host_.MTimer2()->stop();
+    MinuteView().MTimer2()->stop();
     const sheet::Sheet& sheet = NomenclatureSheet();
     const QString key = sheet.text(sheet.activeCell().row, nomview::TaskKeyColumn);
     try {
@@ -490,8 +504,9 @@ void NomenclatureEditPart::OpenTaskOfNomenclatureLine()
         if (!tasks.NoMatch()) {
             const int position = tasks("WPRPosOnScreen").Value().toInt();
             if (position >= 0 && position < int(session_.items_.size())) {
-                host_.Catalog()->setCurrentItem(session_.items_[std::size_t(position)]);
-                host_.Catalog()->scrollToItem(session_.items_[std::size_t(position)]);
+                QTreeWidget* catalog = session_.Window->Find<WindowFrame>()->Catalog();
+                catalog->setCurrentItem(session_.items_[std::size_t(position)]);
+                catalog->scrollToItem(session_.items_[std::size_t(position)]);
             }
         }
     } catch (const dao::Error&) {

@@ -15,56 +15,32 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
-class QTimer;
-class QTreeWidget;
 class QWidget;
 
 namespace dao {
 class Recordset;
 }
 
-namespace sheet {
-class SheetView;
+namespace minute {
+class MinuteViewService;
 }
 
 namespace estimatewindow {
 
 struct EstimateSession;
 
-// What the nomenclature's services call of the rest of the estimate window.
-class NomenclatureEditHost {
-public:
-    virtual ~NomenclatureEditHost() = default;
-    virtual QTreeWidget* Catalog() const = 0;
-    // The view of the minute sheet, which shows the nomenclature in view N.
-    virtual sheet::SheetView* NomenclatureView() const = 0;
-    virtual void ShowMinuteLineInRow(int row, const dao::Recordset& line) = 0;
-    virtual void SetNeedToSave() = 0;
-    virtual void GiveFocusTOActiveControl() = 0;
-    virtual bool SwitchingViews() const = 0;
-    // The nomenclature rebuilt with its new grouping a moment later; `afterwards` runs once
-    // that rebuild has ended in view N.
-    virtual void RegroupNomenclatureLater(std::function<void()> afterwards) = 0;
-    // The deferred jump of the minute to the current line's task.
-    virtual QTimer* MTimer2() = 0;
-    // The minute sheet's start- and end-edit handlers, which check and store a typed entry.
-    virtual void F1Book2_StartEdit(QString& editString, int& cancel) = 0;
-    virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
-};
-
 class NomenclatureEditPart : public nomview::NomenclatureCommands,
                              public nomview::NomenclatureEditing,
                              private nomview::CarryBackWindow {
 public:
-    NomenclatureEditPart(EstimateSession& session, NomenclatureEditHost& host, QWidget* frame);
+    NomenclatureEditPart(EstimateSession& session, QWidget* frame);
 
     // The current row's line carried to its block (fromChangeArt: to that row only); with
     // reportWord, reportXL its Word document, its workbook too. Each of the two flags comes
     // back false when the line holds no attachment.
-    void ReportAllValues(bool fromChangeArt, bool& reportWord, bool& reportXL);
+    void ReportAllValues(bool fromChangeArt, bool& reportWord, bool& reportXL) override;
     // The toolbar's carry-back: refused in a user column kept by each line.
     void ReportValuesCommand() override;
     // Edits of grouped rows: the typed value goes into the article's last line, then to the
@@ -89,11 +65,11 @@ public:
     void ExportToNomOrder() override;
 
     // MinuteRecordset on the line `offset` rows below the current row; its description and reference.
-    bool SetTheNomRecordset(QString& theDescro, QString& theRefer, int offset);
+    bool SetTheNomRecordset(QString& theDescro, QString& theRefer, int offset) override;
     // Whether the selection is more than one cell; unless `replace`, it is cut back with a beep.
     bool CheckSelectInNom(bool replace);
     // View N: the tree on the task of the current row.
-    void OpenTaskOfNomenclatureLine();
+    void OpenTaskOfNomenclatureLine() override;
 
     // The settings of the find dialog in view N.
     const sheetcommands::SheetSearch& Search() const { return search_; }
@@ -103,7 +79,7 @@ private:
     dao::Recordset& MinuteLines() override;
     int ColumnOfField(int field) const override;
     const startup::ColumnDefinition& ColumnDefinitionOf(int field) const override;
-    void ShowLineInRow(int row, const dao::Recordset& line) override { host_.ShowMinuteLineInRow(row, line); }
+    void ShowLineInRow(int row, const dao::Recordset& line) override;
     void MarkTaskForRecalculation(const QString& key) override;
     double CurrencyRate(int currency) const override;
     double HoursRateUnitsPerHour(int kind) const override;
@@ -113,6 +89,8 @@ private:
     bool WriteLineField(const nomview::RowLine& line, int field, const QVariant& value);
     minute::NomenclatureClipboardContext ClipboardContext();
 
+    // The minute view, whose sheet shows the nomenclature.
+    minute::MinuteViewService& MinuteView() const;
     bool GroupedNomenclature() const;
     void ShowOrderDialog();
     bool InNomenclature() const;
@@ -120,7 +98,6 @@ private:
     QString KeptUserColumnCaption() const;
 
     EstimateSession& session_;
-    NomenclatureEditHost& host_;
     QWidget* frame_;
     sheetcommands::SheetSearch search_;
     int editField_ = -1; // the minute field of the grouped edit under way

@@ -87,8 +87,7 @@ private:
 
 } // namespace
 
-NomenclaturePart::NomenclaturePart(EstimateSession& session, NomenclatureHost& host, QLabel* panel)
-    : session_(session), host_(host), panel_(panel)
+NomenclaturePart::NomenclaturePart(EstimateSession& session, QLabel* panel) : session_(session), panel_(panel)
 {
     timer11_.setSingleShot(true);
     timer11_.setInterval(NomRegroupDelayMs);
@@ -116,7 +115,7 @@ nomview::BuildChoices NomenclaturePart::Choices() const
     choices.grouping = o.NomRowMode ? nomview::GroupLines : std::clamp(int(o.NomGroupTheRows), 0, 2);
     choices.showGrid = o.NomShowGrid;
     choices.displayWhat = o.DisplayWhatInNoms;
-    const QString colour = host_.NomenclatureColour();
+    const QString& colour = session_.ColorNoms; // the highlighter letter the lines must carry
     choices.colour = colour.size() == 1 ? colour : QStringLiteral(" ");
     choices.branch = session_.TheNomTreeSelector;
     choices.withHatMinute = (o.FourthEnvirWord & NomHatMinuteBit) != 0 && o.NomTakeEnvirIntoAccount;

@@ -24,20 +24,12 @@ namespace estimatewindow {
 
 struct EstimateSession;
 
-// What the nomenclature view calls of the rest of the estimate window.
-class NomenclatureHost {
-public:
-    virtual ~NomenclatureHost() = default;
-    // The highlighter letter the lines must carry, " " for any.
-    virtual QString NomenclatureColour() const = 0;
-};
-
 class NomenclaturePart : public QObject, public toolbars::NomenclatureRegrouping {
     Q_OBJECT
 
 public:
     // `panel` is the window's caption panel, which shows the build's progress.
-    NomenclaturePart(EstimateSession& session, NomenclatureHost& host, QLabel* panel);
+    NomenclaturePart(EstimateSession& session, QLabel* panel);
 
     // The view switch: entering builds or reloads the view; leaving after a
     // rebuild writes the cache files.
@@ -50,11 +42,11 @@ public:
     // A rebuild with the current choices.
     void GroupTheRowsInNom();
     // A rebuild from every minute, the cursor kept on the same values.
-    void RefreshTheNoms();
+    void RefreshTheNoms() override;
     // A tool's choice changed: a running build stops and the view is rebuilt 250 ms later;
     // `afterwards` (when given) runs once a build of the view has ended.
-    void StopAndRegroup(std::function<void()> afterwards = {});
-    void StopAndRegroupNomenclature() override { StopAndRegroup(); }
+    void StopAndRegroup(std::function<void()> afterwards) override;
+    void StopAndRegroupNomenclature() override { StopAndRegroup({}); }
 
     // The first column from 4 on that is shown and wider than 90; 4 when none is.
     int GetFirstVisibleNomColumn() const;
@@ -85,7 +77,6 @@ private:
     bool Progress(int written, int read);
 
     EstimateSession& session_;
-    NomenclatureHost& host_;
     QLabel* panel_;
     QTimer timer11_;
     Position leftAt_;    // the row the view was left on

@@ -1,10 +1,10 @@
 #include "estimatewindow/NomenclatureReplacePart.h"
 
 #include "estimate/environment/GlobalCollection.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimatewindow/EstimateSession.h"
-#include "estimatewindow/NomenclatureEditPart.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/ColumnDefinition.h"
@@ -19,11 +19,9 @@
 
 namespace estimatewindow {
 
-NomenclatureReplacePart::NomenclatureReplacePart(EstimateSession& session, NomenclatureEditPart& edits,
-                                                 NomenclatureEditHost& host,
-                                                 std::function<minute::SubstitutionFields()> substitutes,
+NomenclatureReplacePart::NomenclatureReplacePart(EstimateSession& session, nomview::NomenclatureEditing& edits,
                                                  QObject* owner)
-    : QObject(owner), session_(session), edits_(edits), host_(host), substitutes_(std::move(substitutes))
+    : QObject(owner), session_(session), edits_(edits)
 {
 }
 
@@ -83,7 +81,7 @@ transfer::NomenclatureEstimate NomenclatureReplacePart::Estimate() const
     const startup::Globals& g = startup::G();
     const auto slot = std::size_t(session_.Window->QuotationID);
     transfer::NomenclatureEstimate estimate;
-    const minute::SubstitutionFields substitutes = substitutes_();
+    const minute::SubstitutionFields substitutes = minute::MinuteViewOf(*session_.Window).ShownSubstitutes();
     estimate.Substitutes = {substitutes.Quantity, substitutes.PricePerUnit, substitutes.TimePerUnit,
                             substitutes.FreeDouble2};
     for (int k = 0; k < startup::KindCount; ++k)
@@ -105,12 +103,12 @@ void NomenclatureReplacePart::ReportAllValues(bool onlyThisRow, bool document, b
 
 void NomenclatureReplacePart::SetNeedToSave()
 {
-    host_.SetNeedToSave();
+    session_.Window->SetNeedToSave();
 }
 
 void NomenclatureReplacePart::GiveFocusTOActiveControl()
 {
-    host_.GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

@@ -2,26 +2,21 @@
 // of a nomenclature row (view N).
 #pragma once
 
-#include "estimate/minute/MinuteRowProtection.h"
+#include "estimate/nomenclature/NomenclatureEditing.h"
 #include "transfer/NomenclatureReplacement.h"
 
 #include <QObject>
 
-#include <functional>
-
 namespace estimatewindow {
 
 struct EstimateSession;
-class NomenclatureEditPart;
-class NomenclatureEditHost;
 
 class NomenclatureReplacePart : public QObject, public transfer::NomenclatureReplaceTarget {
     Q_OBJECT
 
 public:
-    // `substitutes`: the substitute fields of the view shown.
-    NomenclatureReplacePart(EstimateSession& session, NomenclatureEditPart& edits, NomenclatureEditHost& host,
-                            std::function<minute::SubstitutionFields()> substitutes, QObject* owner);
+    // `edits`: the nomenclature's edits, which carry the replaced article's values.
+    NomenclatureReplacePart(EstimateSession& session, nomview::NomenclatureEditing& edits, QObject* owner);
 
     // The article windows reach the active estimate window's part through transfer::G().
     static void RouteReplacementsToActiveWindow();
@@ -40,9 +35,7 @@ public:
 
 private:
     EstimateSession& session_;
-    NomenclatureEditPart& edits_;
-    NomenclatureEditHost& host_;
-    std::function<minute::SubstitutionFields()> substitutes_;
+    nomview::NomenclatureEditing& edits_;
 };
 
 } // namespace estimatewindow

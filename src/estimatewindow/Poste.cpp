@@ -138,14 +138,16 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<startup::MinuteSelection>(*minute_);
     Parts.Add<minute::MinuteCommands>(*minute_);
     Parts.Add<minute::MinuteStoreWindow>(*minute_);
+    Parts.Add<minute::MinuteViewService>(*minute_);
     bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *minute_, this);
     Parts.Add<tasks::BookmarkCommands>(*bookmarks_);
-    nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
+    nomenclature_ = std::make_unique<NomenclaturePart>(*this, panel5_);
     Parts.Add<toolbars::NomenclatureRegrouping>(*nomenclature_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *minute_, *minute_, *minute_, panel5_, this);
     Parts.Add<startup::MinuteArticleTarget>(*minuteTools_);
     Parts.Add<minute::MinuteToolCommands>(*minuteTools_);
-    rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
+    Parts.Add<minute::MinuteToolServices>(*minuteTools_);
+    rowsImport_ = std::make_unique<RowsImportPart>(*this, this);
     Parts.Add<minute::MinuteImportCommands>(*rowsImport_);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, this, panel3_, panel5_);
     Parts.Add<environment::EnvironmentCommands>(*environment_);
@@ -174,18 +176,12 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     arraysExport_ = std::make_unique<ArraysExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     Parts.Add<excel::ArraysCommands>(*arraysExport_);
     lineAttachments_ = std::make_unique<LineAttachmentsPart>(
-        *this,
-        LineAttachmentsHost{[this](int row) { return minute_->SeekMinuteLineOfRow(row); },
-                            [this] { minute_->QuicklyRebindTheODBC(); }, [this] { GiveFocusTOActiveControl(); },
-                            [this](bool moveDown) { return minute_->SetTheMinuteRecordset(moveDown); },
-                            [this] { minute_->MinuteRecalcTask(); }, [this] { return minute_->ShownSubstitutes(); },
-                            [this] { return tasks_->SelectedNodeText(); }});
+        *this, LineAttachmentsHost{[this] { return tasks_->SelectedNodeText(); }});
     Parts.Add<minute::LineAttachmentCommands>(*lineAttachments_);
-    nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
+    nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, this);
     Parts.Add<nomview::NomenclatureCommands>(*nomEdit_);
     Parts.Add<nomview::NomenclatureEditing>(*nomEdit_);
-    new NomenclatureReplacePart(
-        *this, *nomEdit_, *this, [this] { return ShownSubstitutes(); }, this);
+    new NomenclatureReplacePart(*this, *nomEdit_, this);
     pricing_ = std::make_unique<PricingPart>(
         *this, *this, PricingWindows{*this, *minute_, *environment_, *this, *minute_}, this, label2_, panel5_);
     Parts.Add<bordereau::PricingCommands>(*pricing_);
@@ -920,11 +916,6 @@ void Poste::OptionMenu()
     GiveFocusTOActiveControl();
 }
 
-void Poste::ReportGeneratorTick()
-{
-    reports::ReportGeneratorTick(*print_);
-}
-
 estimatefile::EnvironStoreWindow Poste::EnvironStore()
 {
     environment_->EOverUnload(); // the working file holds the workbook the store takes
@@ -964,11 +955,6 @@ void Poste::ResetPosteAsUnload()
     CurrentTaskSheetRow = CurrentBordereauRow = CurrentTaskPosition = 0;
     Quietly([&] { WPRObject.Close(); });
     Quietly([&] { TaskRecordset.Close(); });
-}
-
-void Poste::ShowMinuteLineInRow(int row, const dao::Recordset& line)
-{
-    minute::ShowMinuteLine(*minute_, row, line);
 }
 
 } // namespace estimatewindow

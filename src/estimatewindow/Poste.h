@@ -107,11 +107,8 @@ class Poste : public QWidget,
               public PrintHost,
               public PricingHost,
               public MinuteViewHost,
-              public NomenclatureHost,
               public FollowUpHost,
               public excel::MacroWindow,
-              public RowsImportHost,
-              public NomenclatureEditHost,
               public MouseHost {
     Q_OBJECT
 
@@ -178,8 +175,6 @@ public:
     StatementsPart& Statements() { return *statements_; }
     PricingPart& Prices() { return *pricing_; }
     MinuteViewPart& MinuteView() { return *minute_; }
-    // Whether the selected minute rows lie within one group of lines.
-    bool RowIsOnAGroup() override { return minute_->RowIsOnAGroup(); }
     // The minute's searches, statistics, copies, articles, configurator and picker lists.
     MinuteToolsPart& MinuteTools() { return *minuteTools_; }
     // The environment view: its workbook, controls, menus and tools.
@@ -191,10 +186,6 @@ public:
     // Pop-up menus, drops from the database windows, splitters and minute column widths.
     MousePart& Mouse() { return *mouse_; }
     ReorganisePart& Reorganise() { return *reorganise_; }
-    bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource) override
-    {
-        return minuteTools_->InsertIntoTaskMinute(key, insertFromSource);
-    }
     // The work follow-up export.
     FollowUpPart& FollowUp() { return *followUp_; }
     // The import of workbook rows into the minute.
@@ -217,7 +208,6 @@ public:
 
     // --- the nomenclature view (NomenclaturePart)
     NomenclaturePart& NomenclatureView() { return *nomenclature_; }
-    QString NomenclatureColour() const override { return ColorNoms; }
     std::unique_ptr<NomenclaturePart> nomenclature_;
 
 private:
@@ -501,65 +491,8 @@ private:
     void SetCoeffsAreAutoSet() { pricing_->SetCoeffsAreAutoSet(); }
     void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
 
-    // --- forwarded to MinuteViewPart
-    void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
-    void CheckForBindCols() override { minute_->CheckForBindCols(); }
-    void MnuVentilItem_Click(qint16 index) override { minute_->MnuVentilItem_Click(index); }
-    bool SetTheMinuteRecordset(bool moveDown) override { return minute_->SetTheMinuteRecordset(moveDown); }
-    bool SetTheNomRecordset(int offset) override
-    {
-        QString description, reference;
-        return nomEdit_->SetTheNomRecordset(description, reference, offset);
-    }
-    void ShowMinuteTotals() { minute_->ShowMinuteTotals(); }
-    void SetLastLineInMinute() override { minute_->SetLastLineInMinute(); }
-    void DefineIfRowsShouldBeShown(bool onlyThisMinute) override { minute_->DefineIfRowsShouldBeShown(onlyThisMinute); }
-    void RebindMinuteKeepingPosition() override { minute_->RebindMinuteKeepingPosition(); }
-    void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
-    void RefreshTheNoms() override { nomenclature_->RefreshTheNoms(); }
-    bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
-    void OpenTaskOfCurrentLine() override
-    {
-        if (TheWhereAmIString == QLatin1String("N"))
-            nomEdit_->OpenTaskOfNomenclatureLine();
-        else
-            minute_->OpenTaskOfCurrentLine();
-    }
-    void BindToODBC(bool mapOnly) override { minute_->BindToODBC(mapOnly); }
-    void CloseTheTask(bool giveBackControl, bool fromSaving = false)
-    {
-        minute_->CloseTheTask(giveBackControl, fromSaving);
-    }
-    minute::SubstitutionFields ShownSubstitutes() const override { return minute_->ShownSubstitutes(); }
-    void StoreTypedMinuteValue(QString& text) override { minute_->StoreTypedMinuteValue(text); }
-    void AssignSelLines() override { minute_->AssignSelLines(); }
-    void ModifAutomatique() override { minute_->ModifAutomatique(); }
-    void F1Book2_StartEdit(QString& editString, int& cancel) override
-    {
-        minute_->F1Book2_StartEdit(editString, cancel);
-    }
-    void F1Book2_EndEdit(QString& editString, int& cancel) override { minute_->F1Book2_EndEdit(editString, cancel); }
-    void F1Book2_SelChange() override { minute_->F1Book2_SelChange(); }
-    void FollowTreeInMinute() override { minute_->FollowTreeInMinute(); }
-    void SwitchMinuteTo(const QString& key, bool openTheHat) override { minute_->SwitchMinuteTo(key, openTheHat); }
-    QString MasterTaskOf(const QString& key) override { return minute_->MasterTaskOf(key); }
-    calc::MinutePosition KeptMinutePosition() const override { return minute_->KeptMinutePosition(); }
-    int CurrentMinuteLine() const override { return minute_->CurrentMinuteLine(); }
-    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count)
-    {
-        return minute_->DeleteLinesOfOpenTask(first, count);
-    }
-    // The request window in its extraction kind (the Data menu of the prices).
-    void ExtractLinesToNewBase() override { minute_->ExtractLinesToNewBase(); }
-
     // --- forwarded to MinuteToolsPart
-    void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
-    void ReportGeneratorTick() override;
     void StatMeUp() override { print_->StatMeUp(); }
-    bool PickerListInsteadOfEdit(const QString& editString)
-    {
-        return minuteTools_->PickerListInsteadOfEdit(editString);
-    }
 
     // --- forwarded to EnvironmentPart
     QTabBar* EnvironTabs() const override { return environment_->EnvironTabs(); }
@@ -630,13 +563,6 @@ private:
     std::unique_ptr<MousePart> mouse_;
     std::unique_ptr<ReorganisePart> reorganise_;
     std::unique_ptr<TaskAnomalyPart> anomalies_;
-    sheet::SheetView* NomenclatureView() const override { return views_[2]; }
-    void ShowMinuteLineInRow(int row, const dao::Recordset& line) override;
-    void RegroupNomenclatureLater(std::function<void()> afterwards) override
-    {
-        nomenclature_->StopAndRegroup(std::move(afterwards));
-    }
-    QTimer* MTimer2() override { return minute_->MTimer2(); }
 
 public:
     NomenclatureEditPart& NomenclatureEdits() { return *nomEdit_; }
@@ -654,7 +580,6 @@ protected:
     {
         tasks_->ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
     }
-    void MinuteRecalcTask() override { minute_->MinuteRecalcTask(); }
     void RunModal(QDialog& dialog) override { pricing_->RunModal(dialog); }
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
     {

@@ -2,6 +2,7 @@
 // its flags and the services of the price chain, the environment and the minute.
 #include "estimatewindow/PricingPart.h"
 
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
 #include "estimatewindow/MinuteFormulaSetup.h"
@@ -77,12 +78,13 @@ calc::CalcContext PricingPart::EstimateRunContext()
     context.CloseOpenMinute = [this] {
         const QString& view = session_.Window->TheWhereAmIString;
         if (view == QLatin1String("M") || view == QLatin1String("H"))
-            host_.CloseTheTask(true);
+            minute::MinuteViewOf(*session_.Window).CloseTheTask(true);
     };
-    context.Formulas = MinuteFormulaSetup(session_, host_.EnvironWorkbook(), host_.ShownSubstitutes());
+    context.Formulas = MinuteFormulaSetup(session_, host_.EnvironWorkbook(),
+                                          minute::MinuteViewOf(*session_.Window).ShownSubstitutes());
     for (int k = 0; k < startup::KindCount; ++k)
         context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
-    context.UpdateEstimate = LineUpdateEstimateOf(session_, host_.ShownSubstitutes());
+    context.UpdateEstimate = LineUpdateEstimateOf(session_, minute::MinuteViewOf(*session_.Window).ShownSubstitutes());
     return context;
 }
 
@@ -301,16 +303,16 @@ bool PricingPart::RecalculateMinutesWithPrices()
 void PricingPart::MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping)
 {
     if (fromRequest || !session_.Options.DoNotCalcAutoMinutes) {
-        host_.MinuteRecalcTask();
+        minute::MinuteViewOf(*session_.Window).MinuteRecalcTask();
         return;
     }
     // Automatic recalculation is off: the minute only waits for one.
     if (session_.Window->TheWhereAmIString == QLatin1String("N"))
         return;
     if (!speedUpModeForTyping && session_.Minute.ODBCIsBinded)
-        host_.QuicklyRebindTheODBC();
+        minute::MinuteViewOf(*session_.Window).QuicklyRebindTheODBC();
     session_.Minute.MinuteInErrorCalc = true;
-    host_.ShowMinuteTotals();
+    minute::MinuteViewOf(*session_.Window).ShowMinuteTotals();
 }
 
 void PricingPart::CopyColumnDefinitions(const QString& mode)

@@ -3,6 +3,7 @@
 // lines into a new base and the reindex.
 #include "estimatewindow/PricingPart.h"
 
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
 
 #include "estimate/calc/RecalcDrivers.h"
@@ -43,7 +44,7 @@ void PricingPart::Data(qint16 index)
         UpdatePricesFromDatabases();
         return;
     case UpdateFromDatabases: UpdatePricesFromDatabases(); return;
-    case ExtractToNewBase: host_.ExtractLinesToNewBase(); return;
+    case ExtractToNewBase: minute::MinuteViewOf(*session_.Window).ExtractLinesToNewBase(); return;
     case ReindexEstimate:
         session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, 0, 0);
         Quietly([&] { Tree().ResetTreePosition(-1, 0); });

@@ -3,6 +3,7 @@
 // unit/total drag cursor.
 #include "estimatewindow/PricingPart.h"
 
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
 
 #include "estimate/bordereau/CellClear.h"
@@ -175,7 +176,7 @@ void PricingPart::Calc(qint16 index)
         g.DialogParam3.clear();
         g.DialogParam4.clear();
         g.DialogParam5.clear();
-        host_.ModifAutomatique();
+        minute::MinuteViewOf(*session_.Window).ModifAutomatique();
         return;
     }
     default: return;

@@ -71,26 +71,6 @@ public:
     virtual bool DeferredWorkMustWait() const = 0;
     // A right click on the headings of a free column: the column picked, the pop-up shown.
     virtual void PickSpecialColumn(int button, int y, int col) = 0;
-    // Opens the automatic modifications on the scope the caller put in
-    // DialogParam3..5; after a request has run every minute is due for recalculation.
-    virtual void ModifAutomatique() = 0;
-    // Opens the request window that extracts minute lines into a new article base.
-    virtual void ExtractLinesToNewBase() = 0;
-    // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
-    virtual QString MasterTaskOf(const QString& key) = 0;
-    // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
-    virtual void SwitchMinuteTo(const QString& key, bool openTheHat) = 0;
-    // Writes the open minute's totals into its header line and, through
-    // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
-    // also forgets the open task. fromSaving: a save closes it, the estimate's selling
-    // prices are not marked for a global recalculation.
-    virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
-    // Recalculates the open task's whole minute through the task recalculation
-    // and lays the sheet out again, keeping the place.
-    virtual void MinuteRecalcTask() = 0;
-    // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
-    virtual void QuicklyRebindTheODBC() = 0;
-    virtual void ShowMinuteTotals() = 0;
     virtual void LoadEnvironment() = 0;
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
@@ -100,8 +80,6 @@ public:
     virtual void AssignGlobalVariablesFromEnvir() = 0;
     // The bill's totals as names of the environment workbook, then the above.
     virtual void SetNamesFromBordereau() = 0;
-    // The user columns that stand for the quantity, prices and time of the minute shown.
-    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
     // Shows the sharing and scenario columns of the estimate sheet as the options say.
     virtual void ShowScenarioAndShareColumns() = 0;
     // The File command Save; true when saved.

@@ -2,6 +2,7 @@
 // the master task whose minute it copies.
 #include "estimatewindow/PricingPart.h"
 
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
 
 #include "estimate/calc/KindColumns.h"
@@ -52,10 +53,11 @@ void PricingPart::ReachParent()
     const QString& view = session_.Window->TheWhereAmIString;
     if (view == QLatin1String("M")) {
         const sheet::Sheet& lines = session_.Workbooks[2]->sheet(1);
-        const QString master = host_.MasterTaskOf(LineTaskKeyFrom(lines, lines.activeCell().row));
+        const QString master =
+            minute::MinuteViewOf(*session_.Window).MasterTaskOf(LineTaskKeyFrom(lines, lines.activeCell().row));
         if (master.isEmpty())
             return notLinked();
-        host_.SwitchMinuteTo(master, false);
+        minute::MinuteViewOf(*session_.Window).SwitchMinuteTo(master, false);
         session_.Window->GiveFocusTOActiveControl();
         return;
     }
@@ -78,7 +80,7 @@ void PricingPart::ReachParent()
     const QString key = taskRow >= 1 ? tasks.text(taskRow, ParentKeyColumn) : QString();
     const QString master =
         taskRow >= 1 && tasks.number(taskRow, calc::kTaskSheetLinkNumberColumn) != 0 && key.size() == ParentKeyLength
-            ? host_.MasterTaskOf(key)
+            ? minute::MinuteViewOf(*session_.Window).MasterTaskOf(key)
             : QString();
     if (master.isEmpty())
         return notLinked();

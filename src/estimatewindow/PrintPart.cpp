@@ -7,6 +7,8 @@
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteRowProtection.h"
+#include "estimate/minute/MinuteToolServices.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatewindow/MinuteFormulaSetup.h"
 #include "estimatewindow/PosteSupport.h"
@@ -67,7 +69,7 @@ bool PrintPart::CloseMinuteForReport()
 {
     if (session_.Minute.MinuteInErrorCalc)
         return false;
-    host_.CloseTheTask(false);
+    minute::MinuteViewOf(*session_.Window).CloseTheTask(false);
     session_.PriceState.MasterDoNotCalcTree = false;
     bool messageShown = false;
     bordereau::CalcAllAndUpdate(*session_.Window, messageShown, false);
@@ -100,7 +102,7 @@ void PrintPart::FormatColumnsRounded()
 
 void PrintPart::StopReportTimer()
 {
-    host_.StopOutsideProgramTimer(reports::ReportGeneratorCaller);
+    session_.Window->Find<minute::MinuteToolServices>()->StopOutsideProgramTimer(reports::ReportGeneratorCaller);
 }
 
 void PrintPart::ArmReportTimer(int interval)
@@ -148,8 +150,9 @@ void PrintPart::StatMeUp()
         calc_.RecallInternalQuantities(false, false);
         // The statistics read the formula columns from the table: evaluated once after each change.
         if (session_.NeedAStatisticRefresh) {
-            calc::CalcMinuteFormulaColumns(session_.WPRObject,
-                                           MinuteFormulaSetup(session_, PrintEnvironBook(), host_.ShownSubstitutes()));
+            calc::CalcMinuteFormulaColumns(
+                session_.WPRObject, MinuteFormulaSetup(session_, PrintEnvironBook(),
+                                                       minute::MinuteViewOf(*session_.Window).ShownSubstitutes()));
             session_.NeedAStatisticRefresh = false;
         }
         QCoreApplication::processEvents();

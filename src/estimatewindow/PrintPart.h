@@ -26,15 +26,10 @@ namespace estimatewindow {
 class PrintHost {
 public:
     virtual ~PrintHost() = default;
-    // The user columns that stand for the quantity, prices and time of the minute shown.
-    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
 
     // The report generator's hand-off.
     virtual void AssignGlobalVariablesFromEnvir() = 0;
-    virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
     virtual void GiveFocusToOtherWindow() = 0;
-    // Sets the caller mark of ConfigTimer and stops it.
-    virtual void StopOutsideProgramTimer(const QString& caller) = 0;
 
     // The recap window: every estimate window disabled while it is shown.
     virtual void SetWindowBusy(bool busy) = 0;

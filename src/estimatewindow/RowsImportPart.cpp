@@ -12,15 +12,15 @@
 
 namespace estimatewindow {
 
-RowsImportPart::RowsImportPart(EstimateSession& session, RowsImportHost& host, QObject* parent)
-    : QObject(parent), session_(session), host_(host)
+RowsImportPart::RowsImportPart(EstimateSession& session, QObject* parent)
+    : QObject(parent), session_(session), minute_(minute::MinuteViewOf(*session.Window))
 {
 }
 
 void RowsImportPart::StartExcelArticlesImport()
 {
     excel::StartExcelArticlesImport(YPortMyFile, session_.Options.EnvirWord, *this);
-    host_.MinuteRecalcTask();
+    minute_.MinuteRecalcTask();
 }
 
 dao::Database RowsImportPart::RowsEstimate()
@@ -57,15 +57,16 @@ void RowsImportPart::RowsWriteLines(const QString& key, int firstLine, const QSt
 
 void RowsImportPart::RowsLookUpLines(const QString& key, int first, int last)
 {
-    transfer::PrefixLookupRequest request = PrefixLookupRequestOf(session_, host_.ShownSubstitutes(), key, first, last);
+    transfer::PrefixLookupRequest request =
+        PrefixLookupRequestOf(session_, minute_.ShownSubstitutes(), key, first, last);
     request.ImportRun = true;
     request.ImportRunToUpdate = true;
     request.GroupWindowsToClose = &groupWindowsToClose_;
     // A group found takes the place of its line: the minute shows the lines written so far first.
     request.SelectLine = [this, key](int line) {
-        host_.QuicklyRebindTheODBC();
+        minute_.QuicklyRebindTheODBC();
         if (detail::SelectRowOfLine(session_.Workbooks[2]->sheet(1), key, line))
-            host_.SetTheMinuteRecordset(false);
+            minute_.SetTheMinuteRecordset(false);
     };
     if (transfer::ReplaceSelectedLinesFromBases(request).Changed)
         session_.Minute.MinuteInErrorCalc = true;
@@ -75,13 +76,13 @@ void RowsImportPart::RowsOpenTaskMinute(const QString& key)
 {
     // The minute left carries its new lines' costs into its task before another opens.
     if (session_.Minute.MinuteInErrorCalc && !session_.Minute.TaskCurrentlyOpen.isEmpty())
-        host_.MinuteRecalcTask();
-    host_.SwitchMinuteTo(key, false);
+        minute_.MinuteRecalcTask();
+    minute_.SwitchMinuteTo(key, false);
 }
 
 std::vector<int> RowsImportPart::RowsSubstitutionSlots() const
 {
-    const minute::SubstitutionFields fields = host_.ShownSubstitutes();
+    const minute::SubstitutionFields fields = minute_.ShownSubstitutes();
     return {fields.Quantity, fields.PricePerUnit, fields.TimePerUnit, fields.FreeDouble2};
 }
 

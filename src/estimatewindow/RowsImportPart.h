@@ -4,7 +4,7 @@
 #pragma once
 
 #include "estimate/minute/MinuteImportCommands.h"
-#include "estimate/minute/MinuteRowProtection.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "transfer/ExcelRowsImport.h"
 
 #include <QObject>
@@ -18,23 +18,9 @@ namespace estimatewindow {
 
 struct EstimateSession;
 
-// What the rows import calls of the rest of the estimate window.
-class RowsImportHost {
-public:
-    virtual ~RowsImportHost() = default;
-    virtual int CurrentMinuteLine() const = 0;
-    virtual void SwitchMinuteTo(const QString& key, bool openTheHat) = 0;
-    virtual void MinuteRecalcTask() = 0;
-    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
-    // The open minute shown again from its records, keeping its place.
-    virtual void QuicklyRebindTheODBC() = 0;
-    // The minute recordset on the line of the active row; false on a row without one.
-    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
-};
-
 class RowsImportPart : public QObject, public transfer::ExcelRowsMinute, public minute::MinuteImportCommands {
 public:
-    RowsImportPart(EstimateSession& session, RowsImportHost& host, QObject* parent);
+    RowsImportPart(EstimateSession& session, QObject* parent);
 
     // The file dialog, the import window until it closes, then the open minute recalculated.
     void StartExcelArticlesImport() override;
@@ -44,7 +30,7 @@ public:
     dao::Database RowsEstimate() override;
     int RowsWindowSlot() const override;
     QString RowsOpenTask() const override;
-    int RowsCurrentLine() const override { return host_.CurrentMinuteLine(); }
+    int RowsCurrentLine() const override { return minute_.CurrentMinuteLine(); }
     int RowsLastLine(const QString& key) override;
     void RowsOpenLines(const QString& key, int line, int count) override;
     void RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
@@ -56,7 +42,7 @@ public:
 
 private:
     EstimateSession& session_;
-    RowsImportHost& host_;
+    minute::MinuteViewService& minute_;
     // The group windows the look-ups opened, closed at the import's end.
     std::vector<QPointer<QWidget>> groupWindowsToClose_;
 };

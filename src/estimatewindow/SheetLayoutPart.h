@@ -65,11 +65,6 @@ public:
     // The row-height dialog on the selected rows of `sheet`.
     virtual void AskSelectedRowsHeight(sheet::Sheet& sheet) = 0;
     virtual void ReadLevelFontsFromSheet() = 0;
-    // Puts the minute recordset on the line of the active row (moveDown: the next
-    // line row first); false, with its message, on a row that is no minute line.
-    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
-    // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
-    virtual void BindToODBC(bool mapOnly) = 0;
 };
 
 // The frame's widgets and timers the sheet layout works with.

@@ -7,6 +7,7 @@
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/environment/EnvironmentFreeze.h"
 #include "estimate/minute/MinuteUserColumns.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -119,7 +120,7 @@ void StatementsPart::StartNextStatementPeriod()
 
 void StatementsPart::WidenSelectionToGroups()
 {
-    host_.AssignSelLines();
+    minute::MinuteViewOf(*session_.Window).AssignSelLines();
     const int column = session_.Minute.Map.GetTheColFromField(ProgressFreeFieldSlot);
     if (session_.Minute.FirstSelLine <= 0 || session_.Minute.LastSelLine <= 0 || column < 0)
         return;
@@ -145,7 +146,7 @@ void StatementsPart::WidenSelectionToGroups()
 
 std::pair<int, int> StatementsPart::SelectedLines()
 {
-    host_.AssignSelLines();
+    minute::MinuteViewOf(*session_.Window).AssignSelLines();
     return {session_.Minute.FirstSelLine, session_.Minute.LastSelLine};
 }
 

@@ -40,8 +40,6 @@ class StatementsHost {
 public:
     virtual ~StatementsHost() = default;
     virtual sheet::Workbook& EstimateBook() const = 0;
-    // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
-    virtual void AssignSelLines() = 0;
     virtual bool SaveByFileCommand() = 0;
     virtual void SaveAsByFileCommand() = 0;
     virtual void EOverUnload() = 0;

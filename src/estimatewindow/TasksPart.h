@@ -65,13 +65,6 @@ public:
     virtual void RefreshFormatTools() = 0; // font boxes, face and alignment buttons, in that order
     // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
     virtual void ShowPriceDetailsLater() = 0;
-    // After a click in the tree, the minute view shows the clicked task's minute.
-    virtual void FollowTreeInMinute() = 0;
-    // Writes the open minute's totals into its header line and, through
-    // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
-    // also forgets the open task. fromSaving: a save closes it, the estimate's selling
-    // prices are not marked for a global recalculation.
-    virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
     virtual tasks::RebuildSettings Settings() const = 0;
     virtual void X_ScanDataFillSpreadSheet() = 0;
     virtual void WriteTaskRowFormulas(int& firstRow, int& lastRow) = 0;

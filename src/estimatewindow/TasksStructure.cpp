@@ -6,6 +6,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimate/sheet/BlankRows.h"
 #include "estimate/tasks/EstimateContent.h"
 #include "estimate/tasks/EstimateSheet.h"
@@ -14,12 +15,12 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
+#include "estimatefile/CalculationMarks.h"
+#include "estimatefile/EnvironSheets.h"
+#include "estimatefile/TrailingRows.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
-#include "estimatefile/EnvironSheets.h"
 #include "platform/sheet/view/SheetView.h"
-#include "estimatefile/CalculationMarks.h"
-#include "estimatefile/TrailingRows.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
@@ -89,7 +90,7 @@ tasks::TaskStore TasksPart::EstimateStore()
 
 void TasksPart::CloseOpenMinute()
 {
-    host_.CloseTheTask(true);
+    minute::MinuteViewOf(*session_.Window).CloseTheTask(true);
     Pump();
 }
 

@@ -6,17 +6,18 @@
 #include "estimate/bordereau/TaskSheetRow.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimate/tasks/MinuteResults.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/SelectTree.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
-#include "estimatewindow/EstimateSession.h"
-#include "estimatewindow/PosteSupport.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/SaveAs.h"
+#include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -761,7 +762,7 @@ void TasksPart::ReadInformation(int mode)
         ui::MsgBox(Text(1229) + QStringLiteral("\r\n"), ui::vbCritical);
     }
     if (followInMinute)
-        host_.FollowTreeInMinute();
+        minute::MinuteViewOf(*session_.Window).FollowTreeInMinute();
     g.MenusReady = true;
     restoreBar();
 }

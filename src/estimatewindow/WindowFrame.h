@@ -52,6 +52,8 @@ public:
     // --- pricing and calculation
 
     // --- minute, minute tools, nomenclature, rows import
+    // A key down on the minute sheet: Windows key code and shift bits; a key code set to 0 is consumed.
+    virtual void MinuteSheetKeyDown(int& keyCode, int& shift) = 0;
 
     // --- sheet layout, printing, mouse, tool state
 };

@@ -282,8 +282,8 @@ template <bool LineMode> void NomenclatureSwitchCommand(const Command& c)
 // "ID_RefreshNOM": the nomenclature built again from every minute.
 void RefreshNomenclatureCommand(const Command& c)
 {
-    if (auto* window = c.find<excel::MacroWindow>(); window && c.in("N"))
-        window->RefreshTheNoms();
+    if (auto* nomenclature = c.find<toolbars::NomenclatureRegrouping>(); nomenclature && c.in("N"))
+        nomenclature->RefreshTheNoms();
 }
 
 template <char Letter> void ViewCommand(const Command& c)
@@ -380,7 +380,7 @@ void LoadParametersCommand(const Command& c)
         startup::G().DialogValue10 = 0;
         c.as<minute::MinuteCommands>().MMnuVentilItem_Click(8);
     } else if (c.in("ABE")) {
-        c.as<bordereau::WorkbookCommands>().MnuVentilItem_Click(8);
+        c.as<minute::MinuteCommands>().MnuVentilItem_Click(8);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "mainwindow/ProgressCommands.h"
 
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatefile/EstimateSave.h"
 #include "mainwindow/DispatchContext.h"
-#include "options/OptionsWindow.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -82,7 +82,7 @@ void RunStatementStep(const Command& c, StatementStep step)
     // A new file was made: its prices are recalculated, the minute shown again.
     if (StatementFileName(c) != before) {
         c.as<bordereau::PricingCommands>().MnuCalcItem_Click(GlobalRecalcItem);
-        if (auto* minute = c.find<options::OptionsWindow>();
+        if (auto* minute = c.find<minute::MinuteViewService>();
             minute && startup::GetWhereAmIString() == QLatin1String("M"))
             minute->QuicklyRebindTheODBC();
     }

@@ -13,6 +13,7 @@
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Rates.h"
 #include "estimate/environment/Rebuild.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimatefile/CalculationMarks.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFiles.h"
@@ -335,10 +336,10 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
         // The other views lay the minute sheet out when they show it.
         if (QStringLiteral("MN").contains(target_.Base().TheWhereAmIString) &&
             !target_.Base().TheWhereAmIString.isEmpty())
-            target_.QuicklyRebindTheODBC();
+            minute::MinuteViewOf(target_.Base()).QuicklyRebindTheODBC();
     }
     if (Ticked(LoadParamBox::HoursRates) || Ticked(LoadParamBox::Currencies) || Ticked(LoadParamBox::SupplyKinds)) {
-        target_.CheckForBindCols();
+        target_.Base().FindOrDefault<environment::MinuteKindLists>().CheckForBindCols();
         estimatefile::ShowStatusPanel(Text(4699));
         environment::RebuildEnvironSheets(environ);
         estimatefile::ShowStatusPanel(QString());

@@ -6,9 +6,11 @@
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Rebuild.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/minute/ColumnLocks.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "estimate/sheet/RoundedColumns.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "options/OptionsWindow.h"
@@ -19,6 +21,8 @@
 #include "startup/MainSettings.h"
 #include "startup/RegistryServices.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+#include "toolbars/EstimateToolState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QAbstractButton>
@@ -67,8 +71,10 @@ void OptionForm::Command1_Click()
         refreshNomenclature = ApplyEstimate();
     }
     ApplyApplication();
-    if (refreshNomenclature && startup::GetWhereAmIString() == QLatin1String("N"))
-        window_->RefreshTheNoms();
+    if (refreshNomenclature && startup::GetWhereAmIString() == QLatin1String("N")) {
+        if (auto* nomenclature = window_->Base().Find<toolbars::NomenclatureRegrouping>())
+            nomenclature->RefreshTheNoms();
+    }
     ApplyingOptions = false;
     accept();
 }
@@ -142,10 +148,10 @@ bool OptionForm::ApplyEstimate()
     if (display) {
         const QString view = startup::GetWhereAmIString();
         if (minuteView)
-            IgnoringErrors([&] { window_->QuicklyRebindTheODBC(); });
+            IgnoringErrors([&] { minute::MinuteViewOf(window_->Base()).QuicklyRebindTheODBC(); });
         else if (view == QLatin1String("N") || view.isEmpty())
             refreshNomenclature = true;
-        IgnoringErrors([&] { window_->CheckForBindCols(); });
+        IgnoringErrors([&] { window_->Base().FindOrDefault<environment::MinuteKindLists>().CheckForBindCols(); });
     }
     if (On(QStringLiteral("RefreshHat")))
         o.ThirdEnvirWord = qint16(o.ThirdEnvirWord & ~0x800);
@@ -260,7 +266,7 @@ bool OptionForm::ApplyEstimate()
     if (environmentBook && rebuildEnvironment)
         IgnoringErrors([&] { environment::RebuildEnvironSheets(window_->EnvironmentOfWindow()); });
     if (groupLockChanged && minuteView)
-        IgnoringErrors([&] { window_->QuicklyRebindTheODBC(); });
+        IgnoringErrors([&] { minute::MinuteViewOf(window_->Base()).QuicklyRebindTheODBC(); });
 
     if (MustReindexEstimate) {
         window_->ReindexCurrentFile(-1, 0, -1);
@@ -275,7 +281,7 @@ bool OptionForm::ApplyEstimate()
     if (roundedOnly_)
         G().DialogParam7 = QStringLiteral("VALIDATED");
     if (minuteView)
-        window_->SetMinuteWrong();
+        minute::MinuteViewOf(window_->Base()).SetMinuteWrong();
     toolbars::UpdateMenusForCurrentView(0);
     return refreshNomenclature;
 }

@@ -58,16 +58,8 @@ public:
     virtual void CalculPartiel() = 0;
     // True while the minute sheet shows kind columns.
     virtual bool MinuteShowsKindColumns() const = 0;
-    // Lays the minute sheet out again, the user's position kept.
-    virtual void QuicklyRebindTheODBC() = 0;
-    // Refills the minute's picker lists of supply kinds, currencies and labour rates.
-    virtual void CheckForBindCols() = 0;
     // Redraws the workbooks after a palette change.
     virtual void RepaintSheets() = 0;
-    // The open minute is marked as needing a recalculation, its totals panel says so.
-    virtual void SetMinuteWrong() = 0;
-    // Rebuilds the nomenclature view from every minute.
-    virtual void RefreshTheNoms() = 0;
     // What the option load needs of the window (the discount context check).
     virtual estimatefile::EstimateWindowLink OptionsLink() = 0;
     // The estimate variables and the active scenario defined again in the workbooks.

@@ -14,6 +14,9 @@ public:
     // True, after its own message, when the minute's current row holds no
     // line (the task's header row).
     virtual bool OnLineZero() { return false; }
+    // Puts the minute recordset on the line of the active row (moveDown: the next line row
+    // first), ending the line being typed; false, told, when it cannot (no minute: false).
+    virtual bool SetTheMinuteRecordset(bool /*moveDown*/) { return false; }
 };
 
 } // namespace startup

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace toolbars {
 
 // The minute sheet's display state, kept by the estimate window.
@@ -70,6 +72,10 @@ public:
     virtual ~NomenclatureRegrouping() = default;
     // A running build stops and the view is built again shortly.
     virtual void StopAndRegroupNomenclature() = 0;
+    // The same; `afterwards` (when given) runs once a build of the view has ended.
+    virtual void StopAndRegroup(std::function<void()> afterwards) = 0;
+    // The view built again from every minute, the cursor kept on the same values.
+    virtual void RefreshTheNoms() = 0;
 };
 
 } // namespace toolbars

@@ -176,7 +176,7 @@ protected:
                 s.setSelection(sheet::Range::cell(rowOf(w, c.first), column(w, minute::SlotQuantity)));
             else
                 s.setSelection(sheet::Range::rows(rowOf(w, c.first), rowOf(w, c.last)));
-            EXPECT_EQ(w.RowIsOnAGroup(), c.onAGroup);
+            EXPECT_EQ(w.MinuteView().RowIsOnAGroup(), c.onAGroup);
         }
     }
     void typeQuantity(Poste& w, int line, const QString& text)
@@ -423,7 +423,7 @@ TEST_F(PosteMinuteGroupsTest, RowsOnAGroupByTheirMarks)
         w, {{2, 2, true}, {5, 5, true}, {1, 1, false}, {6, 6, false}, {2, 3, true}, {1, 3, false}, {3, 6, false}});
     // A row past the last line is no member.
     w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::rows(rowOf(w, 5), rowOf(w, 6) + 1));
-    EXPECT_FALSE(w.RowIsOnAGroup());
+    EXPECT_FALSE(w.MinuteView().RowIsOnAGroup());
     w.TheWhereAmIString = QStringLiteral("N");
     expectOnAGroup(w, {{2, 2, false}, {2, 3, false}});
 }

@@ -59,8 +59,6 @@ public:
 class WorkbookCommands {
 public:
     virtual ~WorkbookCommands() = default;
-    // Items of the estimate window's parameters menu.
-    virtual void MnuVentilItem_Click(qint16 /*index*/) {}
     // Find (views A and B), Go To (view B) and define-name (views A and B) in the estimate workbook.
     virtual void FindMnu_Click() {}
     virtual void GotoMnu_Click() {}

@@ -73,9 +73,6 @@ public:
     virtual bool RowHeightsSetByHand() const = 0;
     // Re-reads the selected task into the window (mode 0).
     virtual void ReadInformation(int mode) = 0;
-    // In the minute view: the minute sheet laid out again where the user stood, on the
-    // task of the current line (after a change of a task's price entry).
-    virtual void RebindMinuteKeepingPosition() = 0;
     // Puts the window's task recordsets back in step with each other (AssignRecordsets).
     virtual void RealignRecordsets() = 0;
     // The estimate's rounding of unit selling prices (nudged: halves away

@@ -5,6 +5,7 @@
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/TypedPrices.h"
 #include "estimate/bordereau/TypedValues.h"
+#include "estimate/minute/MinuteViewService.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
@@ -142,7 +143,8 @@ void ToggleUnitTotal(startup::EstimateWindowBase& window, bool toTotal)
     const int taskRow = ActiveTaskRow(w.PricingBook());
     if (taskRow >= FirstTaskSheetRow)
         SwitchTaskRow(w, taskRow, toTotal);
-    w.RebindMinuteKeepingPosition();
+    if (auto* minute = window.Find<minute::MinuteViewService>())
+        minute->RebindMinuteKeepingPosition();
     w.Pricing().InternalQTIsOk = false;
     bool fromCalcAll = false, optionQuantities = true;
     RecallInternalQuantities(window, fromCalcAll, optionQuantities);

@@ -94,7 +94,6 @@ public:
     virtual void WriteMultipleCoeffInTree() = 0;
     virtual void SetActivatedTimePV() = 0;
     // Services of the minute and the task records.
-    virtual void DefineIfRowsShouldBeShown(bool onlyThisMinute) = 0;
     virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
     virtual void ReadInformation(bool flag) = 0;
     // Column-definition sets: "CURRENTTONOM", "MINUTETOCURRENT", "NOMTOCURRENT".

@@ -6,6 +6,7 @@
 #include "estimate/calc/MessageForced.h"
 #include "estimate/calc/PassDecision.h"
 #include "estimate/calc/Recalcul.h"
+#include "estimate/minute/MinuteViewService.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
@@ -246,7 +247,8 @@ void RecalculateAllTasks(CalcWindow& window, bool internalQuantities)
     if (!flags.FormMDIEnv)
         startup::EnableEstimateWindows(false);
     try {
-        window.DefineIfRowsShouldBeShown(false);
+        if (auto* minute = window.Base().Find<minute::MinuteViewService>())
+            minute->DefineIfRowsShouldBeShown(false);
     } catch (const std::exception&) {
     }
     RunOverAllTasks(window, kModeRecalc);

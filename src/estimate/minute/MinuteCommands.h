@@ -28,6 +28,8 @@ public:
     virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
     // Items of the minute's parameters menu.
     virtual void MMnuVentilItem_Click(qint16 /*index*/) {}
+    // Items of the estimate window's parameters menu (views A, B and E).
+    virtual void MnuVentilItem_Click(qint16 /*index*/) {}
     // Items of the minute's Screen menu.
     virtual void MmnuScreenItem_Click(qint16 /*index*/) {}
 };

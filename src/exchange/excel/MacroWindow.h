@@ -13,13 +13,8 @@ public:
     virtual ~MacroWindow() = default;
     // The minute sheet's column that shows minute field `slot`; -1 when none does.
     virtual int GetTheColFromField(int slot) const = 0;
-    // Rebuilds the nomenclature from every minute with the window's settings.
-    virtual void RefreshTheNoms() = 0;
     // The global recalculation of the estimate's prices.
     virtual void CalculGlobal() = 0;
-    // Ends the line being typed in the minute; false when it cannot be recorded (the user
-    // was told).
-    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
     // The estimate's variables, file name, folder and situation flag as defined names of `book`.
     virtual void PublishVariablesInto(sheet::Workbook& book) = 0;
     // Deletes the empty rows and columns after the used ones on every sheet of workbook

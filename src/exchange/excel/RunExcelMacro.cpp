@@ -56,7 +56,8 @@ void RestoreMacroView(startup::EstimateWindowBase& window, MacroWindow& macroWin
             settings->SetNomenclatureSettings(s);
         }
         toolbars::UpdateMenusForCurrentView(1);
-        macroWindow.RefreshTheNoms();
+        if (auto* nomenclature = window.Find<toolbars::NomenclatureRegrouping>())
+            nomenclature->RefreshTheNoms();
     } else if (d.view.size() == 1 && QStringLiteral("ABEM").contains(d.view)) {
         window.MenuStrip(d.view);
         QCoreApplication::processEvents();

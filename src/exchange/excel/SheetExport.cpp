@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteSelection.h"
 #include "startup/OfficePaths.h"
 #include "startup/SpreadsheetServices.h"
 #include "startup/TextFiles.h"
@@ -342,7 +343,7 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
     auto* estimate = window ? window->Find<MacroWindow>() : nullptr;
     const QString view = startup::GetWhereAmIString();
     const bool minute = view == QLatin1String("M") || view == QLatin1String("N");
-    if (minute && (!estimate || !estimate->SetTheMinuteRecordset(true)))
+    if (minute && (!window || !window->FindOrDefault<startup::MinuteSelection>().SetTheMinuteRecordset(true)))
         return false;
     startup::EnableEstimateWindows(false);
     ui::SetMousePointer(ui::MousePointer::Hourglass);

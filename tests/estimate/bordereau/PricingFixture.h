@@ -47,7 +47,6 @@ public:
     bool RowHeightsSetByHand() const override { return false; }
     void ReadInformation(int) override {}
     void RealignRecordsets() override {}
-    void RebindMinuteKeepingPosition() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
         return minute::RoundPricePerUnit({options.ArrondiWord, options.AutoRounding, (options.EnvirWord & 0x2000) != 0},

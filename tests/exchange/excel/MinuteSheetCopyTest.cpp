@@ -8,6 +8,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
+#include "startup/MinuteSelection.h"
 #include "startup/WindowSlots.h"
 #include "TestSupport.h"
 
@@ -21,10 +22,9 @@ using startup::Text;
 
 constexpr int DescriptionColumn = 5;
 
-struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow {
+struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow, startup::MinuteSelection {
     sheet::SheetView* F1Book1(int index) const override { return index == 2 ? minute : nullptr; }
     int GetTheColFromField(int slot) const override { return slot == 2 ? DescriptionColumn : -1; }
-    void RefreshTheNoms() override {}
     void CalculGlobal() override {}
     bool SetTheMinuteRecordset(bool) override { return true; }
     void PublishVariablesInto(sheet::Workbook&) override {}
