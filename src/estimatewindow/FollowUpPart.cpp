@@ -39,7 +39,7 @@ bool FollowUpPart::SellingPriceFieldsShown() const
 
 void FollowUpPart::TrimEstimateWorkbook()
 {
-    if (auto* sheets = session_.Window->Find<excel::MacroWindow>())
+    if (auto* sheets = session_.Window->Find<excel::WorkbookTrimming>())
         sheets->RemoveBottomLinesRightCols(estimatefile::EstimateBookIndex);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "printing/ReportGenerator.h"
+#include "printing/ReportWindow.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
@@ -80,7 +81,7 @@ void MinuteToolsPart::ConfigTimer_Timer()
     ConfigTimer.stop();
     ConfigTimer.setInterval(ConfigTimerInterval);
     if (MyXTRNCaller == reports::ReportGeneratorCaller) {
-        host_.ReportGeneratorTick();
+        reports::ReportGeneratorTick(*window_.Find<reports::ReportWindow>());
         return;
     }
     if (MyXTRNCaller == followup::FollowUpCaller) {

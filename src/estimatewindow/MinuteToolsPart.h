@@ -116,16 +116,9 @@ public:
     // A value typed into the minute sheet: checked, stored, the line recalculated
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     virtual void StoreTypedMinuteValue(QString& text) = 0;
-    // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
-    virtual void TimerGroupStructure_Timer() = 0;
 
-    // A tick of ConfigTimer while the report generator is followed.
-    virtual void ReportGeneratorTick() = 0;
     // A tick of ConfigTimer while the work follow-up program is followed.
     virtual void FollowUpTick() = 0;
-
-    // The statistics: the recap window over the current task.
-    virtual void StatMeUp() = 0;
 };
 
 class MinuteToolsPart : public QObject, public minute::MinuteToolCommands, public startup::MinuteArticleTarget {

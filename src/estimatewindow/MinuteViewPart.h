@@ -2,6 +2,7 @@
 // lines, its menus, the undo point of its edits and the controls around it.
 #pragma once
 
+#include "estimate/bordereau/PricingCommands.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/columns/MinutePresentation.h"
@@ -105,7 +106,8 @@ class MinuteViewPart : public QObject,
                        public environment::MinuteKindLists,
                        public minute::MinuteCommands,
                        public startup::MinuteUndo,
-                       public startup::MinuteSelection {
+                       public startup::MinuteSelection,
+                       public bordereau::ParameterCommands {
     Q_OBJECT
 
 public:
@@ -284,7 +286,7 @@ public:
     // as the environment's does.
     void MMnuVentilItem_Click(qint16 index) override;
     void EMnuVentilItem_Click(qint16 index);
-    void MnuVentilItem_Click(qint16 index);
+    void MnuVentilItem_Click(qint16 index) override;
     // The minute's Help menu: the cell edit cancelled, the item goes to the main window's Help menu.
     void MMnuHelpItem_Click(qint16 index);
     // The minute's Screen menu: 11 shows every minute again, keeping the cursor.

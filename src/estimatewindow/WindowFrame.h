@@ -54,6 +54,9 @@ public:
     // --- minute, minute tools, nomenclature, rows import
 
     // --- sheet layout, printing, mouse, tool state
+    // The level styles and the tree widths read from the bordereau's samples and cells, and
+    // whether its row heights were set by hand.
+    virtual void ReadLevelFontsFromSheet() = 0;
 };
 
 } // namespace estimatewindow

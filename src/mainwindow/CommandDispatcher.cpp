@@ -380,7 +380,7 @@ void LoadParametersCommand(const Command& c)
         startup::G().DialogValue10 = 0;
         c.as<minute::MinuteCommands>().MMnuVentilItem_Click(8);
     } else if (c.in("ABE")) {
-        c.as<bordereau::WorkbookCommands>().MnuVentilItem_Click(8);
+        c.as<bordereau::ParameterCommands>().MnuVentilItem_Click(8);
     }
 }
 

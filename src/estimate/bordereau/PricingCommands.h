@@ -55,12 +55,17 @@ public:
     virtual void TroublesBordereau() {}
 };
 
+// The items of the estimate window's parameters menu in the task, bordereau and environment views.
+class ParameterCommands {
+public:
+    virtual ~ParameterCommands() = default;
+    virtual void MnuVentilItem_Click(qint16 /*index*/) {}
+};
+
 // The estimate workbook's commands of the task and bordereau views.
 class WorkbookCommands {
 public:
     virtual ~WorkbookCommands() = default;
-    // Items of the estimate window's parameters menu.
-    virtual void MnuVentilItem_Click(qint16 /*index*/) {}
     // Find (views A and B), Go To (view B) and define-name (views A and B) in the estimate workbook.
     virtual void FindMnu_Click() {}
     virtual void GotoMnu_Click() {}
