@@ -75,7 +75,6 @@ struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow, 
     {
         book.defineName(QStringLiteral("VAR_Fichier"), QStringLiteral("\"Chantier.dvz\""));
     }
-    void RemoveBottomLinesRightCols(int) override {}
     void XportToExcel() override {}
     sheet::SheetView* minute;
 };

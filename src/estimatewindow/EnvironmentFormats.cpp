@@ -8,6 +8,7 @@
 #include "estimate/sheet/DefineName.h"
 #include "estimate/sheet/GotoCell.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/SheetLayoutService.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -111,7 +112,7 @@ void EnvironmentPart::EFontMnu_Click()
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
         if (const std::optional<sheet::Font> chosen = AskFont(s.format(at.row, at.col).font, false))
-            host_.FormatSelection([&](sheet::CellFormat& f) {
+            FormatToolsOf(*session_.Window).FormatSelection([&](sheet::CellFormat& f) {
                 const sheet::Color colour = f.font.color;
                 f.font = *chosen;
                 f.font.color = colour;
@@ -144,7 +145,7 @@ void EnvironmentPart::EFmnNumberMnu_Click()
         const sheet::CellRef at = s.activeCell();
         const QString current = s.format(at.row, at.col).numberFormat;
         if (const std::optional<QString> format = sheetcommands::AskNumberFormat(frame_, current))
-            host_.FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = *format; });
+            FormatToolsOf(*session_.Window).FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = *format; });
     });
 }
 
@@ -155,7 +156,7 @@ void EnvironmentPart::EAlignMnu_Click()
         sheetcommands::CellAlignment dialog(s.format(at.row, at.col), frame_);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
-            host_.FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
+            FormatToolsOf(*session_.Window).FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
     });
 }
 
@@ -179,7 +180,9 @@ void EnvironmentPart::EFillMnu_Click()
         sheetcommands::CellFill dialog(s.format(at.row, at.col), frame_);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
-            ApplyEnvironFormat([&] { host_.FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); }); });
+            ApplyEnvironFormat([&] {
+                FormatToolsOf(*session_.Window).FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
+            });
     });
 }
 
@@ -315,7 +318,7 @@ void EnvironmentPart::EProtectMnu_Click()
         sheetcommands::CellProtection dialog(s.format(at.row, at.col), frame_);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
-            host_.FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
+            FormatToolsOf(*session_.Window).FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
     });
 }
 

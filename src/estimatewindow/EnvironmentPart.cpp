@@ -30,6 +30,7 @@
 #include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/SheetLayoutService.h"
 #include "management/ManagementNames.h"
 #include "options/FormulaVariableNames.h"
 #include "platform/sheet/view/SheetView.h"
@@ -565,7 +566,7 @@ void EnvironmentPart::EnvironF1Book1_SelChange()
     PlaceEnvironCellCombo();
     PlaceListBreakdownCombo();
     sheet::Workbook& book = EnvironWorkbook();
-    host_.SetEnvironPrintTools();
+    FormatToolsOf(*session_.Window).SetEnvironPrintTools();
     QPalette palette = environCellBox_->palette();
     const environment::CellBox box = environment::EnvironCellBox(book, session_.Options.PVMode);
     switch (box) {
@@ -766,7 +767,7 @@ void EnvironmentPart::Timer14_Timer()
     // Names and variables live in the environment workbook: nothing to do before it is loaded.
     if (session_.Quitting || !session_.isOpen() || !session_.Environment.DataSheetIsLoaded)
         return;
-    if (host_.DeferredWorkMustWait()) {
+    if (SheetBuildOf(*session_.Window).DeferredWorkMustWait()) {
         Timer14.start();
         return;
     }

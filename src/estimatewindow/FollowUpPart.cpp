@@ -40,7 +40,7 @@ bool FollowUpPart::SellingPriceFieldsShown() const
 
 void FollowUpPart::TrimEstimateWorkbook()
 {
-    if (auto* sheets = session_.Window->Find<excel::MacroWindow>())
+    if (auto* sheets = session_.Window->Find<excel::WorkbookTrimming>())
         sheets->RemoveBottomLinesRightCols(estimatefile::EstimateBookIndex);
 }
 

@@ -11,6 +11,7 @@
 #include "estimate/sheet/RowHeights.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/WindowFrame.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -28,14 +29,14 @@
 
 namespace estimatewindow {
 
+using detail::BordereauTaskRowColumn;
 using startup::G;
 
 namespace {
 
-// Columns of the bordereau: the labels of the tasks, the task row of a task's first
-// row, and the last one of the fixed part (cells beyond it take formats directly).
+// Columns of the bordereau: the labels of the tasks and the last one of the fixed part
+// (cells beyond it take formats directly).
 constexpr int BordereauLabelColumn = 2;
-constexpr int BordereauTaskRowColumn = 12;
 constexpr int LastFixedBordereauColumn = 25;
 constexpr int FirstBordereauTaskRow = 3;
 // A task's row on the task sheet is its screen position + 3.
@@ -329,7 +330,7 @@ void SheetLayoutPart::F1Book1_GotFocus(int index)
         return;
     const bool choices = environment::IsChoiceSheet(EnvironWorkbook().currentSheet());
     if (choices && views_[1]->isEditing())
-        host_.Combo1()->hide();
+        Frame().Combo1()->hide();
     else if (choices)
         host_.PlaceEnvironCellCombo();
     SetEnvironPrintTools();

@@ -13,6 +13,7 @@
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatewindow/WindowFrame.h"
+#include "estimatewindow/SheetLayoutService.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -97,7 +98,8 @@ void MinuteToolsPart::SetUpMinuteTools()
     session_.Timer1.setInterval(MinuteToolTimerInterval);
     connect(&session_.Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     session_.TimerGroupStructure.setSingleShot(true);
-    connect(&session_.TimerGroupStructure, &QTimer::timeout, this, [this] { host_.TimerGroupStructure_Timer(); });
+    connect(&session_.TimerGroupStructure, &QTimer::timeout, this,
+            [this] { FormatToolsOf(window_).TimerGroupStructure_Timer(); });
     CommandX5 = new QPushButton(Text(ReturnToMinuteText), View(1));
     CommandX5->hide();
     connect(CommandX5, &QPushButton::clicked, this, [this] { CommandX5_Click(); });

@@ -79,14 +79,9 @@ public:
     virtual void EnvironSheetKeyPress(int& keyAscii) = 0;
     virtual int GetNbDecRoundedPriceInMinutes() const = 0;
     virtual QString GetNextLeafTaskKey(const QString& key) = 0;
-    // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
-    virtual void TimerGroupStructure_Timer() = 0;
 
     // A tick of ConfigTimer while the work follow-up program is followed.
     virtual void FollowUpTick() = 0;
-
-    // The statistics: the recap window over the current task.
-    virtual void StatMeUp() = 0;
 };
 
 class MinuteToolsPart : public QObject,

@@ -12,6 +12,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "printing/Recaps.h"
+#include "printing/ReportWindow.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/WindowSlots.h"
@@ -129,7 +130,7 @@ void MinuteToolsPart::ShowMinuteStatistics()
     g.DialogValue6 = selected ? last : 0;
     g.DialogValue7 = bordereau::PVColsAreShown(window_.QuotationID) ? total : 0;
     g.DialogValue8 = -1;
-    host_.StatMeUp();
+    window_.Find<reports::ReportWindow>()->StatMeUp();
     g.DialogParam12.clear();
     giveTaskRecordBack();
     g.DialogValue5 = g.DialogValue6 = g.DialogValue7 = g.DialogValue8 = 0;

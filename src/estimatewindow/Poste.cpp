@@ -32,7 +32,6 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
-#include "printing/ReportGenerator.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -162,10 +161,16 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                                                                          &TimerGroupStructure});
     Parts.Add<sheetcommands::SheetCommands>(*sheetLayout_);
     Parts.Add<minute::MinuteFormatCommands>(*sheetLayout_);
+    Parts.Add<bordereau::WorkbookCommands>(*sheetLayout_);
+    Parts.Add<SheetBuildService>(*sheetLayout_);
+    Parts.Add<FormatToolsService>(*sheetLayout_);
+    Parts.Add<excel::WorkbookTrimming>(*sheetLayout_);
+    Parts.Add<options::LevelStylesWindow>(*sheetLayout_);
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
     Parts.Add<reports::ReportWindow>(*print_);
     toolState_ = std::make_unique<ToolStatePart>(*this);
     Parts.Add<toolbars::ToolStateWindow>(*toolState_);
+    Parts.Add<CellToolsService>(*toolState_);
     scribe_ = std::make_unique<ScribePart>(*this);
     Parts.Add<scribe::ScribeCommands>(*scribe_);
     followUp_ = std::make_unique<FollowUpPart>(*this, *this, *print_);
@@ -681,7 +686,7 @@ void Poste::ImplanteTVAAndEuro(bool justForData)
 
 void Poste::XportToExcel()
 {
-    excel::XportToExcel(*this, *F1Book1(1));
+    excel::XportToExcel(*sheetLayout_, *F1Book1(1));
 }
 
 void Poste::UpdateCaption()

@@ -91,7 +91,6 @@ namespace estimatewindow {
 
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
-              public bordereau::WorkbookCommands,
               public EstimateSession,
               public WindowFrame,
               public estimatefile::EstimateFileWindow,
@@ -290,7 +289,7 @@ private:
     dao::Recordset& MinuteRecords() override { return TableRecordset; }
     sheet::Workbook& PricingBook() override { return EstimateBook(); }
     bool& RunningRecallFlag() override { return RunningRecall; }
-    bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
+    bordereau::RowWriterSettings RowSettings() const override { return sheetLayout_->Settings().Row; }
     bool RowHeightsSetByHand() const override { return SetRowManual; }
 
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
@@ -307,13 +306,6 @@ private:
     void FillTreeOrFail(bool annotated) override;
     void CloseBecauseOf(const QString& message, int style, const QString& title) override;
     void Timer7_Timer();
-    // The link tools for the task of the estimate sheet's active cell (none with links off).
-    void SetLinkToolsForActiveCell() override;
-    // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
-    // and column), then its task's link marks 500 ms later.
-    void SetEstimateSheetCellTools() override;
-    void SetBordereauCellTools(toolbar::ToolBarModel& bar);
-    void FollowLinkOfTaskRow(int taskRow);
     // The sheet's multi-line entry: on only while the selection is one cell of a text column
     // of the minute sheet (index 2); every selection change of a sheet first switches it off.
     void SetTextEntryForSelection(int index) override;
@@ -491,8 +483,6 @@ private:
     void SetCoeffsAreAutoSet() { pricing_->SetCoeffsAreAutoSet(); }
     void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
 
-    // --- forwarded to MinuteToolsPart
-    void StatMeUp() override { print_->StatMeUp(); }
 
     // --- forwarded to EnvironmentPart
     QTabBar* EnvironTabs() const override { return environment_->EnvironTabs(); }
@@ -517,35 +507,8 @@ private:
     void AskSelectedRowsHeight(sheet::Sheet& sheet) override { environment_->AskSelectedRowsHeight(sheet); }
     void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
 
-    // --- forwarded to SheetLayoutPart
-    void GotoMnu_Click() override { sheetLayout_->GotoMnu_Click(); }
-    void NameMnu_Click() override { sheetLayout_->NameMnu_Click(); }
-    void ShowScenarioAndShareColumns() override { sheetLayout_->ShowScenarioAndShareColumns(); }
-    tasks::RebuildSettings Settings() const { return sheetLayout_->Settings(); }
-    void X_ScanDataFillSpreadSheet() { sheetLayout_->X_ScanDataFillSpreadSheet(); }
-    void WriteTaskRowFormulas(int& firstRow, int& lastRow) { sheetLayout_->WriteTaskRowFormulas(firstRow, lastRow); }
-    void ColourParentRowsByDepth() { sheetLayout_->ColourParentRowsByDepth(); }
-    void WriteSubTotalCaptions() { sheetLayout_->WriteSubTotalCaptions(); }
-    void X_AssignFontsAndAlignment() { sheetLayout_->X_AssignFontsAndAlignment(); }
-    void RemoveBottomLinesRightCols(int book) { sheetLayout_->RemoveBottomLinesRightCols(book); }
-    bool DeferredWorkMustWait() const override { return sheetLayout_->DeferredWorkMustWait(); }
-    sheetcommands::FreeAreaAnswer InFreeArea() { return sheetLayout_->InFreeArea(); }
-    void RefreshFormatTools() { sheetLayout_->RefreshFormatTools(); }
-    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) override
-    {
-        sheetLayout_->FormatSelection(change);
-    }
-    void SetEnvironPrintTools() { sheetLayout_->SetEnvironPrintTools(); }
-    void F1Book1_GotFocus(int index) { sheetLayout_->F1Book1_GotFocus(index); }
-    void F1Book1_LostFocus(int index) { sheetLayout_->F1Book1_LostFocus(index); }
-    // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
-    void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
-    void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
-    // Find in the task sheet and the bordereau.
-    void FindMnu_Click() override { sheetLayout_->FindMnu_Click(); }
     // The Delete key through the key's handling (PosteKeys.cpp).
     void PressDeleteKey() override;
-    void X_GetAndAssignFontsAndAlignement() override { sheetLayout_->X_GetAndAssignFontsAndAlignement(); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

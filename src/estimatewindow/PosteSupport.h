@@ -39,6 +39,8 @@ constexpr int EstimateTaskSheet = 1;
 constexpr int EstimateBordereauSheet = 2;
 constexpr int TaskQuantityColumn = 4;
 constexpr qint32 LinksOffBit = 0x800; // of EnvirWord: no links between tasks
+// The bordereau's column that gives a task block's row on the task sheet.
+constexpr int BordereauTaskRowColumn = 12;
 
 // Cell M1 of the bordereau sheet holds one number, the row of the grand total,
 // which the sheet's handlers read in three ways: where the totals block begins

@@ -5,6 +5,7 @@
 
 #include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/SheetLayoutService.h"
 
 #include "estimate/bordereau/CellClear.h"
 #include "estimate/bordereau/Columns.h"
@@ -116,7 +117,7 @@ void PricingPart::SetUpPriceControls()
         int row = 0, col = 0;
         cellAt(x, y, row, col);
         F1Book1_MouseDown(row, col);
-        host_.PickSpecialColumn(button, y, col);
+        SheetBuildOf(*session_.Window).PickSpecialColumn(button, y, col);
     });
     connect(EstimateView(), &sheet::SheetView::MouseUp, frame_, [this, cellAt](int, int, int x, int y) {
         int row = 0, col = 0;
@@ -215,7 +216,7 @@ void PricingPart::Timer15_Timer()
     if (session_.Quitting || !session_.isOpen())
         return;
     // Never inside a rebuild or another long command that lets events run: later.
-    if (host_.DeferredWorkMustWait()) {
+    if (SheetBuildOf(*session_.Window).DeferredWorkMustWait()) {
         Timer15.start();
         return;
     }
@@ -262,7 +263,7 @@ void PricingPart::GlobalRepriceTimer_Timer()
     GlobalRepriceTimer.stop();
     if (session_.Quitting || !session_.isOpen() || !session_.Window->GlobalPVIsWrong)
         return;
-    if (host_.DeferredWorkMustWait()) {
+    if (SheetBuildOf(*session_.Window).DeferredWorkMustWait()) {
         GlobalRepriceTimer.start();
         return;
     }
@@ -381,7 +382,7 @@ void PricingPart::Timer3_Timer()
     if (session_.Quitting || !session_.isOpen())
         return;
     // The records are being rewritten: the box comes once they are back.
-    if (host_.DeferredWorkMustWait()) {
+    if (SheetBuildOf(*session_.Window).DeferredWorkMustWait()) {
         Timer3.start();
         return;
     }

@@ -15,6 +15,7 @@
 #include "estimate/sheet/SheetCommands.h"
 #include "estimatefile/Sharing.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/SheetLayoutService.h"
 #include "estimatewindow/TaskTreeService.h"
 #include "startup/WindowServices.h"
 
@@ -67,10 +68,6 @@ public:
     virtual QTreeWidget* Catalog() const = 0;
     // The status band of view B (Frame10 with Label4).
     virtual QLabel* Frame10() const = 0;
-    // A rebuild or a long command is under way: deferred work waits for its end.
-    virtual bool DeferredWorkMustWait() const = 0;
-    // A right click on the headings of a free column: the column picked, the pop-up shown.
-    virtual void PickSpecialColumn(int button, int y, int col) = 0;
     virtual void LoadEnvironment() = 0;
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
@@ -80,8 +77,6 @@ public:
     virtual void AssignGlobalVariablesFromEnvir() = 0;
     // The bill's totals as names of the environment workbook, then the above.
     virtual void SetNamesFromBordereau() = 0;
-    // Shows the sharing and scenario columns of the estimate sheet as the options say.
-    virtual void ShowScenarioAndShareColumns() = 0;
     // The File command Save; true when saved.
     virtual bool SaveByFileCommand() = 0;
 };
@@ -187,7 +182,7 @@ public:
     QString& ScenarioTitle(int k) override;
     QString& ActiveScenario() override { return session_.Options.TheActiveScenario; }
     bool& SimulationColumnsShown() override { return session_.Options.TheSimColsAreShown; }
-    void ShowScenarioAndShareColumns() override { host_.ShowScenarioAndShareColumns(); }
+    void ShowScenarioAndShareColumns() override { SheetBuildOf(*session_.Window).ShowScenarioAndShareColumns(); }
     void UpdateScenarioDefinedName() override;
     void WriteActiveScenarioHeader() override;
     void QuantitiesChanged() override { session_.PriceState.InternalQTIsOk = false; }

@@ -12,6 +12,7 @@
 #include "estimatefile/EstimateSave.h"
 #include "estimatewindow/MinuteFormulaSetup.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/WindowFrame.h"
 #include "options/OptionForm.h"
 #include "printing/Recaps.h"
 #include "printing/ReportGenerator.h"
@@ -40,6 +41,16 @@ reports::PrintEstimateSettings PrintPart::PrintSettings() const
 bordereau::PricingWindow& PrintPart::Prices() const
 {
     return *session_.Window->Find<bordereau::PricingWindow>();
+}
+
+WindowFrame& PrintPart::Frame() const
+{
+    return *session_.Window->Find<WindowFrame>();
+}
+
+void PrintPart::BringWindowsToFront()
+{
+    Frame().GiveFocusToOtherWindow();
 }
 
 bool PrintPart::EnvironPricesDiffer()
@@ -145,7 +156,7 @@ void PrintPart::StatMeUp()
     const QString& view = session_.Window->TheWhereAmIString;
     if (view != QLatin1String("A") && view != QLatin1String("B") && view != QLatin1String("M"))
         return;
-    host_.SetWindowBusy(true);
+    Frame().SetWindowBusy(true);
     if (view != QLatin1String("M")) {
         calc_.RecallInternalQuantities(false, false);
         // The statistics read the formula columns from the table: evaluated once after each change.
@@ -168,7 +179,7 @@ void PrintPart::StatMeUp()
             tasks.setBookmark(keptTask);
         });
     QCoreApplication::processEvents();
-    host_.SetWindowBusy(false);
+    Frame().SetWindowBusy(false);
 }
 
 } // namespace estimatewindow

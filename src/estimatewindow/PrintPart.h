@@ -22,6 +22,8 @@ class Workbook;
 
 namespace estimatewindow {
 
+class WindowFrame;
+
 // What the printing part calls of the rest of the window.
 class PrintHost {
 public:
@@ -29,10 +31,6 @@ public:
 
     // The report generator's hand-off.
     virtual void AssignGlobalVariablesFromEnvir() = 0;
-    virtual void GiveFocusToOtherWindow() = 0;
-
-    // The recap window: every estimate window disabled while it is shown.
-    virtual void SetWindowBusy(bool busy) = 0;
 };
 
 class PrintPart : public reports::ReportWindow {
@@ -66,7 +64,7 @@ public:
     std::optional<bool> TaskNodeHasChildren(int position) const override;
     void FormatColumnsRounded() override;
     void RecalculateAllPrices() override;
-    void BringWindowsToFront() override { host_.GiveFocusToOtherWindow(); }
+    void BringWindowsToFront() override;
     void StopReportTimer() override;
     void ArmReportTimer(int interval) override;
 
@@ -83,6 +81,7 @@ public:
 private:
     // The prices of the window (the stale prices of the print dialog, the sub-tasks).
     bordereau::PricingWindow& Prices() const;
+    WindowFrame& Frame() const;
 
     EstimateSession& session_;
     PrintHost& host_;

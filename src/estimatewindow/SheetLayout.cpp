@@ -14,6 +14,7 @@
 #include "estimate/sheet/RowHeights.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/WindowFrame.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -211,7 +212,7 @@ void SheetLayoutPart::SetTheFontsMenu(qint16 kind, bool forAlignment)
             bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = *chosen; });
     }
     views_[0]->setEnableProtection(true);
-    host_.ReadLevelFontsFromSheet();
+    Frame().ReadLevelFontsFromSheet();
     // Simple tasks are written in black: their colour comes from the prices' state.
     if (kind == sheetcommands::SimpleTaskLevel && session_.LevelStyles.SimpleTask.font.color != 0)
         ui::MsgBox(Text(SimpleTasksStayBlackText), ui::vbInformation, Text(SimpleTasksStayBlackTitle));

@@ -21,6 +21,7 @@
 #include "estimatefile/TrailingRows.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/WindowFrame.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -74,6 +75,11 @@ SheetLayoutPart::SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host
 startup::EstimateWindowBase& SheetLayoutPart::Window() const
 {
     return *session_.Window;
+}
+
+WindowFrame& SheetLayoutPart::Frame() const
+{
+    return *session_.Window->Find<WindowFrame>();
 }
 
 sheet::Workbook& SheetLayoutPart::EstimateBook() const
@@ -261,7 +267,7 @@ void SheetLayoutPart::X_GetAndAssignFontsAndAlignement()
     sheet::Workbook& book = EstimateBook();
     const int current = book.currentSheet();
     const sheet::Selection selection = book.sheet(2).selection();
-    host_.ReadLevelFontsFromSheet();
+    Frame().ReadLevelFontsFromSheet();
     session_.LevelStyles.SimpleTask.font.color = 0;
     X_AssignFontsAndAlignment();
     Quietly([&] { book.sheet(2).setSelection(selection); });

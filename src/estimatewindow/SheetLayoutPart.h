@@ -3,10 +3,14 @@
 // the scenario columns, the special columns, and the focus of the sheets.
 #pragma once
 
+#include "estimate/bordereau/PricingCommands.h"
 #include "estimate/minute/MinuteFormatCommands.h"
 #include "estimate/sheet/FreeArea.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimate/tasks/EstimateSheet.h"
+#include "estimatewindow/SheetLayoutService.h"
+#include "exchange/excel/MacroWindow.h"
+#include "options/OptionsWindow.h"
 #include "platform/sheet/CellFormat.h"
 #include "startup/WindowSlots.h"
 
@@ -46,14 +50,13 @@ struct BordereauClipboardContext;
 namespace estimatewindow {
 
 struct EstimateSession;
+class WindowFrame;
 
 // What the sheet layout calls of the rest of the window.
 class SheetLayoutHost {
 public:
     virtual ~SheetLayoutHost() = default;
     virtual void ResetTreePosition(int forceChange, int passAway) = 0;
-    // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
-    virtual QComboBox* Combo1() const = 0;
     virtual void PlaceEnvironCellCombo() = 0;
     // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
     virtual void SetCoeffFormulasForMode() = 0;
@@ -64,7 +67,6 @@ public:
     virtual std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor) = 0;
     // The row-height dialog on the selected rows of `sheet`.
     virtual void AskSelectedRowsHeight(sheet::Sheet& sheet) = 0;
-    virtual void ReadLevelFontsFromSheet() = 0;
 };
 
 // The frame's widgets and timers the sheet layout works with.
@@ -81,34 +83,40 @@ struct SheetLayoutControls {
     QTimer* timerGroupStructure = nullptr;
 };
 
-class SheetLayoutPart : public sheetcommands::SheetCommands, public minute::MinuteFormatCommands {
+class SheetLayoutPart : public sheetcommands::SheetCommands,
+                        public minute::MinuteFormatCommands,
+                        public bordereau::WorkbookCommands,
+                        public SheetBuildService,
+                        public FormatToolsService,
+                        public excel::WorkbookTrimming,
+                        public options::LevelStylesWindow {
 public:
     SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host, QWidget* frame,
                     const SheetLayoutControls& controls);
 
     // --- estimate sheet
-    tasks::RebuildSettings Settings() const;
-    void X_ScanDataFillSpreadSheet();
+    tasks::RebuildSettings Settings() const override;
+    void X_ScanDataFillSpreadSheet() override;
     // An edit of the estimate sheet starts: refused where the cell takes no typing.
     void F1Book1_StartEdit(QString& text, int& cancel);
     // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
     void RefuseClearingTaskCells(int& keyCode, int shift);
     // A change the user made on a sheet: the estimate needs a save.
     void F1Book1_Modified();
-    void WriteTaskRowFormulas(int& firstRow, int& lastRow);
-    void ColourParentRowsByDepth();
-    void WriteSubTotalCaptions();
+    void WriteTaskRowFormulas(int& firstRow, int& lastRow) override;
+    void ColourParentRowsByDepth() override;
+    void WriteSubTotalCaptions() override;
     // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
-    void X_AssignFontsAndAlignment();
+    void X_AssignFontsAndAlignment() override;
     // The level styles read again from their samples (the simple tasks in black), then applied.
-    void X_GetAndAssignFontsAndAlignement();
+    void X_GetAndAssignFontsAndAlignement() override;
     // The empty rows and columns after the last used ones taken out of workbook
     // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
-    void RemoveBottomLinesRightCols(int book);
+    void RemoveBottomLinesRightCols(int book) override;
     void AsianTimer_Timer();
     void Timer8_Timer();
     // A rebuild or a long command is under way: deferred work waits for its end.
-    bool DeferredWorkMustWait() const;
+    bool DeferredWorkMustWait() const override;
 
     // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
     // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
@@ -140,9 +148,9 @@ public:
     // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
     void SetTheFontsMenu(qint16 kind, bool forAlignment) override;
     void ShowDepthStyles() override;
-    void FindMnu_Click();
-    void GotoMnu_Click();
-    void NameMnu_Click();
+    void FindMnu_Click() override;
+    void GotoMnu_Click() override;
+    void NameMnu_Click() override;
     // Cut, copy and paste of the bordereau's cells; one value of the task sheet copied, and
     // pasted into the active cell as if typed; a defined name pasted into the bordereau.
     void CopyMnu_Click() override;
@@ -159,7 +167,7 @@ public:
     void UpdateFace();
     void ShowNames(); // for the estimate sheet; nothing on the task sheet
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
-    void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
+    void RefreshFormatTools() override; // font boxes, face and alignment buttons, in that order
     // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
     void UpdateAlignmentButtons();
     // The format of the cell the format tools mirror: the active cell of the bordereau in
@@ -175,7 +183,7 @@ public:
     // A name (`twentieths` 0) or size chosen in the font boxes, on the bordereau's selection.
     void FontBoxChange(const QString& name, int twentieths) override;
     // Applies `change` to the selection of view B or E, marking the estimate modified.
-    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
+    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) override;
     // The format dialogs of the bordereau. Font, text colour and alignment take task labels
     // (column B, recorded in their tasks), the free area and the columns beyond Z; number
     // format, borders and protection the free area and the columns beyond Z; the fill also a
@@ -193,10 +201,10 @@ public:
     // The grid of the current sheet of the estimate workbook, kept in W1 (bordereau) or X1 (task sheet) of the
     // bordereau.
     void SheetShowGridLines(qint16 show) override;
-    void SetEnvironPrintTools();
+    void SetEnvironPrintTools() override;
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
-    void F1Book1_GotFocus(int index);
-    void F1Book1_LostFocus(int index);
+    void F1Book1_GotFocus(int index) override;
+    void F1Book1_LostFocus(int index) override;
 
     // --- highlighter, minute fonts and grid, scenario columns
     // The highlighter: in view M marks the current or selected lines; in views A
@@ -205,22 +213,23 @@ public:
     void ApplyHighlighterMark() override;
     // Italic, bold, underlined description of the current or selected minute lines.
     void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override;
-    void TimerGroupStructure_Timer();
+    void TimerGroupStructure_Timer() override;
     // The grid of the minute (show -1) or not (0): the minute sheet is laid out again.
     // In the nomenclature view only the nomenclature's switch changes.
     void MinShowGridLines(qint16 show) override;
     // Shows the sharing and scenario columns of the estimate sheet as the options say.
-    void ShowScenarioAndShareColumns();
+    void ShowScenarioAndShareColumns() override;
 
     // --- special columns
     void AssignSpecCols() override;
     void InsertSpecialCols() override;
     void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override;
     // A right click on the headings of a free column: the column picked, the pop-up shown.
-    void PickSpecialColumn(int button, int y, int col);
+    void PickSpecialColumn(int button, int y, int col) override;
 
 private:
     startup::EstimateWindowBase& Window() const;
+    WindowFrame& Frame() const;
     // The workbooks: 0 the task sheet and the bordereau, 1 the environment, 2 the minute.
     sheet::Workbook& EstimateBook() const;
     sheet::Workbook& EnvironWorkbook() const;

@@ -51,35 +51,14 @@ public:
     virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
     virtual int TwipsX(int pixels) const = 0;
     virtual void SetWindowBusy(bool busy) = 0;
-    // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
-    virtual void F1Book1_GotFocus(int index) = 0;
-    virtual void F1Book1_LostFocus(int index) = 0;
     // The sheet's multi-line entry: on only while the selection is one cell of a text column
     // of the minute sheet (index 2); every selection change of a sheet first switches it off.
     virtual void SetTextEntryForSelection(int index) = 0;
-    // The link tools for the task of the estimate sheet's active cell (none with links off).
-    virtual void SetLinkToolsForActiveCell() = 0;
-    // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
-    // and column), then its task's link marks 500 ms later.
-    virtual void SetEstimateSheetCellTools() = 0;
-    virtual void RefreshFormatTools() = 0; // font boxes, face and alignment buttons, in that order
     // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
     virtual void ShowPriceDetailsLater() = 0;
-    virtual tasks::RebuildSettings Settings() const = 0;
-    virtual void X_ScanDataFillSpreadSheet() = 0;
-    virtual void WriteTaskRowFormulas(int& firstRow, int& lastRow) = 0;
-    virtual void ColourParentRowsByDepth() = 0;
-    virtual void WriteSubTotalCaptions() = 0;
-    // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
-    virtual void X_AssignFontsAndAlignment() = 0;
-    // The empty rows and columns after the last used ones taken out of workbook
-    // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
-    virtual void RemoveBottomLinesRightCols(int book) = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
     virtual void ImplanteTVAAndEuro(bool justForData) = 0;
-    // Shows the sharing and scenario columns of the estimate sheet as the options say.
-    virtual void ShowScenarioAndShareColumns() = 0;
     virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
     virtual bool CancelCheckRecord15mn() = 0;
     virtual void Data(qint16 index) = 0;

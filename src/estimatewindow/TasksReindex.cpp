@@ -5,6 +5,7 @@
 #include "estimatefile/CalculationMarks.h"
 
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/SheetLayoutService.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EnvironSheets.h"
 #include "estimatefile/EstimateSave.h"
@@ -522,7 +523,7 @@ void TasksPart::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysReb
         saving.ReindexOnSave = kept.ReindexOnSave;
         saving.SaveByCommand = kept.SaveByCommand;
     }
-    host_.WriteSubTotalCaptions();
+    SheetBuildOf(*session_.Window).WriteSubTotalCaptions();
     if (session_.KeepAbnormalTillReindex && !database::G().EstimateFileFlaggedInError)
         ui::MsgBox(Text(7299) + CR + CR + Text(7300), ui::vbInformation, Text(7301));
     session_.KeepAbnormalTillReindex = false;
@@ -597,7 +598,7 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
     const bool rebuilt = leafMet || fromOrder == 0 || alwaysRebuild;
     if (rebuilt) {
         try {
-            host_.X_ScanDataFillSpreadSheet();
+            SheetBuildOf(*session_.Window).X_ScanDataFillSpreadSheet();
         } catch (const tasks::TemplateUnusable&) {
             session_.RunningRecall = false;
             ShowProgress(false);
@@ -636,13 +637,13 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
             bordereau.autoFitRows(3, int(bordereau.number(1, 13)) - 1);
     }
 
-    host_.X_AssignFontsAndAlignment();
+    SheetBuildOf(*session_.Window).X_AssignFontsAndAlignment();
     SetHeaderTexts();
     book.recalc();
     ShowProgress(false);
     catalog_->show();
     views_[0]->show();
-    host_.ColourParentRowsByDepth();
+    SheetBuildOf(*session_.Window).ColourParentRowsByDepth();
     estimatefile::TidyMainBookAfterLoad(book);
     book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
     try {
@@ -659,7 +660,7 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
     label3_->clear();
     session_.Window->Form_Resize();
     RestoreWriteNames(book, layout);
-    host_.ShowScenarioAndShareColumns();
+    SheetBuildOf(*session_.Window).ShowScenarioAndShareColumns();
     return true;
 }
 

@@ -19,6 +19,8 @@
 #include "estimatefile/EnvironSheets.h"
 #include "estimatefile/TrailingRows.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/SheetLayoutService.h"
+#include "exchange/excel/MacroWindow.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -150,7 +152,8 @@ bool TasksPart::InsertNewTaskInPlace(int referencePosition, int newPosition, boo
             const QScopedValueRollback<bool> syncing(session_.TreeSyncRunning, true);
             tasks::InsertTreeItem(*catalog_, items_, session_.Tree, newPosition);
         }
-        tasks::InsertNewTaskRows(book, session_.WPRCloneRecordset, session_.Tree, host_.Settings(),
+        tasks::InsertNewTaskRows(book, session_.WPRCloneRecordset, session_.Tree,
+                                 SheetBuildOf(*session_.Window).Settings(),
                                  {referencePosition, newPosition, subTask, referenceHadChildren});
     } catch (const std::exception&) {
         return false; // the rebuild puts the sheets and the tree in step
@@ -301,8 +304,8 @@ void TasksPart::RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int ca
         RefillTreeFromRecords();
         // The parent of an only sub-task is a simple task again.
         if (onlySubTask && position > 1)
-            tasks::TurnBackIntoSimpleTask(book, session_.WPRCloneRecordset, session_.Tree, host_.Settings(),
-                                          position - 1);
+            tasks::TurnBackIntoSimpleTask(book, session_.WPRCloneRecordset, session_.Tree,
+                                          SheetBuildOf(*session_.Window).Settings(), position - 1);
     });
     if (failed) {
         EndStructureBusy();
@@ -472,8 +475,8 @@ void TasksPart::ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result)
     const bool failed = !Completes([&] {
         RefillTreeFromRecords();
         ShowPastedTasks(result.firstPosition, result.count);
-        tasks::WritePastedTaskValues(host_.EstimateBook(), session_.WPRCloneRecordset, session_.Tree, host_.Settings(),
-                                     result.firstPosition, result.count);
+        tasks::WritePastedTaskValues(host_.EstimateBook(), session_.WPRCloneRecordset, session_.Tree,
+                                     SheetBuildOf(*session_.Window).Settings(), result.firstPosition, result.count);
     });
     if (failed) {
         EndStructureBusy();
@@ -482,7 +485,7 @@ void TasksPart::ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result)
     }
     bool removed = false;
     ResyncTaskSheetAfterChange(removed);
-    host_.ColourParentRowsByDepth();
+    SheetBuildOf(*session_.Window).ColourParentRowsByDepth();
 }
 
 void TasksPart::InsertPastedTaskRows(int& w, bool& children, bool& failed)
@@ -497,11 +500,11 @@ void TasksPart::InsertPastedTaskRows(int& w, bool& children, bool& failed)
     if (refusal != tasks::PastedRowsRefusal::None) {
         ui::SetMousePointer(ui::MousePointer::Default);
         ShowPastedRowsRefusal(refusal);
-        host_.WriteSubTotalCaptions();
+        SheetBuildOf(*session_.Window).WriteSubTotalCaptions();
         return;
     }
     ShowStructureBusy(1615);
-    host_.RemoveBottomLinesRightCols(estimatefile::EstimateBookIndex);
+    session_.Window->Find<excel::WorkbookTrimming>()->RemoveBottomLinesRightCols(estimatefile::EstimateBookIndex);
     // Written from a copy: the estimate workbook keeps its own file name.
     if (!Completes([&] {
             sheet::Workbook copy;
@@ -518,17 +521,20 @@ void TasksPart::InsertPastedTaskRows(int& w, bool& children, bool& failed)
                           ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, QString()) == ui::vbYes;
     };
     tasks::PastedRowsRefusal placed = tasks::PastedRowsRefusal::NoPlace;
-    Quietly([&] { placed = tasks::InsertPastedRows(book, buffer, session_.Tree, host_.Settings(), target, confirm); });
+    Quietly([&] {
+        placed = tasks::InsertPastedRows(book, buffer, session_.Tree, SheetBuildOf(*session_.Window).Settings(), target,
+                                         confirm);
+    });
     if (placed != tasks::PastedRowsRefusal::None) {
         ShowPastedRowsRefusal(placed);
         EndFailedPaste();
-        host_.WriteSubTotalCaptions();
+        SheetBuildOf(*session_.Window).WriteSubTotalCaptions();
         return;
     }
     failed = false;
     if (session_.TaskSheetHasMarks)
         Quietly([&] { estimatefile::StoreSheetsInEnvironTable(session_.WPRObject, host_.EnvironStore(), true); });
-    host_.WriteSubTotalCaptions();
+    SheetBuildOf(*session_.Window).WriteSubTotalCaptions();
 }
 
 bool TasksPart::FirstBufferedTaskIsOption()
@@ -681,13 +687,13 @@ void TasksPart::ResyncTaskSheetAfterChange(bool& removed)
         book.setCurrentSheet(1);
         tasks::WriteTaskKeysAndPositions(book.sheet(1), session_.WPRCloneRecordset);
         if (!removed) {
-            host_.X_AssignFontsAndAlignment();
+            SheetBuildOf(*session_.Window).X_AssignFontsAndAlignment();
             book.setCurrentSheet(1);
         }
         int first = tasks::TaskSheetFirstRow;
         int lastTask = session_.Tree.count() + tasks::TaskSheetFirstRow - 1;
         if (lastTask >= first)
-            host_.WriteTaskRowFormulas(first, lastTask);
+            SheetBuildOf(*session_.Window).WriteTaskRowFormulas(first, lastTask);
         book.recalcAll();
     });
     SelectRestoredPlace(removed);
@@ -726,7 +732,7 @@ void TasksPart::Renumerote()
         }
         ReindexCurrentFile(-1, 0, -1);
     }
-    host_.WriteSubTotalCaptions();
+    SheetBuildOf(*session_.Window).WriteSubTotalCaptions();
 }
 
 bool TasksPart::StructureIsLocked() const

@@ -12,6 +12,10 @@
 #include "estimate/tasks/SelectTree.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
+#include "estimatewindow/CellToolsService.h"
+#include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/SheetLayoutService.h"
+#include "estimatewindow/PosteSupport.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -176,9 +180,9 @@ void TasksPart::CatalogEvent(QObject* watched, QEvent* event)
             Frame3_DblClick();
     } else if (const auto view = std::find(views_.begin(), views_.end(), watched); view != views_.end()) {
         if (event->type() == QEvent::FocusIn)
-            host_.F1Book1_GotFocus(int(view - views_.begin()));
+            FormatToolsOf(*session_.Window).F1Book1_GotFocus(int(view - views_.begin()));
         else if (event->type() == QEvent::FocusOut)
-            host_.F1Book1_LostFocus(int(view - views_.begin()));
+            FormatToolsOf(*session_.Window).F1Book1_LostFocus(int(view - views_.begin()));
     }
 }
 
@@ -609,7 +613,7 @@ void TasksPart::F1Book1_SelChange()
     KeepActiveRowOnTasks();
     // The tools wait while the windows are busy, a cell is edited or the highlighter marks.
     if (!G().WindowsDisabled && !session_.Keys.EditInProgress && G().HighlighterActive <= 0) {
-        host_.SetLinkToolsForActiveCell();
+        session_.Window->Find<CellToolsService>()->SetLinkToolsForActiveCell();
         if (host_.EstimateBook().currentSheet() == EstimateTaskSheet) {
             if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
                 toolbars::EnableTool(*bar, QStringLiteral("ID_Effacer"), true);
@@ -620,10 +624,10 @@ void TasksPart::F1Book1_SelChange()
                     taskSheet.setSelection(sheet::Range::cell(taskSheet.activeCell().row, taskSheet.activeCell().col));
                 });
         }
-        host_.SetEstimateSheetCellTools();
+        session_.Window->Find<CellToolsService>()->SetEstimateSheetCellTools();
     }
     ResetTreePosition(0, 0);
-    host_.RefreshFormatTools();
+    FormatToolsOf(*session_.Window).RefreshFormatTools();
     host_.ShowPriceDetailsLater();
 }
 
@@ -802,7 +806,7 @@ void TasksPart::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTota
             int bordereauRow = 0;
             bordereau::X_PullBasicDataInSheet1(
                 book, session_.TaskRecordset, [this](int position) { return session_.Tree.hasChildren(position); },
-                result.row, false, bordereauRow, true, host_.Settings().Row);
+                result.row, false, bordereauRow, true, SheetBuildOf(*session_.Window).Settings().Row);
         });
     });
     sheet::Sheet& tasksSheet = book.sheet(1);

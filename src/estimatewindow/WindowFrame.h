@@ -56,6 +56,9 @@ public:
     virtual void MinuteSheetKeyDown(int& keyCode, int& shift) = 0;
 
     // --- sheet layout, printing, mouse, tool state
+    // The level styles and the tree widths read from the bordereau's samples and cells, and
+    // whether its row heights were set by hand.
+    virtual void ReadLevelFontsFromSheet() = 0;
 };
 
 } // namespace estimatewindow

@@ -462,7 +462,8 @@ bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source, const estima
     const int current = book.currentSheet();
     if (Ticked(LoadParamBox::Presentation)) {
         bordereau::LoadBordereauPresentation(stored, book, Ticked(LoadParamBox::VatRate));
-        target_.X_GetAndAssignFontsAndAlignement();
+        if (auto* styles = target_.Base().Find<LevelStylesWindow>())
+            styles->X_GetAndAssignFontsAndAlignement();
     }
     if (Ticked(LoadParamBox::SpecialColumns))
         bordereau::LoadSpecialColumns(stored, book,

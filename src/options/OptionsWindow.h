@@ -68,6 +68,12 @@ public:
     // The task and bordereau workbook read from `workbookFile`, the tasks and minute lines those of
     // `source`, the tree reloaded; the environment's AP1:AT2 stay as they were.
     virtual void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) = 0;
+};
+
+// The bordereau's row-level styles, which a load of parameters changes.
+class LevelStylesWindow {
+public:
+    virtual ~LevelStylesWindow() = default;
     // The row-level styles taken from the bordereau's samples as they now stand and given to
     // its rows (after the samples were loaded from another estimate).
     virtual void X_GetAndAssignFontsAndAlignement() = 0;

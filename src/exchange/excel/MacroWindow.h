@@ -17,11 +17,17 @@ public:
     virtual void CalculGlobal() = 0;
     // The estimate's variables, file name, folder and situation flag as defined names of `book`.
     virtual void PublishVariablesInto(sheet::Workbook& book) = 0;
-    // Deletes the empty rows and columns after the used ones on every sheet of workbook
-    // `book` (1: the environment), the workbook's view hidden meanwhile.
-    virtual void RemoveBottomLinesRightCols(int book) = 0;
     // The environment workbook written as a workbook file and opened in the office program.
     virtual void XportToExcel() = 0;
+};
+
+// The estimate window's workbooks trimmed before they are written out.
+class WorkbookTrimming {
+public:
+    virtual ~WorkbookTrimming() = default;
+    // Deletes the empty rows and columns after the used ones on every sheet of workbook
+    // `book` (0: the estimate workbook, 1: the environment), the workbook's view hidden meanwhile.
+    virtual void RemoveBottomLinesRightCols(int book) = 0;
 };
 
 } // namespace excel

@@ -267,7 +267,7 @@ EnvironmentWrite WriteEnvironmentBook(sheet::SheetView& environment, const QStri
 // The environment workbook of `estimate` to `target`, trimmed of its empty rows and columns
 // first (its current sheet and selection kept): the current sheet alone with the Chinese
 // string table, else every sheet.
-EnvironmentWrite WriteEnvironmentFile(MacroWindow& estimate, sheet::SheetView& environment, const QString& target)
+EnvironmentWrite WriteEnvironmentFile(WorkbookTrimming& estimate, sheet::SheetView& environment, const QString& target)
 {
     sheet::Workbook& book = environment.workbook();
     const int current = book.currentSheet();
@@ -364,8 +364,9 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
     try {
         if (view == QLatin1String("E")) {
             sheet::SheetView* environ = window ? window->F1Book1(1) : nullptr;
-            written = environ && estimate &&
-                      WriteEnvironmentFile(*estimate, *environ, path) == EnvironmentWrite::Written;
+            auto* trimming = window ? window->Find<WorkbookTrimming>() : nullptr;
+            written =
+                environ && trimming && WriteEnvironmentFile(*trimming, *environ, path) == EnvironmentWrite::Written;
         } else if (view.size() == 1 && QStringLiteral("ABMN").contains(view)) {
             startup::WithBufferWorkbook([&](sheet::Workbook& buffer) {
                 if (minute) {
@@ -410,7 +411,7 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
     return written;
 }
 
-void XportToExcel(MacroWindow& estimate, sheet::SheetView& environment)
+void XportToExcel(WorkbookTrimming& estimate, sheet::SheetView& environment)
 {
     startup::EnableEstimateWindows(false);
     const QString target = startup::G().TempFolder + EnvironmentExportFileName;

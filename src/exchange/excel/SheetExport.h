@@ -12,7 +12,7 @@ class Workbook;
 
 namespace excel {
 
-class MacroWindow;
+class WorkbookTrimming;
 
 // The sheet export's file in the temporary folder.
 inline const QString SheetExportFileName = QStringLiteral("TRXLBORD.xlsx");
@@ -40,7 +40,7 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
 // columns, written to the temporary folder's environment export file (with the Chinese
 // string table its current sheet only, as values) and opened in the office program. The
 // user is told when the old file cannot go or the new one cannot be written.
-void XportToExcel(MacroWindow& estimate, sheet::SheetView& environment);
+void XportToExcel(WorkbookTrimming& estimate, sheet::SheetView& environment);
 
 // The office program's path: found, or asked for (and kept in TRAPPPaths.INI); empty when
 // none is known. `cancelled`: the user closed the question without a choice.

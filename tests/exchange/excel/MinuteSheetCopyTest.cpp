@@ -28,7 +28,6 @@ struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow, 
     void CalculGlobal() override {}
     bool SetTheMinuteRecordset(bool) override { return true; }
     void PublishVariablesInto(sheet::Workbook&) override {}
-    void RemoveBottomLinesRightCols(int) override {}
     void XportToExcel() override {}
     sheet::SheetView* minute = new sheet::SheetView(const_cast<MinuteWindow*>(this));
 };
