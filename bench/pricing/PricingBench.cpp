@@ -58,7 +58,10 @@ QString Key(int chapter, int task)
 }
 
 // The estimate and what a window holds of it.
-class Estimate : public startup::EstimateWindowBase, public bordereau::PricingWindow {
+class Estimate : public startup::EstimateWindowBase,
+                 public bordereau::PricingWindow,
+                 public bordereau::PricingTaskRows,
+                 public bordereau::PricingMinuteView {
 public:
     Estimate()
     {
@@ -108,7 +111,6 @@ public:
     bordereau::RowWriterSettings RowSettings() const override { return {}; }
     bool RowHeightsSetByHand() const override { return false; }
     void ReadInformation(int) override {}
-    void RebindMinuteKeepingPosition() override {}
     void RealignRecordsets() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
@@ -129,8 +131,8 @@ public:
     void UpdateScenarioDefinedName() override {}
     void ShowBordereauCellInfo() override {}
     void StartPriceDetails() override {}
+    void ShowPriceDetailsLater() override {}
     void RecalculateCosts() override {}
-    void X_RecInWPRMemo(int, QString&) override {}
     void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
@@ -138,8 +140,10 @@ public:
     dao::Workspace& EstimateWorkspace() override { return workspace; }
     void ForgetNomenclatureBranch() override {}
     void ShowLinkMarksLater(int, double) override {}
-    void RefreshSheetSelection() override {}
     bool ChooseLinkBranch(QString&, QString&) override { return false; }
+    void X_RecInWPRMemo(int, QString&) override {}
+    void RefreshSheetSelection() override {}
+    void RebindMinuteKeepingPosition() override {}
 
     QTemporaryDir folder;
     QString path;

@@ -74,7 +74,6 @@ public:
     virtual void AssignSelLines() = 0;
     // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
     virtual void BindToODBC(bool mapOnly) = 0;
-    virtual void CalculPartiel() = 0;
     // Writes the open minute's totals into its header line and, through
     // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
     // also forgets the open task. fromSaving: a save closes it, the estimate's selling
@@ -91,7 +90,6 @@ public:
     virtual void F1Book2_StartEdit(QString& editString, int& cancel) = 0;
     virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
     virtual void F1Book2_SelChange() = 0;
-    virtual int GetNbDecRoundedPriceInMinutes() const = 0;
     virtual QString GetNextLeafTaskKey(const QString& key) = 0;
     virtual calc::MinutePosition KeptMinutePosition() const = 0;
     // Recalculates the open task's whole minute through the task recalculation

@@ -2,6 +2,8 @@
 // lines, its menus, the undo point of its edits and the controls around it.
 #pragma once
 
+#include "estimate/bordereau/PricingWindow.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/columns/MinutePresentation.h"
@@ -82,19 +84,11 @@ public:
     // unit price into the tasks of its link (the master's total for a linked task).
     // A failure of the link's statement goes to the caller (dao::Error).
     virtual void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) = 0;
-    virtual void CalculPartiel() = 0;
-    // A run context on the estimate with the window's options (the minute's and the drivers').
-    virtual calc::CalcContext EstimateRunContext() = 0;
-    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
-    virtual void RunDriver(void (*driver)(calc::CalcWindow&)) = 0;
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
-    virtual void SetCoeffsAreAutoSet() = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
-    // The Data menu's commands (1: the price update of the lines from their bases).
-    virtual void Data(qint16 index) = 0;
 };
 
 class MinuteViewPart : public QObject,
@@ -105,7 +99,9 @@ class MinuteViewPart : public QObject,
                        public environment::MinuteKindLists,
                        public minute::MinuteCommands,
                        public startup::MinuteUndo,
-                       public startup::MinuteSelection {
+                       public startup::MinuteSelection,
+                       public calc::CalcMinuteView,
+                       public bordereau::PricingMinuteView {
     Q_OBJECT
 
 public:
@@ -181,7 +177,7 @@ public:
     void BindToODBC(bool mapOnly);
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
     void QuicklyRebindTheODBC();
-    void RebindMinuteKeepingPosition();
+    void RebindMinuteKeepingPosition() override;
     void FullyRebindTheODBC();
     // The minute's kind, currency and rate lists after the environment changed their
     // tables: refilled, the sheet rebuilt when a kind shown in columns was renamed,
@@ -262,7 +258,7 @@ public:
     int CurrentMinuteLine() const;
     // Deletes `count` lines from `first` and takes their totals off the minute's.
     minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count);
-    void DefineIfRowsShouldBeShown(bool onlyThisMinute);
+    void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
     // Whether the current row, or every row of a selection of several, lies within one group
     // of minute lines: a group level 1 to 8 with no shallower level after it when the minute
     // has a group-structure column, else the group mark "G" of their lines. Never in view N.

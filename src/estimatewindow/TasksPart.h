@@ -2,6 +2,7 @@
 // commands (new, delete, cut, copy, paste, renumber) and the reindex.
 #pragma once
 
+#include "estimate/bordereau/PricingWindow.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskCommands.h"
@@ -63,8 +64,6 @@ public:
     // and column), then its task's link marks 500 ms later.
     virtual void SetEstimateSheetCellTools() = 0;
     virtual void RefreshFormatTools() = 0; // font boxes, face and alignment buttons, in that order
-    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
-    virtual void ShowPriceDetailsLater() = 0;
     // After a click in the tree, the minute view shows the clicked task's minute.
     virtual void FollowTreeInMinute() = 0;
     // Writes the open minute's totals into its header line and, through
@@ -89,7 +88,6 @@ public:
     virtual void ShowScenarioAndShareColumns() = 0;
     virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
     virtual bool CancelCheckRecord15mn() = 0;
-    virtual void Data(qint16 index) = 0;
 };
 
 // The frame's widgets the tree, the records and the reindex work on.
@@ -110,7 +108,8 @@ struct TasksWidgets {
 class TasksPart : public QObject,
                   public tasks::TaskCommands,
                   public startup::TaskRecordsService,
-                  public TaskTreeService {
+                  public TaskTreeService,
+                  public bordereau::PricingTaskRows {
 public:
     TasksPart(EstimateSession& session, TasksHost& host, QWidget* frame, const TasksWidgets& widgets);
 
@@ -133,7 +132,7 @@ public:
     void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
-    void X_RecInWPRMemo(int row, QString& bookmark);
+    void X_RecInWPRMemo(int row, QString& bookmark) override;
     void WriteTaskDescription(const QString& text);
     // Writes every task back through its description (after the shared fonts changed).
     void ReplacePolice();
@@ -160,6 +159,7 @@ public:
     void HideTreeTip();
     void Frame3_DblClick();
     void F1Book1_SelChange();
+    void RefreshSheetSelection() override { F1Book1_SelChange(); }
     QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
     int TreeTipLeft = -1;
     int TreeTipTop = -1;            // twips; -1 when no tip is due

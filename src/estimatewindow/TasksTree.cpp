@@ -623,7 +623,7 @@ void TasksPart::F1Book1_SelChange()
     }
     ResetTreePosition(0, 0);
     host_.RefreshFormatTools();
-    host_.ShowPriceDetailsLater();
+    session_.Window->Find<bordereau::PricingWindow>()->ShowPriceDetailsLater();
 }
 
 void TasksPart::KeepActiveRowOnTasks()

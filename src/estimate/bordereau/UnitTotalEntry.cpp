@@ -142,7 +142,8 @@ void ToggleUnitTotal(startup::EstimateWindowBase& window, bool toTotal)
     const int taskRow = ActiveTaskRow(w.PricingBook());
     if (taskRow >= FirstTaskSheetRow)
         SwitchTaskRow(w, taskRow, toTotal);
-    w.RebindMinuteKeepingPosition();
+    if (auto* minute = window.Find<PricingMinuteView>())
+        minute->RebindMinuteKeepingPosition();
     w.Pricing().InternalQTIsOk = false;
     bool fromCalcAll = false, optionQuantities = true;
     RecallInternalQuantities(window, fromCalcAll, optionQuantities);

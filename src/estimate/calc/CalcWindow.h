@@ -94,7 +94,6 @@ public:
     virtual void WriteMultipleCoeffInTree() = 0;
     virtual void SetActivatedTimePV() = 0;
     // Services of the minute and the task records.
-    virtual void DefineIfRowsShouldBeShown(bool onlyThisMinute) = 0;
     virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
     virtual void ReadInformation(bool flag) = 0;
     // Column-definition sets: "CURRENTTONOM", "MINUTETOCURRENT", "NOMTOCURRENT".
@@ -102,6 +101,30 @@ public:
     // Records the estimate into the quotation management when it is set to
     // be recorded automatically after a recalculation.
     virtual void RecordToManagementIfAutomatic() = 0;
+};
+
+// What the drivers ask of the minute view.
+class CalcMinuteView {
+public:
+    virtual ~CalcMinuteView() = default;
+    virtual void DefineIfRowsShouldBeShown(bool onlyThisMinute) = 0;
+};
+
+// The recalculations and the Calc and Data menus that the window's parts start.
+class CalcRuns {
+public:
+    virtual ~CalcRuns() = default;
+    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
+    virtual void RunDriver(void (*driver)(CalcWindow&)) = 0;
+    virtual void CalculPartiel() = 0;
+    // A run context on the estimate with the window's options (the minute's and the drivers').
+    virtual CalcContext EstimateRunContext() = 0;
+    // Whether mode 2's coefficients are formulas, with the freeze tool's state.
+    virtual void SetCoeffsAreAutoSet() = 0;
+    // The Calc menu's commands (bordereau::CalcCommand) and the Data menu's (1: the price
+    // update of the lines from their bases).
+    virtual void Calc(qint16 index) = 0;
+    virtual void Data(qint16 index) = 0;
 };
 
 } // namespace calc

@@ -246,7 +246,8 @@ void RecalculateAllTasks(CalcWindow& window, bool internalQuantities)
     if (!flags.FormMDIEnv)
         startup::EnableEstimateWindows(false);
     try {
-        window.DefineIfRowsShouldBeShown(false);
+        if (auto* minute = window.Base().Find<CalcMinuteView>())
+            minute->DefineIfRowsShouldBeShown(false);
     } catch (const std::exception&) {
     }
     RunOverAllTasks(window, kModeRecalc);

@@ -19,7 +19,10 @@
 
 namespace bordereau::test {
 
-class PricingEstimate : public startup::EstimateWindowBase, public PricingWindow {
+class PricingEstimate : public startup::EstimateWindowBase,
+                        public PricingWindow,
+                        public PricingTaskRows,
+                        public PricingMinuteView {
 public:
     PricingEstimate()
     {
@@ -47,7 +50,6 @@ public:
     bool RowHeightsSetByHand() const override { return false; }
     void ReadInformation(int) override {}
     void RealignRecordsets() override {}
-    void RebindMinuteKeepingPosition() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
         return minute::RoundPricePerUnit({options.ArrondiWord, options.AutoRounding, (options.EnvirWord & 0x2000) != 0},
@@ -71,8 +73,8 @@ public:
     void ShowBordereauCellInfo() override {}
     void UpdateScenarioDefinedName() override {}
     void StartPriceDetails() override {}
+    void ShowPriceDetailsLater() override {}
     void RecalculateCosts() override {}
-    void X_RecInWPRMemo(int, QString&) override {}
     void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
@@ -80,8 +82,12 @@ public:
     dao::Workspace& EstimateWorkspace() override { return workspace; }
     void ForgetNomenclatureBranch() override {}
     void ShowLinkMarksLater(int, double) override {}
-    void RefreshSheetSelection() override {}
     bool ChooseLinkBranch(QString&, QString&) override { return false; }
+
+    // --- PricingTaskRows, PricingMinuteView
+    void X_RecInWPRMemo(int, QString&) override {}
+    void RefreshSheetSelection() override {}
+    void RebindMinuteKeepingPosition() override {}
 
     // Makes the estimate; `prepare` may change its records before they are opened.
     void make(const std::vector<tasks::test::TaskSpec>& specs,

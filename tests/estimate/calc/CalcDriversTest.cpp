@@ -83,7 +83,6 @@ struct DriverWindow : QWidget, startup::EstimateWindowBase, CalcWindow {
     void WriteCoeffInTree() override { calls << "coefficient"; }
     void WriteMultipleCoeffInTree() override { calls << "kind coefficients"; }
     void SetActivatedTimePV() override {}
-    void DefineIfRowsShouldBeShown(bool) override {}
     void MinuteRecalcTask(bool, bool) override { calls << "minute"; }
     void ReadInformation(bool) override {}
     void CopyColumnDefinitions(const QString& mode) override { calls << mode; }
