@@ -58,7 +58,9 @@ QString Key(int chapter, int task)
 }
 
 // The estimate and what a window holds of it.
-class Estimate : public startup::EstimateWindowBase, public bordereau::PricingWindow {
+class Estimate : public startup::EstimateWindowBase,
+                 public bordereau::PricingWindow,
+                 public bordereau::PricingTaskRows {
 public:
     Estimate()
     {
@@ -128,8 +130,8 @@ public:
     void UpdateScenarioDefinedName() override {}
     void ShowBordereauCellInfo() override {}
     void StartPriceDetails() override {}
+    void ShowPriceDetailsLater() override {}
     void RecalculateCosts() override {}
-    void X_RecInWPRMemo(int, QString&) override {}
     void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
@@ -137,8 +139,9 @@ public:
     dao::Workspace& EstimateWorkspace() override { return workspace; }
     void ForgetNomenclatureBranch() override {}
     void ShowLinkMarksLater(int, double) override {}
-    void RefreshSheetSelection() override {}
     bool ChooseLinkBranch(QString&, QString&) override { return false; }
+    void X_RecInWPRMemo(int, QString&) override {}
+    void RefreshSheetSelection() override {}
 
     QTemporaryDir folder;
     QString path;

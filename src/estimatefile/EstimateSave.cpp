@@ -21,6 +21,7 @@
 #include "startup/MainSettings.h"
 #include "startup/TextFiles.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -793,7 +794,7 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     // saved only when the user agrees.
     if (base.GlobalPVIsWrong) {
         if (options.FourthEnvirWord & 64)
-            window.RecalculateAllPrices();
+            base.FindOrDefault<startup::PriceMarks>().RecalculateAllPrices();
         if (base.GlobalPVIsWrong &&
             ui::MsgBox(Text(7826) + QStringLiteral("\n\n") + Text(7827), ui::vbYesNo | ui::vbExclamation,
                        QStringLiteral("Enregistrer ?")) != ui::vbYes)

@@ -54,8 +54,6 @@ public:
     virtual int TaskNodeCount() const = 0;
     // The repair command's reindex after its save: every task key rebuilt from the tree.
     virtual void ReindexAfterRepair() = 0;
-    // The global recalculation of every minute and task price.
-    virtual void RecalculateAllPrices() = 0;
     // The estimate's text document; none for a window without one.
     virtual word::WordDocumentWindow* EstimateWordDocument() { return nullptr; }
     // Records the estimate into its quotation (automatic when `requested` is false); a

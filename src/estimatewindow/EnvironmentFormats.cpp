@@ -3,6 +3,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/bordereau/PricingCommands.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/sheet/DefineName.h"
@@ -68,10 +69,10 @@ EnvironNewObject EnvironObjectToPlace(qint16 passedParm)
 void EnvironmentPart::EMnuCalcItem_Click(qint16 item)
 {
     if (item == EnvironCalcPartialItem)
-        host_.RunDriver(&calc::CalculPartiel);
+        session_.Window->Find<calc::CalcRuns>()->RunDriver(&calc::CalculPartiel);
     else if (item == qint16(bordereau::CalcCommand::CostSum) || item == qint16(bordereau::CalcCommand::GlobalSum) ||
              item == qint16(bordereau::CalcCommand::AutomaticChanges))
-        host_.Calc(item);
+        session_.Window->Find<calc::CalcRuns>()->Calc(item);
 }
 
 void EnvironmentPart::EMnuToolsItem_Click(qint16 item)

@@ -260,7 +260,7 @@ void EnvironmentPart::LoadEnvironment()
     environment::EnvironForm_Activate(*this, session_.Environment);
     environment::FillTheSheetBar(EnvironWorkbook(), session_.Options, *environTabs_);
     LoadENVVar();
-    host_.SetCoeffsAreAutoSet();
+    session_.Window->Find<calc::CalcRuns>()->SetCoeffsAreAutoSet();
     eLabel1_->hide();
     EnvironView()->show();
 }
@@ -353,7 +353,7 @@ void EnvironmentPart::LoadEnvironFromEstimate()
     options::TranslateFormulaVariableNames(*session_.Window, book);
     environment::FillTheSheetBar(book, session_.Options, *environTabs_);
     EnvironF1Book1_SelChange();
-    host_.SetCoeffsAreAutoSet();
+    session_.Window->Find<calc::CalcRuns>()->SetCoeffsAreAutoSet();
     toolbars::UpdateMenusForCurrentView(0);
     LoadENVVar();
 }
@@ -486,7 +486,7 @@ void EnvironmentPart::ECboModeCheck()
         const QSignalBlocker quiet(tools);
         mode->setListIndex(session_.Options.PVMode);
     }
-    host_.SetCoeffsAreAutoSet();
+    session_.Window->Find<calc::CalcRuns>()->SetCoeffsAreAutoSet();
     host_.SetWindowBusy(false);
     session_.EnvironUpdateRunning = false;
     toolbars::UpdateMenusForCurrentView(0);
@@ -780,7 +780,7 @@ void EnvironmentPart::F1Book1_RecalcDone(int)
         session_.Options.PVMode != environment::CoefficientPerKind)
         return;
     const bool before = session_.Options.CoeffsAreAutoSet;
-    host_.SetCoeffsAreAutoSet();
+    session_.Window->Find<calc::CalcRuns>()->SetCoeffsAreAutoSet();
     if (session_.Options.CoeffsAreAutoSet != before)
         toolbars::UpdateMenusForCurrentView(0);
 }

@@ -51,10 +51,6 @@ public:
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     virtual void EnvironSheet_SelChange() = 0;
-    virtual void SetCoeffsAreAutoSet() = 0;
-    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
-    virtual void RunDriver(void (*driver)(calc::CalcWindow&)) = 0;
-    virtual void Calc(qint16 index) = 0;
     virtual void ReloadingTree() = 0;
     // The estimate's and the buffer's files with their workspaces.
     virtual tasks::TaskStore EstimateStore() = 0;

@@ -24,4 +24,17 @@ QString EstimateSession::SheetTaskKey() const
     return {};
 }
 
+bordereau::RowWriterSettings RowWriterSettingsOf(const EstimateSession& session)
+{
+    bordereau::RowWriterSettings row;
+    row.EnvirWord = session.Options.EnvirWord;
+    row.EHPrintWord = session.Options.EHPrintWord;
+    row.SharedBordereauCoeff = session.Options.SharedBordereauCoeff;
+    row.ForcedCellsColor = session.Options.ForcedCellsColor;
+    row.UnForcedCellsColor = session.Options.UnForcedCellsColor;
+    row.RoundedQtyInBordereau = session.Options.RoundedQtyInBordereau;
+    row.FirstTaskRowWritten = session.firstTaskRowWritten_;
+    return row;
+}
+
 } // namespace estimatewindow

@@ -180,4 +180,7 @@ struct EstimateSession : tasks::TaskRecordsets {
     QString SheetTaskKey() const;
 };
 
+// What the task sheet's and the bordereau's row writer takes of the estimate's options.
+bordereau::RowWriterSettings RowWriterSettingsOf(const EstimateSession& session);
+
 } // namespace estimatewindow

@@ -290,7 +290,7 @@ void SheetLayoutPart::FormatBordereauSelection(const std::function<void(sheet::C
         if (taskRow <= 0 || (row > first && start != row) || IsParentTaskRow(taskRow))
             continue;
         QString bookmark = QStringLiteral("XXXCHECKXXX");
-        Prices().X_RecInWPRMemo(row, bookmark);
+        bordereau::TaskRowsOf(Window()).X_RecInWPRMemo(row, bookmark);
     }
     // Automatic heights follow the new labels; the separator rows keep the line spacing.
     if (!sheetcommands::RowHeightsSetByHand(book)) {

@@ -73,11 +73,9 @@ inline constexpr int HighestStructureLevel = 8;
 class MinuteToolsHost {
 public:
     virtual ~MinuteToolsHost() = default;
-    virtual void CalculPartiel() = 0;
     // A key typed on the environment sheet: a letter chooses in the cell combo, a
     // coefficient typed in price mode 1 forces its row.
     virtual void EnvironSheetKeyPress(int& keyAscii) = 0;
-    virtual int GetNbDecRoundedPriceInMinutes() const = 0;
     virtual QString GetNextLeafTaskKey(const QString& key) = 0;
 
     // A tick of ConfigTimer while the work follow-up program is followed.

@@ -4,6 +4,7 @@
 #include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/bordereau/PriceChain.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteStatistics.h"
 #include "estimatewindow/EstimateSession.h"
@@ -88,7 +89,7 @@ void MinuteToolsPart::ShowMinuteStatistics()
     MinuteView().AssignSelLines();
     QCoreApplication::processEvents();
     MinuteView().AssignSelLines();
-    const int priceDigits = host_.GetNbDecRoundedPriceInMinutes();
+    const int priceDigits = session_.Window->Find<bordereau::PricingWindow>()->GetNbDecRoundedPriceInMinutes();
     int first = std::min(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
     int last = std::max(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
     const bool selected = first >= 1;
@@ -100,7 +101,7 @@ void MinuteToolsPart::ShowMinuteStatistics()
     const minute::ColumnMap& map = session_.Minute.Map;
     if (session_.Minute.MinuteInErrorCalc || (map.ThereAreAddedColsInODBC && map.TheMinuteHandlesFormulas) ||
         map.ThereAreFormulasBeforeExtended) {
-        host_.CalculPartiel();
+        session_.Window->Find<calc::CalcRuns>()->CalculPartiel();
         session_.Timer1.start();
     }
     double total = 0;

@@ -715,7 +715,7 @@ void MinuteViewPart::MinuteRecalcTask()
     g.DialogParam5.clear();
     g.DialogParam4 = calc::kModeRecalc;
     g.DialogValue2 = g.DialogValue3 = g.DialogValue4 = g.DialogValue5 = g.DialogValue6 = 0;
-    calc::CalcContext context = host_.EstimateRunContext();
+    calc::CalcContext context = session_.Window->Find<calc::CalcRuns>()->EstimateRunContext();
     Frame().SetWindowBusy(true);
     DefineIfRowsShouldBeShown(true);
     try {

@@ -76,7 +76,7 @@ public:
     void UpdatePricesFromBases() override
     {
         G().DialogParam3 = QStringLiteral("MODIFAUTO");
-        host_.Data(1);
+        session_.Window->Find<calc::CalcRuns>()->Data(1);
         QCoreApplication::processEvents();
         G().DialogParam3.clear();
     }
@@ -136,7 +136,7 @@ void MinuteViewPart::MMnuCalcItem_Click(qint16 index)
     Frame().SetWindowBusy(true);
     view_->setEnabled(false);
     switch (MinuteCalcItem(index)) {
-    case MinuteCalcItem::PartialSum: host_.CalculPartiel(); break;
+    case MinuteCalcItem::PartialSum: session_.Window->Find<calc::CalcRuns>()->CalculPartiel(); break;
     case MinuteCalcItem::CostSum: RecalculateKeepingMinutePosition(&calc::CalculPr); break;
     case MinuteCalcItem::GlobalSum: RecalculateKeepingMinutePosition(&calc::CalculGlobal); break;
     case MinuteCalcItem::Statistics: Tools().ShowMinuteStatistics(); break;
@@ -170,7 +170,7 @@ void MinuteViewPart::MMnuVentilItem_Click(qint16 index)
     session_.Window->NeedEnvirRefresh = true;
     host_.NeedAnEnvironRefresh(true);
     Quietly([&] {
-        host_.SetCoeffsAreAutoSet();
+        session_.Window->Find<calc::CalcRuns>()->SetCoeffsAreAutoSet();
         toolbars::UpdateMenusForCurrentView(0);
     });
     if (session_.Window->TheWhereAmIString == QLatin1String("M")) {
@@ -235,7 +235,7 @@ void MinuteViewPart::SearchMinuteAnomalies()
 
 void MinuteViewPart::RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&))
 {
-    host_.CalculPartiel();
+    session_.Window->Find<calc::CalcRuns>()->CalculPartiel();
     QCoreApplication::processEvents();
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     AssignSelLines();
@@ -247,7 +247,7 @@ void MinuteViewPart::RecalculateKeepingMinutePosition(void (*driver)(calc::CalcW
                                   session_.Minute.FirstSelLine >= 1 && session_.Minute.LastSelLine >= 1,
                                   selected.row1,
                                   selected.row2};
-    host_.RunDriver(driver);
+    session_.Window->Find<calc::CalcRuns>()->RunDriver(driver);
     session_.Minute.MinuteInErrorCalc = false;
     calc::RebindMinuteRestoringPosition(*this, position, QString());
 }

@@ -2,6 +2,8 @@
 // lines, its menus, the undo point of its edits and the controls around it.
 #pragma once
 
+#include "estimate/bordereau/PricingWindow.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/columns/MinutePresentation.h"
@@ -69,19 +71,11 @@ public:
     // unit price into the tasks of its link (the master's total for a linked task).
     // A failure of the link's statement goes to the caller (dao::Error).
     virtual void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) = 0;
-    virtual void CalculPartiel() = 0;
-    // A run context on the estimate with the window's options (the minute's and the drivers').
-    virtual calc::CalcContext EstimateRunContext() = 0;
-    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
-    virtual void RunDriver(void (*driver)(calc::CalcWindow&)) = 0;
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
-    virtual void SetCoeffsAreAutoSet() = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
-    // The Data menu's commands (1: the price update of the lines from their bases).
-    virtual void Data(qint16 index) = 0;
 };
 
 class MinuteViewPart : public QObject,

@@ -129,7 +129,20 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     frame4_->hide();
     panel5_ = new CoverPanel(this);
     Parts.Add<WindowFrame>(*this);
-    minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
+    pricing_ = std::make_unique<PricingPart>(*this, *this, *this, this, label2_, panel5_);
+    Parts.Add<bordereau::PricingWindow>(*pricing_);
+    Parts.Add<calc::CalcWindow>(*pricing_);
+    Parts.Add<calc::CalcRuns>(*pricing_);
+    Parts.Add<bordereau::PricingCommands>(*pricing_);
+    Parts.Add<startup::PriceMarks>(*pricing_);
+    Parts.Add<discounts::DiscountContextWindow>(*pricing_);
+    Parts.Add<calc::ScenarioWindow>(*pricing_);
+    Parts.Add<estimatefile::SharingWindow>(*pricing_);
+    Parts.Add<sheetcommands::BordereauPriceCommands>(*pricing_);
+    Parts.Add<environment::CoefficientFreezeCommands>(*pricing_);
+    Parts.Add<minute::FixForcedPricesWindow>(*pricing_);
+    Parts.Add<minute::FixForcedPricesCommands>(*pricing_);
+    minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *pricing_, this, panel2_, panel5_);
     Parts.Add<environment::MinuteKindLists>(*minute_);
     Parts.Add<minute::MinuteWindow>(*minute_);
     Parts.Add<calc::MinuteSheetHost>(*minute_);
@@ -151,7 +164,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, this, panel3_, panel5_);
     Parts.Add<environment::EnvironmentCommands>(*environment_);
     Parts.Add<environment::EnvironmentWindow>(*environment_);
-    statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *environment_, *this, items_);
+    statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *environment_, *pricing_, items_);
     Parts.Add<tasks::StatementCommands>(*statements_);
     Parts.Add<minute::ProgressPercentageWindow>(*statements_);
     Parts.Add<minute::ProgressPercentageCommands>(*statements_);
@@ -166,7 +179,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<FormatToolsService>(*sheetLayout_);
     Parts.Add<excel::WorkbookTrimming>(*sheetLayout_);
     Parts.Add<options::LevelStylesWindow>(*sheetLayout_);
-    print_ = std::make_unique<PrintPart>(*this, *this, *this);
+    print_ = std::make_unique<PrintPart>(*this, *this, *pricing_);
     Parts.Add<reports::ReportWindow>(*print_);
     toolState_ = std::make_unique<ToolStatePart>(*this);
     Parts.Add<toolbars::ToolStateWindow>(*toolState_);
@@ -187,17 +200,6 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<nomview::NomenclatureCommands>(*nomEdit_);
     Parts.Add<nomview::NomenclatureEditing>(*nomEdit_);
     new NomenclatureReplacePart(*this, *nomEdit_, this);
-    pricing_ = std::make_unique<PricingPart>(
-        *this, *this, PricingWindows{*this, *minute_, *environment_, *this, *minute_}, this, label2_, panel5_);
-    Parts.Add<bordereau::PricingCommands>(*pricing_);
-    Parts.Add<startup::PriceMarks>(*pricing_);
-    Parts.Add<discounts::DiscountContextWindow>(*pricing_);
-    Parts.Add<calc::ScenarioWindow>(*pricing_);
-    Parts.Add<estimatefile::SharingWindow>(*pricing_);
-    Parts.Add<sheetcommands::BordereauPriceCommands>(*pricing_);
-    Parts.Add<environment::CoefficientFreezeCommands>(*pricing_);
-    Parts.Add<minute::FixForcedPricesWindow>(*pricing_);
-    Parts.Add<minute::FixForcedPricesCommands>(*pricing_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();
@@ -217,6 +219,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<tasks::TaskCommands>(*tasks_);
     Parts.Add<startup::TaskRecordsService>(*tasks_);
     Parts.Add<TaskTreeService>(*tasks_);
+    Parts.Add<bordereau::PricingTaskRows>(*tasks_);
     tasks_->ConnectCatalog();
     mouse_ = std::make_unique<MousePart>(*this, *this, this,
                                          MouseControls{views_,

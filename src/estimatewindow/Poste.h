@@ -94,9 +94,7 @@ class Poste : public QWidget,
               public EstimateSession,
               public WindowFrame,
               public estimatefile::EstimateFileWindow,
-              public bordereau::PricingWindow,
               public options::OptionsWindow,
-              public calc::CalcWindow,
               public BookmarksHost,
               public StatementsHost,
               public TasksHost,
@@ -260,17 +258,12 @@ private:
     word::WordDocumentWindow* EstimateWordDocument() override { return word_.get(); }
 
     // --- environment workbook (view E)
-    dao::Workspace& EstimateWorkspace() override { return MyWorkspace; }
     sheet::Workbook& EnvironWorkbook() override { return *Workbooks[1]; }
     environment::EnvironmentState& EnvironState() override { return Environment; }
     environment::EnvironmentWindow& EnvironmentOfWindow() override { return *environment_; }
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     void EnvironSheet_SelChange() override;
-
-    // --- task links (the owner is the bordereau folder)
-    void ForgetNomenclatureBranch() override { TheNomTreeSelector.clear(); }
-    void RefreshSheetSelection() override { tasks_->F1Book1_SelChange(); }
 
     // --- sharing between users (the owner is the estimate files folder)
     void ReadLevelFontsFromSheet() override;
@@ -282,21 +275,9 @@ private:
     // estimate is then closed with its message).
     bool TreeFillFailed = false;
 
-    // --- prices
-    bordereau::PricingState& Pricing() override { return PriceState; }
-    estimatefile::EstimateOptions& PricingOptions() override { return Options; }
-    dao::Recordset& TaskRecords() override { return WPRCloneRecordset; }
-    dao::Recordset& MinuteRecords() override { return TableRecordset; }
-    sheet::Workbook& PricingBook() override { return EstimateBook(); }
-    bool& RunningRecallFlag() override { return RunningRecall; }
-    bordereau::RowWriterSettings RowSettings() const override { return sheetLayout_->Settings().Row; }
-    bool RowHeightsSetByHand() const override { return SetRowManual; }
-
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
-    bool EstimateFileOpen() const override { return EstimateLoaded; }
     void RecordToManagementIfAutomatic() override;
     void StartAsianTimer() override { asianTimer_.start(); }
-    void RealignRecordsets() override { AssignRecordsets(); }
     bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     bool SwitchingViews() const override { return viewSwitchRunning_; }
     using enum PricingPart::DataCommand;
@@ -398,7 +379,6 @@ private:
     std::unique_ptr<LineAttachmentsPart> lineAttachments_;
 
     // --- forwarded to TasksPart
-    void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
     void ReadInformation(int mode) override { tasks_->ReadInformation(mode); }
     void ReloadingTree() override { tasks_->ReloadingTree(); }
     QString GetNextLeafTaskKey(const QString& key) override { return tasks_->GetNextLeafTaskKey(key); }
@@ -408,7 +388,6 @@ private:
     {
         tasks_->WriteValidDataInWPR(taskToWriteIn, prTotalPassed, dataIsWrong);
     }
-    void X_RecInWPRMemo(int row, QString& bookmark) override { tasks_->X_RecInWPRMemo(row, bookmark); }
     void ResetTreePosition(int forceChange, int passAway) override { tasks_->ResetTreePosition(forceChange, passAway); }
     void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
     {
@@ -423,65 +402,6 @@ private:
 
     // --- forwarded to StatementsPart
     void AfterSaveUnderNewName() override { statements_->AfterSaveUnderNewName(); }
-
-    // --- forwarded to PricingPart
-    sheet::Workbook* EnvironmentBook() override { return pricing_->EnvironmentBook(); }
-    bool HasSubTasks(int position) const override { return pricing_->HasSubTasks(position); }
-    int GetNbDecRoundedPriceInMinutes() const override { return pricing_->GetNbDecRoundedPriceInMinutes(); }
-    void Calc(qint16 index) { pricing_->Calc(index); }
-    void Data(qint16 index) { pricing_->Data(index); }
-    calc::CalcContext RunContext() override { return pricing_->RunContext(); }
-    void LoadEnvironmentWhenNeeded() override { pricing_->LoadEnvironmentWhenNeeded(); }
-    void WriteCoeffInTree() override { pricing_->WriteCoeffInTree(); }
-    double RoundPricePerUnit(double price, bool nudged) const override
-    {
-        return pricing_->RoundPricePerUnit(price, nudged);
-    }
-    bool RecalculateMinutesWithPrices() override { return pricing_->RecalculateMinutesWithPrices(); }
-    void RunDriver(void (*driver)(calc::CalcWindow&)) { pricing_->RunDriver(driver); }
-    void CalculPartiel() override { pricing_->CalculPartiel(); }
-    void RecalculateCosts() override { pricing_->RecalculateCosts(); }
-    void RecalculateAllPrices() override { pricing_->RecalculateAllPrices(); }
-    void QuantityStored() override { pricing_->QuantityStored(); }
-    bordereau::TypedEntryState& TypedEntry() override { return pricing_->TypedEntry(); }
-    void SetTaskNodeText(int position, const QString& text) override { pricing_->SetTaskNodeText(position, text); }
-    void StartRepricing() override { pricing_->StartRepricing(); }
-    void ShowBordereauCellInfo() override { pricing_->ShowBordereauCellInfo(); }
-    void StartPriceDetails() override { pricing_->StartPriceDetails(); }
-    void MinutePricesUnfixed() override { pricing_->MinutePricesUnfixed(); }
-    void RebuildFromRecords() override { pricing_->RebuildFromRecords(); }
-    void ShowPriceDetailsLater() { pricing_->ShowPriceDetailsLater(); }
-    bordereau::LinkingState& Linking() override { return pricing_->Linking(); }
-    void ShowLinkMarksLater(int taskRow, double number) override { pricing_->ShowLinkMarksLater(taskRow, number); }
-    bool ChooseLinkBranch(QString& name, QString& key) override { return pricing_->ChooseLinkBranch(name, key); }
-    calc::CalcContext EstimateRunContext() { return pricing_->EstimateRunContext(); }
-    calc::RecalcFlags& Flags() override { return pricing_->Flags(); }
-    void SetSheetBulkMode(bool on) override { pricing_->SetSheetBulkMode(on); }
-    void ShowProgress(int value, int target) override { pricing_->ShowProgress(value, target); }
-    void ShowStatus(const QString& text) override { pricing_->ShowStatus(text); }
-    double TaskSheetCost() const override { return pricing_->TaskSheetCost(); }
-    bool FirstTaskIsForced() const override { return pricing_->FirstTaskIsForced(); }
-    bool HasShownSummaryListColumn() const override { return pricing_->HasShownSummaryListColumn(); }
-    void CheckIfRatesChanged(bool checkAnyway) override { pricing_->CheckIfRatesChanged(checkAnyway); }
-    void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override
-    {
-        pricing_->GetAllDataForEnvironnement(letSheetHidden, toDisplayPVOnly);
-    }
-    void RecalculateEnvironmentSheet() override { pricing_->RecalculateEnvironmentSheet(); }
-    void ShowEnvironmentSheet() override { pricing_->ShowEnvironmentSheet(); }
-    void ReadEnvironmentPrices() override { pricing_->ReadEnvironmentPrices(); }
-    void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override
-    {
-        pricing_->CalcAllAndUpdate(msgErrorDisp, noMessageAtAll);
-    }
-    void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override
-    {
-        pricing_->RecallInternalQuantities(fromCalcAllAndUpdate, updateOptionsQuantities);
-    }
-    void WriteMultipleCoeffInTree() override { pricing_->WriteMultipleCoeffInTree(); }
-    void SetActivatedTimePV() override { pricing_->SetActivatedTimePV(); }
-    void SetCoeffsAreAutoSet() { pricing_->SetCoeffsAreAutoSet(); }
-    void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
 
 
     // --- forwarded to EnvironmentPart
@@ -542,11 +462,6 @@ protected:
     void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
     {
         tasks_->ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
-    }
-    void RunModal(QDialog& dialog) override { pricing_->RunModal(dialog); }
-    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
-    {
-        pricing_->MinuteRecalcTask(fromRequest, speedUpModeForTyping);
     }
 };
 

@@ -6,13 +6,16 @@
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
 #include "estimatewindow/MinuteFormulaSetup.h"
+#include "estimatewindow/WindowFrame.h"
 
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/EnvironmentServices.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/GlobalCollection.h"
 #include "estimate/minute/MinuteLineRecalc.h"
+#include "estimate/minute/MinuteStoreWindow.h"
 #include "estimatefile/EstimateSave.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -70,28 +73,28 @@ calc::CalcContext PricingPart::EstimateRunContext()
         const auto found = positions->constFind(key);
         return found == positions->cend()
                    ? QString()
-                   : startup::GetTaskPathWithoutCodes(*host_.Catalog(), found.value(), QStringLiteral("\\")).trimmed();
+                   : startup::GetTaskPathWithoutCodes(*window_.Catalog(), found.value(), QStringLiteral("\\"))
+                         .trimmed();
     };
     context.AssignGlobalVariablesFromEnvir = [this] { host_.AssignGlobalVariablesFromEnvir(); };
-    for (int i = 0; i < host_.EnvironWorkbook().nameCount(); ++i)
-        context.EnvironmentNames << host_.EnvironWorkbook().nameAt(i).name;
+    for (int i = 0; i < window_.EnvironWorkbook().nameCount(); ++i)
+        context.EnvironmentNames << window_.EnvironWorkbook().nameAt(i).name;
     context.CloseOpenMinute = [this] {
         const QString& view = session_.Window->TheWhereAmIString;
         if (view == QLatin1String("M") || view == QLatin1String("H"))
             minute::MinuteViewOf(*session_.Window).CloseTheTask(true);
     };
-    context.Formulas = MinuteFormulaSetup(session_, host_.EnvironWorkbook(),
-                                          minute::MinuteViewOf(*session_.Window).ShownSubstitutes());
+    context.Formulas = MinuteFormulaSetup(session_, window_.EnvironWorkbook(), MinuteStore().ShownSubstitutes());
     for (int k = 0; k < startup::KindCount; ++k)
         context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
-    context.UpdateEstimate = LineUpdateEstimateOf(session_, minute::MinuteViewOf(*session_.Window).ShownSubstitutes());
+    context.UpdateEstimate = LineUpdateEstimateOf(session_, MinuteStore().ShownSubstitutes());
     return context;
 }
 
 calc::CalcContext PricingPart::RunContext()
 {
     calc::CalcContext context = EstimateRunContext();
-    context.EstimateBook = &host_.EstimateBook();
+    context.EstimateBook = &window_.EstimateBook();
     context.TaskNodeCount = int(session_.items_.size());
     return context;
 }
@@ -147,7 +150,7 @@ void PricingPart::WithRunFlags(const std::function<void()>& service)
 
 void PricingPart::SetSheetBulkMode(bool on)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = window_.EstimateBook();
     book.setAutoRecalc(!on);
     if (!on)
         book.recalc();
@@ -166,7 +169,7 @@ void PricingPart::ShowStatus(const QString& text)
 
 double PricingPart::TaskSheetCost() const
 {
-    return host_.EstimateBook().sheet(CalcTaskSheet).number(CalcSheetCostRow, CalcSheetCostCol);
+    return window_.EstimateBook().sheet(CalcTaskSheet).number(CalcSheetCostRow, CalcSheetCostCol);
 }
 
 bool PricingPart::FirstTaskIsForced() const
@@ -192,14 +195,17 @@ bool PricingPart::HasShownSummaryListColumn() const
 
 void PricingPart::RunModal(QDialog& dialog)
 {
-    dialog.exec();
+    if (ModalRunner)
+        ModalRunner(dialog);
+    else
+        dialog.exec();
 }
 
 // ---------------------------------------------------------------- environment
 
 void PricingPart::CheckIfRatesChanged(bool checkAnyway)
 {
-    environment::CheckIfRatesChanged(windows_.Environment, checkAnyway);
+    environment::CheckIfRatesChanged(Environment(), checkAnyway);
 }
 
 void PricingPart::LoadEnvironmentWhenNeeded()
@@ -214,16 +220,16 @@ void PricingPart::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplay
         return;
     session_.EnvironUpdateRunning = true;
     const bool collected =
-        environment::GetAllDataForEnvironnement(windows_.Calc, windows_.Environment, letSheetHidden, toDisplayPVOnly);
+        environment::GetAllDataForEnvironnement(*this, Environment(), letSheetHidden, toDisplayPVOnly);
     session_.EnvironUpdateRunning = false;
-    host_.NeedAnEnvironRefresh(false); // the notice goes once the collection has run
+    NeedAnEnvironRefresh(false); // the notice goes once the collection has run
     if (collected)
         host_.SetNamesFromBordereau();
 }
 
 void PricingPart::RecalculateEnvironmentSheet()
 {
-    host_.EnvironWorkbook().recalc();
+    window_.EnvironWorkbook().recalc();
 }
 
 void PricingPart::ShowEnvironmentSheet()
@@ -233,8 +239,8 @@ void PricingPart::ShowEnvironmentSheet()
 
 void PricingPart::ReadEnvironmentPrices()
 {
-    const sheet::Sheet& summary = host_.EnvironWorkbook().sheet(CalcEnvironSummarySheet);
-    RunFlags.ImageOfEnvirCell = environment::TypedSellingPrice(host_.EnvironWorkbook());
+    const sheet::Sheet& summary = window_.EnvironWorkbook().sheet(CalcEnvironSummarySheet);
+    RunFlags.ImageOfEnvirCell = environment::TypedSellingPrice(window_.EnvironWorkbook());
     RunFlags.ImageOfEnvirPR = summary.number(CalcEnvironPriceRow, CalcEnvironCostCol);
 }
 
@@ -263,7 +269,7 @@ void PricingPart::WriteMultipleCoeffInTree()
 
 void PricingPart::WriteCoeffsOnLeavingEnviron()
 {
-    session_.Environment.CurrentTabVCI = host_.EnvironWorkbook().currentSheet();
+    session_.Environment.CurrentTabVCI = window_.EnvironWorkbook().currentSheet();
     WithRunFlags([&] { bordereau::WriteCoeffsOnLeavingEnviron(*session_.Window); });
 }
 
@@ -277,14 +283,14 @@ void PricingPart::SetCoeffsAreAutoSet()
 
 void PricingPart::FreezeCalculatedCoefficients()
 {
-    const auto save = [this] { return estimatefile::SaveEstimatePlain(windows_.File); };
+    const auto save = [this] { return estimatefile::SaveEstimatePlain(SharingFile()); };
     if (bordereau::FreezeCalculatedCoefficients(*session_.Window, session_.LastSaveTime, save))
         toolbars::UpdateMenusForCurrentView(0);
 }
 
 void PricingPart::WriteVariableInBordereau()
 {
-    bordereau::WriteVariableInBordereau(*session_.Window, [this](QDialog& dialog) { windows_.Calc.RunModal(dialog); });
+    bordereau::WriteVariableInBordereau(*session_.Window, [this](QDialog& dialog) { RunModal(dialog); });
 }
 
 void PricingPart::SetActivatedTimePV()
@@ -294,7 +300,7 @@ void PricingPart::SetActivatedTimePV()
 
 bool PricingPart::RecalculateMinutesWithPrices()
 {
-    calc::RecalculateMinutesWithPrices(windows_.Calc);
+    calc::RecalculateMinutesWithPrices(*this);
     return true;
 }
 
@@ -312,12 +318,12 @@ void PricingPart::MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping)
     if (!speedUpModeForTyping && session_.Minute.ODBCIsBinded)
         minute::MinuteViewOf(*session_.Window).QuicklyRebindTheODBC();
     session_.Minute.MinuteInErrorCalc = true;
-    minute::MinuteViewOf(*session_.Window).ShowMinuteTotals();
+    MinuteStore().ShowMinuteTotals();
 }
 
 void PricingPart::CopyColumnDefinitions(const QString& mode)
 {
-    calc::CopyColumnDefinitions(windows_.MinuteSheet, mode);
+    calc::CopyColumnDefinitions(*session_.Window->Find<calc::MinuteSheetHost>(), mode);
 }
 
 } // namespace estimatewindow

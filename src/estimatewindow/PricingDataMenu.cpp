@@ -61,14 +61,14 @@ void PricingPart::UpdatePricesFromDatabases()
     const QString mode = G().DialogParam3;
     {
         transfer::Transfer dialog(frame_);
-        windows_.Calc.RunModal(dialog);
+        RunModal(dialog);
     }
     if (QFileInfo(parameters).isFile()) {
         session_.Window->SetNeedToSave();
-        host_.NeedAnEnvironRefresh(true);
+        NeedAnEnvironRefresh(true);
         startup::EnableEstimateWindows(false);
         transfer::G().UpdatedLineCount = 0;
-        calc::RunOverAllTasks(windows_.Calc, calc::kModeUpdate);
+        calc::RunOverAllTasks(*this, calc::kModeUpdate);
         ui::MsgBox(QString::number(transfer::G().UpdatedLineCount) + QLatin1Char(' ') + Text(4493), ui::vbExclamation);
         const QString log = PriceUpdateLogPath();
         if (mode == QLatin1String("MODIFAUTO"))

@@ -4,6 +4,7 @@
 #include "estimatewindow/PricingPart.h"
 
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/WindowFrame.h"
 
 #include "estimate/bordereau/AutoLinks.h"
 #include "estimate/bordereau/LinksList.h"
@@ -55,7 +56,7 @@ void PricingPart::CreateAutoLinks()
 
 bool PricingPart::ChooseLinkBranch(QString& name, QString& key)
 {
-    tasks::SelectTree dialog(session_.WPRCloneRecordset, host_.EstimateBook().sheet(1), true, frame_);
+    tasks::SelectTree dialog(session_.WPRCloneRecordset, window_.EstimateBook().sheet(1), true, frame_);
     database::RunModal(dialog);
     if (!dialog.Chosen())
         return false;
@@ -72,7 +73,8 @@ void PricingPart::F1Book1_Click(int row, int /*col*/)
 
 void PricingPart::TransferBord2Detail()
 {
-    minute::TransferMinutes dialog(windows_.Minute, *session_.Window, Tree().SelectedTask().position, frame_);
+    minute::TransferMinutes dialog(*session_.Window->Find<minute::MinuteWindow>(), *session_.Window,
+                                   Tree().SelectedTask().position, frame_);
     database::RunModal(dialog);
 }
 
@@ -96,7 +98,7 @@ void PricingPart::ShowSharingDialog()
 
 sheet::Sheet& PricingPart::ScenarioTaskSheet()
 {
-    return host_.EstimateBook().sheet(1);
+    return window_.EstimateBook().sheet(1);
 }
 
 QString& PricingPart::ScenarioTitle(int k)
@@ -119,7 +121,7 @@ void PricingPart::UpdateScenarioDefinedName()
 
 void PricingPart::WriteActiveScenarioHeader()
 {
-    environment::WriteActiveScenarioHeader(host_.EstimateBook(), host_.EnvironWorkbook(),
+    environment::WriteActiveScenarioHeader(window_.EstimateBook(), window_.EnvironWorkbook(),
                                            session_.Options.TheActiveScenario);
 }
 

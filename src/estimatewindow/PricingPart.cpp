@@ -6,6 +6,7 @@
 #include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/SheetLayoutService.h"
+#include "estimatewindow/WindowFrame.h"
 
 #include "estimate/bordereau/CellClear.h"
 #include "estimate/bordereau/Columns.h"
@@ -17,10 +18,13 @@
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/bordereau/UnitTotalEntry.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/LineCosting.h"
+#include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/sheet/FreeArea.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateSave.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -63,9 +67,9 @@ QString FormatPrice(double value, int decimals)
 
 } // namespace
 
-PricingPart::PricingPart(EstimateSession& session, PricingHost& host, const PricingWindows& windows, QWidget* frame,
+PricingPart::PricingPart(EstimateSession& session, PricingHost& host, WindowFrame& window, QWidget* frame,
                          QLabel* progressText, QWidget* coverPanel)
-    : QObject(frame), session_(session), host_(host), windows_(windows), frame_(frame), progressText_(progressText),
+    : QObject(frame), session_(session), host_(host), window_(window), frame_(frame), progressText_(progressText),
       coverPanel_(coverPanel)
 {
 }
@@ -80,6 +84,51 @@ TaskTreeService& PricingPart::Tree() const
 sheet::SheetView* PricingPart::EstimateView() const
 {
     return session_.Window->F1Book1(0);
+}
+
+environment::EnvironmentWindow& PricingPart::Environment() const
+{
+    return *session_.Window->Find<environment::EnvironmentWindow>();
+}
+
+minute::MinuteStoreWindow& PricingPart::MinuteStore() const
+{
+    return *session_.Window->Find<minute::MinuteStoreWindow>();
+}
+
+estimatefile::EstimateFileWindow& PricingPart::SharingFile()
+{
+    return *session_.Window->Find<estimatefile::EstimateFileWindow>();
+}
+
+sheet::Workbook& PricingPart::EstimateBook() const
+{
+    return window_.EstimateBook();
+}
+
+bool PricingPart::SaveByFileCommand()
+{
+    return window_.SaveByFileCommand();
+}
+
+void PricingPart::ReadInformation(int mode)
+{
+    Tree().ReadInformation(mode);
+}
+
+void PricingPart::StartAsianTimer()
+{
+    window_.StartAsianTimer();
+}
+
+void PricingPart::NeedAnEnvironRefresh(bool setMe)
+{
+    Environment().NeedAnEnvironRefresh(setMe);
+}
+
+void PricingPart::RecordToManagementIfAutomatic()
+{
+    window_.RecordToManagementIfAutomatic();
 }
 
 void PricingPart::SetUpPriceControls()
@@ -188,7 +237,7 @@ void PricingPart::Calc(qint16 index)
 void PricingPart::RunDriver(void (*driver)(calc::CalcWindow&))
 {
     PricingToRunFlags();
-    driver(windows_.Calc);
+    driver(*this);
     // An interrupted pass leaves the flag set: later repricing would write rows only.
     RunFlags.MasterDoNotCalcTree = false;
     RunFlagsToPricing();
@@ -317,11 +366,11 @@ void PricingPart::ShowBordereauCellInfo()
 {
     if (session_.Window->TheWhereAmIString != QLatin1String("B"))
         return;
-    const sheet::Sheet& bordereau = host_.EstimateBook().sheet(2);
+    const sheet::Sheet& bordereau = window_.EstimateBook().sheet(2);
     const sheet::CellRef active = bordereau.selection().active;
     const int grandTotal = int(bordereau.number(1, cols::ColM));
     const bool freeArea = active.col >= cols::ColAA || (grandTotal >= FirstTaskRow && active.row > grandTotal);
-    QLabel* frame10 = host_.Frame10();
+    QLabel* frame10 = window_.Frame10();
     const auto show = [this, frame10](const QString& text, const QColor& colour) {
         QPalette palette = frame10->palette();
         palette.setColor(QPalette::WindowText, colour);
@@ -386,7 +435,7 @@ void PricingPart::Timer3_Timer()
         Timer3.start();
         return;
     }
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = window_.EstimateBook();
     const int row = EstimateView()->Row();
     const int col = EstimateView()->Col();
     if (row < FirstTaskRow || row > book.current().lastRow()) {
@@ -454,7 +503,7 @@ void PricingPart::Timer3_Timer()
 
 void PricingPart::ShowPriceDetailsLater()
 {
-    const sheet::Workbook& book = host_.EstimateBook();
+    const sheet::Workbook& book = window_.EstimateBook();
     const int row = EstimateView()->Row();
     const int col = EstimateView()->Col();
     if (book.currentSheet() == TaskSheet && row >= FirstTaskRow && col >= cols::ColE && col <= cols::ColG &&
@@ -476,7 +525,7 @@ void PricingPart::F1Book1_MouseDown(int row, int col)
     const toolbar::Tool* unitTotal = bar ? bar->tool(QStringLiteral("ID_Total_Unite")) : nullptr;
     if (!unitTotal || !unitTotal->enabled() || (col != cols::ColE && col != cols::ColF) || row < 1)
         return;
-    const sheet::Color fill = host_.EstimateBook().current().format(row, col).fill.foreground;
+    const sheet::Color fill = window_.EstimateBook().current().format(row, col).fill.foreground;
     const estimatefile::EstimateOptions& options = session_.Options;
     if (fill == sheet::Color(options.UnForcedCellsColor) || fill == sheet::Color(options.ForcedCellsColor))
         Timer2.start();
@@ -514,7 +563,7 @@ void PricingPart::F1Book1_MouseUp(int row, int col)
 void PricingPart::InsertSpecialFormulas(bool fromTheMainMenu)
 {
     if (fromTheMainMenu)
-        LastSpecialColumn = host_.EstimateBook().current().activeCell().col;
+        LastSpecialColumn = window_.EstimateBook().current().activeCell().col;
     if (LastSpecialColumn < bordereau::FirstSpecialColumn) {
         ui::MsgBox(Text(SpecialColumnRefusedText), ui::vbExclamation, QString());
         LastSpecialColumn = 0;
@@ -530,7 +579,7 @@ void PricingPart::InsertSpecialFormulas(bool fromTheMainMenu)
     }
     startup::EnableEstimateWindows(false);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
-    bordereau::WriteSpecialFormulas(host_.EstimateBook(), LastSpecialColumn, answer == ui::vbYes,
+    bordereau::WriteSpecialFormulas(window_.EstimateBook(), LastSpecialColumn, answer == ui::vbYes,
                                     [this](int position) { return session_.Tree.hasChildren(position); });
     startup::EnableEstimateWindows(true);
     ui::SetMousePointer(ui::MousePointer::Default);

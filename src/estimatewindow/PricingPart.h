@@ -36,25 +36,17 @@ class SheetView;
 class Workbook;
 } // namespace sheet
 
-namespace calc {
-class MinuteSheetHost;
-}
-
 namespace environment {
 class EnvironmentWindow;
 }
 
-namespace estimatefile {
-class EstimateFileWindow;
-}
-
 namespace minute {
-class MinuteWindow;
-struct SubstitutionFields;
-} // namespace minute
+class MinuteStoreWindow;
+}
 
 namespace estimatewindow {
 
+class WindowFrame;
 struct EstimateSession;
 struct SelectedTaskFacts;
 
@@ -63,34 +55,18 @@ class PricingHost {
 public:
     virtual ~PricingHost() = default;
 
-    virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual sheet::Workbook& EnvironWorkbook() = 0;
-    virtual QTreeWidget* Catalog() const = 0;
-    // The status band of view B (Frame10 with Label4).
-    virtual QLabel* Frame10() const = 0;
     virtual void LoadEnvironment() = 0;
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     // The "WRITE_" cells of the environment workbook and the estimate sheet
     // into their variables, defined again in the three workbooks.
     virtual void AssignGlobalVariablesFromEnvir() = 0;
     // The bill's totals as names of the environment workbook, then the above.
     virtual void SetNamesFromBordereau() = 0;
-    // The File command Save; true when saved.
-    virtual bool SaveByFileCommand() = 0;
-};
-
-// The window as the price chain, the recalculation drivers and the dialogs see it.
-struct PricingWindows {
-    calc::CalcWindow& Calc;
-    calc::MinuteSheetHost& MinuteSheet;
-    environment::EnvironmentWindow& Environment;
-    estimatefile::EstimateFileWindow& File;
-    minute::MinuteWindow& Minute;
 };
 
 class PricingPart : public QObject,
+                    public bordereau::PricingWindow,
+                    public calc::CalcWindow,
+                    public calc::CalcRuns,
                     public bordereau::PricingCommands,
                     public startup::PriceMarks,
                     public calc::ScenarioWindow,
@@ -102,30 +78,47 @@ class PricingPart : public QObject,
                     public minute::FixForcedPricesCommands {
 public:
     // `progressText` is the progress box's text, `coverPanel` the panel over the window while it is busy.
-    PricingPart(EstimateSession& session, PricingHost& host, const PricingWindows& windows, QWidget* frame,
-                QLabel* progressText, QWidget* coverPanel);
+    PricingPart(EstimateSession& session, PricingHost& host, WindowFrame& window, QWidget* frame, QLabel* progressText,
+                QWidget* coverPanel);
     ~PricingPart() override;
 
     void SetUpPriceControls();
 
+    // --- the estimate as the price chain sees it
+    startup::EstimateWindowBase& Base() override { return *session_.Window; }
+    bordereau::PricingState& Pricing() override { return session_.PriceState; }
+    estimatefile::EstimateOptions& PricingOptions() override { return session_.Options; }
+    dao::Recordset& TaskRecords() override { return session_.WPRCloneRecordset; }
+    dao::Recordset& MinuteRecords() override { return session_.TableRecordset; }
+    sheet::Workbook& PricingBook() override { return EstimateBook(); }
+    bool& RunningRecallFlag() override { return session_.RunningRecall; }
+    bordereau::RowWriterSettings RowSettings() const override { return RowWriterSettingsOf(session_); }
+    bool RowHeightsSetByHand() const override { return session_.SetRowManual; }
+    void ReadInformation(int mode) override;
+    void RealignRecordsets() override { session_.AssignRecordsets(); }
+    dao::Database EstimateDatabase() override { return session_.WPRObject; }
+    void StartAsianTimer() override;
+    void NeedAnEnvironRefresh(bool setMe) override;
+    void ForgetNomenclatureBranch() override { session_.TheNomTreeSelector.clear(); }
+
     // --- prices
-    sheet::Workbook* EnvironmentBook();
-    bool HasSubTasks(int position) const;
-    double RoundPricePerUnit(double price, bool nudged) const;
-    int GetNbDecRoundedPriceInMinutes() const;
-    bool RecalculateMinutesWithPrices();
+    sheet::Workbook* EnvironmentBook() override;
+    bool HasSubTasks(int position) const override;
+    double RoundPricePerUnit(double price, bool nudged) const override;
+    int GetNbDecRoundedPriceInMinutes() const override;
+    bool RecalculateMinutesWithPrices() override;
     // The calculation commands of the task and bordereau views (bordereau::CalcCommand),
     // keeping the task sheet's selection.
     void MnuCalcItem_Click(qint16 index) override;
-    void Calc(qint16 index);
+    void Calc(qint16 index) override;
     void ModeSelected(qint16 item) override;
     // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
-    void RunDriver(void (*driver)(calc::CalcWindow&));
-    void CalculPartiel();
-    void RecalculateCosts();
-    void RecalculateAllPrices();
+    void RunDriver(void (*driver)(calc::CalcWindow&)) override;
+    void CalculPartiel() override;
+    void RecalculateCosts() override;
+    void RecalculateAllPrices() override;
     // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
-    void QuantityStored();
+    void QuantityStored() override;
     // Prices marked wrong: in consultation mode the global recalculation runs
     // 250 ms later (GlobalRepriceTimer), else the status line says which tool mends them.
     void PricesMarkedWrong() override;
@@ -134,17 +127,17 @@ public:
     QTimer GlobalRepriceTimer{this};
     // What the typed values of the task sheet and the bordereau need.
     bordereau::TypedEntryState TypedState;
-    bordereau::TypedEntryState& TypedEntry() { return TypedState; }
-    void SetTaskNodeText(int position, const QString& text);
-    void StartRepricing() { Timer15.start(); }
-    void ShowBordereauCellInfo();
+    bordereau::TypedEntryState& TypedEntry() override { return TypedState; }
+    void SetTaskNodeText(int position, const QString& text) override;
+    void StartRepricing() override { Timer15.start(); }
+    void ShowBordereauCellInfo() override;
     // The Delete command of the estimate workbook's current sheet (bordereau::C_Clear);
     // DeleteMnu_Click also marks the estimate modified.
     void C_Clear();
     void DeleteMnu_Click() override;
-    void StartPriceDetails() { Timer3.start(); }
-    void MinutePricesUnfixed();
-    void RebuildFromRecords();
+    void StartPriceDetails() override { Timer3.start(); }
+    void MinutePricesUnfixed() override;
+    void RebuildFromRecords() override;
     // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
     void MnuSubEditItem_Click(qint16 index) override;
     void FreezePrices(bool lockIncidencesOnly) override;
@@ -154,16 +147,15 @@ public:
     // it 1500 ms later) and the unit/total drag cursor (Timer2).
     QLabel* Text2() const { return text2_; }
     QTimer Timer2{this}, Timer3{this}, Timer4{this};
-    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
-    void ShowPriceDetailsLater();
+    void ShowPriceDetailsLater() override;
     // The roll-up formulas of a special column: the active one (remembered), or the last one.
     void InsertSpecialFormulas(bool fromTheMainMenu) override;
     int LastSpecialColumn = 0; // the special column chosen last, 0 when none
 
     // --- task links (the owner is the bordereau folder)
-    bordereau::LinkingState& Linking() { return LinkState; }
-    void ShowLinkMarksLater(int taskRow, double number);
-    bool ChooseLinkBranch(QString& name, QString& key);
+    bordereau::LinkingState& Linking() override { return LinkState; }
+    void ShowLinkMarksLater(int taskRow, double number) override;
+    bool ChooseLinkBranch(QString& name, QString& key) override;
     void CreateAutoLinks() override;
     void LinkThisTask() override;
     void RemoveLink() override;
@@ -186,8 +178,8 @@ public:
     void UpdateScenarioDefinedName() override;
     void WriteActiveScenarioHeader() override;
     void QuantitiesChanged() override { session_.PriceState.InternalQTIsOk = false; }
-    estimatefile::EstimateFileWindow& SharingFile() override { return windows_.File; }
-    sheet::Workbook& EstimateBook() const override { return host_.EstimateBook(); }
+    estimatefile::EstimateFileWindow& SharingFile() override;
+    sheet::Workbook& EstimateBook() const override;
     dao::Workspace& EstimateWorkspace() override { return session_.MyWorkspace; }
     dao::Recordset& SharingTaskRecords() override { return session_.WPRCloneRecordset; }
     bool TaskNodeHasChildren(int position) const override;
@@ -195,7 +187,7 @@ public:
     bool& ShareColumnsShown() override { return session_.Options.TheShareColsAreShown; }
     void SetNeedToSave() override { session_.Window->SetNeedToSave(); }
     void AskEnvironmentRefresh() override { session_.Window->NeedEnvirRefresh = true; }
-    bool SaveByFileCommand() override { return host_.SaveByFileCommand(); }
+    bool SaveByFileCommand() override;
     void ShowSharingDialog() override;
 
     // --- the discount context, kept in the options (the dialog and the project list are the discounts folder's)
@@ -212,39 +204,45 @@ public:
         ReindexEstimate = 20,
         FastUpdateFromDatabases = 101
     };
-    void Data(qint16 index);
+    void Data(qint16 index) override;
 
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
-    // A run context on the estimate with the window's options (the minute's and the drivers').
-    calc::CalcContext EstimateRunContext();
-    calc::CalcContext RunContext();
-    calc::RecalcFlags& Flags();
-    void SetSheetBulkMode(bool on);
-    void ShowProgress(int value, int target);
-    void ShowStatus(const QString& text);
-    double TaskSheetCost() const;
-    bool FirstTaskIsForced() const;
-    bool HasShownSummaryListColumn() const;
-    void RunModal(QDialog& dialog);
-    void CheckIfRatesChanged(bool checkAnyway);
-    void LoadEnvironmentWhenNeeded();
-    void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly);
-    void RecalculateEnvironmentSheet();
-    void ShowEnvironmentSheet();
-    void ReadEnvironmentPrices();
-    void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll);
-    void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities);
-    void WriteCoeffInTree();
-    void WriteMultipleCoeffInTree();
-    void SetActivatedTimePV();
+    calc::CalcContext EstimateRunContext() override;
+    calc::CalcContext RunContext() override;
+    calc::RecalcFlags& Flags() override;
+    bool EstimateFileOpen() const override { return session_.EstimateLoaded; }
+    void SetSheetBulkMode(bool on) override;
+    void ShowProgress(int value, int target) override;
+    void ShowStatus(const QString& text) override;
+    double TaskSheetCost() const override;
+    bool FirstTaskIsForced() const override;
+    bool HasShownSummaryListColumn() const override;
+    int RecalculStartDelay() const override { return RecalculDelay; }
+    void RunModal(QDialog& dialog) override;
+    // How a test runs the modal dialogs (exec() while unset) and the Recalcul window's delay.
+    std::function<void(QDialog&)> ModalRunner;
+    int RecalculDelay = 100;
+    void CheckIfRatesChanged(bool checkAnyway) override;
+    void LoadEnvironmentWhenNeeded() override;
+    void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override;
+    void RecalculateEnvironmentSheet() override;
+    void ShowEnvironmentSheet() override;
+    void ReadEnvironmentPrices() override;
+    void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override;
+    void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override;
+    void WriteCoeffInTree() override;
+    void WriteMultipleCoeffInTree() override;
+    void SetActivatedTimePV() override;
     // The environment's coefficients into the tasks as view E is left; whether mode 2's
     // coefficients are formulas (with the freeze tool's state); their freeze into values.
     void WriteCoeffsOnLeavingEnviron();
-    void SetCoeffsAreAutoSet();
+    void SetCoeffsAreAutoSet() override;
     void FreezeCalculatedCoefficients() override;
     void WriteVariableInBordereau() override;
-    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping);
-    void CopyColumnDefinitions(const QString& mode);
+    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
+    void ReadInformation(bool flag) override { ReadInformation(int(flag)); }
+    void CopyColumnDefinitions(const QString& mode) override;
+    void RecordToManagementIfAutomatic() override;
 
     // --- the forced prices fixed in the minutes, or the lowest tasks transposed into groups of lines
     void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
@@ -265,7 +263,7 @@ public:
 private:
     EstimateSession& session_;
     PricingHost& host_;
-    PricingWindows windows_;
+    WindowFrame& window_;
     QWidget* frame_;
     QLabel* progressText_;
     QWidget* coverPanel_;
@@ -275,6 +273,8 @@ private:
     QLabel* text2_ = nullptr; // the price details box
     sheet::SheetView* EstimateView() const;
     TaskTreeService& Tree() const;
+    environment::EnvironmentWindow& Environment() const;
+    minute::MinuteStoreWindow& MinuteStore() const;
     // The flags the drivers and the price chain share, one way or the other.
     void RunFlagsToPricing();
     void PricingToRunFlags();

@@ -4,6 +4,7 @@
 
 #include "estimate/minute/MinuteViewService.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/WindowFrame.h"
 
 #include "estimate/calc/KindColumns.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -63,7 +64,7 @@ void PricingPart::ReachParent()
     }
     if (view != QLatin1String("A") && view != QLatin1String("B"))
         return;
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = window_.EstimateBook();
     sheet::Sheet& tasks = book.sheet(EstimateTaskSheet);
     sheet::Sheet& bill = book.sheet(EstimateBordereauSheet);
     const bool inTasks = view == QLatin1String("A");

@@ -2,6 +2,8 @@
 // groups of minute lines: the task rows it reads and the rebuild after it.
 #include "estimatewindow/PricingPart.h"
 
+#include "estimatewindow/WindowFrame.h"
+
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
@@ -37,7 +39,7 @@ std::vector<minute::TransposedTaskRow> PricingPart::FixTaskRows()
 {
     using namespace transposedrows;
     std::vector<minute::TransposedTaskRow> rows;
-    const sheet::Sheet& sheet = host_.EstimateBook().sheet(1);
+    const sheet::Sheet& sheet = window_.EstimateBook().sheet(1);
     for (int row = TransposedFirstRow; row <= sheet.rowCount(); ++row) {
         const QString key = sheet.text(row, TransposedKeyColumn).trimmed();
         if (key.size() != minute::TaskKeyLength)

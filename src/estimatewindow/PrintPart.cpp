@@ -17,6 +17,7 @@
 #include "printing/Recaps.h"
 #include "printing/ReportGenerator.h"
 #include "startup/MinuteArticleTarget.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,7 @@ bool PrintPart::PrintTaskHasSubTasks(int position) const
 
 void PrintPart::RecalculateAllPrices()
 {
-    session_.Window->Find<estimatefile::EstimateFileWindow>()->RecalculateAllPrices();
+    session_.Window->FindOrDefault<startup::PriceMarks>().RecalculateAllPrices();
 }
 
 std::optional<bool> PrintPart::TaskNodeHasChildren(int position) const

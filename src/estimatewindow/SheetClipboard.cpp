@@ -57,7 +57,7 @@ sheetcommands::BordereauClipboardContext SheetLayoutPart::BordereauClipboard()
             session_.RunningRecall,
             [this](int row) {
                 QString bookmark = QStringLiteral("XXXCHECKXXX");
-                Prices().X_RecInWPRMemo(row, bookmark);
+                bordereau::TaskRowsOf(Window()).X_RecInWPRMemo(row, bookmark);
             },
             [this](const QString& unit, int row) {
                 // Stored as the typed unit it stands for, then shown as the store leaves it.

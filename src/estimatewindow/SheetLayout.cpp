@@ -254,7 +254,7 @@ void SheetLayoutPart::ShowDepthStyles()
     sheetcommands::StampDepthStyles(book, dialog.Styles(), rows->first, rows->second,
                                     [this](int row, const QString& key) {
                                         QString bookmark = key;
-                                        Prices().X_RecInWPRMemo(row, bookmark);
+                                        bordereau::TaskRowsOf(Window()).X_RecInWPRMemo(row, bookmark);
                                     });
     if (!session_.SetRowManual)
         bill.autoFitRows(BordereauTitleRows + 1, int(bill.number(1, BordereauLastRowColumn)));

@@ -120,13 +120,7 @@ tasks::RebuildSettings SheetLayoutPart::Settings() const
     s.SetRowManual = session_.SetRowManual;
     s.ChineseLanguage = G().ChineseLanguage;
     s.GrandTotalAlignment = session_.LevelStyles.GrandTotal.alignment.horizontal;
-    s.Row.EnvirWord = session_.Options.EnvirWord;
-    s.Row.EHPrintWord = session_.Options.EHPrintWord;
-    s.Row.SharedBordereauCoeff = session_.Options.SharedBordereauCoeff;
-    s.Row.ForcedCellsColor = session_.Options.ForcedCellsColor;
-    s.Row.UnForcedCellsColor = session_.Options.UnForcedCellsColor;
-    s.Row.RoundedQtyInBordereau = session_.Options.RoundedQtyInBordereau;
-    s.Row.FirstTaskRowWritten = session_.firstTaskRowWritten_;
+    s.Row = RowWriterSettingsOf(session_);
     return s;
 }
 
@@ -321,7 +315,7 @@ void SheetLayoutPart::Timer8_Timer()
         Prices().ReadInformation(0);
         EstimateBook().sheet(1).setProtected(true);
         Window().GiveFocusTOActiveControl();
-        Prices().RefreshSheetSelection();
+        bordereau::TaskRowsOf(Window()).RefreshSheetSelection();
         tabStrip_->setEnabled(true);
         Window().GiveFocusTOActiveControl();
         UpdateCBOFontAndSize();

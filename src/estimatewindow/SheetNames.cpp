@@ -25,11 +25,11 @@ void SheetLayoutPart::FindMnu_Click()
     database::RunModal(dialog);
     session_.RunningRecall = true;
     Quietly([&] {
-        Prices().RefreshSheetSelection();
+        bordereau::TaskRowsOf(Window()).RefreshSheetSelection();
         host_.ResetTreePosition(0, 0);
     });
     session_.RunningRecall = false;
-    Quietly([&] { Prices().RefreshSheetSelection(); });
+    Quietly([&] { bordereau::TaskRowsOf(Window()).RefreshSheetSelection(); });
     Window().GiveFocusTOActiveControl();
 }
 

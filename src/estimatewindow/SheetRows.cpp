@@ -24,7 +24,7 @@ void SheetLayoutPart::RunBordereauRowsCommand(void (*command)(sheet::Workbook&, 
     sheetcommands::BordereauRowsContext context{
         {session_.MaxiTotalLine, session_.Options.FreeBottomLines}, session_.Options.GlobalInterligne, [this](int row) {
             QString owner = QStringLiteral("XXXCHECKXXX");
-            Prices().X_RecInWPRMemo(row, owner);
+            bordereau::TaskRowsOf(Window()).X_RecInWPRMemo(row, owner);
         }};
     command(EstimateBook(), context);
     session_.Options.GlobalInterligne = context.spacing;

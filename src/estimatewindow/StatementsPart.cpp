@@ -52,7 +52,7 @@ void StatementsPart::AfterSaveUnderNewName()
         return;
     try {
         if (tasks::CarryValuesIntoNewStatement(*this) && session_.Window->TheWhereAmIString == QLatin1String("M"))
-            host_.MinuteRecalcTask(false, true);
+            session_.Window->Find<calc::CalcWindow>()->MinuteRecalcTask(false, true);
     } catch (const dao::Error& error) {
         ui::MsgBox(startup::Text(CarryFailedText) + CR + CR + DescribeFailure(error), ui::vbCritical);
     }

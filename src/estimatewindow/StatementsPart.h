@@ -2,6 +2,7 @@
 // task folder run on this window's records, sheets and files.
 #pragma once
 
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/minute/ProgressPercentage.h"
 #include "estimate/tasks/ProgressStatement.h"
 #include "estimate/tasks/TaskCommands.h"
@@ -46,7 +47,6 @@ public:
     // The estimate variables as defined names of the estimate sheet and the
     // environment workbook (LoadENVVar with false).
     virtual void LoadENVVar() = 0;
-    virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
 };
 
 class StatementsPart : public tasks::ProgressStatementWindow,
@@ -109,7 +109,10 @@ public:
     QString ProgressTaskCaption(const QString& key) override;
     dao::Database ProgressDatabase() override { return session_.WPRObject; }
     dao::Recordset& ProgressMinuteTable() override { return session_.TableRecordset; }
-    void RecalculateProgressMinute() override { host_.MinuteRecalcTask(false, false); }
+    void RecalculateProgressMinute() override
+    {
+        session_.Window->Find<calc::CalcWindow>()->MinuteRecalcTask(false, false);
+    }
     void GiveProgressFocus() override { session_.Window->GiveFocusTOActiveControl(); }
 
 private:

@@ -2,6 +2,7 @@
 // commands (new, delete, cut, copy, paste, renumber) and the reindex.
 #pragma once
 
+#include "estimate/bordereau/PricingWindow.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskCommands.h"
@@ -54,14 +55,11 @@ public:
     // The sheet's multi-line entry: on only while the selection is one cell of a text column
     // of the minute sheet (index 2); every selection change of a sheet first switches it off.
     virtual void SetTextEntryForSelection(int index) = 0;
-    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
-    virtual void ShowPriceDetailsLater() = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
     virtual void ImplanteTVAAndEuro(bool justForData) = 0;
     virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
     virtual bool CancelCheckRecord15mn() = 0;
-    virtual void Data(qint16 index) = 0;
 };
 
 // The frame's widgets the tree, the records and the reindex work on.
@@ -82,7 +80,8 @@ struct TasksWidgets {
 class TasksPart : public QObject,
                   public tasks::TaskCommands,
                   public startup::TaskRecordsService,
-                  public TaskTreeService {
+                  public TaskTreeService,
+                  public bordereau::PricingTaskRows {
 public:
     TasksPart(EstimateSession& session, TasksHost& host, QWidget* frame, const TasksWidgets& widgets);
 
@@ -105,7 +104,7 @@ public:
     void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
-    void X_RecInWPRMemo(int row, QString& bookmark);
+    void X_RecInWPRMemo(int row, QString& bookmark) override;
     void WriteTaskDescription(const QString& text);
     // Writes every task back through its description (after the shared fonts changed).
     void ReplacePolice();
@@ -132,6 +131,7 @@ public:
     void HideTreeTip();
     void Frame3_DblClick();
     void F1Book1_SelChange();
+    void RefreshSheetSelection() override { F1Book1_SelChange(); }
     QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
     int TreeTipLeft = -1;
     int TreeTipTop = -1;            // twips; -1 when no tip is due

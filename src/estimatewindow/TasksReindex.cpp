@@ -1,5 +1,6 @@
 // Rebuilding the estimate workbook and the minutes' bookkeeping of the open estimate from its records.
 #include "database/Globals.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatewindow/TasksPart.h"
 #include "estimatefile/CalculationMarks.h"
@@ -449,7 +450,7 @@ void TasksPart::SetHeaderTexts()
 
 void TasksPart::MnuDataItem_Click(qint16& index)
 {
-    host_.Data(index);
+    session_.Window->Find<calc::CalcRuns>()->Data(index);
 }
 
 void TasksPart::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer*/)

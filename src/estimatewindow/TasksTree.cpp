@@ -628,7 +628,7 @@ void TasksPart::F1Book1_SelChange()
     }
     ResetTreePosition(0, 0);
     FormatToolsOf(*session_.Window).RefreshFormatTools();
-    host_.ShowPriceDetailsLater();
+    session_.Window->Find<bordereau::PricingWindow>()->ShowPriceDetailsLater();
 }
 
 void TasksPart::KeepActiveRowOnTasks()

@@ -50,6 +50,13 @@ public:
     // --- tasks, bookmarks, statements, environment, follow-up, options, files
 
     // --- pricing and calculation
+    // A task label was stored: the parents' captions are rewritten soon (AsianTimer).
+    virtual void StartAsianTimer() = 0;
+    // Records the estimate into the quotation management when it is set to be recorded
+    // automatically after a recalculation.
+    virtual void RecordToManagementIfAutomatic() = 0;
+    // The File command Save; true when saved.
+    virtual bool SaveByFileCommand() = 0;
 
     // --- minute, minute tools, nomenclature, rows import
     // A key down on the minute sheet: Windows key code and shift bits; a key code set to 0 is consumed.

@@ -5,6 +5,7 @@
 #include "database/Globals.h"
 #include "estimate/bordereau/LoadedPresentation.h"
 #include "estimate/bordereau/LoadedSpecialColumns.h"
+#include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -314,7 +315,7 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
             LoadEnvironWorkbook(source, numbers, texts);
         source.Close();
         TranslateFormulaVariableNames(target_.Base(), target_.EstimateBook());
-        if (sheet::Workbook* book = target_.EnvironmentBook())
+        if (sheet::Workbook* book = target_.Base().Find<bordereau::PricingWindow>()->EnvironmentBook())
             TranslateFormulaVariableNames(target_.Base(), *book);
     } catch (const std::exception&) {
         ui::MsgBox(Text(4077) + QLatin1Char(' ') + sourcePath + QLatin1Char(' ') + Text(4856), ui::vbCritical);
@@ -346,7 +347,7 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
     }
     toolbars::UpdateMenusForCurrentView(0);
     target_.LoadENVVar();
-    if (sheet::Workbook* book = target_.EnvironmentBook())
+    if (sheet::Workbook* book = target_.Base().Find<bordereau::PricingWindow>()->EnvironmentBook())
         book->recalc();
     if (NotedEstimateVariables(slot) != variables)
         estimatefile::MarkWorkbooksToBeCalculated(environ.EstimateDatabase());

@@ -5,6 +5,7 @@
 #include "database/EstimateDatabase.h"
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/PriceChain.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Rebuild.h"
@@ -114,7 +115,7 @@ bool OptionForm::ApplyEstimate()
     }
     startup::SaveMainSettings();
     if (minuteView)
-        window_->CalculPartiel();
+        window_->Base().Find<calc::CalcRuns>()->CalculPartiel();
 
     const bool precision = On(QStringLiteral("SSCheck4")) != opening_.precision;
     o.PrecisionAsDisplayed = On(QStringLiteral("SSCheck4"));
@@ -202,7 +203,7 @@ bool OptionForm::ApplyEstimate()
     }
     const QString language = Combo1->currentText().trimmed();
     o.TheDatabaseLanguage = language == Text(7796) ? QString() : language;
-    sheet::Workbook* environmentBook = window_->EnvironmentBook();
+    sheet::Workbook* environmentBook = window_->Base().Find<bordereau::PricingWindow>()->EnvironmentBook();
     if (environmentBook) {
         for (int i = 1; i <= 37; ++i)
             if (!NewSheetNames[std::size_t(i)].isEmpty() && i <= environmentBook->sheetCount()) {

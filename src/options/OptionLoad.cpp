@@ -2,6 +2,7 @@
 // offered in each mode and the corrections opening writes into the estimate.
 #include "options/OptionForm.h"
 
+#include "estimate/bordereau/PricingWindow.h"
 #include "options/OptionsWindow.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/CodePages.h"
@@ -233,7 +234,7 @@ void OptionForm::LoadEstimate()
     Text5->setText(o.CustomerByDefault);
 
     // Page 9: environment sheets.
-    const sheet::Workbook* environment = window_->EnvironmentBook();
+    const sheet::Workbook* environment = window_->Base().Find<bordereau::PricingWindow>()->EnvironmentBook();
     for (int k = 0; k <= 37; ++k) {
         if (QAbstractButton* box = Button(QStringLiteral("Envir%1").arg(k))) {
             const int sheet = EnvironSheetOfBox(k);

@@ -41,9 +41,8 @@ public:
     // Takes the window values back from the options after the dialog wrote them.
     virtual void TakeWindowValuesFromOptions() = 0;
     virtual void SetNeedToSave() = 0;
-    // The task and bordereau workbook, the environment workbook (null when none).
+    // The task and bordereau workbook.
     virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual sheet::Workbook* EnvironmentBook() = 0;
     // The environment's sheet tab bar (null when none) and the window as the environment code sees it.
     virtual QTabBar* EnvironTabs() const = 0;
     virtual environment::EnvironmentWindow& EnvironmentOfWindow() = 0;
@@ -54,8 +53,6 @@ public:
     // Reads the selected task's record into the estimate sheet row.
     virtual void ReadInformation(int mode) = 0;
     virtual void WriteRecalcInAllWPRRecords() = 0;
-    // Recalculates what the current view shows.
-    virtual void CalculPartiel() = 0;
     // True while the minute sheet shows kind columns.
     virtual bool MinuteShowsKindColumns() const = 0;
     // Redraws the workbooks after a palette change.

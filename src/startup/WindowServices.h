@@ -23,6 +23,8 @@ public:
     virtual ~PriceMarks() = default;
     // The selling prices have just been marked as needing a global recalculation.
     virtual void PricesMarkedWrong() {}
+    // The global recalculation of every minute and task price.
+    virtual void RecalculateAllPrices() {}
 };
 
 } // namespace startup

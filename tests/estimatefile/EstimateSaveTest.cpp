@@ -5,8 +5,8 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateClose.h"
-#include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
+#include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Globals.h"
 #include "estimatefile/SaveAs.h"
@@ -18,6 +18,7 @@
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
 #include "startup/MinuteFieldDictionary.h"
+#include "startup/WindowServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,10 @@ using testsupport::WriteFile;
 namespace {
 
 // The estimate window as the save sees it, over a real working copy.
-class FakeWindow : public QWidget, public startup::EstimateWindowBase, public EstimateFileWindow {
+class FakeWindow : public QWidget,
+                   public startup::EstimateWindowBase,
+                   public EstimateFileWindow,
+                   public startup::PriceMarks {
 public:
     EstimateOptions options;
     bool needToSave = false;

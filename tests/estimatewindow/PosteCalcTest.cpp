@@ -46,8 +46,12 @@ const std::vector<TaskSpec> CalcThreeLevels = {
 // A window that runs the Recalcul window in the test's loop, pressing Stop on request.
 class CalcPoste : public Poste {
 public:
-    int RecalculStartDelay() const override { return 0; }
-    void RunModal(QDialog& dialog) override
+    CalcPoste()
+    {
+        Prices().RecalculDelay = 0;
+        Prices().ModalRunner = [this](QDialog& dialog) { RunModal(dialog); };
+    }
+    void RunModal(QDialog& dialog)
     {
         ++Runs;
         QTimer stopper;

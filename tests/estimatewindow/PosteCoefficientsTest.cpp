@@ -251,8 +251,7 @@ TEST_F(PosteCoefficientsTest, InWholeEstimateModeTheRootsCoefficientsGoToEveryTa
         EXPECT_DOUBLE_EQ(taskSheet().number(position + 3, ColG), w.Prices().HasSubTasks(position) ? 0 : 1.1)
             << position;
     EXPECT_DOUBLE_EQ(w.Options.SharedBordereauCoeff, 1.1);
-    EXPECT_EQ(static_cast<bordereau::PricingWindow&>(w).TaskRecords()(QStringLiteral("WPRPosOnScreen")).Value().toInt(),
-              4)
+    EXPECT_EQ(w.Prices().TaskRecords()(QStringLiteral("WPRPosOnScreen")).Value().toInt(), 4)
         << "back on the selected task";
 }
 

@@ -37,8 +37,12 @@ const std::vector<TaskSpec> CollectTree = {
 // Runs the Recalcul window in the test's loop; presses Stop on request once the run is under way.
 class CollectPoste : public Poste {
 public:
-    int RecalculStartDelay() const override { return 0; }
-    void RunModal(QDialog& dialog) override
+    CollectPoste()
+    {
+        Prices().RecalculDelay = 0;
+        Prices().ModalRunner = [this](QDialog& dialog) { RunModal(dialog); };
+    }
+    void RunModal(QDialog& dialog)
     {
         QTimer stopper;
         if (Stop) {

@@ -24,8 +24,12 @@ using testsupport::Ui;
 // the recalculation window run in the test's loop and counted.
 class UpdatePoste : public Poste {
 public:
-    int RecalculStartDelay() const override { return 0; }
-    void RunModal(QDialog& dialog) override
+    UpdatePoste()
+    {
+        Prices().RecalculDelay = 0;
+        Prices().ModalRunner = [this](QDialog& dialog) { RunModal(dialog); };
+    }
+    void RunModal(QDialog& dialog)
     {
         if (auto* transfer = dynamic_cast<transfer::Transfer*>(&dialog)) {
             transfer->FillDatabaseLists();

@@ -282,14 +282,56 @@ TEST_F(PosteEnvironmentTest, PageShortcutsOpenViewEOnTheirPage)
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
+// The window's recalculation services as the pricing part answers them, except that
+// the rates check is recorded and the environment's collection left out.
+class RecordingCalc : public calc::CalcWindow {
+public:
+    explicit RecordingCalc(calc::CalcWindow& prices) : prices_(prices) {}
+    std::vector<bool> recalculations; // true: global
+    void CheckIfRatesChanged(bool checkAnyway) override { recalculations.push_back(checkAnyway); }
+    void GetAllDataForEnvironnement(bool, bool) override {}
+
+    startup::EstimateWindowBase& Base() override { return prices_.Base(); }
+    calc::RecalcFlags& Flags() override { return prices_.Flags(); }
+    bool EstimateFileOpen() const override { return prices_.EstimateFileOpen(); }
+    calc::CalcContext RunContext() override { return prices_.RunContext(); }
+    void SetSheetBulkMode(bool on) override { prices_.SetSheetBulkMode(on); }
+    void ShowProgress(int value, int target) override { prices_.ShowProgress(value, target); }
+    void ShowStatus(const QString& text) override { prices_.ShowStatus(text); }
+    double TaskSheetCost() const override { return prices_.TaskSheetCost(); }
+    bool FirstTaskIsForced() const override { return prices_.FirstTaskIsForced(); }
+    bool HasShownSummaryListColumn() const override { return prices_.HasShownSummaryListColumn(); }
+    int RecalculStartDelay() const override { return prices_.RecalculStartDelay(); }
+    void RunModal(QDialog& dialog) override { prices_.RunModal(dialog); }
+    void LoadEnvironmentWhenNeeded() override { prices_.LoadEnvironmentWhenNeeded(); }
+    void RecalculateEnvironmentSheet() override { prices_.RecalculateEnvironmentSheet(); }
+    void ShowEnvironmentSheet() override { prices_.ShowEnvironmentSheet(); }
+    void ReadEnvironmentPrices() override { prices_.ReadEnvironmentPrices(); }
+    void CalcAllAndUpdate(bool& shown, bool quiet) override { prices_.CalcAllAndUpdate(shown, quiet); }
+    void RecallInternalQuantities(bool fromCalc, bool options) override
+    {
+        prices_.RecallInternalQuantities(fromCalc, options);
+    }
+    void WriteCoeffInTree() override { prices_.WriteCoeffInTree(); }
+    void WriteMultipleCoeffInTree() override { prices_.WriteMultipleCoeffInTree(); }
+    void SetActivatedTimePV() override { prices_.SetActivatedTimePV(); }
+    void MinuteRecalcTask(bool fromRequest, bool typing) override { prices_.MinuteRecalcTask(fromRequest, typing); }
+    void ReadInformation(bool flag) override { prices_.ReadInformation(flag); }
+    void CopyColumnDefinitions(const QString& mode) override { prices_.CopyColumnDefinitions(mode); }
+    void RecordToManagementIfAutomatic() override { prices_.RecordToManagementIfAutomatic(); }
+
+private:
+    calc::CalcWindow& prices_;
+};
+
 // A window that records the recalculations its refresh notice asks for: each one
 // first checks the rates, the global one whatever changed. The partial one's work
 // in view E is left out, so the refresh flag stays as the test sets it.
 class NoticeWindow : public Poste {
 public:
-    std::vector<bool> recalculations; // true: global
-    void CheckIfRatesChanged(bool checkAnyway) override { recalculations.push_back(checkAnyway); }
-    void GetAllDataForEnvironnement(bool, bool) override {}
+    NoticeWindow() { Parts.Add<calc::CalcWindow>(calc); }
+    RecordingCalc calc{Prices()};
+    std::vector<bool>& recalculations = calc.recalculations;
 };
 
 class EnvironRefreshTest : public PosteEnvironmentTest {

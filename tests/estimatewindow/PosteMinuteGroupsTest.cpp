@@ -85,7 +85,11 @@ QString MakeGroupEstimate(const std::vector<GroupLine>& lines)
 // A window that answers the quantity scope dialog with a chosen option, or Cancel.
 class ScopePoste : public Poste {
 public:
-    void RunModal(QDialog& dialog) override
+    ScopePoste()
+    {
+        Prices().ModalRunner = [this](QDialog& dialog) { RunModal(dialog); };
+    }
+    void RunModal(QDialog& dialog)
     {
         if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty()) {
             dialog.adjustSize();
@@ -106,7 +110,7 @@ public:
         }
         auto* scope = dynamic_cast<minute::AdjustQty*>(&dialog);
         if (!scope) {
-            Poste::RunModal(dialog);
+            dialog.exec();
             return;
         }
         ++ScopeQuestions;

@@ -21,7 +21,11 @@ using startup::Text;
 // Fills the variables dialog through `fill` and presses its validate button.
 class VariablesPoste : public Poste {
 public:
-    void RunModal(QDialog& dialog) override
+    VariablesPoste()
+    {
+        Prices().ModalRunner = [this](QDialog& dialog) { RunModal(dialog); };
+    }
+    void RunModal(QDialog& dialog)
     {
         if (auto* paste = dynamic_cast<sheetcommands::PasteName*>(&dialog)) {
             ++PasteNameShown;
@@ -30,7 +34,7 @@ public:
         }
         auto* variables = qobject_cast<environment::GlobalEnvir*>(&dialog);
         if (!variables) {
-            Poste::RunModal(dialog);
+            dialog.exec();
             return;
         }
         ++VariablesShown;

@@ -1,17 +1,16 @@
 #include "EstimateFilesFixture.h"
 
 #include "database/Globals.h"
-#include "estimate/calc/CalcWindow.h"
 #include "estimatefile/Globals.h"
+#include "platform/dao/Dao.h"
 #include "platform/printing/Printing.h"
+#include "platform/printing/TwipsCanvas.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetPages.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
-#include "printing/EraseMarkers.h"
-#include "platform/dao/Dao.h"
-#include "platform/printing/TwipsCanvas.h"
 #include "printing/BreakdownLayout.h"
+#include "printing/EraseMarkers.h"
 #include "printing/FramePrint.h"
 #include "printing/PriceBreakdown.h"
 #include "printing/PrintingGlobals.h"
@@ -106,7 +105,7 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
                 print->grab().save("/tmp/FramePrint.png");
             for (int row = 0; row < print->List1->count(); ++row)
                 entries << print->List1->item(row)->text();
-            EXPECT_TRUE(static_cast<calc::CalcWindow&>(window).Flags().PrintDialogOpen);
+            EXPECT_TRUE(window.Prices().Flags().PrintDialogOpen);
             print->List1->setCurrentRow(1);
             EXPECT_FALSE(print->Command4->isEnabled()) << "page set-up on the first entry only";
             print->Button[0]->click();
@@ -129,7 +128,7 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
     EXPECT_TRUE(click("ID_Imprimer"));
 
     EXPECT_EQ(entries, (QStringList{Text(1283), Text(1276), Text(1277), Text(1278), Text(1977)}));
-    EXPECT_FALSE(static_cast<calc::CalcWindow&>(window).Flags().PrintDialogOpen);
+    EXPECT_FALSE(window.Prices().Flags().PrintDialogOpen);
     const int lastBillLine = int(bordereau.value(1, 13).asNumber());
     const int last = reports::BordereauLastPrintedRow(int(bordereau.value(1, 11).asNumber()), lastBillLine,
                                                       window.Options.FreeBottomLines);

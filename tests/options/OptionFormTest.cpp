@@ -56,11 +56,10 @@ public:
         ++reindexes;
         Poste::ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
     }
-    using Poste::MinuteRecalcTask;
-    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
+    void MinuteRecalcTask() override
     {
         ++minuteRecalcs;
-        Poste::MinuteRecalcTask(fromRequest, speedUpModeForTyping);
+        Poste::MinuteRecalcTask();
     }
     int reindexes = 0;
     int minuteRecalcs = 0;

@@ -392,7 +392,7 @@ void AutoLinks::Command2_Click()
     if (view != QLatin1String("A"))
         window.MenuStrip(view);
     book.current().setSelection(selection);
-    window_.RefreshSheetSelection();
+    TaskRowsOf(window_.Base()).RefreshSheetSelection();
     running_ = false;
     if (!ran) {
         ui::Beep();

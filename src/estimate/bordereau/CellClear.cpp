@@ -121,7 +121,7 @@ void FitDescriptionRows(PricingWindow& w, int first, int last)
 void RecordRowFormat(PricingWindow& w, int row)
 {
     QString owner = RowOwnerFromTheRow;
-    w.X_RecInWPRMemo(row, owner);
+    TaskRowsOf(w.Base()).X_RecInWPRMemo(row, owner);
 }
 
 // The description of a task-sheet row lives in B of its bordereau row.

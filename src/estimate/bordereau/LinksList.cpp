@@ -131,7 +131,7 @@ void DisplayLinks(startup::EstimateWindowBase& window)
         if (sheet::SheetView* view = window.F1Book1(0))
             view->ShowActiveCell();
         QCoreApplication::processEvents();
-        w.RefreshSheetSelection();
+        TaskRowsOf(w.Base()).RefreshSheetSelection();
     }
     window.GiveFocusTOActiveControl();
 }

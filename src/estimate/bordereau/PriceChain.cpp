@@ -437,9 +437,16 @@ void WriteBackAndShow(PricingWindow& w, std::vector<TaskPrice>& tasks)
 
 PricingWindow& PricingOf(startup::EstimateWindowBase& window)
 {
-    if (auto* pricing = dynamic_cast<PricingWindow*>(&window))
+    if (auto* pricing = window.Find<PricingWindow>())
         return *pricing;
     throw std::logic_error("the estimate window does not price its tasks");
+}
+
+PricingTaskRows& TaskRowsOf(startup::EstimateWindowBase& window)
+{
+    if (auto* rows = window.Find<PricingTaskRows>())
+        return *rows;
+    throw std::logic_error("the estimate window has no task rows");
 }
 
 void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, bool NoMessageAtAll)

@@ -100,10 +100,10 @@ public:
     // The deferred recalculation of all tasks (250 ms) and the price details box (500 ms).
     virtual void StartRepricing() = 0;
     virtual void StartPriceDetails() = 0;
+    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
+    virtual void ShowPriceDetailsLater() = 0;
     // Recalculates the cost prices of the tree.
     virtual void RecalculateCosts() = 0;
-    // Records the bordereau block of `row` into its task's row format ("XXXCHECKXXX": found from the row).
-    virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
 
     // --- what the removal and freezing of forced prices need
     // The environment's summary pages are out of date.
@@ -121,13 +121,23 @@ public:
     virtual void ForgetNomenclatureBranch() = 0;
     // The link marks of group `number` drawn at task-sheet row `taskRow` after 500 ms (TimerLink).
     virtual void ShowLinkMarksLater(int taskRow, double number) = 0;
-    // The estimate sheet's selection change handled again (tools and marks of the active cell).
-    virtual void RefreshSheetSelection() = 0;
     // The task-tree chooser of the branch of automatic links: its name and its key; false when cancelled.
     virtual bool ChooseLinkBranch(QString& name, QString& key) = 0;
 };
 
-// The pricing side of an estimate window; throws std::logic_error for a window that does not price.
+// What the price chain asks of the task tree's side of the window.
+class PricingTaskRows {
+public:
+    virtual ~PricingTaskRows() = default;
+    // Records the bordereau block of `row` into its task's row format ("XXXCHECKXXX": found from the row).
+    virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
+    // The estimate sheet's selection change handled again (tools and marks of the active cell).
+    virtual void RefreshSheetSelection() = 0;
+};
+
+// The pricing side of an estimate window and its task rows; throw std::logic_error for a
+// window without them.
 PricingWindow& PricingOf(startup::EstimateWindowBase& window);
+PricingTaskRows& TaskRowsOf(startup::EstimateWindowBase& window);
 
 } // namespace bordereau

@@ -451,7 +451,7 @@ void LinkClickedRow(startup::EstimateWindowBase& window, int clickedRow)
     } else {
         startup::AbandonTaskLink(window);
     }
-    w.RefreshSheetSelection();
+    TaskRowsOf(w.Base()).RefreshSheetSelection();
 }
 
 void RemoveLink(startup::EstimateWindowBase& window)
@@ -470,7 +470,7 @@ void RemoveLink(startup::EstimateWindowBase& window)
     if (row > 0)
         UnlinkTask(w, row);
     startup::SetGlobalPVIsWrong(window, true);
-    w.RefreshSheetSelection();
+    TaskRowsOf(w.Base()).RefreshSheetSelection();
 }
 
 void RemoveAllLinks(startup::EstimateWindowBase& window)

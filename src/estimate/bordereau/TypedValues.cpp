@@ -253,7 +253,7 @@ void StoreTaskSheetQuantity(PricingWindow& w, const TypedCell& cell, QString& te
 void RecordBordereauText(PricingWindow& w, int row)
 {
     QString bookmark = QStringLiteral("XXXCHECKXXX");
-    w.X_RecInWPRMemo(row, bookmark);
+    TaskRowsOf(w.Base()).X_RecInWPRMemo(row, bookmark);
 }
 
 // A description typed on the task sheet lives in B of the task's bordereau row.

@@ -103,4 +103,21 @@ public:
     virtual void RecordToManagementIfAutomatic() = 0;
 };
 
+// The recalculations and the Calc and Data menus that the window's parts start.
+class CalcRuns {
+public:
+    virtual ~CalcRuns() = default;
+    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
+    virtual void RunDriver(void (*driver)(CalcWindow&)) = 0;
+    virtual void CalculPartiel() = 0;
+    // A run context on the estimate with the window's options (the minute's and the drivers').
+    virtual CalcContext EstimateRunContext() = 0;
+    // Whether mode 2's coefficients are formulas, with the freeze tool's state.
+    virtual void SetCoeffsAreAutoSet() = 0;
+    // The Calc menu's commands (bordereau::CalcCommand) and the Data menu's (1: the price
+    // update of the lines from their bases).
+    virtual void Calc(qint16 index) = 0;
+    virtual void Data(qint16 index) = 0;
+};
+
 } // namespace calc

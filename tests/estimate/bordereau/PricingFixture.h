@@ -19,7 +19,9 @@
 
 namespace bordereau::test {
 
-class PricingEstimate : public startup::EstimateWindowBase, public PricingWindow {
+class PricingEstimate : public startup::EstimateWindowBase,
+                        public PricingWindow,
+                        public PricingTaskRows {
 public:
     PricingEstimate()
     {
@@ -70,8 +72,8 @@ public:
     void ShowBordereauCellInfo() override {}
     void UpdateScenarioDefinedName() override {}
     void StartPriceDetails() override {}
+    void ShowPriceDetailsLater() override {}
     void RecalculateCosts() override {}
-    void X_RecInWPRMemo(int, QString&) override {}
     void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
@@ -79,8 +81,11 @@ public:
     dao::Workspace& EstimateWorkspace() override { return workspace; }
     void ForgetNomenclatureBranch() override {}
     void ShowLinkMarksLater(int, double) override {}
-    void RefreshSheetSelection() override {}
     bool ChooseLinkBranch(QString&, QString&) override { return false; }
+
+    // --- PricingTaskRows
+    void X_RecInWPRMemo(int, QString&) override {}
+    void RefreshSheetSelection() override {}
 
     // Makes the estimate; `prepare` may change its records before they are opened.
     void make(const std::vector<tasks::test::TaskSpec>& specs,
