@@ -43,7 +43,7 @@ QTemporaryDir& Home()
 
 // The estimate window as the export sees it: a minute sheet of one block a task, each
 // ended by its end row.
-struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow {
+struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroMinute, excel::MacroEnvironment {
     MinuteWindow() : minute(new sheet::SheetView(this))
     {
         sheet::Workbook& book = minute->workbook();
@@ -68,14 +68,11 @@ struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow {
     }
     sheet::SheetView* F1Book1(int index) const override { return index == 2 ? minute : nullptr; }
     int GetTheColFromField(int slot) const override { return slot == 2 ? kDescriptionCol : -1; }
-    void RefreshTheNoms() override {}
-    void CalculGlobal() override {}
     bool SetTheMinuteRecordset(bool) override { return true; }
     void PublishVariablesInto(sheet::Workbook& book) override
     {
         book.defineName(QStringLiteral("VAR_Fichier"), QStringLiteral("\"Chantier.dvz\""));
     }
-    void RemoveBottomLinesRightCols(int) override {}
     void XportToExcel() override {}
     sheet::SheetView* minute;
 };

@@ -107,7 +107,6 @@ public:
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
     bordereau::RowWriterSettings RowSettings() const override { return {}; }
     bool RowHeightsSetByHand() const override { return false; }
-    void ReadInformation(int) override {}
     void RebindMinuteKeepingPosition() override {}
     void RealignRecordsets() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
@@ -126,19 +125,14 @@ public:
     void QuantityStored() override {}
     void StartRepricing() override {}
     void StartAsianTimer() override {}
-    void UpdateScenarioDefinedName() override {}
     void ShowBordereauCellInfo() override {}
     void StartPriceDetails() override {}
     void RecalculateCosts() override {}
-    void X_RecInWPRMemo(int, QString&) override {}
-    void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
     bordereau::LinkingState& Linking() override { return linking; }
     dao::Workspace& EstimateWorkspace() override { return workspace; }
-    void ForgetNomenclatureBranch() override {}
     void ShowLinkMarksLater(int, double) override {}
-    void RefreshSheetSelection() override {}
     bool ChooseLinkBranch(QString&, QString&) override { return false; }
 
     QTemporaryDir folder;

@@ -19,14 +19,10 @@ constexpr int LastKeyColumn = 3;
 
 } // namespace
 
-FollowUpPart::FollowUpPart(EstimateSession& session, FollowUpHost& host, reports::ReportWindow& printing)
-    : session_(session), host_(host), printing_(printing)
+FollowUpPart::FollowUpPart(EstimateSession& session, FollowUpHost& host, WindowFrame& frame,
+                           reports::ReportWindow& printing)
+    : session_(session), host_(host), frame_(frame), printing_(printing)
 {
-}
-
-void FollowUpPart::FollowUpTick()
-{
-    followup::FollowUpTick(*this);
 }
 
 bool FollowUpPart::SellingPriceFieldsShown() const
@@ -39,7 +35,7 @@ bool FollowUpPart::SellingPriceFieldsShown() const
 
 void FollowUpPart::TrimEstimateWorkbook()
 {
-    if (auto* sheets = session_.Window->Find<excel::MacroWindow>())
+    if (auto* sheets = session_.Window->Find<excel::MacroSheets>())
         sheets->RemoveBottomLinesRightCols(estimatefile::EstimateBookIndex);
 }
 

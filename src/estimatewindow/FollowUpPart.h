@@ -2,6 +2,7 @@
 #pragma once
 
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/WindowFrame.h"
 #include "exchange/followup/FollowUpWindow.h"
 
 namespace estimatewindow {
@@ -12,15 +13,11 @@ public:
     virtual ~FollowUpHost() = default;
     // Sets the caller mark of ConfigTimer and stops it.
     virtual void StopOutsideProgramTimer(const QString& caller) = 0;
-    virtual void GiveFocusToOtherWindow() = 0;
 };
 
 class FollowUpPart : public followup::FollowUpWindow {
 public:
-    FollowUpPart(EstimateSession& session, FollowUpHost& host, reports::ReportWindow& printing);
-
-    // A tick of ConfigTimer while the follow-up program is followed.
-    void FollowUpTick();
+    FollowUpPart(EstimateSession& session, FollowUpHost& host, WindowFrame& frame, reports::ReportWindow& printing);
 
     reports::ReportWindow& FollowUpPrinting() override { return printing_; }
     const estimatefile::EstimateOptions& FollowUpOptions() const override { return session_.Options; }
@@ -29,11 +26,12 @@ public:
     void TrimEstimateWorkbook() override;
     void StopFollowUpTimer() override;
     void ArmFollowUpTimer(int interval) override;
-    void GiveFocusToOtherWindow() override { host_.GiveFocusToOtherWindow(); }
+    void GiveFocusToOtherWindow() override { frame_.GiveFocusToOtherWindow(); }
 
 private:
     EstimateSession& session_;
     FollowUpHost& host_;
+    WindowFrame& frame_;
     reports::ReportWindow& printing_;
 };
 

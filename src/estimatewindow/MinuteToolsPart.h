@@ -83,16 +83,12 @@ public:
     virtual int CurrentMinuteLine() const = 0;
     // Deletes `count` lines from `first` and takes their totals off the minute's.
     virtual minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count) = 0;
-    // A key typed on the environment sheet: a letter chooses in the cell combo, a
-    // coefficient typed in price mode 1 forces its row.
-    virtual void EnvironSheetKeyPress(int& keyAscii) = 0;
     virtual sheet::Workbook& EnvironWorkbook() = 0;
     virtual sheet::Workbook& EstimateBook() const = 0;
     virtual void F1Book2_StartEdit(QString& editString, int& cancel) = 0;
     virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
     virtual void F1Book2_SelChange() = 0;
     virtual int GetNbDecRoundedPriceInMinutes() const = 0;
-    virtual QString GetNextLeafTaskKey(const QString& key) = 0;
     virtual calc::MinutePosition KeptMinutePosition() const = 0;
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
@@ -121,8 +117,6 @@ public:
 
     // A tick of ConfigTimer while the report generator is followed.
     virtual void ReportGeneratorTick() = 0;
-    // A tick of ConfigTimer while the work follow-up program is followed.
-    virtual void FollowUpTick() = 0;
 
     // The statistics: the recap window over the current task.
     virtual void StatMeUp() = 0;

@@ -12,6 +12,7 @@
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteToolCommands.h"
 #include "estimate/minute/MinuteWindow.h"
+#include "exchange/excel/MacroWindow.h"
 #include "requests/RequestExecution.h"
 #include "startup/MinuteSelection.h"
 #include "startup/MinuteUndo.h"
@@ -67,7 +68,6 @@ public:
     virtual int TwipsX(int pixels) const = 0;
     virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
     virtual void SetWindowBusy(bool busy) = 0;
-    virtual void ConnectBookmarks() = 0;
     // The sheet's multi-line entry: on only while the selection is one cell of a text column
     // of the minute sheet (index 2); every selection change of a sheet first switches it off.
     virtual void SetTextEntryForSelection(int index) = 0;
@@ -75,21 +75,11 @@ public:
     // the list instead: true when it did, and the edit is refused.
     virtual bool PickerListInsteadOfEdit(const QString& editString) = 0;
     virtual void MinuteSheetKeyDown(int& keyCode, int& shift) = 0;
-    virtual void ReadInformation(int mode) = 0;
-    virtual QString GetNextLeafTaskKey(const QString& key) = 0;
-    virtual QString GetPreviousLeafTaskKey(const QString& key) = 0;
-    // A closed minute's cost total into its task's record and row, and its
-    // unit price into the tasks of its link (the master's total for a linked task).
-    // A failure of the link's statement goes to the caller (dao::Error).
-    virtual void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) = 0;
     virtual void CalculPartiel() = 0;
     // A run context on the estimate with the window's options (the minute's and the drivers').
     virtual calc::CalcContext EstimateRunContext() = 0;
     // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
     virtual void RunDriver(void (*driver)(calc::CalcWindow&)) = 0;
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     virtual void SetCoeffsAreAutoSet() = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
@@ -105,7 +95,8 @@ class MinuteViewPart : public QObject,
                        public environment::MinuteKindLists,
                        public minute::MinuteCommands,
                        public startup::MinuteUndo,
-                       public startup::MinuteSelection {
+                       public startup::MinuteSelection,
+                       public excel::MacroMinute {
     Q_OBJECT
 
 public:
@@ -146,6 +137,7 @@ public:
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
     bool SetTheMinuteRecordset(bool moveDown) override;
+    int GetTheColFromField(int slot) const override;
     void ShowMinuteTotals() override;
     bool& ImageInNoms() override;
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }

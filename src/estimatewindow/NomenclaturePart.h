@@ -4,6 +4,7 @@
 #pragma once
 
 #include "estimate/nomenclature/NomenclatureBuild.h"
+#include "exchange/excel/MacroWindow.h"
 #include "toolbars/EstimateToolState.h"
 
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ public:
     virtual QString NomenclatureColour() const = 0;
 };
 
-class NomenclaturePart : public QObject, public toolbars::NomenclatureRegrouping {
+class NomenclaturePart : public QObject, public toolbars::NomenclatureRegrouping, public excel::MacroNomenclature {
     Q_OBJECT
 
 public:
@@ -50,7 +51,7 @@ public:
     // A rebuild with the current choices.
     void GroupTheRowsInNom();
     // A rebuild from every minute, the cursor kept on the same values.
-    void RefreshTheNoms();
+    void RefreshTheNoms() override;
     // A tool's choice changed: a running build stops and the view is rebuilt 250 ms later;
     // `afterwards` (when given) runs once a build of the view has ended.
     void StopAndRegroup(std::function<void()> afterwards = {});

@@ -2,6 +2,8 @@
 // its flags and the services of the price chain, the environment and the minute.
 #include "estimatewindow/PricingPart.h"
 
+#include "estimate/environment/EnvironmentView.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
 #include "estimatewindow/MinuteFormulaSetup.h"
@@ -71,7 +73,9 @@ calc::CalcContext PricingPart::EstimateRunContext()
                    ? QString()
                    : startup::GetTaskPathWithoutCodes(*host_.Catalog(), found.value(), QStringLiteral("\\")).trimmed();
     };
-    context.AssignGlobalVariablesFromEnvir = [this] { host_.AssignGlobalVariablesFromEnvir(); };
+    context.AssignGlobalVariablesFromEnvir = [this] {
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().AssignGlobalVariablesFromEnvir();
+    };
     for (int i = 0; i < host_.EnvironWorkbook().nameCount(); ++i)
         context.EnvironmentNames << host_.EnvironWorkbook().nameAt(i).name;
     context.CloseOpenMinute = [this] {
@@ -203,7 +207,7 @@ void PricingPart::CheckIfRatesChanged(bool checkAnyway)
 void PricingPart::LoadEnvironmentWhenNeeded()
 {
     if (!session_.Environment.EnvironIsLoadedYet || !session_.Environment.DataSheetIsLoaded)
-        host_.LoadEnvironment();
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().LoadEnvironment();
 }
 
 void PricingPart::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly)
@@ -214,9 +218,10 @@ void PricingPart::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplay
     const bool collected =
         environment::GetAllDataForEnvironnement(windows_.Calc, windows_.Environment, letSheetHidden, toDisplayPVOnly);
     session_.EnvironUpdateRunning = false;
-    host_.NeedAnEnvironRefresh(false); // the notice goes once the collection has run
+    // The notice goes once the collection has run.
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(false);
     if (collected)
-        host_.SetNamesFromBordereau();
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().SetNamesFromBordereau();
 }
 
 void PricingPart::RecalculateEnvironmentSheet()

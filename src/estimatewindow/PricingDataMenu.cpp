@@ -3,6 +3,7 @@
 // lines into a new base and the reindex.
 #include "estimatewindow/PricingPart.h"
 
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimatewindow/EstimateSession.h"
 
 #include "estimate/calc/RecalcDrivers.h"
@@ -64,7 +65,7 @@ void PricingPart::UpdatePricesFromDatabases()
     }
     if (QFileInfo(parameters).isFile()) {
         session_.Window->SetNeedToSave();
-        host_.NeedAnEnvironRefresh(true);
+        session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
         startup::EnableEstimateWindows(false);
         transfer::G().UpdatedLineCount = 0;
         calc::RunOverAllTasks(windows_.Calc, calc::kModeUpdate);

@@ -16,6 +16,7 @@
 #include "estimatefile/Sharing.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/TaskTreeService.h"
+#include "exchange/excel/MacroWindow.h"
 #include "startup/WindowServices.h"
 
 #include <QObject>
@@ -91,15 +92,6 @@ public:
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
     virtual void QuicklyRebindTheODBC() = 0;
     virtual void ShowMinuteTotals() = 0;
-    virtual void LoadEnvironment() = 0;
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
-    // The "WRITE_" cells of the environment workbook and the estimate sheet
-    // into their variables, defined again in the three workbooks.
-    virtual void AssignGlobalVariablesFromEnvir() = 0;
-    // The bill's totals as names of the environment workbook, then the above.
-    virtual void SetNamesFromBordereau() = 0;
     // The user columns that stand for the quantity, prices and time of the minute shown.
     virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
     // Shows the sharing and scenario columns of the estimate sheet as the options say.
@@ -126,7 +118,8 @@ class PricingPart : public QObject,
                     public sheetcommands::BordereauPriceCommands,
                     public environment::CoefficientFreezeCommands,
                     public minute::FixForcedPricesWindow,
-                    public minute::FixForcedPricesCommands {
+                    public minute::FixForcedPricesCommands,
+                    public excel::MacroRecalculation {
 public:
     // `progressText` is the progress box's text, `coverPanel` the panel over the window while it is busy.
     PricingPart(EstimateSession& session, PricingHost& host, const PricingWindows& windows, QWidget* frame,
@@ -151,6 +144,7 @@ public:
     void CalculPartiel();
     void RecalculateCosts();
     void RecalculateAllPrices();
+    void CalculGlobal() override { RecalculateAllPrices(); }
     // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
     void QuantityStored();
     // Prices marked wrong: in consultation mode the global recalculation runs

@@ -30,7 +30,6 @@ public:
     virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
 
     // The report generator's hand-off.
-    virtual void AssignGlobalVariablesFromEnvir() = 0;
     virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
     virtual void GiveFocusToOtherWindow() = 0;
     // Sets the caller mark of ConfigTimer and stops it.

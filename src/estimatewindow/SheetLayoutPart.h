@@ -7,6 +7,7 @@
 #include "estimate/sheet/FreeArea.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimate/tasks/EstimateSheet.h"
+#include "exchange/excel/MacroWindow.h"
 #include "platform/sheet/CellFormat.h"
 #include "startup/WindowSlots.h"
 
@@ -51,19 +52,8 @@ struct EstimateSession;
 class SheetLayoutHost {
 public:
     virtual ~SheetLayoutHost() = default;
-    virtual void ResetTreePosition(int forceChange, int passAway) = 0;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
     virtual QComboBox* Combo1() const = 0;
-    virtual void PlaceEnvironCellCombo() = 0;
-    // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
-    virtual void SetCoeffFormulasForMode() = 0;
-    // The estimate modified, the environment to refresh and to record.
-    virtual void MarkEnvironFormatted() = 0;
-    // The font dialog from `current`: the chosen face, and the chosen colour when `withColor`
-    // offers it (else `current`'s); none when cancelled.
-    virtual std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor) = 0;
-    // The row-height dialog on the selected rows of `sheet`.
-    virtual void AskSelectedRowsHeight(sheet::Sheet& sheet) = 0;
     virtual void ReadLevelFontsFromSheet() = 0;
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
@@ -86,7 +76,9 @@ struct SheetLayoutControls {
     QTimer* timerGroupStructure = nullptr;
 };
 
-class SheetLayoutPart : public sheetcommands::SheetCommands, public minute::MinuteFormatCommands {
+class SheetLayoutPart : public sheetcommands::SheetCommands,
+                        public minute::MinuteFormatCommands,
+                        public excel::MacroSheets {
 public:
     SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host, QWidget* frame,
                     const SheetLayoutControls& controls);
@@ -109,7 +101,7 @@ public:
     void X_GetAndAssignFontsAndAlignement();
     // The empty rows and columns after the last used ones taken out of workbook
     // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
-    void RemoveBottomLinesRightCols(int book);
+    void RemoveBottomLinesRightCols(int book) override;
     void AsianTimer_Timer();
     void Timer8_Timer();
     // A rebuild or a long command is under way: deferred work waits for its end.

@@ -9,6 +9,8 @@
 #include "estimate/tasks/TaskStructure.h"
 #include "estimatefile/EnvironSheets.h"
 #include "estimatewindow/TaskTreeService.h"
+#include "estimatewindow/WindowFrame.h"
+#include "options/OptionsWindow.h"
 #include "startup/WindowServices.h"
 
 #include <QObject>
@@ -43,25 +45,9 @@ struct KeptLayout;
 class TasksHost {
 public:
     virtual ~TasksHost() = default;
-    virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual void FillTreeOrFail(bool annotated) = 0;
-    // The File commands: close with the save question, save, save under another name.
-    virtual void CloseByFileCommand() = 0;
-    virtual void CloseBecauseOf(const QString& message, int style, const QString& title) = 0;
-    virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
-    virtual int TwipsX(int pixels) const = 0;
-    virtual void SetWindowBusy(bool busy) = 0;
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
     virtual void F1Book1_GotFocus(int index) = 0;
     virtual void F1Book1_LostFocus(int index) = 0;
-    // The sheet's multi-line entry: on only while the selection is one cell of a text column
-    // of the minute sheet (index 2); every selection change of a sheet first switches it off.
-    virtual void SetTextEntryForSelection(int index) = 0;
-    // The link tools for the task of the estimate sheet's active cell (none with links off).
-    virtual void SetLinkToolsForActiveCell() = 0;
-    // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
-    // and column), then its task's link marks 500 ms later.
-    virtual void SetEstimateSheetCellTools() = 0;
     virtual void RefreshFormatTools() = 0; // font boxes, face and alignment buttons, in that order
     // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
     virtual void ShowPriceDetailsLater() = 0;
@@ -82,13 +68,8 @@ public:
     // The empty rows and columns after the last used ones taken out of workbook
     // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
     virtual void RemoveBottomLinesRightCols(int book) = 0;
-    // The VAT and free rows under the bordereau's grand total.
-    virtual bool CheckTVAAndEuro() = 0;
-    virtual void ImplanteTVAAndEuro(bool justForData) = 0;
     // Shows the sharing and scenario columns of the estimate sheet as the options say.
     virtual void ShowScenarioAndShareColumns() = 0;
-    virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
-    virtual bool CancelCheckRecord15mn() = 0;
     virtual void Data(qint16 index) = 0;
 };
 
@@ -110,9 +91,11 @@ struct TasksWidgets {
 class TasksPart : public QObject,
                   public tasks::TaskCommands,
                   public startup::TaskRecordsService,
-                  public TaskTreeService {
+                  public TaskTreeService,
+                  public options::OptionsTaskRecords {
 public:
-    TasksPart(EstimateSession& session, TasksHost& host, QWidget* frame, const TasksWidgets& widgets);
+    TasksPart(EstimateSession& session, TasksHost& host, WindowFrame& windowFrame, QWidget* frame,
+              const TasksWidgets& widgets);
 
     // --- task tree and records
     void ReadInformation(int mode) override;
@@ -124,16 +107,16 @@ public:
     void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
     void DevelopTheTask();
     void MnuEditItemDevelop_Click() override { DevelopTheTask(); }
-    QString GetNextLeafTaskKey(const QString& key);
-    QString GetPreviousLeafTaskKey(const QString& key);
+    QString GetNextLeafTaskKey(const QString& key) override;
+    QString GetPreviousLeafTaskKey(const QString& key) override;
     void WriteRecalcInAllWPRRecords() override;
     // A closed minute's cost total into its task's record and row, and its
     // unit price into the tasks of its link (the master's total for a linked task).
     // A failure of the link's statement goes to the caller (dao::Error).
-    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
+    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) override;
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
-    void X_RecInWPRMemo(int row, QString& bookmark);
+    void X_RecInWPRMemo(int row, QString& bookmark) override;
     void WriteTaskDescription(const QString& text);
     // Writes every task back through its description (after the shared fonts changed).
     void ReplacePolice();
@@ -160,6 +143,8 @@ public:
     void HideTreeTip();
     void Frame3_DblClick();
     void F1Book1_SelChange();
+    void RefreshSheetSelection() override { F1Book1_SelChange(); }
+    void ForgetNomenclatureBranch() override;
     QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
     int TreeTipLeft = -1;
     int TreeTipTop = -1;            // twips; -1 when no tip is due
@@ -208,12 +193,13 @@ public:
     // The selected tree node's text, as the tree shows it (empty when none).
     QString SelectedNodeText() const;
     // The estimate's and the buffer's files with their workspaces.
-    tasks::TaskStore EstimateStore();
+    tasks::TaskStore EstimateStore() override;
     void CloseOpenMinute();
 
 private:
     EstimateSession& session_;
     TasksHost& host_;
+    WindowFrame& windowFrame_;
     QWidget* frame_;
     QTreeWidget* catalog_;
     std::vector<QTreeWidgetItem*>& items_;

@@ -5,6 +5,8 @@
 // that part's interface, never through the frame.
 #pragma once
 
+#include "estimatefile/EnvironSheets.h"
+
 class QComboBox;
 class QLabel;
 class QString;
@@ -48,6 +50,25 @@ public:
     virtual void CloseBecauseOf(const QString& message, int style, const QString& title) = 0;
 
     // --- tasks, bookmarks, statements, environment, follow-up, options, files
+    // The File commands: close with the save question, save (true when saved), save under another name.
+    virtual void CloseByFileCommand() = 0;
+    virtual bool SaveByFileCommand() = 0;
+    virtual void SaveAsByFileCommand() = 0;
+    // The environment sheet's selection change: the selection kept in the shape its
+    // page allows, the check and list boxes of free pages named, then the cell box.
+    virtual void EnvironSheet_SelChange() = 0;
+    // The link tools for the task of the estimate sheet's active cell (none with links off).
+    virtual void SetLinkToolsForActiveCell() = 0;
+    // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
+    // and column), then its task's link marks 500 ms later.
+    virtual void SetEstimateSheetCellTools() = 0;
+    // The VAT and free rows under the bordereau's grand total.
+    virtual bool CheckTVAAndEuro() = 0;
+    virtual void ImplanteTVAAndEuro(bool justForData) = 0;
+    // The environment workbook as the save stores it, written back to its working file first.
+    virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
+    // The save offered when the last one is some time old; true when the offered save failed.
+    virtual bool CancelCheckRecord15mn() = 0;
 
     // --- pricing and calculation
 

@@ -40,7 +40,10 @@ using testsupport::WriteFile;
 namespace {
 
 // The estimate window as the save sees it, over a real working copy.
-class FakeWindow : public QWidget, public startup::EstimateWindowBase, public EstimateFileWindow {
+class FakeWindow : public QWidget,
+                   public startup::EstimateWindowBase,
+                   public EstimateFileWindow,
+                   public EstimateRepair {
 public:
     EstimateOptions options;
     bool needToSave = false;

@@ -51,11 +51,7 @@ using testsupport::Ui;
 // The estimate window, counting the reindexes the dialog asks for.
 class WatchedPoste : public estimatewindow::Poste {
 public:
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
-    {
-        ++reindexes;
-        Poste::ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
-    }
+    WatchedPoste() { Parts.Add<options::OptionsTaskRecords>(records_); }
     using Poste::MinuteRecalcTask;
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
     {
@@ -64,6 +60,20 @@ public:
     }
     int reindexes = 0;
     int minuteRecalcs = 0;
+
+private:
+    // The task records as the dialog reaches them.
+    struct CountedRecords : options::OptionsTaskRecords {
+        explicit CountedRecords(WatchedPoste& window) : window(window) {}
+        void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
+        {
+            ++window.reindexes;
+            window.Tasks().ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
+        }
+        void ReadInformation(int mode) override { window.Tasks().ReadInformation(mode); }
+        void WriteRecalcInAllWPRRecords() override { window.Tasks().WriteRecalcInAllWPRRecords(); }
+        WatchedPoste& window;
+    } records_{*this};
 };
 
 class OptionFormTest : public estimatewindow::test::PosteFixture {
@@ -103,11 +113,12 @@ protected:
         return pages;
     }
     // The environment sheets offered in the window's tab bar.
-    static QList<int> tabSheets(const estimatewindow::Poste& window)
+    static QList<int> tabSheets(estimatewindow::Poste& window)
     {
         QList<int> sheets;
-        for (int t = 0; t < static_cast<const options::OptionsWindow&>(window).EnvironTabs()->count(); ++t)
-            sheets << environment::TabSheetNumber(*static_cast<const options::OptionsWindow&>(window).EnvironTabs(), t);
+        QTabBar& tabs = *window.EnvironmentView().EnvironTabs();
+        for (int t = 0; t < tabs.count(); ++t)
+            sheets << environment::TabSheetNumber(tabs, t);
         return sheets;
     }
     static double sellingTotal(estimatewindow::Poste& window, const QString& task)
@@ -459,7 +470,7 @@ TEST_F(OptionFormTest, EnvironmentSheetBoxesRefillTheTabBarOnOk)
     window.Options.EnvirWord = qint16(window.Options.EnvirWord | 0x1);
     window.Options.SecondEnvirWord = qint16(window.Options.SecondEnvirWord & ~0x20);
     environment::FillTheSheetBar(*window.Prices().EnvironmentBook(), window.Options,
-                                 *static_cast<const options::OptionsWindow&>(window).EnvironTabs());
+                                 *window.EnvironmentView().EnvironTabs());
     ASSERT_TRUE(tabSheets(window).contains(5));
     ASSERT_FALSE(tabSheets(window).contains(20));
     OptionForm form(&window);

@@ -263,15 +263,15 @@ EnvironmentWrite WriteEnvironmentBook(sheet::SheetView& environment, const QStri
                                                                               : EnvironmentWrite::Written;
 }
 
-// The environment workbook of `estimate` to `target`, trimmed of its empty rows and columns
-// first (its current sheet and selection kept): the current sheet alone with the Chinese
-// string table, else every sheet.
-EnvironmentWrite WriteEnvironmentFile(MacroWindow& estimate, sheet::SheetView& environment, const QString& target)
+// The environment workbook to `target`, trimmed of its empty rows and columns through
+// `sheets` first (its current sheet and selection kept): the current sheet alone with the
+// Chinese string table, else every sheet.
+EnvironmentWrite WriteEnvironmentFile(MacroSheets& sheets, sheet::SheetView& environment, const QString& target)
 {
     sheet::Workbook& book = environment.workbook();
     const int current = book.currentSheet();
     const sheet::Selection selection = book.current().selection();
-    estimate.RemoveBottomLinesRightCols(1);
+    sheets.RemoveBottomLinesRightCols(1);
     book.setCurrentSheet(current);
     book.current().setSelection(selection);
     QString program;
@@ -287,7 +287,7 @@ void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& 
 {
     failed = false;
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    const MacroWindow* columns = window ? window->Find<MacroWindow>() : nullptr;
+    const MacroMinute* columns = window ? window->Find<MacroMinute>() : nullptr;
     sheet::SheetView* minuteView = window ? window->F1Book1(2) : nullptr;
     if (!columns || !minuteView)
         return;
@@ -339,10 +339,10 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
         return false;
     }
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    auto* estimate = window ? window->Find<MacroWindow>() : nullptr;
+    auto* minuteLines = window ? window->Find<MacroMinute>() : nullptr;
     const QString view = startup::GetWhereAmIString();
     const bool minute = view == QLatin1String("M") || view == QLatin1String("N");
-    if (minute && (!estimate || !estimate->SetTheMinuteRecordset(true)))
+    if (minute && (!minuteLines || !minuteLines->SetTheMinuteRecordset(true)))
         return false;
     startup::EnableEstimateWindows(false);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
@@ -363,8 +363,8 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
     try {
         if (view == QLatin1String("E")) {
             sheet::SheetView* environ = window ? window->F1Book1(1) : nullptr;
-            written = environ && estimate &&
-                      WriteEnvironmentFile(*estimate, *environ, path) == EnvironmentWrite::Written;
+            auto* sheets = window ? window->Find<MacroSheets>() : nullptr;
+            written = environ && sheets && WriteEnvironmentFile(*sheets, *environ, path) == EnvironmentWrite::Written;
         } else if (view.size() == 1 && QStringLiteral("ABMN").contains(view)) {
             startup::WithBufferWorkbook([&](sheet::Workbook& buffer) {
                 if (minute) {
@@ -377,8 +377,8 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
                 } else {
                     CopyTaskSheetToBuffer(source, view == QLatin1String("B"), buffer);
                 }
-                if (estimate)
-                    estimate->PublishVariablesInto(buffer);
+                if (auto* environment = window ? window->Find<MacroEnvironment>() : nullptr)
+                    environment->PublishVariablesInto(buffer);
                 QString program;
                 std::optional<PrintNamesSetAside> setAside;
                 if (startup::LocateExcelInstallation(program) == QLatin1String("VS"))
@@ -409,7 +409,7 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
     return written;
 }
 
-void XportToExcel(MacroWindow& estimate, sheet::SheetView& environment)
+void XportToExcel(MacroSheets& sheets, sheet::SheetView& environment)
 {
     startup::EnableEstimateWindows(false);
     const QString target = startup::G().TempFolder + EnvironmentExportFileName;
@@ -423,7 +423,7 @@ void XportToExcel(MacroWindow& estimate, sheet::SheetView& environment)
     }
     EnvironmentWrite result = EnvironmentWrite::NotWritten;
     try {
-        result = WriteEnvironmentFile(estimate, environment, target);
+        result = WriteEnvironmentFile(sheets, environment, target);
     } catch (const std::exception& e) {
         ui::MsgBox(Text(3311) + QStringLiteral("\r\n\r\n") + QString::fromStdString(e.what()), ui::vbCritical);
         startup::EnableEstimateWindows(true);

@@ -12,7 +12,7 @@ class Workbook;
 
 namespace excel {
 
-class MacroWindow;
+class MacroSheets;
 
 // The sheet export's file in the temporary folder.
 inline const QString SheetExportFileName = QStringLiteral("TRXLBORD.xlsx");
@@ -36,11 +36,11 @@ void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& 
 // (when given) receives what went wrong for the caller's message.
 bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* failure = nullptr);
 
-// The environment workbook `environment` of `estimate`, trimmed of its empty rows and
+// The environment workbook `environment` of the window whose `sheets` these are, trimmed of its empty rows and
 // columns, written to the temporary folder's environment export file (with the Chinese
 // string table its current sheet only, as values) and opened in the office program. The
 // user is told when the old file cannot go or the new one cannot be written.
-void XportToExcel(MacroWindow& estimate, sheet::SheetView& environment);
+void XportToExcel(MacroSheets& sheets, sheet::SheetView& environment);
 
 // The office program's path: found, or asked for (and kept in TRAPPPaths.INI); empty when
 // none is known. `cancelled`: the user closed the question without a choice.

@@ -45,7 +45,6 @@ public:
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
     RowWriterSettings RowSettings() const override { return {}; }
     bool RowHeightsSetByHand() const override { return false; }
-    void ReadInformation(int) override {}
     void RealignRecordsets() override {}
     void RebindMinuteKeepingPosition() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
@@ -69,18 +68,13 @@ public:
     void StartRepricing() override {}
     void StartAsianTimer() override {}
     void ShowBordereauCellInfo() override {}
-    void UpdateScenarioDefinedName() override {}
     void StartPriceDetails() override {}
     void RecalculateCosts() override {}
-    void X_RecInWPRMemo(int, QString&) override {}
-    void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
     LinkingState& Linking() override { return linking; }
     dao::Workspace& EstimateWorkspace() override { return workspace; }
-    void ForgetNomenclatureBranch() override {}
     void ShowLinkMarksLater(int, double) override {}
-    void RefreshSheetSelection() override {}
     bool ChooseLinkBranch(QString&, QString&) override { return false; }
 
     // Makes the estimate; `prepare` may change its records before they are opened.

@@ -85,7 +85,6 @@ struct DriverWindow : QWidget, startup::EstimateWindowBase, CalcWindow {
     void SetActivatedTimePV() override {}
     void DefineIfRowsShouldBeShown(bool) override {}
     void MinuteRecalcTask(bool, bool) override { calls << "minute"; }
-    void ReadInformation(bool) override {}
     void CopyColumnDefinitions(const QString& mode) override { calls << mode; }
     void RecordToManagementIfAutomatic() override {}
 
