@@ -44,7 +44,11 @@ QTemporaryDir& Home()
 
 // The estimate window as the export sees it: a minute sheet of one block a task, each
 // ended by its end row.
-struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow, startup::MinuteSelection {
+struct MinuteWindow : QWidget,
+                      startup::EstimateWindowBase,
+                      excel::MacroMinute,
+                      excel::MacroEnvironment,
+                      startup::MinuteSelection {
     MinuteWindow() : minute(new sheet::SheetView(this))
     {
         sheet::Workbook& book = minute->workbook();
@@ -69,7 +73,6 @@ struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow, 
     }
     sheet::SheetView* F1Book1(int index) const override { return index == 2 ? minute : nullptr; }
     int GetTheColFromField(int slot) const override { return slot == 2 ? kDescriptionCol : -1; }
-    void CalculGlobal() override {}
     bool SetTheMinuteRecordset(bool) override { return true; }
     void PublishVariablesInto(sheet::Workbook& book) override
     {

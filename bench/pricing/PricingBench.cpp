@@ -59,8 +59,7 @@ QString Key(int chapter, int task)
 
 // The estimate and what a window holds of it.
 class Estimate : public startup::EstimateWindowBase,
-                 public bordereau::PricingWindow,
-                 public bordereau::PricingTaskRows {
+                 public bordereau::PricingWindow {
 public:
     Estimate()
     {
@@ -109,7 +108,6 @@ public:
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
     bordereau::RowWriterSettings RowSettings() const override { return {}; }
     bool RowHeightsSetByHand() const override { return false; }
-    void ReadInformation(int) override {}
     void RealignRecordsets() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
@@ -127,21 +125,16 @@ public:
     void QuantityStored() override {}
     void StartRepricing() override {}
     void StartAsianTimer() override {}
-    void UpdateScenarioDefinedName() override {}
     void ShowBordereauCellInfo() override {}
     void StartPriceDetails() override {}
     void ShowPriceDetailsLater() override {}
     void RecalculateCosts() override {}
-    void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
     bordereau::LinkingState& Linking() override { return linking; }
     dao::Workspace& EstimateWorkspace() override { return workspace; }
-    void ForgetNomenclatureBranch() override {}
     void ShowLinkMarksLater(int, double) override {}
     bool ChooseLinkBranch(QString&, QString&) override { return false; }
-    void X_RecInWPRMemo(int, QString&) override {}
-    void RefreshSheetSelection() override {}
 
     QTemporaryDir folder;
     QString path;

@@ -123,7 +123,7 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
     startup::G().OperationRunning = true;
 
     // A text document changed in the office program needs the save.
-    if (word::WordDocumentWindow* document = window.EstimateWordDocument();
+    if (auto* document = base.Find<word::WordDocumentWindow>();
         document && word::IsLinkedWordDocumentChanged(*document))
         window.NeedToSaveFlag() = true;
     int answer = ui::vbNo;

@@ -496,7 +496,8 @@ void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& 
     Saving().SaveCompleted = true;
     if (Saving().SaveByCommand) {
         if (Saving().ReindexOnSave) {
-            window.ReindexAfterRepair();
+            if (auto* repair = window.Base().Find<EstimateRepair>())
+                repair->ReindexAfterRepair();
             window.Base().MenuStrip(QStringLiteral("A"));
         }
         if (QWidget* panel = window.Base().SSPanel5())
@@ -690,7 +691,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen, Managem
 // written, the status panel saying so meanwhile.
 void StoreTextDocument(EstimateFileWindow& window)
 {
-    word::WordDocumentWindow* document = window.EstimateWordDocument();
+    auto* document = window.Base().Find<word::WordDocumentWindow>();
     if (!document)
         return;
     const QString path = document->WordState().TheWordDocLinked;
@@ -852,7 +853,8 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
             RenumberAsNewVersion(window.EstimateDatabase());
         else if (carry == ManagementCarry::Dropped)
             management::DropManagementRecord(window.EstimateDatabase());
-        window.AfterSaveUnderNewName();
+        if (auto* follower = window.Base().Find<SaveAsFollower>())
+            follower->AfterSaveUnderNewName();
         if (carry != ManagementCarry::Renumbered && carry != ManagementCarry::Dropped)
             RecordAfterSave(window);
         if (openManagement) {

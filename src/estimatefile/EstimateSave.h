@@ -19,10 +19,6 @@
 
 class QWidget;
 
-namespace word {
-class WordDocumentWindow;
-}
-
 namespace estimatefile {
 
 // What the save and the close need of an estimate window.
@@ -52,18 +48,28 @@ public:
     virtual bool IsTaskCollapsed(int position) const = 0;
     // Number of nodes of the task tree.
     virtual int TaskNodeCount() const = 0;
-    // The repair command's reindex after its save: every task key rebuilt from the tree.
-    virtual void ReindexAfterRepair() = 0;
-    // The estimate's text document; none for a window without one.
-    virtual word::WordDocumentWindow* EstimateWordDocument() { return nullptr; }
     // Records the estimate into its quotation (automatic when `requested` is false); a
     // window without quotation management records nothing.
     virtual void RecordToManagement(bool /*requested*/) {}
-    // After a save under another name: the estimate variables read again (the sheets name
-    // the new file) and a progress statement's values carried into its new period.
-    virtual void AfterSaveUnderNewName() {}
     // Quotation management on the estimate, once a save is over.
     virtual void OpenQuotationManagement() {}
+};
+
+// The repair command's reindex after its save, answered by the part that keys the tasks.
+class EstimateRepair {
+public:
+    virtual ~EstimateRepair() = default;
+    // Every task key rebuilt from the tree.
+    virtual void ReindexAfterRepair() = 0;
+};
+
+// What follows a save under another name, answered by the progress statements' part.
+class SaveAsFollower {
+public:
+    virtual ~SaveAsFollower() = default;
+    // The estimate variables read again (the sheets name the new file) and a progress
+    // statement's values carried into its new period.
+    virtual void AfterSaveUnderNewName() = 0;
 };
 
 // Program-wide flags of the save.

@@ -3,6 +3,7 @@
 #include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
@@ -154,7 +155,8 @@ void SheetLayoutPart::Police(bool justForColor)
     const sheet::Font current = DialogStartFormat(*labelRow).font;
     if (!justForColor) {
         EstimateFormatDialog([&](sheet::Sheet&) {
-            const std::optional<sheet::Font> chosen = host_.AskFont(current, true);
+            const std::optional<sheet::Font> chosen =
+                session_.Window->FindOrDefault<environment::EnvironmentControls>().AskFont(current, true);
             if (chosen && !(*chosen == current))
                 ApplyToSelection([&](sheet::CellFormat& f) { f.font = *chosen; });
         });

@@ -9,6 +9,7 @@
 #include "estimate/minute/MinuteViewService.h"
 #include "estimate/minute/ScenarioColumns.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/TaskTreeService.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -120,13 +121,13 @@ void SheetLayoutPart::ApplyHighlighterMark()
         sheet.setSelection(sheet::Range::cell(active.row, active.col));
         session_.RunningRecall = outcome != minute::BillMarkOutcome::NoTemplates && recall;
         if (highlighter != minute::EraserMarker)
-            host_.ResetTreePosition(0, 0);
+            session_.Window->Find<TaskTreeService>()->ResetTreePosition(0, 0);
     } else {
         minute::MarkTaskRows(sheet, drawn.row1, drawn.row2, highlighter);
         startup::ResetMarkerCursor();
         sheet.setSelection(sheet::Range::cell(drawn.row1, drawn.col1));
         session_.RunningRecall = false;
-        host_.ResetTreePosition(0, 0);
+        session_.Window->Find<TaskTreeService>()->ResetTreePosition(0, 0);
     }
     sheet.setProtected(true);
     Window().SetNeedToSave();

@@ -31,6 +31,8 @@
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatewindow/SheetLayoutService.h"
+#include "estimatewindow/TaskTreeService.h"
+#include "exchange/excel/SheetExport.h"
 #include "management/ManagementNames.h"
 #include "options/FormulaVariableNames.h"
 #include "platform/sheet/view/SheetView.h"
@@ -63,9 +65,10 @@ namespace estimatewindow {
 using namespace detail;
 using startup::Text;
 
-EnvironmentPart::EnvironmentPart(EstimateSession& session, EnvironmentHost& host, QWidget* frame, QWidget* panel,
-                                 QLabel* cover)
-    : QObject(frame), session_(session), host_(host), frame_(frame), panel_(panel), cover_(cover)
+EnvironmentPart::EnvironmentPart(EstimateSession& session, EnvironmentHost& host, WindowFrame& windowFrame,
+                                 QWidget* frame, QWidget* panel, QLabel* cover)
+    : QObject(frame), session_(session), host_(host), windowFrame_(windowFrame), frame_(frame), panel_(panel),
+      cover_(cover)
 {
 }
 
@@ -87,7 +90,7 @@ void EnvironmentPart::SetUpEnvironment()
             [this](QString& text, int&) { EnvironF1Book1_EndEdit(text); });
     connect(EnvironView(), &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
     connect(EnvironView(), &sheet::SheetView::CancelEdit, this, [this] { EnvironF1Book1_CancelEdit(); });
-    connect(EnvironView(), &sheet::SheetView::SelChange, this, [this] { host_.EnvironSheet_SelChange(); });
+    connect(EnvironView(), &sheet::SheetView::SelChange, this, [this] { windowFrame_.EnvironSheet_SelChange(); });
     connect(EnvironView(), &sheet::SheetView::ObjClick, this, [this] { EnvironF1Book1_ObjClick(); });
     connect(EnvironView(), &sheet::SheetView::ObjLostFocus, this, [this] { EnvironF1Book1_ObjLostFocus(); });
     for (int index = 0; index < 3; ++index)
@@ -277,9 +280,15 @@ void EnvironmentPart::WriteManagementDataNames()
     UpdateScenarioDefinedName();
 }
 
-void EnvironmentPart::LoadENVVarInto(sheet::Workbook& book)
+void EnvironmentPart::PublishVariablesInto(sheet::Workbook& book)
 {
     PublishVariablesIn({&book}, false);
+}
+
+void EnvironmentPart::XportToExcel()
+{
+    if (auto* trimming = session_.Window->Find<excel::WorkbookTrimming>())
+        excel::XportToExcel(*trimming, *EnvironView());
 }
 
 void EnvironmentPart::PublishVariablesIn(const std::vector<sheet::Workbook*>& books, bool withDirectories)
@@ -305,9 +314,10 @@ void EnvironmentPart::ReplaceWholeContent(const QString& workbookFile, const dao
         for (int col = keptFirstCol; col <= keptLastCol; ++col)
             kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)] = environ.text(row, col);
     // The records first: a source that cannot be read leaves the estimate whole.
-    tasks::ReplaceWholeContent(host_.EstimateStore(), source);
+    TaskTreeService& tree = *session_.Window->Find<TaskTreeService>();
+    tasks::ReplaceWholeContent(tree.EstimateStore(), source);
     BillWorkbook()->read(workbookFile);
-    host_.ReloadingTree();
+    tree.ReloadingTree();
     for (int row = 1; row <= 2; ++row)
         for (int col = keptFirstCol; col <= keptLastCol; ++col)
             environ.setText(row, col, kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)]);
@@ -479,7 +489,7 @@ void EnvironmentPart::ECboModeCheck()
     if (!mode || session_.EnvironUpdateRunning)
         return;
     session_.EnvironUpdateRunning = true;
-    host_.SetWindowBusy(true);
+    windowFrame_.SetWindowBusy(true);
     environment::ECboModeCheck(*this, mode->listIndex());
     {
         // A refused change shows the mode in force again.
@@ -487,7 +497,7 @@ void EnvironmentPart::ECboModeCheck()
         mode->setListIndex(session_.Options.PVMode);
     }
     session_.Window->Find<calc::CalcRuns>()->SetCoeffsAreAutoSet();
-    host_.SetWindowBusy(false);
+    windowFrame_.SetWindowBusy(false);
     session_.EnvironUpdateRunning = false;
     toolbars::UpdateMenusForCurrentView(0);
 }

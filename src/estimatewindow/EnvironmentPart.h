@@ -3,7 +3,10 @@
 #pragma once
 
 #include "estimate/environment/EnvironmentCommands.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/environment/EnvironmentWindow.h"
+#include "estimatewindow/WindowFrame.h"
+#include "exchange/excel/MacroWindow.h"
 #include "platform/sheet/CellFormat.h"
 
 #include <QObject>
@@ -48,26 +51,25 @@ class EnvironmentHost {
 public:
     virtual ~EnvironmentHost() = default;
 
-    // The environment sheet's selection change: the selection kept in the shape its
-    // page allows, the check and list boxes of free pages named, then the cell box.
-    virtual void EnvironSheet_SelChange() = 0;
-    virtual void ReloadingTree() = 0;
-    // The estimate's and the buffer's files with their workspaces.
-    virtual tasks::TaskStore EstimateStore() = 0;
-    virtual void SetWindowBusy(bool busy) = 0;
 };
 
-class EnvironmentPart : public QObject, public environment::EnvironmentCommands, public environment::EnvironmentWindow {
+class EnvironmentPart : public QObject,
+                        public environment::EnvironmentCommands,
+                        public environment::EnvironmentWindow,
+                        public environment::EnvironmentContent,
+                        public environment::EnvironmentControls,
+                        public excel::MacroEnvironment {
 public:
     // `panel` holds the workbook's view, `cover` is the window's cover panel.
-    EnvironmentPart(EstimateSession& session, EnvironmentHost& host, QWidget* frame, QWidget* panel, QLabel* cover);
+    EnvironmentPart(EstimateSession& session, EnvironmentHost& host, WindowFrame& windowFrame, QWidget* frame,
+                    QWidget* panel, QLabel* cover);
 
     void SetUpEnvironment();
-    void LoadEnvironment();
+    void LoadEnvironment() override;
 
     // --- the view's controls
     // Its tab bar, one tab per sheet shown by the option words.
-    QTabBar* EnvironTabs() const { return environTabs_; }
+    QTabBar* EnvironTabs() const override { return environTabs_; }
     // The cell box above the workbook (Frame6 with Label5), hidden when nothing is to be said.
     QLabel* EnvironCellBox() const { return environCellBox_; }
     // ELabel1: the waiting label shown while the workbook is hidden.
@@ -79,7 +81,7 @@ public:
     bool EnvironWorkbookShown() override;
     // Combo2: the breakdown of a list-column sheet (20 to 37), shown on that sheet.
     QComboBox* Combo2() const { return combo2_; }
-    void PlaceEnvironCellCombo();
+    void PlaceEnvironCellCombo() override;
     void PlaceListBreakdownCombo();
     // At the window's lower right on the kind pages, hidden elsewhere.
     void PlaceKindRowButtons();
@@ -97,7 +99,7 @@ public:
     void SetEnvironSelectionTools();
     // A key typed on the environment sheet: a letter chooses in the cell combo, a
     // coefficient typed in price mode 1 forces its row.
-    void EnvironSheetKeyPress(int& keyAscii);
+    void EnvironSheetKeyPress(int& keyAscii) override;
 
     // --- the refresh notice (SSPanel1 with Picture1 and Label6), hidden with the workbook
     // A change that makes the summary pages out of date: outside view E it is
@@ -110,7 +112,7 @@ public:
     void RecalculateForEnvironRefresh(bool global);
 
     // --- the workbook and the estimate variables
-    void EOverUnload();
+    void EOverUnload() override;
     // The price mode chosen in the toolbar's "ID_Mode".
     void ECboModeCheck() override;
     void GoDirectlyToEnviron(qint16 page) override;
@@ -118,22 +120,23 @@ public:
     // Asks the environment's iteration limits (the "Iterate" dialog).
     void DefineIterations() override;
     // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
-    void SetCoeffFormulasForMode();
+    void SetCoeffFormulasForMode() override;
     // The estimate variables as defined names of the estimate sheet and the
     // environment workbook (LoadENVVar with false).
-    void LoadENVVar();
+    void LoadENVVar() override;
     // The same names in `book` alone (an exported workbook), without the directories.
-    void LoadENVVarInto(sheet::Workbook& book);
-    void UpdateScenarioDefinedName();
+    void PublishVariablesInto(sheet::Workbook& book) override;
+    void XportToExcel() override;
+    void UpdateScenarioDefinedName() override;
     // The estimate's management record as names of the environment workbook and the
     // estimate sheet, then the active scenario's name.
-    void WriteManagementDataNames();
-    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source);
+    void WriteManagementDataNames() override;
+    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override;
     // The "WRITE_" cells of the environment workbook and the estimate sheet
     // into their variables, defined again in the three workbooks.
-    void AssignGlobalVariablesFromEnvir();
+    void AssignGlobalVariablesFromEnvir() override;
     // The bill's totals as names of the environment workbook, then the above.
-    void SetNamesFromBordereau();
+    void SetNamesFromBordereau() override;
     // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
     void SetSI(int whichBook);
     void ShowEstimateVariablesDialog() override;
@@ -183,11 +186,11 @@ public:
     void EProtectMnu_Click() override;
     // The font dialog from `current`: the chosen face, and the chosen colour when `withColor`
     // offers it (else `current`'s); none when cancelled.
-    std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor);
+    std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor) override;
     // The row-height dialog on the selected rows of `sheet`.
-    void AskSelectedRowsHeight(sheet::Sheet& sheet);
+    void AskSelectedRowsHeight(sheet::Sheet& sheet) override;
     // The estimate modified, the environment to refresh and to record.
-    void MarkEnvironFormatted();
+    void MarkEnvironFormatted() override;
 
 private:
     // F1Book1(1).
@@ -231,6 +234,7 @@ private:
 
     EstimateSession& session_;
     EnvironmentHost& host_;
+    WindowFrame& windowFrame_;
     QWidget* frame_;
     QWidget* panel_; // the environment panel
     QLabel* cover_;  // the cover panel

@@ -20,14 +20,10 @@ constexpr int LastKeyColumn = 3;
 
 } // namespace
 
-FollowUpPart::FollowUpPart(EstimateSession& session, FollowUpHost& host, reports::ReportWindow& printing)
-    : session_(session), host_(host), printing_(printing)
+FollowUpPart::FollowUpPart(EstimateSession& session, FollowUpHost& host, WindowFrame& frame,
+                           reports::ReportWindow& printing)
+    : session_(session), host_(host), frame_(frame), printing_(printing)
 {
-}
-
-void FollowUpPart::FollowUpTick()
-{
-    followup::FollowUpTick(*this);
 }
 
 bool FollowUpPart::SellingPriceFieldsShown() const

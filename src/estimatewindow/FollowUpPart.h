@@ -2,6 +2,7 @@
 #pragma once
 
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/WindowFrame.h"
 #include "exchange/followup/FollowUpWindow.h"
 
 namespace estimatewindow {
@@ -10,15 +11,11 @@ namespace estimatewindow {
 class FollowUpHost {
 public:
     virtual ~FollowUpHost() = default;
-    virtual void GiveFocusToOtherWindow() = 0;
 };
 
 class FollowUpPart : public followup::FollowUpWindow {
 public:
-    FollowUpPart(EstimateSession& session, FollowUpHost& host, reports::ReportWindow& printing);
-
-    // A tick of ConfigTimer while the follow-up program is followed.
-    void FollowUpTick();
+    FollowUpPart(EstimateSession& session, FollowUpHost& host, WindowFrame& frame, reports::ReportWindow& printing);
 
     reports::ReportWindow& FollowUpPrinting() override { return printing_; }
     const estimatefile::EstimateOptions& FollowUpOptions() const override { return session_.Options; }
@@ -27,11 +24,12 @@ public:
     void TrimEstimateWorkbook() override;
     void StopFollowUpTimer() override;
     void ArmFollowUpTimer(int interval) override;
-    void GiveFocusToOtherWindow() override { host_.GiveFocusToOtherWindow(); }
+    void GiveFocusToOtherWindow() override { frame_.GiveFocusToOtherWindow(); }
 
 private:
     EstimateSession& session_;
     FollowUpHost& host_;
+    WindowFrame& frame_;
     reports::ReportWindow& printing_;
 };
 

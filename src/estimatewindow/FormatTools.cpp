@@ -5,6 +5,7 @@
 
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/TypedValues.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/SelectionState.h"
 #include "estimate/sheet/BlankRows.h"
@@ -17,6 +18,7 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QComboBox>
@@ -290,7 +292,7 @@ void SheetLayoutPart::FormatBordereauSelection(const std::function<void(sheet::C
         if (taskRow <= 0 || (row > first && start != row) || IsParentTaskRow(taskRow))
             continue;
         QString bookmark = QStringLiteral("XXXCHECKXXX");
-        bordereau::TaskRowsOf(Window()).X_RecInWPRMemo(row, bookmark);
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().X_RecInWPRMemo(row, bookmark);
     }
     // Automatic heights follow the new labels; the separator rows keep the line spacing.
     if (!sheetcommands::RowHeightsSetByHand(book)) {
@@ -332,12 +334,12 @@ void SheetLayoutPart::F1Book1_GotFocus(int index)
     if (choices && views_[1]->isEditing())
         Frame().Combo1()->hide();
     else if (choices)
-        host_.PlaceEnvironCellCombo();
+        session_.Window->FindOrDefault<environment::EnvironmentControls>().PlaceEnvironCellCombo();
     SetEnvironPrintTools();
     if (!session_.FormatTools.EnvironFocusedOnce) {
         // Once per window: the coefficient formulas follow the price mode in force.
         session_.FormatTools.EnvironFocusedOnce = true;
-        host_.SetCoeffFormulasForMode();
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().SetCoeffFormulasForMode();
     }
     RefreshFormatTools();
 }

@@ -14,6 +14,7 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "exchange/followup/FollowUpWindow.h"
 #include "exchange/followup/WorkFollowUp.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -85,7 +86,8 @@ void MinuteToolsPart::ConfigTimer_Timer()
         return;
     }
     if (MyXTRNCaller == followup::FollowUpCaller) {
-        host_.FollowUpTick();
+        if (auto* followUp = session_.Window->Find<followup::FollowUpWindow>())
+            followup::FollowUpTick(*followUp);
         return;
     }
     if (MyXTRNCaller != ConfiguratorCaller)

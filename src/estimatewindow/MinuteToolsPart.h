@@ -73,13 +73,6 @@ inline constexpr int HighestStructureLevel = 8;
 class MinuteToolsHost {
 public:
     virtual ~MinuteToolsHost() = default;
-    // A key typed on the environment sheet: a letter chooses in the cell combo, a
-    // coefficient typed in price mode 1 forces its row.
-    virtual void EnvironSheetKeyPress(int& keyAscii) = 0;
-    virtual QString GetNextLeafTaskKey(const QString& key) = 0;
-
-    // A tick of ConfigTimer while the work follow-up program is followed.
-    virtual void FollowUpTick() = 0;
 };
 
 class MinuteToolsPart : public QObject,

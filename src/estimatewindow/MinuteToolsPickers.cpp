@@ -2,6 +2,7 @@
 // key typed in a kind, currency or user-list column opens over the cell.
 #include "estimatewindow/MinuteToolsPart.h"
 
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinutePickerList.h"
@@ -88,7 +89,7 @@ void MinuteToolsPart::F1Book1_KeyPress(int index, int& keyAscii)
         return;
     }
     if (index == EstimateSession::EnvironSheetIndex) {
-        host_.EnvironSheetKeyPress(keyAscii);
+        session_.Window->FindOrDefault<environment::EnvironmentControls>().EnvironSheetKeyPress(keyAscii);
         return;
     }
     if (session_.Keys.MinuteKeyBusy) {

@@ -12,6 +12,7 @@
 #include "estimate/nomenclature/NomenclatureEditing.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/TaskTreeService.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/KeyCodes.h"
@@ -126,7 +127,8 @@ MinuteToolsPart::MinuteSearchOutcome MinuteToolsPart::SearchMinutes(bool allTask
     try {
         found = minute::FindNextMinuteLine(
             session_.WPRObject, startTask, startLine, allTasks, session_.Minute.Map.ThereAreRowInColsShown,
-            [this](const QString& key) { return host_.GetNextLeafTaskKey(key); }, test);
+            [this](const QString& key) { return session_.Window->Find<TaskTreeService>()->GetNextLeafTaskKey(key); },
+            test);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }

@@ -7,6 +7,7 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalculateTasks.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteCodeTexts.h"
@@ -34,6 +35,7 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/TaskTreeService.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -231,7 +233,6 @@ void MinuteViewPart::ConnectMinuteSheet()
 {
     minuteInfo_ = new minute::MinuteInfoPanel(panel_);
     ConnectMinuteViewControls();
-    host_.ConnectBookmarks();
     mTimer2_.setSingleShot(true);
     mTimer2_.setInterval(MinuteTimerInterval);
     connect(&mTimer2_, &QTimer::timeout, this, [this] { FollowMinuteSelection(); });
@@ -378,7 +379,7 @@ void MinuteViewPart::CheckForBindColsInCur()
 void MinuteViewPart::RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours)
 {
     session_.Window->NeedEnvirRefresh = true;
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     session_.Minute.MinuteInErrorCalc = true;
     minute::FillKindLists(
         session_.Window->QuotationID,
@@ -515,6 +516,11 @@ void MinuteViewPart::BindToODBC(bool mapOnly)
     calc::SetSubColumnFields(*this);
 }
 
+int MinuteViewPart::GetTheColFromField(int slot) const
+{
+    return session_.Minute.Map.GetTheColFromField(slot);
+}
+
 bool MinuteViewPart::SetTheMinuteRecordset(bool moveDown)
 {
     if (session_.Window->TheWhereAmIString == QLatin1String("N"))
@@ -610,7 +616,7 @@ void MinuteViewPart::EmulateMinuteForm_Activate()
             Frame().Catalog()->setCurrentItem(session_.items_[std::size_t(index)]);
             Frame().Catalog()->scrollToItem(session_.items_[std::size_t(index)]);
         }
-        host_.ReadInformation(0);
+        session_.Window->Find<TaskTreeService>()->ReadInformation(0);
         facts.PROldAmountOfMinute = tasks("WPRPRDataFromMinute").Value().toDouble();
         facts.PROldWPRWrongData = tasks("WPRDataIsWrong").Value().toBool();
     });
@@ -755,7 +761,7 @@ void MinuteViewPart::CloseTheTask(bool giveBackControl, bool fromSaving)
     WrittenTogether(session_.MyWorkspace, [&] {
         // A linked task takes its master's total and error flag, which the header line then shows.
         double total = session_.Minute.PxTotalFo + session_.Minute.PxTotalMo;
-        host_.WriteValidDataInWPR(key, total, session_.Minute.MinuteInErrorCalc);
+        session_.Window->Find<TaskTreeService>()->WriteValidDataInWPR(key, total, session_.Minute.MinuteInErrorCalc);
         if (view_->isEditing())
             view_->abandonEdit();
         Quietly([&] {
@@ -1204,7 +1210,7 @@ void MinuteViewPart::MarkTaskForRecalculation(const QString& key)
         total = minute::ReadMinuteLineField(session_.Minute.TableRecordset, key, 0, minute::SlotTotalCost).toDouble();
     });
     bool wrong = true;
-    host_.WriteValidDataInWPR(key, total, wrong);
+    session_.Window->Find<TaskTreeService>()->WriteValidDataInWPR(key, total, wrong);
 }
 
 void MinuteViewPart::SetUndoTool(const QString& text)
@@ -1294,7 +1300,8 @@ QString MinuteViewPart::MinuteKeyOfSelectedTask()
     if (!node)
         return {};
     // A chapter's minute is that of its first task without sub-tasks.
-    return session_.Tree.hasChildren(position) ? host_.GetNextLeafTaskKey(node->key) : node->key;
+    return session_.Tree.hasChildren(position) ? session_.Window->Find<TaskTreeService>()->GetNextLeafTaskKey(node->key)
+                                               : node->key;
 }
 
 void MinuteViewPart::FollowTreeInMinute()

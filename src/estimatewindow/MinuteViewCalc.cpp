@@ -7,6 +7,7 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/TroubleShootings.h"
 #include "estimatewindow/EstimateSession.h"
@@ -168,7 +169,7 @@ void MinuteViewPart::MMnuVentilItem_Click(qint16 index)
         session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, 0, -1);
     session_.Window->Form_Resize();
     session_.Window->NeedEnvirRefresh = true;
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     Quietly([&] {
         session_.Window->Find<calc::CalcRuns>()->SetCoeffsAreAutoSet();
         toolbars::UpdateMenusForCurrentView(0);
@@ -313,7 +314,7 @@ void MinuteViewPart::AfterRequestChanges()
     }
     calc::MarkAllTasksForRecalc(*session_.Window, session_.WPRObject);
     session_.Window->NeedEnvirRefresh = true;
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
 }
 
 void MinuteViewPart::CarryMinuteLineOver()

@@ -7,6 +7,7 @@
 #include "database/Globals.h"
 #include "estimate/calc/AdjustQuantities.h"
 #include "estimate/calc/RecalculateTasks.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/Glossary.h"
 #include "estimate/minute/GlossaryEntries.h"
@@ -300,7 +301,7 @@ void MinuteViewPart::EditSelectedLineValuesItem()
 {
     AssignSelLines();
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     if (session_.Minute.FirstSelLine == 0) {
         ui::Beep();
         return;
@@ -343,7 +344,7 @@ void MinuteViewPart::InsertMinuteLines(bool after)
         minute::InsertLinesFromHere(session_.WPRObject, key, line, count);
     session_.Minute.LastLineInMinute = minute::LastLineOf(session_.WPRObject, key);
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     calc::RebindMinuteRestoringPosition(*this, position, key);
 }
 
@@ -367,7 +368,7 @@ void MinuteViewPart::DeleteMinuteLinesItem()
     }
     AssignSelLines();
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     const bool linesSelected = session_.Minute.FirstSelLine > 0;
     const int count =
         linesSelected ? session_.Minute.LastSelLine - session_.Minute.FirstSelLine + 1 : AskLineCount(Text(2152));
@@ -381,7 +382,7 @@ void MinuteViewPart::FillMinuteColumnDownItem()
 {
     AssignSelLines();
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int column = sheet.activeCell().col;
     const int slot = column < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(column)] : -1;
@@ -442,7 +443,7 @@ void MinuteViewPart::CopyMinuteLinesItem(bool cut)
     if (!cut)
         return;
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     DeleteLinesOfOpenTask(session_.Minute.FirstSelLine, session_.Minute.LastSelLine - session_.Minute.FirstSelLine + 1);
     position.SelectLines = false;
     position.ActiveRow = position.FirstRow;
@@ -458,7 +459,7 @@ void MinuteViewPart::PasteMinuteLinesItem(const QString& blockKey, const QString
     }
     calc::MinutePosition position = KeptMinutePosition();
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     AssignSelLines();
     const QString key = session_.Minute.TaskCurrentlyOpen;
     int line = CurrentMinuteLine();
@@ -530,7 +531,7 @@ void MinuteViewPart::GlossaryItem()
         return;
     }
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     CommitAndBeginTrans(0, Text(writing ? 2274 : 4502));
     const dao::Database& buffer = database::G().BufferDatabase;
     const int number = minute::AskGlossaryCode(frame_, writing);
@@ -564,7 +565,7 @@ void MinuteViewPart::PrintGroupItem(bool group)
         return;
     }
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     const QString key = session_.Minute.TaskCurrentlyOpen;
     const int first = session_.Minute.FirstSelLine;
     const int last = session_.Minute.LastSelLine;
@@ -591,7 +592,7 @@ void MinuteViewPart::AdjustQuantitiesItem()
 {
     AssignSelLines();
     session_.Window->SetNeedToSave();
-    host_.NeedAnEnvironRefresh(true);
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
     startup::Globals& g = G();
     g.DialogValue2 = 0;
     g.DialogParam1.clear();

@@ -5,6 +5,7 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/TaskTreeService.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/KeyCodes.h"
@@ -173,7 +174,8 @@ void MinuteViewPart::MinuteStepDown()
     QString current;
     for (int row = at.row; row >= 1 && current.isEmpty(); --row)
         current = LineKey(sheet, row);
-    const QString next = current.isEmpty() ? QString() : host_.GetNextLeafTaskKey(current);
+    const QString next =
+        current.isEmpty() ? QString() : session_.Window->Find<TaskTreeService>()->GetNextLeafTaskKey(current);
     if (next.size() != NavTaskKeyLength) {
         view->setEnabled(enabled);
         GiveFocusTOActiveControl();
@@ -239,7 +241,7 @@ void MinuteViewPart::MinuteStepUp()
         start = LineKey(sheet, row);
     if (start.isEmpty())
         return;
-    const QString previous = host_.GetPreviousLeafTaskKey(start);
+    const QString previous = session_.Window->Find<TaskTreeService>()->GetPreviousLeafTaskKey(start);
     if (previous.size() != NavTaskKeyLength)
         return;
     // The previous task's last line, below which the active row comes.

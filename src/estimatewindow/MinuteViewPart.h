@@ -16,6 +16,7 @@
 #include "estimate/minute/MinuteViewService.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimatewindow/WindowFrame.h"
+#include "exchange/excel/MacroWindow.h"
 #include "requests/RequestExecution.h"
 #include "startup/MinuteSelection.h"
 #include "startup/MinuteUndo.h"
@@ -63,17 +64,6 @@ struct EstimateSession;
 class MinuteViewHost {
 public:
     virtual ~MinuteViewHost() = default;
-    virtual void ConnectBookmarks() = 0;
-    virtual void ReadInformation(int mode) = 0;
-    virtual QString GetNextLeafTaskKey(const QString& key) = 0;
-    virtual QString GetPreviousLeafTaskKey(const QString& key) = 0;
-    // A closed minute's cost total into its task's record and row, and its
-    // unit price into the tasks of its link (the master's total for a linked task).
-    // A failure of the link's statement goes to the caller (dao::Error).
-    virtual void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) = 0;
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
 };
@@ -87,7 +77,8 @@ class MinuteViewPart : public QObject,
                        public minute::MinuteCommands,
                        public minute::MinuteViewService,
                        public startup::MinuteUndo,
-                       public startup::MinuteSelection {
+                       public startup::MinuteSelection,
+                       public excel::MacroMinute {
     Q_OBJECT
 
 public:
@@ -128,6 +119,7 @@ public:
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
     bool SetTheMinuteRecordset(bool moveDown) override;
+    int GetTheColFromField(int slot) const override;
     void ShowMinuteTotals() override;
     bool& ImageInNoms() override;
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }

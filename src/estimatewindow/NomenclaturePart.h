@@ -4,6 +4,7 @@
 #pragma once
 
 #include "estimate/nomenclature/NomenclatureBuild.h"
+#include "exchange/excel/MacroWindow.h"
 #include "toolbars/EstimateToolState.h"
 
 #include <QElapsedTimer>

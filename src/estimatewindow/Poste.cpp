@@ -129,11 +129,12 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     frame4_->hide();
     panel5_ = new CoverPanel(this);
     Parts.Add<WindowFrame>(*this);
-    pricing_ = std::make_unique<PricingPart>(*this, *this, *this, this, label2_, panel5_);
+    pricing_ = std::make_unique<PricingPart>(*this, *this, this, label2_, panel5_);
     Parts.Add<bordereau::PricingWindow>(*pricing_);
     Parts.Add<calc::CalcWindow>(*pricing_);
     Parts.Add<calc::CalcRuns>(*pricing_);
     Parts.Add<bordereau::PricingCommands>(*pricing_);
+    Parts.Add<excel::MacroRecalculation>(*pricing_);
     Parts.Add<startup::PriceMarks>(*pricing_);
     Parts.Add<discounts::DiscountContextWindow>(*pricing_);
     Parts.Add<calc::ScenarioWindow>(*pricing_);
@@ -151,6 +152,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<minute::MinuteCommands>(*minute_);
     Parts.Add<minute::MinuteStoreWindow>(*minute_);
     Parts.Add<minute::MinuteViewService>(*minute_);
+    Parts.Add<excel::MacroMinute>(*minute_);
     bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *minute_, this);
     Parts.Add<tasks::BookmarkCommands>(*bookmarks_);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, panel5_);
@@ -161,13 +163,17 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<minute::MinuteToolServices>(*minuteTools_);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, this);
     Parts.Add<minute::MinuteImportCommands>(*rowsImport_);
-    environment_ = std::make_unique<EnvironmentPart>(*this, *this, this, panel3_, panel5_);
+    environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
     Parts.Add<environment::EnvironmentCommands>(*environment_);
     Parts.Add<environment::EnvironmentWindow>(*environment_);
-    statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *environment_, *pricing_, items_);
+    Parts.Add<environment::EnvironmentContent>(*environment_);
+    Parts.Add<environment::EnvironmentControls>(*environment_);
+    Parts.Add<excel::MacroEnvironment>(*environment_);
+    statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *minute_, *environment_, *pricing_, items_);
     Parts.Add<tasks::StatementCommands>(*statements_);
     Parts.Add<minute::ProgressPercentageWindow>(*statements_);
     Parts.Add<minute::ProgressPercentageCommands>(*statements_);
+    Parts.Add<estimatefile::SaveAsFollower>(*statements_);
     sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, *this, this,
                                                      SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_,
                                                                          panel5_, &timer8_, &asianTimer_, &TimerLink,
@@ -186,9 +192,10 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<CellToolsService>(*toolState_);
     scribe_ = std::make_unique<ScribePart>(*this);
     Parts.Add<scribe::ScribeCommands>(*scribe_);
-    followUp_ = std::make_unique<FollowUpPart>(*this, *this, *print_);
+    followUp_ = std::make_unique<FollowUpPart>(*this, *this, *this, *print_);
     Parts.Add<followup::FollowUpWindow>(*followUp_);
     word_ = std::make_unique<WordDocumentPart>(*this);
+    Parts.Add<word::WordDocumentWindow>(*word_);
     cadExport_ = std::make_unique<CadExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     Parts.Add<cad::CadCommands>(*cadExport_);
     arraysExport_ = std::make_unique<ArraysExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
@@ -214,12 +221,12 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&timer8_, &QTimer::timeout, this, [this] { sheetLayout_->Timer8_Timer(); });
     connect(&asianTimer_, &QTimer::timeout, this, [this] { sheetLayout_->AsianTimer_Timer(); });
     tasks_ = std::make_unique<TasksPart>(
-        *this, *this, this,
+        *this, *this, *this, this,
         TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_, frame5_, frame4_, label2_, label3_});
     Parts.Add<tasks::TaskCommands>(*tasks_);
     Parts.Add<startup::TaskRecordsService>(*tasks_);
     Parts.Add<TaskTreeService>(*tasks_);
-    Parts.Add<bordereau::PricingTaskRows>(*tasks_);
+    Parts.Add<options::OptionsTaskRecords>(*tasks_);
     tasks_->ConnectCatalog();
     mouse_ = std::make_unique<MousePart>(*this, *this, this,
                                          MouseControls{views_,
@@ -231,6 +238,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<bordereau::AnomalyCommands>(*anomalies_);
     reorganise_ = std::make_unique<ReorganisePart>(*this, *tasks_, catalog_, panel5_);
     Parts.Add<tasks::ReorganiseCommands>(*reorganise_);
+    Parts.Add<estimatefile::EstimateRepair>(*reorganise_);
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { tasks_->F1Book1_SelChange(); });
     // A line's text under edit goes back into its line once the user turns to anything else.
     for (sheet::SheetView* view : views_)
@@ -245,6 +253,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     environment_->SetUpEnvironment();
     ConnectSheetKeys();
     minute_->ConnectMinuteSheet();
+    bookmarks_->ConnectBookmarks();
     MinuteToolsPart::RouteArticleInsertionsToActiveWindow();
     NomenclatureReplacePart::RouteReplacementsToActiveWindow();
     SetUpViewControls();
@@ -685,11 +694,6 @@ void Poste::ImplanteTVAAndEuro(bool justForData)
     bordereau::VatRowsState state{Options.TVAEuroString, Options.FreeBottomLines, MaxiTotalLine,
                                   RunningRecall,         Options.TVADouble,       Options.MasterMoney};
     Quietly([&] { bordereau::ImplanteTVAAndEuro(EstimateBook(), state, justForData); });
-}
-
-void Poste::XportToExcel()
-{
-    excel::XportToExcel(*sheetLayout_, *F1Book1(1));
 }
 
 void Poste::UpdateCaption()

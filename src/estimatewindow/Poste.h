@@ -52,7 +52,6 @@
 #include "estimatewindow/ToolStatePart.h"
 #include "estimatewindow/WindowFrame.h"
 #include "estimatewindow/WordDocumentPart.h"
-#include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
@@ -102,10 +101,8 @@ class Poste : public QWidget,
               public EnvironmentHost,
               public SheetLayoutHost,
               public PrintHost,
-              public PricingHost,
               public MinuteViewHost,
               public FollowUpHost,
-              public excel::MacroWindow,
               public MouseHost {
     Q_OBJECT
 
@@ -196,8 +193,6 @@ public:
     // Tools item 4: groups built from the estimate's branches (PosteGroupBuilding.cpp).
     void OpenGroupBuilding();
     void OpenQuotationManagement() override;
-    // The estimate's management record as names of its two workbooks.
-    void WriteManagementDataNames() { environment_->WriteManagementDataNames(); }
     // The record of the estimate into its quotation, asked for by the user (after checks)
     // or automatic.
     void MenuRecordToManagement() override;
@@ -249,18 +244,10 @@ private:
     void CloseDatabaseForQuit() override;
     bool IsTaskCollapsed(int position) const override;
     int TaskNodeCount() const override { return int(items_.size()); }
-    void ReindexAfterRepair() override
-    {
-        reorganise_->RekeyFromStoredTree();
-        tasks_->ReindexCurrentFile(-1, -1, 0);
-    }
-    // The text document the save stores and the close question checks.
-    word::WordDocumentWindow* EstimateWordDocument() override { return word_.get(); }
 
     // --- environment workbook (view E)
     sheet::Workbook& EnvironWorkbook() override { return *Workbooks[1]; }
     environment::EnvironmentState& EnvironState() override { return Environment; }
-    environment::EnvironmentWindow& EnvironmentOfWindow() override { return *environment_; }
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     void EnvironSheet_SelChange() override;
@@ -378,68 +365,11 @@ private:
     std::unique_ptr<ArraysExportPart> arraysExport_;
     std::unique_ptr<LineAttachmentsPart> lineAttachments_;
 
-    // --- forwarded to TasksPart
-    void ReadInformation(int mode) override { tasks_->ReadInformation(mode); }
-    void ReloadingTree() override { tasks_->ReloadingTree(); }
-    QString GetNextLeafTaskKey(const QString& key) override { return tasks_->GetNextLeafTaskKey(key); }
-    QString GetPreviousLeafTaskKey(const QString& key) override { return tasks_->GetPreviousLeafTaskKey(key); }
-    void WriteRecalcInAllWPRRecords() override { tasks_->WriteRecalcInAllWPRRecords(); }
-    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong)
-    {
-        tasks_->WriteValidDataInWPR(taskToWriteIn, prTotalPassed, dataIsWrong);
-    }
-    void ResetTreePosition(int forceChange, int passAway) override { tasks_->ResetTreePosition(forceChange, passAway); }
-    void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
-    {
-        tasks_->RebuildFromRecords(fromOrder, keepHidden, alwaysRebuild);
-    }
-    tasks::TaskStore EstimateStore() override { return tasks_->EstimateStore(); }
-    void CloseOpenMinute() { tasks_->CloseOpenMinute(); }
-
-    // --- forwarded to BookmarksPart
-    void FillTheBookmarkBox() { bookmarks_->FillTheBookmarkBox(); }
-    void ConnectBookmarks() override { bookmarks_->ConnectBookmarks(); }
-
-    // --- forwarded to StatementsPart
-    void AfterSaveUnderNewName() override { statements_->AfterSaveUnderNewName(); }
-
-
-    // --- forwarded to EnvironmentPart
-    QTabBar* EnvironTabs() const override { return environment_->EnvironTabs(); }
-    void NeedAnEnvironRefresh(bool setMe) override { environment_->NeedAnEnvironRefresh(setMe); }
-    void LoadENVVar() override { environment_->LoadENVVar(); }
-    void UpdateScenarioDefinedName() override { environment_->UpdateScenarioDefinedName(); }
-    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override
-    {
-        environment_->ReplaceWholeContent(workbookFile, source);
-    }
-    void AssignGlobalVariablesFromEnvir() override { environment_->AssignGlobalVariablesFromEnvir(); }
-    void LoadEnvironment() override { environment_->LoadEnvironment(); }
-    void EOverUnload() { environment_->EOverUnload(); }
-    void SetNamesFromBordereau() override { environment_->SetNamesFromBordereau(); }
-    void EnvironSheetKeyPress(int& keyAscii) override { environment_->EnvironSheetKeyPress(keyAscii); }
-    void PlaceEnvironCellCombo() override { environment_->PlaceEnvironCellCombo(); }
-    void SetCoeffFormulasForMode() override { environment_->SetCoeffFormulasForMode(); }
-    std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor) override
-    {
-        return environment_->AskFont(current, withColor);
-    }
-    void AskSelectedRowsHeight(sheet::Sheet& sheet) override { environment_->AskSelectedRowsHeight(sheet); }
-    void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
-
     // The Delete key through the key's handling (PosteKeys.cpp).
     void PressDeleteKey() override;
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;
-    void FollowUpTick() override { followUp_->FollowUpTick(); }
-    // --- what the macro runs and the sheet export to a workbook need (the owner is the exchange folder)
-    int GetTheColFromField(int slot) const override { return Minute.Map.GetTheColFromField(slot); }
-    void CalculGlobal() override { pricing_->RecalculateAllPrices(); }
-    // --- the sheet export's defined names
-    void PublishVariablesInto(sheet::Workbook& book) override { environment_->LoadENVVarInto(book); }
-    // --- the environment workbook's export to the office program (the work is the exchange folder's)
-    void XportToExcel() override;
 
     // --- the nomenclature's edits, search, catalogue and order (NomenclatureEditPart)
     std::unique_ptr<NomenclatureEditPart> nomEdit_;
@@ -458,11 +388,6 @@ protected:
     // --- views and layout
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    // Overridden by windows that watch them.
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
-    {
-        tasks_->ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
-    }
 };
 
 } // namespace estimatewindow

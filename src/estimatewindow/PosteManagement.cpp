@@ -159,7 +159,7 @@ public:
     bool NotToBeRecorded() const override { return window_.Options.DoNotRecordToManagement; }
     management::RecordedFigures ReadFigures() override
     {
-        static_cast<PricingHost&>(window_).AssignGlobalVariablesFromEnvir();
+        window_.EnvironmentView().AssignGlobalVariablesFromEnvir();
         const int slot = window_.QuotationID;
         const startup::EstimateSlotArrays& e = startup::G().Estimates;
         management::RecordedFigures figures;
@@ -203,13 +203,13 @@ void Poste::OpenQuotationManagement()
     PosteManagedEstimate estimate(*this);
     if (G().ManagementDisabled) {
         management::SimpleManage window(
-            estimate, [this] { LoadENVVar(); }, this);
+            estimate, [this] { environment_->LoadENVVar(); }, this);
         database::RunModal(window);
         return;
     }
-    static_cast<PricingHost&>(*this).AssignGlobalVariablesFromEnvir();
+    environment_->AssignGlobalVariablesFromEnvir();
     management::OpenQuotationManagement(estimate, this);
-    WriteManagementDataNames();
+    environment_->WriteManagementDataNames();
 }
 
 void Poste::MenuRecordToManagement()
@@ -221,7 +221,7 @@ void Poste::MenuRecordToManagement()
     }
     if (GlobalPVIsWrong) {
         if (Options.FourthEnvirWord & 64)
-            CalculGlobal();
+            pricing_->RecalculateAllPrices();
         else
             ui::MsgBox(Text(7829), ui::vbInformation, Text(1314));
     }

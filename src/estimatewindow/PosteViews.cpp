@@ -494,7 +494,7 @@ void Poste::EnterEnvironmentView()
         }
     environment::FillTheSheetBar(EnvironWorkbook(), Options, *environment_->EnvironTabs());
     Form_Resize();
-    NeedAnEnvironRefresh(NeedEnvirRefresh);
+    environment_->NeedAnEnvironRefresh(NeedEnvirRefresh);
     RunningRecall = false;
     EndViewSwitch();
 }

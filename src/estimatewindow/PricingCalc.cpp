@@ -3,6 +3,8 @@
 #include "estimatewindow/PricingPart.h"
 
 #include "estimate/minute/MinuteViewService.h"
+#include "estimate/environment/EnvironmentView.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
 #include "estimatewindow/MinuteFormulaSetup.h"
@@ -76,7 +78,9 @@ calc::CalcContext PricingPart::EstimateRunContext()
                    : startup::GetTaskPathWithoutCodes(*window_.Catalog(), found.value(), QStringLiteral("\\"))
                          .trimmed();
     };
-    context.AssignGlobalVariablesFromEnvir = [this] { host_.AssignGlobalVariablesFromEnvir(); };
+    context.AssignGlobalVariablesFromEnvir = [this] {
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().AssignGlobalVariablesFromEnvir();
+    };
     for (int i = 0; i < window_.EnvironWorkbook().nameCount(); ++i)
         context.EnvironmentNames << window_.EnvironWorkbook().nameAt(i).name;
     context.CloseOpenMinute = [this] {
@@ -211,7 +215,7 @@ void PricingPart::CheckIfRatesChanged(bool checkAnyway)
 void PricingPart::LoadEnvironmentWhenNeeded()
 {
     if (!session_.Environment.EnvironIsLoadedYet || !session_.Environment.DataSheetIsLoaded)
-        host_.LoadEnvironment();
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().LoadEnvironment();
 }
 
 void PricingPart::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly)
@@ -222,9 +226,10 @@ void PricingPart::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplay
     const bool collected =
         environment::GetAllDataForEnvironnement(*this, Environment(), letSheetHidden, toDisplayPVOnly);
     session_.EnvironUpdateRunning = false;
-    NeedAnEnvironRefresh(false); // the notice goes once the collection has run
+    // The notice goes once the collection has run.
+    session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(false);
     if (collected)
-        host_.SetNamesFromBordereau();
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().SetNamesFromBordereau();
 }
 
 void PricingPart::RecalculateEnvironmentSheet()

@@ -4,6 +4,7 @@
 #include "estimatewindow/PricingPart.h"
 
 #include "estimate/minute/MinuteViewService.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimatewindow/EstimateSession.h"
 
 #include "estimate/calc/RecalcDrivers.h"
@@ -65,7 +66,7 @@ void PricingPart::UpdatePricesFromDatabases()
     }
     if (QFileInfo(parameters).isFile()) {
         session_.Window->SetNeedToSave();
-        NeedAnEnvironRefresh(true);
+        session_.Window->Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
         startup::EnableEstimateWindows(false);
         transfer::G().UpdatedLineCount = 0;
         calc::RunOverAllTasks(*this, calc::kModeUpdate);

@@ -10,6 +10,7 @@
 #include "estimate/bordereau/LinksList.h"
 #include "estimate/bordereau/TaskLinks.h"
 #include "estimate/calc/Simulations.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/environment/ScenarioNames.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/TransferMinutes.h"
@@ -17,7 +18,6 @@
 #include "database/DirectoryFiles.h"
 #include "estimate/tasks/SelectTree.h"
 #include "estimatefile/Sharing.h"
-#include "options/OptionsWindow.h"
 #include "platform/sheet/Workbook.h"
 
 namespace estimatewindow {
@@ -116,7 +116,7 @@ bool PricingPart::TaskNodeHasChildren(int position) const
 
 void PricingPart::UpdateScenarioDefinedName()
 {
-    session_.Window->Find<options::OptionsWindow>()->UpdateScenarioDefinedName();
+    session_.Window->FindOrDefault<environment::EnvironmentContent>().UpdateScenarioDefinedName();
 }
 
 void PricingPart::WriteActiveScenarioHeader()

@@ -67,9 +67,9 @@ QString FormatPrice(double value, int decimals)
 
 } // namespace
 
-PricingPart::PricingPart(EstimateSession& session, PricingHost& host, WindowFrame& window, QWidget* frame,
+PricingPart::PricingPart(EstimateSession& session, WindowFrame& window, QWidget* frame,
                          QLabel* progressText, QWidget* coverPanel)
-    : QObject(frame), session_(session), host_(host), window_(window), frame_(frame), progressText_(progressText),
+    : QObject(frame), session_(session), window_(window), frame_(frame), progressText_(progressText),
       coverPanel_(coverPanel)
 {
 }

@@ -17,6 +17,7 @@
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/SheetLayoutService.h"
 #include "estimatewindow/TaskTreeService.h"
+#include "exchange/excel/MacroWindow.h"
 #include "startup/WindowServices.h"
 
 #include <QObject>
@@ -50,19 +51,6 @@ class WindowFrame;
 struct EstimateSession;
 struct SelectedTaskFacts;
 
-// What the prices call of the rest of the window.
-class PricingHost {
-public:
-    virtual ~PricingHost() = default;
-
-    virtual void LoadEnvironment() = 0;
-    // The "WRITE_" cells of the environment workbook and the estimate sheet
-    // into their variables, defined again in the three workbooks.
-    virtual void AssignGlobalVariablesFromEnvir() = 0;
-    // The bill's totals as names of the environment workbook, then the above.
-    virtual void SetNamesFromBordereau() = 0;
-};
-
 class PricingPart : public QObject,
                     public bordereau::PricingWindow,
                     public calc::CalcWindow,
@@ -75,10 +63,11 @@ class PricingPart : public QObject,
                     public sheetcommands::BordereauPriceCommands,
                     public environment::CoefficientFreezeCommands,
                     public minute::FixForcedPricesWindow,
-                    public minute::FixForcedPricesCommands {
+                    public minute::FixForcedPricesCommands,
+                    public excel::MacroRecalculation {
 public:
     // `progressText` is the progress box's text, `coverPanel` the panel over the window while it is busy.
-    PricingPart(EstimateSession& session, PricingHost& host, WindowFrame& window, QWidget* frame, QLabel* progressText,
+    PricingPart(EstimateSession& session, WindowFrame& window, QWidget* frame, QLabel* progressText,
                 QWidget* coverPanel);
     ~PricingPart() override;
 
@@ -117,6 +106,7 @@ public:
     void CalculPartiel() override;
     void RecalculateCosts() override;
     void RecalculateAllPrices() override;
+    void CalculGlobal() override { RecalculateAllPrices(); }
     // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
     void QuantityStored() override;
     // Prices marked wrong: in consultation mode the global recalculation runs
@@ -262,7 +252,6 @@ public:
 
 private:
     EstimateSession& session_;
-    PricingHost& host_;
     WindowFrame& window_;
     QWidget* frame_;
     QLabel* progressText_;

@@ -5,6 +5,7 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/EnvironPriceCheck.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteToolServices.h"
@@ -71,7 +72,7 @@ void PrintPart::MarkEnvironChanged()
 void PrintPart::RefreshEstimateVariables()
 {
     try {
-        host_.AssignGlobalVariablesFromEnvir();
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().AssignGlobalVariablesFromEnvir();
     } catch (const std::exception&) {
         // the variables keep their values
     }

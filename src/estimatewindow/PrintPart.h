@@ -30,7 +30,6 @@ public:
     virtual ~PrintHost() = default;
 
     // The report generator's hand-off.
-    virtual void AssignGlobalVariablesFromEnvir() = 0;
 };
 
 class PrintPart : public reports::ReportWindow {

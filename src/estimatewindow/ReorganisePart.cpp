@@ -529,4 +529,10 @@ bool ReorganisePart::RekeyFromStoredTree()
     return true;
 }
 
+void ReorganisePart::ReindexAfterRepair()
+{
+    RekeyFromStoredTree();
+    tasks_.ReindexCurrentFile(-1, -1, 0);
+}
+
 } // namespace estimatewindow

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "estimate/tasks/TaskCommands.h"
+#include "estimatefile/EstimateSave.h"
 
 #include <QObject>
 #include <QPoint>
@@ -20,7 +21,7 @@ namespace estimatewindow {
 struct EstimateSession;
 class TasksPart;
 
-class ReorganisePart : public QObject, public tasks::ReorganiseCommands {
+class ReorganisePart : public QObject, public tasks::ReorganiseCommands, public estimatefile::EstimateRepair {
 public:
     ReorganisePart(EstimateSession& session, TasksPart& tasks, QTreeWidget* catalog, QLabel* panel5);
 
@@ -33,6 +34,8 @@ public:
     // The repair's forced apply: every task keyed again from its place in the stored
     // tree (sibling numbers without gaps), without a question; false when refused.
     bool RekeyFromStoredTree();
+    // The repair's reindex: the keys rebuilt from the stored tree, then the tree and the workbook.
+    void ReindexAfterRepair() override;
     // The new-task tool of the view: a node after the selected node, a task once applied.
     void NewTaskTreeView() override;
     // The delete tool of the view: marks or unmarks the selected node or its branch.

@@ -14,6 +14,7 @@
 #include "platform/ui/Ui.h"
 #include "sheetdialogs/PasteName.h"
 #include "startup/Globals.h"
+#include "startup/WindowServices.h"
 
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -57,7 +58,7 @@ sheetcommands::BordereauClipboardContext SheetLayoutPart::BordereauClipboard()
             session_.RunningRecall,
             [this](int row) {
                 QString bookmark = QStringLiteral("XXXCHECKXXX");
-                bordereau::TaskRowsOf(Window()).X_RecInWPRMemo(row, bookmark);
+                session_.Window->FindOrDefault<startup::TaskRecordsService>().X_RecInWPRMemo(row, bookmark);
             },
             [this](const QString& unit, int row) {
                 // Stored as the typed unit it stands for, then shown as the store leaves it.
@@ -128,7 +129,7 @@ void SheetLayoutPart::PasteAValueIn1()
         entry = kind == TaskValueKind::Text ? CopiedTaskText : TypedNumber(CopiedTaskNumber);
     if (!entry.isEmpty()) {
         ReplayTypedEntry(entry);
-        Prices().ReadInformation(0);
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
         Quietly([&] { tasks.setSelectionText(selection); });
     }
     book.setRepaint(repaint);

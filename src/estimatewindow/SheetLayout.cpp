@@ -5,6 +5,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/bordereau/PricingWindow.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/sheet/BlankRows.h"
 #include "estimate/sheet/FreezeArea.h"
@@ -23,6 +24,7 @@
 #include "sheetdialogs/CellAlignment.h"
 #include "sheetdialogs/SheetGrid.h"
 #include "startup/Globals.h"
+#include "startup/WindowServices.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QLabel>
@@ -99,7 +101,7 @@ void SheetLayoutPart::RowHeight()
     Window().SetNeedToSave();
     Environ().NeedAnEnvironRefresh(true);
     views_[0]->setEnableProtection(false);
-    host_.AskSelectedRowsHeight(EstimateBook().current());
+    session_.Window->FindOrDefault<environment::EnvironmentControls>().AskSelectedRowsHeight(EstimateBook().current());
     views_[0]->setEnableProtection(true);
 }
 
@@ -160,7 +162,7 @@ void SheetLayoutPart::TheSheetGrid()
     sheetcommands::SheetGrid dialog(EnvironWorkbook().current(), session_.Options.EnvironIsLocked, frame_);
     database::RunModal(dialog);
     if (dialog.result() == QDialog::Accepted)
-        host_.MarkEnvironFormatted();
+        session_.Window->FindOrDefault<environment::EnvironmentControls>().MarkEnvironFormatted();
     Window().GiveFocusTOActiveControl();
 }
 
@@ -208,7 +210,8 @@ void SheetLayoutPart::SetTheFontsMenu(qint16 kind, bool forAlignment)
             start.color = 0;
             bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = start; });
         }
-        if (const std::optional<sheet::Font> chosen = host_.AskFont(start, true))
+        if (const std::optional<sheet::Font> chosen =
+                session_.Window->FindOrDefault<environment::EnvironmentControls>().AskFont(start, true))
             bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = *chosen; });
     }
     views_[0]->setEnableProtection(true);
@@ -254,7 +257,8 @@ void SheetLayoutPart::ShowDepthStyles()
     sheetcommands::StampDepthStyles(book, dialog.Styles(), rows->first, rows->second,
                                     [this](int row, const QString& key) {
                                         QString bookmark = key;
-                                        bordereau::TaskRowsOf(Window()).X_RecInWPRMemo(row, bookmark);
+                                        session_.Window->FindOrDefault<startup::TaskRecordsService>().X_RecInWPRMemo(
+                                            row, bookmark);
                                     });
     if (!session_.SetRowManual)
         bill.autoFitRows(BordereauTitleRows + 1, int(bill.number(1, BordereauLastRowColumn)));

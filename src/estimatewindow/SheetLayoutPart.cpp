@@ -33,6 +33,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QApplication>
@@ -312,10 +313,10 @@ void SheetLayoutPart::Timer8_Timer()
         return;
     }
     Quietly([&] {
-        Prices().ReadInformation(0);
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
         EstimateBook().sheet(1).setProtected(true);
         Window().GiveFocusTOActiveControl();
-        bordereau::TaskRowsOf(Window()).RefreshSheetSelection();
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().RefreshSheetSelection();
         tabStrip_->setEnabled(true);
         Window().GiveFocusTOActiveControl();
         UpdateCBOFontAndSize();

@@ -56,17 +56,6 @@ class WindowFrame;
 class SheetLayoutHost {
 public:
     virtual ~SheetLayoutHost() = default;
-    virtual void ResetTreePosition(int forceChange, int passAway) = 0;
-    virtual void PlaceEnvironCellCombo() = 0;
-    // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
-    virtual void SetCoeffFormulasForMode() = 0;
-    // The estimate modified, the environment to refresh and to record.
-    virtual void MarkEnvironFormatted() = 0;
-    // The font dialog from `current`: the chosen face, and the chosen colour when `withColor`
-    // offers it (else `current`'s); none when cancelled.
-    virtual std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor) = 0;
-    // The row-height dialog on the selected rows of `sheet`.
-    virtual void AskSelectedRowsHeight(sheet::Sheet& sheet) = 0;
 };
 
 // The frame's widgets and timers the sheet layout works with.

@@ -8,10 +8,12 @@
 #include "estimate/sheet/GotoCell.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/TaskTreeService.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "sheetdialogs/FindDlg.h"
 #include "startup/Globals.h"
+#include "startup/WindowServices.h"
 
 namespace estimatewindow {
 
@@ -25,11 +27,11 @@ void SheetLayoutPart::FindMnu_Click()
     database::RunModal(dialog);
     session_.RunningRecall = true;
     Quietly([&] {
-        bordereau::TaskRowsOf(Window()).RefreshSheetSelection();
-        host_.ResetTreePosition(0, 0);
+        session_.Window->FindOrDefault<startup::TaskRecordsService>().RefreshSheetSelection();
+        session_.Window->Find<TaskTreeService>()->ResetTreePosition(0, 0);
     });
     session_.RunningRecall = false;
-    Quietly([&] { bordereau::TaskRowsOf(Window()).RefreshSheetSelection(); });
+    Quietly([&] { session_.Window->FindOrDefault<startup::TaskRecordsService>().RefreshSheetSelection(); });
     Window().GiveFocusTOActiveControl();
 }
 

@@ -4,6 +4,7 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/sheet/BordereauRows.h"
 #include "estimatewindow/EstimateSession.h"
+#include "startup/WindowServices.h"
 
 namespace estimatewindow {
 
@@ -24,7 +25,7 @@ void SheetLayoutPart::RunBordereauRowsCommand(void (*command)(sheet::Workbook&, 
     sheetcommands::BordereauRowsContext context{
         {session_.MaxiTotalLine, session_.Options.FreeBottomLines}, session_.Options.GlobalInterligne, [this](int row) {
             QString owner = QStringLiteral("XXXCHECKXXX");
-            bordereau::TaskRowsOf(Window()).X_RecInWPRMemo(row, owner);
+            session_.Window->FindOrDefault<startup::TaskRecordsService>().X_RecInWPRMemo(row, owner);
         }};
     command(EstimateBook(), context);
     session_.Options.GlobalInterligne = context.spacing;

@@ -32,11 +32,11 @@ constexpr int CarryFailedText = 9009; // the period's values could not be carrie
 
 } // namespace
 
-StatementsPart::StatementsPart(EstimateSession& session, StatementsHost& host, calc::MinuteSheetHost& minuteSheet,
-                               environment::EnvironmentWindow& environment, bordereau::PricingWindow& pricing,
-                               const std::vector<QTreeWidgetItem*>& items)
-    : session_(session), host_(host), minuteSheet_(minuteSheet), environment_(environment), pricing_(pricing),
-      items_(items)
+StatementsPart::StatementsPart(EstimateSession& session, StatementsHost& host, WindowFrame& frame,
+                               calc::MinuteSheetHost& minuteSheet, environment::EnvironmentWindow& environment,
+                               bordereau::PricingWindow& pricing, const std::vector<QTreeWidgetItem*>& items)
+    : session_(session), host_(host), frame_(frame), minuteSheet_(minuteSheet), environment_(environment),
+      pricing_(pricing), items_(items)
 {
 }
 
@@ -47,7 +47,7 @@ void StatementsPart::TransformTracking(bool toWorkTrack)
 
 void StatementsPart::AfterSaveUnderNewName()
 {
-    Quietly([&] { host_.LoadENVVar(); });
+    Quietly([&] { session_.Window->FindOrDefault<environment::EnvironmentContent>().LoadENVVar(); });
     if (!session_.Options.ThisEstimateIsASituation)
         return;
     try {
@@ -62,7 +62,7 @@ bool StatementsPart::TasksCarryLinks()
 {
     if (session_.Options.EnvirWord & LinksOffBit)
         return false;
-    const sheet::Sheet& sheet = host_.EstimateBook().sheet(EstimateTaskSheet);
+    const sheet::Sheet& sheet = frame_.EstimateBook().sheet(EstimateTaskSheet);
     const int last = int(items_.size()) + ProgressFirstTaskRow;
     for (int row = ProgressFirstTaskRow; row <= last; ++row)
         if (sheet.number(row, calc::kTaskSheetLinkNumberColumn) > 0)
@@ -78,7 +78,7 @@ bool StatementsPart::KeepsHatMinuteLines() const
 void StatementsPart::SaveStatementAs(bool newVersion)
 {
     session_.SaveAsNewVersion = newVersion;
-    host_.SaveAsByFileCommand();
+    frame_.SaveAsByFileCommand();
     session_.SaveAsNewVersion = false;
 }
 
@@ -91,13 +91,13 @@ double StatementsPart::StatementUnitValue(const dao::Recordset& line, const QStr
 
 void StatementsPart::FreezeStatementAreas()
 {
-    environment::FreezeSharedAreas(environment_, host_.EstimateBook());
+    environment::FreezeSharedAreas(environment_, frame_.EstimateBook());
 }
 
 std::vector<QString> StatementsPart::LeafTaskKeys()
 {
     std::vector<QString> keys;
-    const sheet::Sheet& sheet = host_.EstimateBook().sheet(EstimateTaskSheet);
+    const sheet::Sheet& sheet = frame_.EstimateBook().sheet(EstimateTaskSheet);
     for (std::size_t position = 0; position < items_.size(); ++position)
         if (items_[position] && items_[position]->childCount() == 0)
             keys.push_back(sheet.text(int(position) + ProgressFirstTaskRow, ProgressTaskKeyColumn));
@@ -152,10 +152,10 @@ std::pair<int, int> StatementsPart::SelectedLines()
 
 QString StatementsPart::ProgressTaskKey()
 {
-    const sheet::Sheet& tasks = host_.EstimateBook().sheet(EstimateTaskSheet);
+    const sheet::Sheet& tasks = frame_.EstimateBook().sheet(EstimateTaskSheet);
     if (session_.Window->TheWhereAmIString == QLatin1String("A"))
         return tasks.text(tasks.activeCell().row, ProgressTaskKeyColumn);
-    const sheet::Sheet& bill = host_.EstimateBook().sheet(EstimateBordereauSheet);
+    const sheet::Sheet& bill = frame_.EstimateBook().sheet(EstimateBordereauSheet);
     for (int row = bill.activeCell().row; row >= ProgressFirstTaskRow; --row) {
         if (bill.text(row, ProgressTaskKeyColumn).size() <= 1)
             continue;
@@ -167,7 +167,7 @@ QString StatementsPart::ProgressTaskKey()
 
 QString StatementsPart::ProgressTaskCaption(const QString& key)
 {
-    const sheet::Sheet& tasks = host_.EstimateBook().sheet(EstimateTaskSheet);
+    const sheet::Sheet& tasks = frame_.EstimateBook().sheet(EstimateTaskSheet);
     const int last = int(items_.size()) + ProgressFirstTaskRow;
     for (int row = ProgressFirstTaskRow; row <= last; ++row) {
         if (tasks.text(row, ProgressTaskKeyColumn) != key)

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "estimate/calc/CalcWindow.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/minute/ProgressPercentage.h"
 #include "estimate/tasks/ProgressStatement.h"
 #include "estimate/tasks/TaskCommands.h"
+#include "estimatefile/EstimateSave.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/WindowFrame.h"
 #include "startup/MinuteUndo.h"
 #include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
@@ -40,28 +43,22 @@ namespace estimatewindow {
 class StatementsHost {
 public:
     virtual ~StatementsHost() = default;
-    virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual bool SaveByFileCommand() = 0;
-    virtual void SaveAsByFileCommand() = 0;
-    virtual void EOverUnload() = 0;
-    // The estimate variables as defined names of the estimate sheet and the
-    // environment workbook (LoadENVVar with false).
-    virtual void LoadENVVar() = 0;
 };
 
 class StatementsPart : public tasks::ProgressStatementWindow,
                        public tasks::StatementCommands,
                        public minute::ProgressPercentageWindow,
-                       public minute::ProgressPercentageCommands {
+                       public minute::ProgressPercentageCommands,
+                       public estimatefile::SaveAsFollower {
 public:
-    StatementsPart(EstimateSession& session, StatementsHost& host, calc::MinuteSheetHost& minuteSheet,
-                   environment::EnvironmentWindow& environment, bordereau::PricingWindow& pricing,
-                   const std::vector<QTreeWidgetItem*>& items);
+    StatementsPart(EstimateSession& session, StatementsHost& host, WindowFrame& frame,
+                   calc::MinuteSheetHost& minuteSheet, environment::EnvironmentWindow& environment,
+                   bordereau::PricingWindow& pricing, const std::vector<QTreeWidgetItem*>& items);
 
     void TransformTracking(bool toWorkTrack) override;
     // After a save under another name: the estimate variables read again and, in a
     // progress statement, the period's values carried into its progress columns.
-    void AfterSaveUnderNewName();
+    void AfterSaveUnderNewName() override;
     // The period column (text 8234) of every minute line emptied for the next progress statement.
     void StartNextStatementPeriod();
 
@@ -81,9 +78,12 @@ public:
     bool& StatementOutOfManagement() override { return session_.Options.DoNotRecordToManagement; }
     bool& StatementIsSituation() override { return session_.Options.ThisEstimateIsASituation; }
     bool KeepsHatMinuteLines() const override;
-    void SaveStatement() override { host_.SaveByFileCommand(); }
+    void SaveStatement() override { frame_.SaveByFileCommand(); }
     void SaveStatementAs(bool newVersion) override;
-    void LeaveStatementEnvironment() override { host_.EOverUnload(); }
+    void LeaveStatementEnvironment() override
+    {
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().EOverUnload();
+    }
     double StatementUnitValue(const dao::Recordset& line, const QString& name) override;
     void FreezeStatementAreas() override;
     std::vector<QString> LeafTaskKeys() override;
@@ -91,7 +91,10 @@ public:
     {
         session_.Window->FindOrDefault<startup::TaskRecordsService>().WriteRecalcInAllWPRRecords();
     }
-    void ReloadEstimateVariables() override { host_.LoadENVVar(); }
+    void ReloadEstimateVariables() override
+    {
+        session_.Window->FindOrDefault<environment::EnvironmentContent>().LoadENVVar();
+    }
     void ShowStatementView(const QString& letter) override { session_.Window->MenuStrip(letter); }
     void SetStatementQuantityColumn(qint16 column) override;
     void RefreshStatementTools() override;
@@ -118,6 +121,7 @@ public:
 private:
     EstimateSession& session_;
     StatementsHost& host_;
+    WindowFrame& frame_;
     calc::MinuteSheetHost& minuteSheet_;
     environment::EnvironmentWindow& environment_;
     bordereau::PricingWindow& pricing_;

@@ -2,6 +2,7 @@
 // task records behind it.
 #pragma once
 
+#include "estimate/tasks/TaskStructure.h"
 #include "estimatewindow/EstimateSession.h"
 
 namespace estimatewindow {
@@ -16,6 +17,15 @@ public:
     virtual void ReadInformation(int mode) = 0;
     virtual void ReloadingTree() = 0;
     virtual void ResetTreePosition(int forceChange, int passAway) = 0;
+    // The next and previous tasks without sub-tasks in screen order.
+    virtual QString GetNextLeafTaskKey(const QString& key) = 0;
+    virtual QString GetPreviousLeafTaskKey(const QString& key) = 0;
+    // A closed minute's cost total into its task's record and row, and its
+    // unit price into the tasks of its link (the master's total for a linked task).
+    // A failure of the link's statement goes to the caller (dao::Error).
+    virtual void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) = 0;
+    // The estimate's and the buffer's files with their workspaces.
+    virtual tasks::TaskStore EstimateStore() = 0;
 };
 
 } // namespace estimatewindow

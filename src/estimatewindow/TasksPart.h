@@ -10,6 +10,8 @@
 #include "estimate/tasks/TaskStructure.h"
 #include "estimatefile/EnvironSheets.h"
 #include "estimatewindow/TaskTreeService.h"
+#include "estimatewindow/WindowFrame.h"
+#include "options/OptionsWindow.h"
 #include "startup/WindowServices.h"
 
 #include <QObject>
@@ -44,22 +46,6 @@ struct KeptLayout;
 class TasksHost {
 public:
     virtual ~TasksHost() = default;
-    virtual sheet::Workbook& EstimateBook() const = 0;
-    virtual void FillTreeOrFail(bool annotated) = 0;
-    // The File commands: close with the save question, save, save under another name.
-    virtual void CloseByFileCommand() = 0;
-    virtual void CloseBecauseOf(const QString& message, int style, const QString& title) = 0;
-    virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
-    virtual int TwipsX(int pixels) const = 0;
-    virtual void SetWindowBusy(bool busy) = 0;
-    // The sheet's multi-line entry: on only while the selection is one cell of a text column
-    // of the minute sheet (index 2); every selection change of a sheet first switches it off.
-    virtual void SetTextEntryForSelection(int index) = 0;
-    // The VAT and free rows under the bordereau's grand total.
-    virtual bool CheckTVAAndEuro() = 0;
-    virtual void ImplanteTVAAndEuro(bool justForData) = 0;
-    virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
-    virtual bool CancelCheckRecord15mn() = 0;
 };
 
 // The frame's widgets the tree, the records and the reindex work on.
@@ -81,9 +67,10 @@ class TasksPart : public QObject,
                   public tasks::TaskCommands,
                   public startup::TaskRecordsService,
                   public TaskTreeService,
-                  public bordereau::PricingTaskRows {
+                  public options::OptionsTaskRecords {
 public:
-    TasksPart(EstimateSession& session, TasksHost& host, QWidget* frame, const TasksWidgets& widgets);
+    TasksPart(EstimateSession& session, TasksHost& host, WindowFrame& windowFrame, QWidget* frame,
+              const TasksWidgets& widgets);
 
     // --- task tree and records
     void ReadInformation(int mode) override;
@@ -95,13 +82,13 @@ public:
     void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
     void DevelopTheTask();
     void MnuEditItemDevelop_Click() override { DevelopTheTask(); }
-    QString GetNextLeafTaskKey(const QString& key);
-    QString GetPreviousLeafTaskKey(const QString& key);
+    QString GetNextLeafTaskKey(const QString& key) override;
+    QString GetPreviousLeafTaskKey(const QString& key) override;
     void WriteRecalcInAllWPRRecords() override;
     // A closed minute's cost total into its task's record and row, and its
     // unit price into the tasks of its link (the master's total for a linked task).
     // A failure of the link's statement goes to the caller (dao::Error).
-    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
+    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) override;
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
     void X_RecInWPRMemo(int row, QString& bookmark) override;
@@ -132,6 +119,7 @@ public:
     void Frame3_DblClick();
     void F1Book1_SelChange();
     void RefreshSheetSelection() override { F1Book1_SelChange(); }
+    void ForgetNomenclatureBranch() override;
     QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
     int TreeTipLeft = -1;
     int TreeTipTop = -1;            // twips; -1 when no tip is due
@@ -180,12 +168,13 @@ public:
     // The selected tree node's text, as the tree shows it (empty when none).
     QString SelectedNodeText() const;
     // The estimate's and the buffer's files with their workspaces.
-    tasks::TaskStore EstimateStore();
+    tasks::TaskStore EstimateStore() override;
     void CloseOpenMinute();
 
 private:
     EstimateSession& session_;
     TasksHost& host_;
+    WindowFrame& windowFrame_;
     QWidget* frame_;
     QTreeWidget* catalog_;
     std::vector<QTreeWidgetItem*>& items_;

@@ -419,7 +419,7 @@ void TasksPart::MarkPendingMinuteWorkbooks()
 void TasksPart::SetHeaderTexts()
 {
     for (int number = 1; number <= 2; ++number) {
-        sheet::Sheet& s = host_.EstimateBook().sheet(number);
+        sheet::Sheet& s = windowFrame_.EstimateBook().sheet(number);
         const std::pair<int, int> row1[] = {{2, 4441}, {3, 6605}, {4, 5558}, {5, 1961}, {7, 3551}, {8, 5457}};
         s.setText(1, 1, Text(7563).trimmed());
         for (const auto& [col, text] : row1)
@@ -440,8 +440,8 @@ void TasksPart::SetHeaderTexts()
                                        session_.Options.Scenario3, session_.Options.Scenario4,
                                        session_.Options.Scenario5};
         if (scenarios.contains(session_.Options.TheActiveScenario)) {
-            host_.EstimateBook().sheet(1).setText(1, 4, session_.Options.TheActiveScenario);
-            host_.EstimateBook().sheet(1).setText(2, 4, session_.Options.TheActiveScenario);
+            windowFrame_.EstimateBook().sheet(1).setText(1, 4, session_.Options.TheActiveScenario);
+            windowFrame_.EstimateBook().sheet(1).setText(2, 4, session_.Options.TheActiveScenario);
         } else {
             session_.Options.TheActiveScenario.clear();
         }
@@ -465,7 +465,7 @@ void TasksPart::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRen
     minuteMarksPending_ = true;
     if (keepUserLayout) {
         MarkPendingMinuteWorkbooks();
-        if (host_.CancelCheckRecord15mn())
+        if (windowFrame_.CancelCheckRecord15mn())
             return;
         if (session_.Window->TheWhereAmIString == QLatin1String("M") ||
             session_.Window->TheWhereAmIString == QLatin1String("E")) {
@@ -486,13 +486,13 @@ void TasksPart::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysReb
         completed = RebuildKeepingLayout(fromOrder, keepHidden, layout, alwaysRebuild);
     } catch (const std::exception& error) {
         // The estimate stays usable: windows enabled, sheets shown, its variables defined again.
-        RestoreWriteNames(host_.EstimateBook(), layout);
+        RestoreWriteNames(windowFrame_.EstimateBook(), layout);
         session_.RunningRecall = false;
         ShowProgress(false);
         catalog_->show();
         views_[0]->show();
         panel5_->hide();
-        host_.SetWindowBusy(false);
+        windowFrame_.SetWindowBusy(false);
         label2_->clear();
         label3_->clear();
         ui::SetMousePointer(ui::MousePointer::Default);
@@ -532,9 +532,9 @@ void TasksPart::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysReb
 
 bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const bool keepUserLayout = fromOrder == -1;
-    host_.CheckTVAAndEuro();
+    windowFrame_.CheckTVAAndEuro();
     if (session_.Options.GenHeaderColor == 0)
         session_.Options.GenHeaderColor = SystemButtonFaceColour();
     if (session_.Options.ForcedCellsColor == 0)
@@ -554,7 +554,7 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
     views_[0]->hide();
     panel5_->show();
     panel5_->raise();
-    host_.SetWindowBusy(true);
+    windowFrame_.SetWindowBusy(true);
     label2_->setText(Text(4692) + QLatin1Char(' '));
     label3_->setText(Text(2361));
     ShowProgress(true);
@@ -573,7 +573,7 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
     try {
         tasks::KeepingPlace(session_.TaskRecordset, [&] {
             session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            host_.FillTreeOrFail(false);
+            windowFrame_.FillTreeOrFail(false);
         });
     } catch (const std::exception& error) {
         session_.RunningRecall = false;
@@ -582,7 +582,7 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
         startup::EnableEstimateWindows(true);
         const FailureMessage message = TreeFillFailureMessage(error);
         MarkPendingMinuteWorkbooks();
-        host_.CloseBecauseOf(message.text, message.style, message.title);
+        windowFrame_.CloseBecauseOf(message.text, message.style, message.title);
         return false;
     }
     session_.PriceState.MasterDoNotCalcTree = false;
@@ -605,8 +605,8 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
             ShowProgress(false);
             G().OperationRunning = false;
             startup::EnableEstimateWindows(true);
-            host_.CloseBecauseOf(Text(3507) + QLatin1Char(' ') + G().ProgramFolder + Text(5510), ui::vbCritical,
-                                 QString());
+            windowFrame_.CloseBecauseOf(Text(3507) + QLatin1Char(' ') + G().ProgramFolder + Text(5510), ui::vbCritical,
+                                        QString());
             return false;
         }
     }
@@ -624,7 +624,7 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
     startup::SetGlobalPVIsWrong(*session_.Window, session_.Window->GlobalPVIsWrong);
     book.sheet(1).setShowGrid(taskGrid);
     bordereau.setColHidden(10, 26, true);
-    host_.ImplanteTVAAndEuro(false);
+    windowFrame_.ImplanteTVAAndEuro(false);
     RestorePrinting(bordereau, printing);
     if (keepUserLayout) {
         RestoreFreeArea(bordereau, std::move(layout.freeArea), session_.MaxiTotalLine,
@@ -656,7 +656,7 @@ bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& 
     }
     if (keepHidden != -1)
         panel5_->hide();
-    host_.SetWindowBusy(false);
+    windowFrame_.SetWindowBusy(false);
     label2_->clear();
     label3_->clear();
     session_.Window->Form_Resize();

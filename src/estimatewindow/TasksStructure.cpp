@@ -98,7 +98,8 @@ void TasksPart::CloseOpenMinute()
 
 bool TasksPart::FindBranchRowsForBuffer(int position, tasks::BranchRows& rows)
 {
-    if (tasks::FindBranchRows(host_.EstimateBook(), session_.Tree, position, session_.Options.FreeBottomLines, rows))
+    if (tasks::FindBranchRows(windowFrame_.EstimateBook(), session_.Tree, position, session_.Options.FreeBottomLines,
+                              rows))
         return true;
     ui::MsgBox(Text(4398), ui::vbCritical, QString());
     return false;
@@ -108,7 +109,7 @@ void TasksPart::StoreBranchRowsInBuffer(const tasks::BranchRows& rows)
 {
     sheet::Workbook& buffer = tasks::TaskBufferBook();
     try {
-        tasks::FillTaskBufferBook(host_.EstimateBook(), rows, buffer);
+        tasks::FillTaskBufferBook(windowFrame_.EstimateBook(), rows, buffer);
         buffer.write(G().TempFolder + tasks::SavedBufferBookName);
     } catch (const std::exception& error) {
         ShowStructureFailure(error);
@@ -137,7 +138,7 @@ void TasksPart::ResyncAfterStructureChange(int position, int caption)
 
 bool TasksPart::InsertNewTaskInPlace(int referencePosition, int newPosition, bool subTask, bool referenceHadChildren)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const int grandTotalRow = int(book.sheet(2).number(1, 13));
     const int referenceRow = int(book.sheet(1).number(referencePosition + tasks::TaskSheetFirstRow, 13));
     // The first sub-task of the root goes through a rebuild.
@@ -167,7 +168,7 @@ void TasksPart::SelectAfterStructureChange(int position)
     if (!session_.isOpen() || session_.Tree.count() == 0)
         return;
     const int p = std::clamp(position, 0, session_.Tree.count() - 1);
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     session_.RunningRecall = true;
     session_.CurrentTaskPosition = p;
     session_.CurrentTaskSheetRow = p + tasks::TaskSheetFirstRow;
@@ -199,7 +200,7 @@ void TasksPart::CreateTaskCommand(bool subTask)
         return;
     creatingTask_ = true;
     // On the bordereau the sheet stays covered while the task is made.
-    const bool covered = host_.EstimateBook().currentSheet() == 2;
+    const bool covered = windowFrame_.EstimateBook().currentSheet() == 2;
     if (covered) {
         views_[0]->hide();
         panel5_->setText(Text(subTask ? NewSubTaskCaption : NewTaskCaption));
@@ -298,7 +299,7 @@ void TasksPart::RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int ca
 {
     NoteSelectionToRestore(position);
     ShowStructureBusy(caption);
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const bool failed = !Completes([&] {
         tasks::RemoveBranchRows(book, session_.Tree, position);
         RefillTreeFromRecords();
@@ -475,7 +476,7 @@ void TasksPart::ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result)
     const bool failed = !Completes([&] {
         RefillTreeFromRecords();
         ShowPastedTasks(result.firstPosition, result.count);
-        tasks::WritePastedTaskValues(host_.EstimateBook(), session_.WPRCloneRecordset, session_.Tree,
+        tasks::WritePastedTaskValues(windowFrame_.EstimateBook(), session_.WPRCloneRecordset, session_.Tree,
                                      SheetBuildOf(*session_.Window).Settings(), result.firstPosition, result.count);
     });
     if (failed) {
@@ -492,7 +493,7 @@ void TasksPart::InsertPastedTaskRows(int& w, bool& children, bool& failed)
 {
     failed = true;
     session_.PriceState.InternalQTIsOk = false;
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const sheet::Workbook& buffer = tasks::TaskBufferBook();
     tasks::PastedRowsTarget target{w, children, FirstBufferedTaskIsOption()};
     NoteSelectionToRestore(w);
@@ -533,7 +534,8 @@ void TasksPart::InsertPastedTaskRows(int& w, bool& children, bool& failed)
     }
     failed = false;
     if (session_.TaskSheetHasMarks)
-        Quietly([&] { estimatefile::StoreSheetsInEnvironTable(session_.WPRObject, host_.EnvironStore(), true); });
+        Quietly(
+            [&] { estimatefile::StoreSheetsInEnvironTable(session_.WPRObject, windowFrame_.EnvironStore(), true); });
     SheetBuildOf(*session_.Window).WriteSubTotalCaptions();
 }
 
@@ -573,7 +575,7 @@ void TasksPart::RestoreWorkbookAfterFailedPaste()
     Quietly([&] {
         sheet::Workbook saved;
         saved.read(G().TempFolder + PasteBackupName);
-        host_.EstimateBook().takeOver(saved);
+        windowFrame_.EstimateBook().takeOver(saved);
     });
 }
 
@@ -588,7 +590,7 @@ void TasksPart::EndFailedPaste()
 
 void TasksPart::NoteSelectionToRestore(int position)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     Restore.SheetToRestore = book.currentSheet();
     Restore.ColumnToRestore = std::max(1, book.current().activeCell().col);
     Restore.RowToRestore = position + tasks::TaskSheetFirstRow;
@@ -606,7 +608,7 @@ void TasksPart::ShowStructureBusy(int caption)
     panel5_->setText(Text(caption));
     panel5_->show();
     panel5_->raise();
-    host_.SetWindowBusy(true);
+    windowFrame_.SetWindowBusy(true);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
 }
 
@@ -615,7 +617,7 @@ void TasksPart::EndStructureBusy()
     catalog_->show();
     views_[0]->show();
     panel5_->hide();
-    host_.SetWindowBusy(false);
+    windowFrame_.SetWindowBusy(false);
     catalog_->setEnabled(true);
     views_[0]->setEnabled(true);
     session_.RunningRecall = false;
@@ -631,7 +633,7 @@ void TasksPart::RefillTreeFromRecords()
             opened.insert(session_.Tree.nodes[i].key);
     tasks::KeepingPlace(session_.TaskRecordset, [&] {
         session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-        host_.FillTreeOrFail(false);
+        windowFrame_.FillTreeOrFail(false);
     });
     const QScopedValueRollback syncing(session_.TreeSyncRunning, true);
     for (size_t i = 0; i < items_.size() && i < session_.Tree.nodes.size(); ++i)
@@ -650,7 +652,7 @@ void TasksPart::ShowPastedTasks(int firstPosition, int count)
 
 void TasksPart::SelectRestoredPlace(bool removed)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     int row = Restore.RowToRestore;
     if (removed)
         row = std::max(row, tasks::TaskSheetFirstRow);
@@ -674,7 +676,7 @@ void TasksPart::SelectRestoredPlace(bool removed)
 
 void TasksPart::ResyncTaskSheetAfterChange(bool& removed)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     session_.RunningRecall = true;
     Quietly([&] {
         book.recalcAll();
@@ -747,7 +749,7 @@ bool TasksPart::CheckBordereauMatchesTree(bool silent)
     const bool running = session_.RunningRecall;
     session_.RunningRecall = true;
     const tasks::BordereauCheck check =
-        tasks::CheckBordereauMatchesTree(host_.EstimateBook(), session_.TaskRecordset, session_.Tree);
+        tasks::CheckBordereauMatchesTree(windowFrame_.EstimateBook(), session_.TaskRecordset, session_.Tree);
     session_.RunningRecall = running;
     if (check.mismatch && !silent)
         ui::MsgBox(Text(4069) + LineBreak + Text(4236) + QStringLiteral(" [ ") + check.description +

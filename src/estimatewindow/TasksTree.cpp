@@ -88,11 +88,12 @@ int ShowBranchImages(const std::vector<QTreeWidgetItem*>& items, QTreeWidgetItem
 
 } // namespace
 
-TasksPart::TasksPart(EstimateSession& session, TasksHost& host, QWidget* frame, const TasksWidgets& widgets)
-    : QObject(frame), session_(session), host_(host), frame_(frame), catalog_(widgets.catalog), items_(widgets.items),
-      views_(widgets.views), panel5_(widgets.panel5), panel2_(widgets.panel2), panel3_(widgets.panel3),
-      frame1_(widgets.frame1), frame5_(widgets.frame5), frame4_(widgets.frame4), label2_(widgets.label2),
-      label3_(widgets.label3)
+TasksPart::TasksPart(EstimateSession& session, TasksHost& host, WindowFrame& windowFrame, QWidget* frame,
+                     const TasksWidgets& widgets)
+    : QObject(frame), session_(session), host_(host), windowFrame_(windowFrame), frame_(frame),
+      catalog_(widgets.catalog), items_(widgets.items), views_(widgets.views), panel5_(widgets.panel5),
+      panel2_(widgets.panel2), panel3_(widgets.panel3), frame1_(widgets.frame1), frame5_(widgets.frame5),
+      frame4_(widgets.frame4), label2_(widgets.label2), label3_(widgets.label3)
 {
 }
 
@@ -192,7 +193,7 @@ void TasksPart::ReloadingTree()
     tasks::KeepingPlace(session_.TaskRecordset, [&] {
         try {
             session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            host_.FillTreeOrFail(false);
+            windowFrame_.FillTreeOrFail(false);
         } catch (const std::exception& error) {
             const FailureMessage message = TreeFillFailureMessage(error);
             ui::MsgBox(message.text, message.style, message.title);
@@ -206,7 +207,7 @@ void TasksPart::ReloadingTree()
     });
     // The records are untouched: the estimate closes with its save question.
     if (failed)
-        host_.CloseByFileCommand();
+        windowFrame_.CloseByFileCommand();
 }
 
 void TasksPart::TraceCatalog(int commentTree)
@@ -215,12 +216,12 @@ void TasksPart::TraceCatalog(int commentTree)
     try {
         tasks::KeepingPlace(session_.WPRCloneRecordset, [&] {
             session_.WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            host_.FillTreeOrFail(commentTree != 0);
+            windowFrame_.FillTreeOrFail(commentTree != 0);
         });
     } catch (const std::exception& error) {
         catalog_->show();
         ui::MsgBox(Text(6755) + CR + CR + DescribeFailure(error), ui::vbCritical, Text(2440));
-        host_.CloseByFileCommand();
+        windowFrame_.CloseByFileCommand();
         return;
     }
     catalog_->expandAll();
@@ -334,7 +335,7 @@ void TasksPart::MTimer1_Timer()
     QString text = TreeTipText;
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     session_.mText2_->setText(text);
-    host_.Place(session_.mText2_, TreeTipLeft, TreeTipTop, 4000, text.size() > 50 ? 550 : 250);
+    windowFrame_.Place(session_.mText2_, TreeTipLeft, TreeTipTop, 4000, text.size() > 50 ? 550 : 250);
     session_.mText2_->show();
     session_.mText2_->raise();
 }
@@ -357,7 +358,7 @@ void TasksPart::Catalog_Expand(QTreeWidgetItem* item, bool expand)
     if (f < 0 || session_.TreeSyncRunning || session_.Window->TheWhereAmIString != QLatin1String("A") ||
         session_.OpeningTask)
         return;
-    sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
+    sheet::Sheet& tasksSheet = windowFrame_.EstimateBook().sheet(1);
     const bool treeShown = catalog_->isVisible();
     if (expand)
         catalog_->hide();
@@ -379,7 +380,7 @@ void TasksPart::X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLine
     if (session_.NouvelleTache || session_.NouvelleSousTache || session_.PastingTasks || session_.TreeSyncRunning ||
         session_.Window->TheWhereAmIString != QLatin1String("A"))
         return;
-    sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
+    sheet::Sheet& tasksSheet = windowFrame_.EstimateBook().sheet(1);
     tasksSheet.setActiveCell(firstLineCollapsed + 2, std::max(1, tasksSheet.activeCell().col));
     Pump();
     if (expand == 0) {
@@ -427,7 +428,7 @@ void TasksPart::DevelopTheTask()
     session_.TreeSyncRunning = false;
     const bool bookShown = views_[0]->isVisible();
     views_[0]->hide();
-    sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
+    sheet::Sheet& tasksSheet = windowFrame_.EstimateBook().sheet(1);
     tasksSheet.setRowHidden(3, std::max(3, tasksSheet.lastRow()), false);
     views_[0]->setVisible(bookShown);
     panel5_->hide();
@@ -435,7 +436,7 @@ void TasksPart::DevelopTheTask()
 
 void TasksPart::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const bool repainting = book.repaint();
     book.setRepaint(false);
     if (makeSheet1 == 0 && session_.Window->TheWhereAmIString != QLatin1String("A")) {
@@ -491,7 +492,7 @@ void TasksPart::ResetTreePosition(int forceChange, int passAway)
     if (session_.TreeRepositionRunning || !session_.isOpen())
         return;
     session_.TreeRepositionRunning = true;
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const sheet::Sheet& tasksSheet = book.sheet(1);
     const sheet::Sheet& bordereau = book.sheet(2);
     const int bordereauColumn = book.current().activeCell().col < 3 ? 13 : 12;
@@ -541,7 +542,7 @@ void TasksPart::ResetTreePosition(int forceChange, int passAway)
             catalog_->scrollToItem(items_[size_t(index)]);
             ReadInformation(0);
             // The task sheet scrolls level with the tree: its top row is the first node shown.
-            const int treeWidth = host_.TwipsX(catalog_->width());
+            const int treeWidth = windowFrame_.TwipsX(catalog_->width());
             if (book.currentSheet() == 1 && catalog_->isVisible() && treeWidth > 50) {
                 const QTreeWidgetItem* first = nullptr;
                 for (int x = 1; x <= treeWidth && !first; x += 50)
@@ -566,7 +567,7 @@ void TasksPart::ShowNomenclatureBranchChooser()
 {
     if (!session_.isOpen())
         return;
-    tasks::SelectTree dialog(session_.WPRCloneRecordset, host_.EstimateBook().sheet(1), false, frame_);
+    tasks::SelectTree dialog(session_.WPRCloneRecordset, windowFrame_.EstimateBook().sheet(1), false, frame_);
     database::RunModal(dialog);
     if (!dialog.Chosen())
         return;
@@ -580,9 +581,14 @@ void TasksPart::ShowNomenclatureBranchChooser()
     list->setListIndex(0);
 }
 
+void TasksPart::ForgetNomenclatureBranch()
+{
+    session_.TheNomTreeSelector.clear();
+}
+
 void TasksPart::Frame3_DblClick()
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const int shown = book.currentSheet();
     const bool technicalShown = !book.current().colHidden(10);
     if (!technicalShown && ui::MsgBox(Text(852), ui::vbYesNo | ui::vbQuestion, Text(2038)) != ui::vbYes)
@@ -605,19 +611,19 @@ void TasksPart::Frame3_DblClick()
 
 void TasksPart::F1Book1_SelChange()
 {
-    KeepFirstSelectedRange(host_.EstimateBook().current());
+    KeepFirstSelectedRange(windowFrame_.EstimateBook().current());
     if (!G().WindowsDisabled && !session_.Keys.EditInProgress)
-        host_.SetTextEntryForSelection(EstimateSession::EstimateSheetIndex);
+        windowFrame_.SetTextEntryForSelection(EstimateSession::EstimateSheetIndex);
     if (session_.RunningRecall)
         return;
     KeepActiveRowOnTasks();
     // The tools wait while the windows are busy, a cell is edited or the highlighter marks.
     if (!G().WindowsDisabled && !session_.Keys.EditInProgress && G().HighlighterActive <= 0) {
         session_.Window->Find<CellToolsService>()->SetLinkToolsForActiveCell();
-        if (host_.EstimateBook().currentSheet() == EstimateTaskSheet) {
+        if (windowFrame_.EstimateBook().currentSheet() == EstimateTaskSheet) {
             if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
                 toolbars::EnableTool(*bar, QStringLiteral("ID_Effacer"), true);
-            sheet::Sheet& taskSheet = host_.EstimateBook().current();
+            sheet::Sheet& taskSheet = windowFrame_.EstimateBook().current();
             const sheet::Range area = taskSheet.selection().areas.front();
             if (area.row1 != area.row2 || area.col1 != area.col2)
                 Quietly([&] {
@@ -633,7 +639,7 @@ void TasksPart::F1Book1_SelChange()
 
 void TasksPart::KeepActiveRowOnTasks()
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     sheet::Sheet& taskSheet = book.sheet(EstimateTaskSheet);
     int lastTaskRow = session_.Tree.count() + tasks::TaskSheetFirstRow - 1;
     if (book.currentSheet() != EstimateTaskSheet || session_.Tree.count() == 0 ||
@@ -711,7 +717,7 @@ void TasksPart::ReadInformation(int mode)
                     followInMinute = mode == -1 ? panel2_->isVisible() : views_[2]->isVisible();
                     return;
                 }
-                sheet::Workbook& book = host_.EstimateBook();
+                sheet::Workbook& book = windowFrame_.EstimateBook();
                 const int taskRow = p + (mode == -1 ? 4 : 3);
                 const int row = book.currentSheet() == 1 ? taskRow : int(book.sheet(1).number(taskRow, 13));
                 if (row < 1)
@@ -733,7 +739,7 @@ void TasksPart::ReadInformation(int mode)
             session_.TaskRecordset.MoveNext();
         const QString key = session_.TaskRecordset("WPRIndex").Value().toString();
         const int row = session_.TaskRecordset("WPRPosOnScreen").Value().toInt() + 3;
-        sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
+        sheet::Sheet& tasksSheet = windowFrame_.EstimateBook().sheet(1);
         session_.RunningRecall = true;
         tasksSheet.setText(row, 1, session_.TaskRecordset("WPRLabel").Value().toString().trimmed());
         if (session_.Window->QuotationID >= 0 &&
@@ -798,7 +804,7 @@ void TasksPart::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTota
                        result.label + QLatin1Char(' ') + Text(2610) + CR + CR + Text(2538) + QLatin1Char(' ') +
                        QStringLiteral("%1").arg(result.priceFailure, 6, 10, QLatin1Char('0')),
                    ui::vbExclamation, QString());
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const bool running = session_.RunningRecall;
     session_.RunningRecall = true;
     Quietly([&] {
@@ -823,7 +829,7 @@ void TasksPart::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTota
 void TasksPart::WriteRecalcInAllWPRRecords()
 {
     Quietly([&] { session_.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRDataIsWrong = -1")); });
-    sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
+    sheet::Sheet& tasksSheet = windowFrame_.EstimateBook().sheet(1);
     if (tasksSheet.text(3, 6) == QLatin1String("#N/A"))
         return;
     ui::SetMousePointer(ui::MousePointer::Hourglass);
@@ -843,7 +849,7 @@ void TasksPart::WriteTaskDescription(const QString& text)
 
 void TasksPart::X_RecInWPRMemo(int row, QString& bookmark)
 {
-    sheet::Workbook& book = host_.EstimateBook();
+    sheet::Workbook& book = windowFrame_.EstimateBook();
     const int shown = book.currentSheet();
     const sheet::CellRef active = book.current().activeCell();
     const bool running = session_.RunningRecall;

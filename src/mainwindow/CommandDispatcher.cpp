@@ -1080,8 +1080,8 @@ void ArraysExportCommand(const Command& c)
 // gets its selection back. The environment goes out through its window.
 void WorkSheetExportCommand(const Command& c)
 {
-    if (auto* estimate = c.find<excel::MacroWindow>(); estimate && c.in("E")) {
-        estimate->XportToExcel();
+    if (auto* environment = c.find<excel::MacroEnvironment>(); environment && c.in("E")) {
+        environment->XportToExcel();
         return;
     }
     sheet::SheetView* control = c.window ? c.window->F1Book1(c.in("AB") ? 0 : 2) : nullptr;
@@ -1120,8 +1120,7 @@ bool ArticleBaseConverterSetUp()
 // The estimate's text document in views A, B, M, N, E and T, once the word processor is usable.
 word::WordDocumentWindow* TextDocumentOf(const Command& c)
 {
-    auto* file = c.find<estimatefile::EstimateFileWindow>();
-    word::WordDocumentWindow* document = file && c.in("ABMNET") ? file->EstimateWordDocument() : nullptr;
+    auto* document = c.in("ABMNET") ? c.find<word::WordDocumentWindow>() : nullptr;
     return document && word::IsWordVersionSupported(false) ? document : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/columns/LoadedColumnLayout.h"
 #include "estimate/environment/EnvironmentLoad.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Rates.h"
 #include "estimate/environment/Rebuild.h"
@@ -281,7 +282,7 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
         combo_->setFocus();
         return;
     }
-    environment::EnvironmentWindow& environ = target_.EnvironmentOfWindow();
+    environment::EnvironmentWindow& environ = *target_.Base().Find<environment::EnvironmentWindow>();
     bool reformat = false;
     try {
         dao::Database source = dao::DBEngine::OpenDatabase(sourcePath, false, true);
@@ -328,7 +329,7 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
     bool messageShown = false;
     calc_.CalcAllAndUpdate(messageShown, false);
     if (reformat)
-        target_.ReindexCurrentFile(-1, 0, -1);
+        target_.Base().FindOrDefault<OptionsTaskRecords>().ReindexCurrentFile(-1, 0, -1);
     if (Ticked(LoadParamBox::SpecialColumns) && !Ticked(LoadParamBox::WholeContent))
         LoadSpecialColumnsEnd();
     if (Ticked(LoadParamBox::ColumnLayout)) {
@@ -346,7 +347,7 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
         estimatefile::ShowStatusPanel(QString());
     }
     toolbars::UpdateMenusForCurrentView(0);
-    target_.LoadENVVar();
+    target_.Base().FindOrDefault<environment::EnvironmentContent>().LoadENVVar();
     if (sheet::Workbook* book = target_.Base().Find<bordereau::PricingWindow>()->EnvironmentBook())
         book->recalc();
     if (NotedEstimateVariables(slot) != variables)
@@ -410,12 +411,12 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
         ResetActiveScenario();
     }
     if (Ticked(LoadParamBox::EstimateVariables)) {
-        const dao::Database targetFile = target_.EnvironmentOfWindow().EstimateDatabase();
+        const dao::Database targetFile = target_.Base().Find<environment::EnvironmentWindow>()->EstimateDatabase();
         estimatefile::MarkWorkbooksToBeCalculated(targetFile);
         o.GlobalPVIsWrong = true;
         startup::SetGlobalPVIsWrong(target_.Base(), true);
         LoadEstimateVariables(texts, slot);
-        target_.LoadENVVar();
+        target_.Base().FindOrDefault<environment::EnvironmentContent>().LoadENVVar();
         calc::MarkAllTasksForRecalc(target_.Base(), targetFile);
     }
     if (Ticked(LoadParamBox::OptionWords))
@@ -456,7 +457,7 @@ bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source, const estima
     }
     SourceWorkbookRead = true;
     if (Ticked(LoadParamBox::WholeContent)) {
-        target_.ReplaceWholeContent(file, source);
+        target_.Base().FindOrDefault<environment::EnvironmentContent>().ReplaceWholeContent(file, source);
         return true;
     }
     sheet::Workbook& book = target_.EstimateBook();
@@ -498,7 +499,7 @@ void LoadParam::LoadEnvironWorkbook(const dao::Database& source, const estimatef
     estimatefile::ClampOption<qint16>(settings.priceMode, 0, 2, 0);
     settings.lockString = texts.text(QStringLiteral("LockEnvironString")).value_or(QString()).trimmed();
     settings.workbookLanguage = texts.text(QStringLiteral("Last_Language_Used")).value_or(QString());
-    environment::EnvironmentWindow& environ = target_.EnvironmentOfWindow();
+    environment::EnvironmentWindow& environ = *target_.Base().Find<environment::EnvironmentWindow>();
     environment::LoadEnvironWorkbookFrom(environ, target_.EnvironState(), source, settings);
     toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
     if (toolbar::Tool* mode = tools ? tools->tool(QStringLiteral("ID_Mode")) : nullptr) {
@@ -523,7 +524,7 @@ void LoadParam::ResetActiveScenario()
     sheet::Sheet& tasks = target_.EstimateBook().sheet(1);
     tasks.setText(1, 4, Text(5558));
     tasks.setText(2, 4, QString());
-    target_.UpdateScenarioDefinedName();
+    target_.Base().FindOrDefault<environment::EnvironmentContent>().UpdateScenarioDefinedName();
 }
 
 std::pair<EstimateVariableList, EstimateVariableList> LoadParam::NotedEstimateVariables(int slot)

@@ -7,6 +7,7 @@
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Rebuild.h"
 #include "estimate/environment/SheetNames.h"
@@ -218,7 +219,7 @@ bool OptionForm::ApplyEstimate()
     o.NameOneDataBase = BaseNameText->text().trimmed();
     const bool contract = On(QStringLiteral("SSCheck12"));
     if (On(QStringLiteral("Option5(1)")) != opening_.option5 || contract != opening_.contract) {
-        window_->ReadInformation(0);
+        base.FindOrDefault<OptionsTaskRecords>().ReadInformation(0);
         startup::SetGlobalPVIsWrong(base, true);
     }
     if (contract && !opening_.contract)
@@ -262,15 +263,16 @@ bool OptionForm::ApplyEstimate()
     }
     o.GlobalPVIsWrong = base.GlobalPVIsWrong;
     window_->TakeWindowValuesFromOptions();
-    if (environmentBook && fillTabs && window_->EnvironTabs())
-        environment::FillTheSheetBar(*environmentBook, o, *window_->EnvironTabs());
-    if (environmentBook && rebuildEnvironment)
-        IgnoringErrors([&] { environment::RebuildEnvironSheets(window_->EnvironmentOfWindow()); });
+    QTabBar* environTabs = base.FindOrDefault<environment::EnvironmentControls>().EnvironTabs();
+    if (environmentBook && fillTabs && environTabs)
+        environment::FillTheSheetBar(*environmentBook, o, *environTabs);
+    if (auto* environ = base.Find<environment::EnvironmentWindow>(); environmentBook && rebuildEnvironment && environ)
+        IgnoringErrors([&] { environment::RebuildEnvironSheets(*environ); });
     if (groupLockChanged && minuteView)
         IgnoringErrors([&] { minute::MinuteViewOf(window_->Base()).QuicklyRebindTheODBC(); });
 
     if (MustReindexEstimate) {
-        window_->ReindexCurrentFile(-1, 0, -1);
+        base.FindOrDefault<OptionsTaskRecords>().ReindexCurrentFile(-1, 0, -1);
         QCoreApplication::processEvents();
     }
     if (MustResetTaskFormulas)
@@ -343,9 +345,10 @@ void OptionForm::ApplyContractSwitch()
             }
         });
     });
-    window_->WriteRecalcInAllWPRRecords();
+    auto& taskRecords = window_->Base().FindOrDefault<OptionsTaskRecords>();
+    taskRecords.WriteRecalcInAllWPRRecords();
     startup::SetGlobalPVIsWrong(window_->Base(), true);
-    window_->ReadInformation(0);
+    taskRecords.ReadInformation(0);
 }
 
 void OptionForm::ApplyApplication()

@@ -2,6 +2,8 @@
 // answered by the parts that own them. The defaults do nothing.
 #pragma once
 
+class QString;
+
 namespace startup {
 
 // The task records behind the tree and the estimate workbook.
@@ -15,6 +17,14 @@ public:
     virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
     // Marks every task record (and the task sheet's unit prices) as needing recalculation.
     virtual void WriteRecalcInAllWPRRecords() {}
+    // Re-reads the selected task into the window (mode 0).
+    virtual void ReadInformation(int /*mode*/) {}
+    // Records the bordereau block of `row` into its task's row format ("XXXCHECKXXX": found from the row).
+    virtual void X_RecInWPRMemo(int /*row*/, QString& /*bookmark*/) {}
+    // The estimate sheet's selection change handled again (tools and marks of the active cell).
+    virtual void RefreshSheetSelection() {}
+    // The nomenclature's branch choice (TheNomTreeSelector) is forgotten.
+    virtual void ForgetNomenclatureBranch() {}
 };
 
 // The selling prices of the estimate.

@@ -44,7 +44,8 @@ namespace {
 class FakeWindow : public QWidget,
                    public startup::EstimateWindowBase,
                    public EstimateFileWindow,
-                   public startup::PriceMarks {
+                   public startup::PriceMarks,
+                   public EstimateRepair {
 public:
     EstimateOptions options;
     bool needToSave = false;

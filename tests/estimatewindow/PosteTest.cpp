@@ -4,10 +4,14 @@
 
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatefile/EnvironSheets.h"
 #include "estimatefile/EstimateOptions.h"
+#include "estimatefile/EstimateSave.h"
+#include "exchange/excel/MacroWindow.h"
+#include "options/OptionsWindow.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
@@ -498,6 +502,26 @@ TEST_F(PosteTest, TaskAndPriceInterfacesAreAnsweredByTheirParts)
     EXPECT_NE(w.Find<bordereau::AnomalyCommands>(), nullptr);
 }
 
+// What the files, the options, the macros and the exports ask of the window reaches the
+// part that answers it, never a do-nothing default.
+TEST_F(PosteTest, FileOptionAndExportInterfacesAreAnsweredByTheirParts)
+{
+    G().CurrentQuotationID = 0;
+    Poste w;
+    EXPECT_TRUE(AnsweredBy<options::OptionsTaskRecords>(w, w.Tasks()));
+    EXPECT_TRUE(AnsweredBy<estimatefile::EstimateRepair>(w, w.Reorganise()));
+    EXPECT_TRUE(AnsweredBy<estimatefile::SaveAsFollower>(w, w.Statements()));
+    EXPECT_TRUE(AnsweredBy<word::WordDocumentWindow>(w, w.WordDocument()));
+    EXPECT_TRUE(AnsweredBy<environment::EnvironmentContent>(w, w.EnvironmentView()));
+    EXPECT_TRUE(AnsweredBy<environment::EnvironmentControls>(w, w.EnvironmentView()));
+    EXPECT_TRUE(AnsweredBy<excel::MacroEnvironment>(w, w.EnvironmentView()));
+    EXPECT_TRUE(AnsweredBy<excel::MacroMinute>(w, w.MinuteView()));
+    EXPECT_TRUE(AnsweredBy<toolbars::NomenclatureRegrouping>(w, w.NomenclatureView()));
+    EXPECT_TRUE(AnsweredBy<excel::MacroRecalculation>(w, w.Prices()));
+    EXPECT_TRUE(AnsweredBy<excel::WorkbookTrimming>(w, w.SheetLayout()));
+    EXPECT_TRUE(AnsweredBy<followup::FollowUpWindow>(w, w.FollowUp()));
+}
+
 TEST_F(PosteTest, LoadStateWorkspaceRowFontsAndSaveReminder)
 {
     G().UserSettingsFolder = testsupport::Home();
@@ -520,12 +544,12 @@ TEST_F(PosteTest, LoadStateWorkspaceRowFontsAndSaveReminder)
     EXPECT_EQ(w.SSPanel5()->geometry(), w.rect());
 
     w.LastSaveTime = QDateTime::currentDateTime().addSecs(-12 * 60);
-    EXPECT_FALSE(static_cast<TasksHost&>(w).CancelCheckRecord15mn());
+    EXPECT_FALSE(w.Find<WindowFrame>()->CancelCheckRecord15mn());
     w.LastSaveTime = QDateTime::currentDateTime().addSecs(-13 * 60);
     testsupport::Ui().expectBox(Text(6749), ui::vbNo);
-    EXPECT_FALSE(static_cast<TasksHost&>(w).CancelCheckRecord15mn());
+    EXPECT_FALSE(w.Find<WindowFrame>()->CancelCheckRecord15mn());
     w.AvoidSavingRequest = true;
-    EXPECT_FALSE(static_cast<TasksHost&>(w).CancelCheckRecord15mn());
+    EXPECT_FALSE(w.Find<WindowFrame>()->CancelCheckRecord15mn());
 }
 
 TEST_F(PosteTest, TreeThatCannotBeBuiltClosesThisEstimateAndAddsARoot)

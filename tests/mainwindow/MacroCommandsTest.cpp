@@ -177,7 +177,7 @@ TEST_F(MacroCommands, AMacroDefinedInTheNomenclatureRunsThereAgainAndOpensTheWor
     EXPECT_EQ(restored.NomGroupTheRows, 1);
     EXPECT_TRUE(w.NeedANomRefresh);
     QString firstLine; // the first article the rebuilt view shows
-    const int description = static_cast<excel::MacroWindow&>(w).GetTheColFromField(2);
+    const int description = w.Find<excel::MacroMinute>()->GetTheColFromField(2);
     for (int row = 2; row <= shown.lastRow() && firstLine.isEmpty(); ++row)
         if (!shown.rowHidden(row) && shown.text(row, 2).isEmpty())
             firstLine = shown.text(row, description);

@@ -1,3 +1,4 @@
+#include "estimate/calc/CalcWindow.h"
 #include "options/OptionForm.h"
 
 #include "../estimatewindow/PosteFixture.h"
@@ -51,18 +52,43 @@ using testsupport::Ui;
 // The estimate window, counting the reindexes the dialog asks for.
 class WatchedPoste : public estimatewindow::Poste {
 public:
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
+    WatchedPoste()
     {
-        ++reindexes;
-        Poste::ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
-    }
-    void MinuteRecalcTask() override
-    {
-        ++minuteRecalcs;
-        Poste::MinuteRecalcTask();
+        Parts.Add<options::OptionsTaskRecords>(records_);
+        Parts.Add<calc::CalcRuns>(runs_);
     }
     int reindexes = 0;
     int minuteRecalcs = 0;
+
+private:
+    // The task records as the dialog reaches them.
+    struct CountedRecords : options::OptionsTaskRecords {
+        explicit CountedRecords(WatchedPoste& window) : window(window) {}
+        void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
+        {
+            ++window.reindexes;
+            window.Tasks().ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
+        }
+        void ReadInformation(int mode) override { window.Tasks().ReadInformation(mode); }
+        void WriteRecalcInAllWPRRecords() override { window.Tasks().WriteRecalcInAllWPRRecords(); }
+        WatchedPoste& window;
+    } records_{*this};
+    // The recalculation runs, counting the open minute's (each takes one run context).
+    struct CountedRuns : calc::CalcRuns {
+        explicit CountedRuns(WatchedPoste& window) : window(window), runs(*window.Find<calc::CalcRuns>()) {}
+        void RunDriver(void (*driver)(calc::CalcWindow&)) override { runs.RunDriver(driver); }
+        void CalculPartiel() override { runs.CalculPartiel(); }
+        calc::CalcContext EstimateRunContext() override
+        {
+            ++window.minuteRecalcs;
+            return runs.EstimateRunContext();
+        }
+        void SetCoeffsAreAutoSet() override { runs.SetCoeffsAreAutoSet(); }
+        void Calc(qint16 index) override { runs.Calc(index); }
+        void Data(qint16 index) override { runs.Data(index); }
+        WatchedPoste& window;
+        calc::CalcRuns& runs;
+    } runs_{*this};
 };
 
 class OptionFormTest : public estimatewindow::test::PosteFixture {
@@ -102,11 +128,12 @@ protected:
         return pages;
     }
     // The environment sheets offered in the window's tab bar.
-    static QList<int> tabSheets(const estimatewindow::Poste& window)
+    static QList<int> tabSheets(estimatewindow::Poste& window)
     {
         QList<int> sheets;
-        for (int t = 0; t < static_cast<const options::OptionsWindow&>(window).EnvironTabs()->count(); ++t)
-            sheets << environment::TabSheetNumber(*static_cast<const options::OptionsWindow&>(window).EnvironTabs(), t);
+        QTabBar& tabs = *window.EnvironmentView().EnvironTabs();
+        for (int t = 0; t < tabs.count(); ++t)
+            sheets << environment::TabSheetNumber(tabs, t);
         return sheets;
     }
     static double sellingTotal(estimatewindow::Poste& window, const QString& task)
@@ -458,7 +485,7 @@ TEST_F(OptionFormTest, EnvironmentSheetBoxesRefillTheTabBarOnOk)
     window.Options.EnvirWord = qint16(window.Options.EnvirWord | 0x1);
     window.Options.SecondEnvirWord = qint16(window.Options.SecondEnvirWord & ~0x20);
     environment::FillTheSheetBar(*window.Prices().EnvironmentBook(), window.Options,
-                                 *static_cast<const options::OptionsWindow&>(window).EnvironTabs());
+                                 *window.EnvironmentView().EnvironTabs());
     ASSERT_TRUE(tabSheets(window).contains(5));
     ASSERT_FALSE(tabSheets(window).contains(20));
     OptionForm form(&window);

@@ -362,7 +362,7 @@ void AutoLinks::Command2_Click()
     if (view != QLatin1String("A"))
         window.MenuStrip(QStringLiteral("A"));
     startup::EnableEstimateWindows(false);
-    window_.ForgetNomenclatureBranch();
+    window_.Base().FindOrDefault<startup::TaskRecordsService>().ForgetNomenclatureBranch();
     estimatefile::ShowStatusPanel(Text(6527));
     const AutoLinkChoices choices{Option2->isChecked(),
                                   Check3->isChecked(),
@@ -392,7 +392,7 @@ void AutoLinks::Command2_Click()
     if (view != QLatin1String("A"))
         window.MenuStrip(view);
     book.current().setSelection(selection);
-    TaskRowsOf(window_.Base()).RefreshSheetSelection();
+    window_.Base().FindOrDefault<startup::TaskRecordsService>().RefreshSheetSelection();
     running_ = false;
     if (!ran) {
         ui::Beep();

@@ -8,6 +8,7 @@
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/sheet/BlankRows.h"
 #include "estimate/sheet/FreeArea.h"
+#include "startup/WindowServices.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
@@ -105,7 +106,7 @@ void ClearQuantity(PricingWindow& w, int taskRow, int col)
     }
     if (wholeEstimate)
         ui::MsgBox(Text(WholeEstimateQuantityText), ui::vbExclamation);
-    w.ReadInformation(0);
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
 }
 
 // The bordereau rows of a cleared description fitted to their text (unless the heights
@@ -121,7 +122,7 @@ void FitDescriptionRows(PricingWindow& w, int first, int last)
 void RecordRowFormat(PricingWindow& w, int row)
 {
     QString owner = RowOwnerFromTheRow;
-    TaskRowsOf(w.Base()).X_RecInWPRMemo(row, owner);
+    w.Base().FindOrDefault<startup::TaskRecordsService>().X_RecInWPRMemo(row, owner);
 }
 
 // The description of a task-sheet row lives in B of its bordereau row.
@@ -172,13 +173,13 @@ void ClearOnTaskSheet(PricingWindow& w, int row, int col)
     case ColA:
     case ColC:
         tasks.setText(row, col, ReleaseActiveCell(w, row));
-        w.ReadInformation(0);
+        w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
         break;
     case ColAO:
         tasks.setText(row, col, QString());
         if (SeekTaskOfRow(w, row))
             StoreLeafOwner(w, QString());
-        w.ReadInformation(0);
+        w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
         break;
     case ColB: ClearTaskDescription(w, row); break;
     default:

@@ -5,6 +5,7 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/TaskLinks.h"
 #include "estimate/bordereau/TypedPrices.h"
+#include "startup/WindowServices.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimatefile/EstimateOptions.h"
@@ -131,7 +132,7 @@ void DisplayLinks(startup::EstimateWindowBase& window)
         if (sheet::SheetView* view = window.F1Book1(0))
             view->ShowActiveCell();
         QCoreApplication::processEvents();
-        TaskRowsOf(w.Base()).RefreshSheetSelection();
+        w.Base().FindOrDefault<startup::TaskRecordsService>().RefreshSheetSelection();
     }
     window.GiveFocusTOActiveControl();
 }

@@ -3,6 +3,8 @@
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/TypedPrices.h"
+#include "estimate/environment/EnvironmentWindow.h"
+#include "startup/WindowServices.h"
 
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -161,7 +163,7 @@ public:
     ~OptionSwitchBusy()
     {
         running_ = false;
-        w_.ReadInformation(0);
+        w_.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
         startup::EnableEstimateWindows(true);
         w_.Base().GiveFocusTOActiveControl();
     }
@@ -222,7 +224,8 @@ void KillOptions(startup::EstimateWindowBase& window)
     {
         const ui::BusyCursor busy;
         window.SetNeedToSave();
-        w.NeedAnEnvironRefresh(true);
+        if (auto* environ = window.Find<environment::EnvironmentWindow>())
+            environ->NeedAnEnvironRefresh(true);
         dao::Database db = w.EstimateDatabase();
         db.Execute(QStringLiteral("UPDATE WordProc SET WPRQuantity = 1 WHERE WPRIsAnOption = ?"), {OptionHead});
         db.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAnOption = ?"), {NormalTask});

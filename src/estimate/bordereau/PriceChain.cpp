@@ -10,6 +10,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
@@ -442,13 +443,6 @@ PricingWindow& PricingOf(startup::EstimateWindowBase& window)
     throw std::logic_error("the estimate window does not price its tasks");
 }
 
-PricingTaskRows& TaskRowsOf(startup::EstimateWindowBase& window)
-{
-    if (auto* rows = window.Find<PricingTaskRows>())
-        return *rows;
-    throw std::logic_error("the estimate window has no task rows");
-}
-
 void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, bool NoMessageAtAll)
 {
     PricingWindow& w = PricingOf(window);
@@ -472,7 +466,7 @@ void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, b
         }
         WriteBackAndShow(w, tasks);
     }
-    w.ReadInformation(0);
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
     // Told once the run's own status text is gone.
     if (compensated && !NoMessageAtAll)
         estimatefile::ShowStatusNotice(Text(ForcedPricesCompensatedText));

@@ -1,6 +1,8 @@
 #include "estimate/bordereau/PriceLocks.h"
 
 #include "estimate/bordereau/PricingWindow.h"
+#include "estimate/environment/EnvironmentWindow.h"
+#include "startup/WindowServices.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/ui/Ui.h"
@@ -67,13 +69,14 @@ void RemoveAllForcedPrices(startup::EstimateWindowBase& window, qint16 index)
     {
         const ui::BusyCursor busy;
         window.SetNeedToSave();
-        w.NeedAnEnvironRefresh(true);
+        if (auto* environ = window.Find<environment::EnvironmentWindow>())
+            environ->NeedAnEnvironRefresh(true);
         dao::Database db = w.EstimateDatabase();
         if (kind == ForcedPriceKind::MinutePrices) {
             db.Execute(QStringLiteral("UPDATE Minute SET SupplyKind = 0 WHERE LineNumber = 0"));
             db.Execute(QStringLiteral("UPDATE Minute SET FreeDouble2 = 0"));
             w.MinutePricesUnfixed();
-            w.ReadInformation(0);
+            w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
             return;
         }
         db.Execute(QStringLiteral("UPDATE WordProc SET WPRForcedMode = 0"));
@@ -92,7 +95,8 @@ void LockAllPrices(startup::EstimateWindowBase& window, bool lockIncidencesOnly)
         const ui::BusyCursor busy;
         w.PricingOptions().ForcedPriceHasToBeCompensated = false;
         window.SetNeedToSave();
-        w.NeedAnEnvironRefresh(true);
+        if (auto* environ = window.Find<environment::EnvironmentWindow>())
+            environ->NeedAnEnvironRefresh(true);
         dao::Recordset& r = w.TaskRecords();
         r.setIndex(QStringLiteral("ScreenIndex"));
         for (r.MoveFirst(); !r.EOF_(); r.MoveNext()) {

@@ -71,8 +71,6 @@ public:
     virtual RowWriterSettings RowSettings() const = 0;
     // The row heights of the bordereau are set by hand (SetRowManual): nothing fits them.
     virtual bool RowHeightsSetByHand() const = 0;
-    // Re-reads the selected task into the window (mode 0).
-    virtual void ReadInformation(int mode) = 0;
     // Puts the window's task recordsets back in step with each other (AssignRecordsets).
     virtual void RealignRecordsets() = 0;
     // The estimate's rounding of unit selling prices (nudged: halves away
@@ -91,8 +89,6 @@ public:
     virtual void SetTaskNodeText(int position, const QString& text) = 0;
     // A label was stored: the parents' captions are rewritten soon (AsianTimer).
     virtual void StartAsianTimer() = 0;
-    // The environment's name of the active scenario follows TheActiveScenario.
-    virtual void UpdateScenarioDefinedName() = 0;
     // In view B: the status band shows the active cell's content, or that it is locked.
     virtual void ShowBordereauCellInfo() = 0;
     // A typed quantity was stored: reprice soon, or mark the selling prices wrong.
@@ -106,8 +102,6 @@ public:
     virtual void RecalculateCosts() = 0;
 
     // --- what the removal and freezing of forced prices need
-    // The environment's summary pages are out of date.
-    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     // The minutes' fixed prices were removed: every task to recalculate, the selling prices wrong.
     virtual void MinutePricesUnfixed() = 0;
     // The task records changed under the window: tree and sheets rebuilt from them.
@@ -117,27 +111,13 @@ public:
     virtual LinkingState& Linking() = 0;
     // The workspace of the estimate database's transactions.
     virtual dao::Workspace& EstimateWorkspace() = 0;
-    // The nomenclature's branch choice (TheNomTreeSelector) is forgotten.
-    virtual void ForgetNomenclatureBranch() = 0;
     // The link marks of group `number` drawn at task-sheet row `taskRow` after 500 ms (TimerLink).
     virtual void ShowLinkMarksLater(int taskRow, double number) = 0;
     // The task-tree chooser of the branch of automatic links: its name and its key; false when cancelled.
     virtual bool ChooseLinkBranch(QString& name, QString& key) = 0;
 };
 
-// What the price chain asks of the task tree's side of the window.
-class PricingTaskRows {
-public:
-    virtual ~PricingTaskRows() = default;
-    // Records the bordereau block of `row` into its task's row format ("XXXCHECKXXX": found from the row).
-    virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
-    // The estimate sheet's selection change handled again (tools and marks of the active cell).
-    virtual void RefreshSheetSelection() = 0;
-};
-
-// The pricing side of an estimate window and its task rows; throw std::logic_error for a
-// window without them.
+// The pricing side of an estimate window; throws std::logic_error for a window that does not price.
 PricingWindow& PricingOf(startup::EstimateWindowBase& window);
-PricingTaskRows& TaskRowsOf(startup::EstimateWindowBase& window);
 
 } // namespace bordereau

@@ -271,7 +271,7 @@ bool LinkWithSource(PricingWindow& w, int clicked)
     if (LinksAreOff(w))
         return false;
     w.Pricing().InternalQTIsOk = false;
-    w.ForgetNomenclatureBranch();
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ForgetNomenclatureBranch();
     int& source = w.Linking().LinkSourceRow;
     if (source < FirstTaskSheetRow)
         return false;
@@ -416,7 +416,7 @@ void LinkThisTask(startup::EstimateWindowBase& window)
         return;
     }
     w.Pricing().InternalQTIsOk = false;
-    w.ForgetNomenclatureBranch();
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ForgetNomenclatureBranch();
     window.SetNeedToSave();
     if (window.TheWhereAmIString != QLatin1String("A") && window.TheWhereAmIString != QLatin1String("B")) {
         ui::Beep();
@@ -451,7 +451,7 @@ void LinkClickedRow(startup::EstimateWindowBase& window, int clickedRow)
     } else {
         startup::AbandonTaskLink(window);
     }
-    TaskRowsOf(w.Base()).RefreshSheetSelection();
+    w.Base().FindOrDefault<startup::TaskRecordsService>().RefreshSheetSelection();
 }
 
 void RemoveLink(startup::EstimateWindowBase& window)
@@ -460,7 +460,7 @@ void RemoveLink(startup::EstimateWindowBase& window)
     if (LinksAreOff(w))
         return;
     window.SetNeedToSave();
-    w.ForgetNomenclatureBranch();
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ForgetNomenclatureBranch();
     w.Pricing().InternalQTIsOk = false;
     const bool inView =
         window.TheWhereAmIString == QLatin1String("A") || window.TheWhereAmIString == QLatin1String("B");
@@ -470,7 +470,7 @@ void RemoveLink(startup::EstimateWindowBase& window)
     if (row > 0)
         UnlinkTask(w, row);
     startup::SetGlobalPVIsWrong(window, true);
-    TaskRowsOf(w.Base()).RefreshSheetSelection();
+    w.Base().FindOrDefault<startup::TaskRecordsService>().RefreshSheetSelection();
 }
 
 void RemoveAllLinks(startup::EstimateWindowBase& window)

@@ -3,6 +3,7 @@
 
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/PriceChain.h"
+#include "startup/WindowServices.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
@@ -130,7 +131,7 @@ std::optional<double> StoreLeafPrice(PricingWindow& w, const TypedCell& cell, do
         tasks.setEntry(cell.taskRow, cell.col, taskText);
         text = ownFormula;
     }
-    w.ReadInformation(0);
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
     if (w.Base().GlobalPVIsWrong)
         startup::SetGlobalPVIsWrong(w.Base(), true);
     else

@@ -7,6 +7,7 @@
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/TypedPrices.h"
+#include "estimate/environment/EnvironmentView.h"
 #include "estimate/sheet/BlankRows.h"
 
 #include "estimatefile/EstimateOptions.h"
@@ -195,7 +196,7 @@ void EndScenarioDisplay(PricingWindow& w)
     tasks.setText(1, ColD, Text(5558));
     tasks.setText(2, ColD, QString());
     w.PricingOptions().TheActiveScenario.clear();
-    w.UpdateScenarioDefinedName();
+    w.Base().FindOrDefault<environment::EnvironmentContent>().UpdateScenarioDefinedName();
     w.Pricing().InternalQTIsOk = false;
 }
 
@@ -253,7 +254,7 @@ void StoreTaskSheetQuantity(PricingWindow& w, const TypedCell& cell, QString& te
 void RecordBordereauText(PricingWindow& w, int row)
 {
     QString bookmark = QStringLiteral("XXXCHECKXXX");
-    TaskRowsOf(w.Base()).X_RecInWPRMemo(row, bookmark);
+    w.Base().FindOrDefault<startup::TaskRecordsService>().X_RecInWPRMemo(row, bookmark);
 }
 
 // A description typed on the task sheet lives in B of the task's bordereau row.
@@ -317,7 +318,7 @@ void StoreBordereauQuantity(PricingWindow& w, const TypedCell& cell, QString& te
         return;
     StoreTaskField(w, "WPRQuantity", *quantity);
     w.PricingBook().sheet(TaskSheetNumber).setNumber(cell.taskRow, ColD, *quantity);
-    w.ReadInformation(0);
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
     startup::SetGlobalPVIsWrong(w.Base(), true);
 }
 
@@ -354,7 +355,7 @@ void StoreOnBordereau(PricingWindow& w, const TypedCell& cell, QString& text, in
     } else if (cell.col == ColC) {
         const QString unit = StoreTypedUnit(w, cell.taskRow, text);
         book.sheet(TaskSheetNumber).setText(cell.taskRow, ColC, unit);
-        w.ReadInformation(0);
+        w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
         text = formula;
     } else if (cell.col == ColD) {
         StoreBordereauQuantity(w, cell, text, number, empty);

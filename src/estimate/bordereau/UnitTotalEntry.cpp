@@ -6,6 +6,7 @@
 #include "estimate/bordereau/TypedPrices.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/minute/MinuteViewService.h"
+#include "startup/WindowServices.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
@@ -148,7 +149,7 @@ void ToggleUnitTotal(startup::EstimateWindowBase& window, bool toTotal)
     w.Pricing().InternalQTIsOk = false;
     bool fromCalcAll = false, optionQuantities = true;
     RecallInternalQuantities(window, fromCalcAll, optionQuantities);
-    w.ReadInformation(0);
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
     startup::EnableEstimateWindows(true);
     window.GiveFocusTOActiveControl();
 }
@@ -179,7 +180,7 @@ void ModeSelected(startup::EstimateWindowBase& window, qint16 item)
         ui::MsgBox(Text(2359), ui::vbCritical);
     else
         ui::MsgBox(Text(5380), ui::vbExclamation);
-    w.ReadInformation(0);
+    w.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
     window.GiveFocusTOActiveControl();
 }
 

@@ -95,7 +95,6 @@ public:
     virtual void SetActivatedTimePV() = 0;
     // Services of the minute and the task records.
     virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
-    virtual void ReadInformation(bool flag) = 0;
     // Column-definition sets: "CURRENTTONOM", "MINUTETOCURRENT", "NOMTOCURRENT".
     virtual void CopyColumnDefinitions(const QString& mode) = 0;
     // Records the estimate into the quotation management when it is set to

@@ -175,7 +175,7 @@ void RecalculationPass(CalcWindow& window)
         flags.MasterDoNotCalcTree = false;
         SetProgress(window, 100, 100);
         startup::SetGlobalPVIsWrong(window.Base(), g.DialogValue6 != -1 || msgErrorDisp);
-        window.ReadInformation(false);
+        window.Base().FindOrDefault<startup::TaskRecordsService>().ReadInformation(0);
         window.SetActivatedTimePV();
         LetPendingEventsRun();
     }();

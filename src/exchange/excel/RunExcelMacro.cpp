@@ -40,7 +40,7 @@ void MacroWarning(const QString& text, int title)
 }
 
 // The estimate back in the definition's view; in view N with its nomenclature settings.
-void RestoreMacroView(startup::EstimateWindowBase& window, MacroWindow& macroWindow, const MacroDefinition& d)
+void RestoreMacroView(startup::EstimateWindowBase& window, const MacroDefinition& d)
 {
     if (d.view == QLatin1String("N")) {
         window.MenuStrip(d.view);
@@ -61,8 +61,8 @@ void RestoreMacroView(startup::EstimateWindowBase& window, MacroWindow& macroWin
     } else if (d.view.size() == 1 && QStringLiteral("ABEM").contains(d.view)) {
         window.MenuStrip(d.view);
         QCoreApplication::processEvents();
-        if (window.GlobalPVIsWrong)
-            macroWindow.CalculGlobal();
+        if (auto* prices = window.Find<MacroRecalculation>(); prices && window.GlobalPVIsWrong)
+            prices->CalculGlobal();
     }
 }
 
@@ -132,14 +132,13 @@ void RunExcelMacro(int slot)
 {
     const QString view = startup::GetWhereAmIString();
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    auto* macroWindow = window ? window->Find<MacroWindow>() : nullptr;
-    if (view == QLatin1String("X") || view == QLatin1String("T") || !macroWindow)
+    if (view == QLatin1String("X") || view == QLatin1String("T") || !window || !window->Find<MacroMinute>())
         return;
     startup::EnableEstimateWindows(false);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
 
     const MacroDefinition d = ReadMacroDefinition(slot).value_or(MacroDefinition{});
-    RestoreMacroView(*window, *macroWindow, d);
+    RestoreMacroView(*window, d);
     startup::WaitSeconds(1);
     if (!MacroDefinitionUsable(d))
         return;

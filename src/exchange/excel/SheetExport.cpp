@@ -288,7 +288,7 @@ void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& 
 {
     failed = false;
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    const MacroWindow* columns = window ? window->Find<MacroWindow>() : nullptr;
+    const MacroMinute* columns = window ? window->Find<MacroMinute>() : nullptr;
     sheet::SheetView* minuteView = window ? window->F1Book1(2) : nullptr;
     if (!columns || !minuteView)
         return;
@@ -340,7 +340,6 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
         return false;
     }
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    auto* estimate = window ? window->Find<MacroWindow>() : nullptr;
     const QString view = startup::GetWhereAmIString();
     const bool minute = view == QLatin1String("M") || view == QLatin1String("N");
     if (minute && (!window || !window->FindOrDefault<startup::MinuteSelection>().SetTheMinuteRecordset(true)))
@@ -379,8 +378,8 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
                 } else {
                     CopyTaskSheetToBuffer(source, view == QLatin1String("B"), buffer);
                 }
-                if (estimate)
-                    estimate->PublishVariablesInto(buffer);
+                if (auto* environment = window ? window->Find<MacroEnvironment>() : nullptr)
+                    environment->PublishVariablesInto(buffer);
                 QString program;
                 std::optional<PrintNamesSetAside> setAside;
                 if (startup::LocateExcelInstallation(program) == QLatin1String("VS"))

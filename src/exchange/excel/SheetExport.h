@@ -36,7 +36,7 @@ void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& 
 // (when given) receives what went wrong for the caller's message.
 bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* failure = nullptr);
 
-// The environment workbook `environment` of `estimate`, trimmed of its empty rows and
+// The environment workbook `environment` of the window whose `sheets` these are, trimmed of its empty rows and
 // columns, written to the temporary folder's environment export file (with the Chinese
 // string table its current sheet only, as values) and opened in the office program. The
 // user is told when the old file cannot go or the new one cannot be written.

@@ -20,8 +20,7 @@
 namespace bordereau::test {
 
 class PricingEstimate : public startup::EstimateWindowBase,
-                        public PricingWindow,
-                        public PricingTaskRows {
+                        public PricingWindow {
 public:
     PricingEstimate()
     {
@@ -47,7 +46,6 @@ public:
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
     RowWriterSettings RowSettings() const override { return {}; }
     bool RowHeightsSetByHand() const override { return false; }
-    void ReadInformation(int) override {}
     void RealignRecordsets() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
@@ -70,22 +68,15 @@ public:
     void StartRepricing() override {}
     void StartAsianTimer() override {}
     void ShowBordereauCellInfo() override {}
-    void UpdateScenarioDefinedName() override {}
     void StartPriceDetails() override {}
     void ShowPriceDetailsLater() override {}
     void RecalculateCosts() override {}
-    void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
     LinkingState& Linking() override { return linking; }
     dao::Workspace& EstimateWorkspace() override { return workspace; }
-    void ForgetNomenclatureBranch() override {}
     void ShowLinkMarksLater(int, double) override {}
     bool ChooseLinkBranch(QString&, QString&) override { return false; }
-
-    // --- PricingTaskRows
-    void X_RecInWPRMemo(int, QString&) override {}
-    void RefreshSheetSelection() override {}
 
     // Makes the estimate; `prepare` may change its records before they are opened.
     void make(const std::vector<tasks::test::TaskSpec>& specs,

@@ -84,7 +84,6 @@ struct DriverWindow : QWidget, startup::EstimateWindowBase, CalcWindow {
     void WriteMultipleCoeffInTree() override { calls << "kind coefficients"; }
     void SetActivatedTimePV() override {}
     void MinuteRecalcTask(bool, bool) override { calls << "minute"; }
-    void ReadInformation(bool) override {}
     void CopyColumnDefinitions(const QString& mode) override { calls << mode; }
     void RecordToManagementIfAutomatic() override {}
 

@@ -22,13 +22,10 @@ using startup::Text;
 
 constexpr int DescriptionColumn = 5;
 
-struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow, startup::MinuteSelection {
+struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroMinute, startup::MinuteSelection {
     sheet::SheetView* F1Book1(int index) const override { return index == 2 ? minute : nullptr; }
     int GetTheColFromField(int slot) const override { return slot == 2 ? DescriptionColumn : -1; }
-    void CalculGlobal() override {}
     bool SetTheMinuteRecordset(bool) override { return true; }
-    void PublishVariablesInto(sheet::Workbook&) override {}
-    void XportToExcel() override {}
     sheet::SheetView* minute = new sheet::SheetView(const_cast<MinuteWindow*>(this));
 };
 
