@@ -111,19 +111,9 @@ bool PricingPart::SaveByFileCommand()
     return window_.SaveByFileCommand();
 }
 
-void PricingPart::ReadInformation(int mode)
-{
-    Tree().ReadInformation(mode);
-}
-
 void PricingPart::StartAsianTimer()
 {
     window_.StartAsianTimer();
-}
-
-void PricingPart::NeedAnEnvironRefresh(bool setMe)
-{
-    Environment().NeedAnEnvironRefresh(setMe);
 }
 
 void PricingPart::RecordToManagementIfAutomatic()

@@ -83,12 +83,9 @@ public:
     bool& RunningRecallFlag() override { return session_.RunningRecall; }
     bordereau::RowWriterSettings RowSettings() const override { return RowWriterSettingsOf(session_); }
     bool RowHeightsSetByHand() const override { return session_.SetRowManual; }
-    void ReadInformation(int mode) override;
     void RealignRecordsets() override { session_.AssignRecordsets(); }
     dao::Database EstimateDatabase() override { return session_.WPRObject; }
     void StartAsianTimer() override;
-    void NeedAnEnvironRefresh(bool setMe) override;
-    void ForgetNomenclatureBranch() override { session_.TheNomTreeSelector.clear(); }
 
     // --- prices
     sheet::Workbook* EnvironmentBook() override;
@@ -230,7 +227,6 @@ public:
     void FreezeCalculatedCoefficients() override;
     void WriteVariableInBordereau() override;
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
-    void ReadInformation(bool flag) override { ReadInformation(int(flag)); }
     void CopyColumnDefinitions(const QString& mode) override;
     void RecordToManagementIfAutomatic() override;
 

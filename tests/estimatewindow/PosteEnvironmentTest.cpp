@@ -316,7 +316,6 @@ public:
     void WriteMultipleCoeffInTree() override { prices_.WriteMultipleCoeffInTree(); }
     void SetActivatedTimePV() override { prices_.SetActivatedTimePV(); }
     void MinuteRecalcTask(bool fromRequest, bool typing) override { prices_.MinuteRecalcTask(fromRequest, typing); }
-    void ReadInformation(bool flag) override { prices_.ReadInformation(flag); }
     void CopyColumnDefinitions(const QString& mode) override { prices_.CopyColumnDefinitions(mode); }
     void RecordToManagementIfAutomatic() override { prices_.RecordToManagementIfAutomatic(); }
 
