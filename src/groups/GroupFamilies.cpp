@@ -10,37 +10,58 @@ namespace groups {
 
 namespace {
 
-struct TreeRow {
-    QString reference;
-    QString name;
-    bool family = false;
-};
-
-// The rows of one table in reference order. The references and row ids come
-// from the reference index alone; the names from one walk of the table, put in
+// One table's rows in reference order. The references and row ids come from
+// the reference index alone; the names from one walk of the table, put in
 // place by row id (a seek into the table per row costs several times more).
-std::vector<TreeRow> RowsByReference(const dao::Database& base, const QString& table)
-{
-    std::vector<qint64> ids;
-    std::vector<TreeRow> stored;
-    dao::RowReader walk =
-        base.ReadRows(QStringLiteral("SELECT rowid, GroupName, MasterGroupIndex FROM %1 ORDER BY rowid").arg(table));
-    while (walk.Next()) {
-        const QVariant index = walk.Value(2);
-        ids.push_back(walk.Value(0).toLongLong());
-        stored.push_back({QString(), walk.Text(1), index.isNull() || index.toInt() <= 0});
+class ReferenceWalk {
+public:
+    ReferenceWalk(const dao::Database& base, const QString& table)
+    {
+        dao::RowReader walk = base.ReadRows(
+            QStringLiteral("SELECT rowid, GroupName, MasterGroupIndex FROM %1 ORDER BY rowid").arg(table));
+        while (walk.Next()) {
+            const QVariant index = walk.Value(2);
+            ids_.push_back(walk.Value(0).toLongLong());
+            names_.push_back(walk.Text(1));
+            families_.push_back(index.isNull() || index.toInt() <= 0);
+        }
+        // Row ids without a gap are their own places.
+        dense_ = ids_.empty() || ids_.back() - ids_.front() + 1 == qint64(ids_.size());
+        ordered_ =
+            base.ReadRows(QStringLiteral("SELECT GroupReference, rowid FROM %1 ORDER BY GroupReference").arg(table));
+        next();
     }
-    std::vector<TreeRow> rows;
-    rows.reserve(stored.size());
-    dao::RowReader ordered =
-        base.ReadRows(QStringLiteral("SELECT GroupReference, rowid FROM %1 ORDER BY GroupReference").arg(table));
-    while (ordered.Next()) {
-        const auto id = std::lower_bound(ids.begin(), ids.end(), ordered.Value(1).toLongLong());
-        TreeRow& row = stored[std::size_t(id - ids.begin())];
-        rows.push_back({ordered.Text(0), std::move(row.name), row.family});
+
+    std::size_t size() const { return ids_.size(); }
+    bool atEnd() const { return atEnd_; }
+    const QString& reference() const { return reference_; }
+    const QString& name() const { return names_[place_]; }
+    bool family() const { return families_[place_] != 0; }
+
+    // A row another user added between the two walks has no name here: it is passed over.
+    void next()
+    {
+        while (!(atEnd_ = !ordered_.Next())) {
+            const qint64 id = ordered_.Value(1).toLongLong();
+            place_ = dense_ ? std::size_t(id - ids_.front())
+                            : std::size_t(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+            if (place_ < ids_.size() && ids_[place_] == id) {
+                reference_ = ordered_.Text(0);
+                return;
+            }
+        }
     }
-    return rows;
-}
+
+private:
+    std::vector<qint64> ids_; // ascending
+    std::vector<QString> names_;
+    std::vector<char> families_;
+    bool dense_ = true;
+    dao::RowReader ordered_;
+    bool atEnd_ = true;
+    QString reference_;
+    std::size_t place_ = 0;
+};
 
 } // namespace
 
@@ -48,17 +69,16 @@ articles::FamiliesTree BuildGroupFamiliesTree(const dao::Database& base)
 {
     articles::FamiliesTree tree;
     articles::FamilyNodePlacer placer(tree);
-    const std::vector<TreeRow> families = RowsByReference(base, QStringLiteral("TreeGroupsTable"));
-    const std::vector<TreeRow> groups = RowsByReference(base, QStringLiteral("Groups"));
+    ReferenceWalk families(base, QStringLiteral("TreeGroupsTable"));
+    ReferenceWalk groups(base, QStringLiteral("Groups"));
     tree.nodes.reserve(families.size() + groups.size());
     // Both in reference order: merged, a family before a group of the same reference.
-    std::size_t f = 0, g = 0;
-    while (f < families.size() || g < groups.size()) {
+    while (!families.atEnd() || !groups.atEnd()) {
         const bool takeFamily =
-            g == groups.size() ||
-            (f < families.size() && dao::CompareText(families[f].reference, groups[g].reference) <= 0);
-        const TreeRow& row = takeFamily ? families[f++] : groups[g++];
-        placer.add(row.reference, row.name, !row.family);
+            groups.atEnd() || (!families.atEnd() && dao::CompareText(families.reference(), groups.reference()) <= 0);
+        ReferenceWalk& row = takeFamily ? families : groups;
+        placer.add(row.reference(), row.name(), !row.family());
+        row.next();
     }
     return tree;
 }

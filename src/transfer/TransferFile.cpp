@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace transfer {
@@ -51,7 +52,10 @@ QString TransferNumberText(double value)
 {
     if (!std::isfinite(value))
         value = 0;
-    QString text = QLocale::c().toString(value, 'f', 10);
+    // Ten decimals, rounded as the C locale writes them, whatever the user's locale.
+    char digits[400];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 10).ptr;
+    QString text = QString::fromLatin1(digits, end - digits);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))

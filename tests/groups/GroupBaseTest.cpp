@@ -105,6 +105,35 @@ TEST_F(GroupBase, FamiliesNestByReferencePrefixAndGroupsNeverHoldChildren)
     EXPECT_EQ(SplitNodeText(QStringLiteral("[] Sans code")).name, "Sans code");
 }
 
+// Rows stored out of reference order each keep their own name, whether their row ids
+// follow each other or a deleted row left a gap.
+TEST_F(GroupBase, EachNodeOfTheTreeTakesTheNameOfItsOwnRow)
+{
+    for (const bool gap : {false, true}) {
+        SCOPED_TRACE(gap);
+        const QString path = MakeGroupBase(2, QStringLiteral("Order%1.grp").arg(gap),
+                                           {{"ZÉRO", "C3", "U", 0, 1001, false},
+                                            {"PERDU", "B0", "U", 0, 1002, false},
+                                            {"UN", "A1", "U", 0, 1003, false},
+                                            {"DEUX", "B2", "U", 0, 1004, false}},
+                                           {{"B", "BÂTI"}, {"A", "ALPHA"}});
+        if (gap) {
+            dao::Database base = OpenForWrite(path);
+            base.Execute(QStringLiteral("DELETE FROM Groups WHERE GroupReference = 'B0'"));
+            base.Close();
+        }
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
+        const articles::FamiliesTree tree = BuildGroupFamiliesTree(base);
+        base.Close();
+        QStringList texts;
+        for (const articles::FamilyNode& node : tree.nodes)
+            texts << node.text;
+        EXPECT_EQ(texts,
+                  gap ? QStringList({"[A] Alpha", "[A1] Un", "[B] Bâti", "[B2] Deux", "[C3] Zéro"})
+                      : QStringList({"[A] Alpha", "[A1] Un", "[B] Bâti", "[B0] Perdu", "[B2] Deux", "[C3] Zéro"}));
+    }
+}
+
 TEST(GroupFamiliesTree, NodeKeysPassFiveDigitsAndTextsTakeTheTrimmedCodeAndProperCaseLabel)
 {
     articles::FamiliesTree tree;

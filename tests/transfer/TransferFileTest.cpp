@@ -81,6 +81,12 @@ TEST(TransferFile, NumbersUseTheSystemSeparatorWithABlankForTheSign)
         {",", 1234567.125, " 1234567,125 "},
         {".", 1e-7, " 0.0000001 "},
         {".", std::nan(""), " 0 "},
+        // Ten decimals at most, the last one rounded; a value rounding to nothing is 0.
+        {".", 2.0 / 3, " 0.6666666667 "},
+        {".", 5e-11, " 0.0000000001 "},
+        {".", -1e-11, " 0 "},
+        {",", 123456789.987654321, " 123456789,9876543283 "},
+        {".", 1e20, " 100000000000000000000 "},
     };
     for (const Case& c : cases) {
         startup::G().DecimalSeparator = QString::fromLatin1(c.separator);

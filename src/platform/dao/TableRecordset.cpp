@@ -62,6 +62,7 @@ public:
         if (walkOnRow_ && onRow_ && !keyKnown_)
             captureKey(walk_.get(), true);
         walk_.release();
+        previous_.release();
         fetched_.release();
         pending_.clear();
         walkOnRow_ = false;
@@ -374,7 +375,9 @@ private:
 
     void startPlan(bool forward, std::vector<Segment> plan, std::vector<Stored> key)
     {
-        walk_.release();
+        // The statement of the last plan lives on until the new one has stepped, so that a
+        // run of seeks takes one read transaction instead of one each.
+        previous_ = std::move(walk_);
         if (selectionChanged_)
             select();
         walkOnRow_ = false;
@@ -386,6 +389,13 @@ private:
 
     // Steps to the next record of the plan; false when it has none left.
     bool advance()
+    {
+        const bool found = stepPlan();
+        previous_.release();
+        return found;
+    }
+
+    bool stepPlan()
     {
         Connection& c = conn();
         for (;;) {
@@ -559,6 +569,7 @@ private:
     quint64 keyVersion_ = 0; // data version at which the current record had key_
 
     Stmt walk_;
+    Stmt previous_; // the last plan's statement, until the next plan has stepped
     bool forward_ = true;
     bool walkOnRow_ = false;
     std::vector<Segment> pending_;
