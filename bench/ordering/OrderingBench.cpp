@@ -2,7 +2,8 @@
 // tasks of 20 lines: supplies of 500 articles from 40 suppliers, a text line and a group
 // line in every task), against a raw SQLite insert of the same rows into the same store:
 // text columns in the databases' text collation, the first sort order's index made once
-// the rows are in, as the build makes it. Prints both times, their ratio and the bar as
+// the rows are in, as the build makes it. Each runs five times, in turn with the other;
+// the bar takes the medians. Prints both times, their ratio and the bar as
 // "BAR <what>: <value> <= <limit>".
 #include "database/EstimateDatabase.h"
 #include "ordering/OrderGrid.h"
@@ -30,6 +31,7 @@ constexpr int kEstimates = 10;
 constexpr int kTasks = 5000;
 constexpr int kLinesPerTask = 20;
 constexpr double kBarRatio = 3;
+constexpr int kRounds = 5;
 
 QString Key(int task)
 {
@@ -175,20 +177,17 @@ class BarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         const Data& data = TheData();
+        const double build = medianSeconds("OrderingBuild");
+        const double raw = medianSeconds("RawInsert");
         std::printf("\nOrdering database of %d estimates of %d minute lines: %lld lines appended in %.2f s; "
-                    "raw SQLite insert of the same rows: %.2f s\n",
-                    kEstimates, kTasks * kLinesPerTask, static_cast<long long>(data.appended),
-                    seconds("OrderingBuild"), seconds("RawInsert"));
-        if (ran("RawInsert") && ran("OrderingBuild"))
-            std::printf("BAR ordering build / raw sqlite3 insert: %.2f <= %.0f\n",
-                        seconds("OrderingBuild") / seconds("RawInsert"), kBarRatio);
+                    "raw SQLite insert of the same rows: %.2f s (medians of %d)\n",
+                    kEstimates, kTasks * kLinesPerTask, static_cast<long long>(data.appended), build, raw, kRounds);
+        if (build > 0 && raw > 0)
+            std::printf("BAR ordering build / raw sqlite3 insert (medians): %.2f <= %.0f\n", build / raw, kBarRatio);
     }
 };
 
 } // namespace
-
-BENCHMARK(OrderingBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -198,6 +197,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     startup::ReadLanguageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/TRResFR.dll"));
     TheData();
+    // The build first: the raw insert writes the rows it appended.
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("OrderingBuild", OrderingBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("RawInsert", RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

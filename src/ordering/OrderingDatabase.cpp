@@ -194,27 +194,27 @@ public:
             if (tasks(1).Value().toInt() == 0)
                 continue;
             const QVariant quantity = tasks(2).Value();
-            dao::Recordset minute = estimate.OpenRecordset(lines, {key}, dao::dbOpenSnapshot);
-            if (minute.EOF_() || minute(LineNumberField).Value().toInt() != 0)
+            dao::RowReader minute = estimate.ReadRows(lines, {key});
+            if (!minute.Next() || minute.Value(LineNumberField).toInt() != 0)
                 continue;
             if (atTask)
                 atTask();
-            minute.MoveNext();
-            if (minute.EOF_() || minute(LineNumberField).Value().toInt() != 1)
+            if (!minute.Next() || minute.Value(LineNumberField).toInt() != 1)
                 continue;
-            for (; !minute.EOF_(); minute.MoveNext())
+            do
                 TakeLine(minute, quantity);
+            while (minute.Next());
         }
         return appended_;
     }
 
 private:
-    void TakeLine(const dao::Recordset& line, const QVariant& taskQuantity)
+    void TakeLine(const dao::RowReader& line, const QVariant& taskQuantity)
     {
-        const QVariant family = line(FamillyField).Value();
-        if (NumberOf(line(QuantityField).Value()) == 0) {
+        const QVariant family = line.Value(FamillyField);
+        if (NumberOf(line.Value(QuantityField)) == 0) {
             if (HasFamilyLabel(family, GroupTextFamilyText)) {
-                const QString text = line(DescriptionField).Value().toString();
+                const QString text = line.Text(DescriptionField);
                 if (collected_.size() < CollectedTextCount)
                     collected_.push_back(text);
                 else
@@ -224,7 +224,7 @@ private:
             }
             return;
         }
-        const QVariant forced = line(ForcedSellingPrice).Value();
+        const QVariant forced = line.Value(ForcedSellingPrice);
         const bool taken = mode_ == OrderMode::AllLines ||
                            (HasForcedPrice(forced) && (mode_ == OrderMode::AllForced || IsGroupFamily(family)));
         if (taken)
@@ -232,19 +232,19 @@ private:
         collected_.clear();
     }
 
-    void Append(const dao::Recordset& line, const QVariant& taskQuantity)
+    void Append(const dao::RowReader& line, const QVariant& taskQuantity)
     {
         QVariantList r(OrderFieldCount);
         for (int field = 0; field < MinuteFieldsRead; ++field)
-            r[field] = line(field).Value();
-        const QVariant forced = line(ForcedSellingPrice).Value();
+            r[field] = line.Value(field);
+        const QVariant forced = line.Value(ForcedSellingPrice);
         const double forcedPrice = NumberOf(forced);
         if (forcedPrice == -1)
             r[PriceSellPerUnitField] = 0.0;
         else if (forcedPrice != 0)
             r[PriceSellPerUnitField] = forced;
         else
-            r[PriceSellPerUnitField] = line(CalculatedSellingPrice).Value();
+            r[PriceSellPerUnitField] = line.Value(CalculatedSellingPrice);
 
         for (const auto& [field, blank] : {std::pair{DescriptionField, BlankReferenceText},
                                            {ReferenceField, BlankReferenceText},

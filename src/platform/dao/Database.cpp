@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace dao::detail {
 
 void DatabaseImpl::close()
@@ -41,6 +44,20 @@ bool IsQuery(const QString& source)
 {
     const QString start = source.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toUpper();
     return start == u"SELECT" || start == u"WITH" || start == u"VALUES";
+}
+
+// A statement that writes rows only (its first word INSERT, UPDATE, DELETE, REPLACE,
+// or WITH before one of them), which cannot change the schema.
+bool WritesRowsOnly(QByteArrayView sql)
+{
+    const QByteArrayView start = sql.trimmed();
+    const qsizetype end =
+        std::find_if(start.begin(), start.end(), [](char c) { return !std::isalpha(uchar(c)); }) - start.begin();
+    const QByteArrayView word = start.first(end);
+    for (const char* rowsOnly : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"})
+        if (word.compare(rowsOnly, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -120,7 +137,8 @@ Recordset Database::OpenRecordset(const QString& source, const QVariantList& par
 qint64 Database::Execute(const QString& sql, const QVariantList& parameters, int) const
 {
     Connection& c = impl().conn();
-    Stmt statement = c.prepare(sql.toUtf8());
+    const QByteArray text = sql.toUtf8();
+    Stmt statement = c.prepare(text);
     const int expected = sqlite3_bind_parameter_count(statement.get());
     if (expected > parameters.size())
         Fail(3061, {QString::number(expected - parameters.size())});
@@ -148,7 +166,8 @@ qint64 Database::Execute(const QString& sql, const QVariantList& parameters, int
     const qint64 affected = sqlite3_total_changes64(c.handle()) - before;
     if (writes) {
         c.afterWrite();
-        c.checkSchema();
+        if (!WritesRowsOnly(text))
+            c.checkSchema();
     }
     impl().recordsAffected = affected;
     return affected;
