@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace sheet {
 
@@ -19,6 +20,51 @@ Value Fail(CellError e)
 {
     return Value::error(e);
 }
+
+// The digits of a normal number from its shortest form that reads back as the same number,
+// when it has 15 digits at most: a rounding to 15 digits gives those (the number lies nearer
+// that form than half a unit of the 15th digit), laid out as "%.15g" does. Null when the
+// shortest form takes more digits.
+char* ShortDigits(double number, char* to)
+{
+    char shortest[NumberDigitsRoom];
+    char* const end = std::to_chars(shortest, shortest + NumberDigitsRoom, number, std::chars_format::scientific).ptr;
+    char* const e = std::find(shortest, end, 'e');
+    const char* p = shortest;
+    char* out = to;
+    if (*p == '-')
+        *out++ = *p++;
+    char digits[15];
+    int count = 0;
+    for (; p < e; ++p)
+        if (*p != '.') {
+            if (count == 15)
+                return nullptr;
+            digits[count++] = *p;
+        }
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    if (exponent < -4 || exponent >= 15) {
+        // 1.5e+20 -> 1.5E+20, written as the shortest form is with at least two exponent digits
+        out = std::copy(shortest, e, to);
+        *out++ = 'E';
+        return std::copy(e + 1, end, out);
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        return std::copy(digits, digits + count, out);
+    }
+    for (int i = 0; i <= exponent; ++i)
+        *out++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *out++ = '.';
+        out = std::copy(digits + exponent + 1, digits + count, out);
+    }
+    return out;
+}
+
 } // namespace
 
 char* NumberDigits(double number, char* to)
@@ -27,6 +73,9 @@ char* NumberDigits(double number, char* to)
         *to = '0';
         return to + 1;
     }
+    if (std::fabs(number) >= std::numeric_limits<double>::min())
+        if (char* const end = ShortDigits(number, to))
+            return end;
     char* const end = std::to_chars(to, to + NumberDigitsRoom, number, std::chars_format::general, 15).ptr;
     char* const e = std::find(to, end, 'e');
     if (e == end)
@@ -368,8 +417,7 @@ Operand Evaluator::elementwise(const Node& n)
                 else if (!v)
                     out->values.push_back(Fail(e));
                 else
-                    out->values.push_back(
-                        Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
+                    out->values.push_back(Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
             } else {
                 out->values.push_back(binary(n.op, x, pick(*mb, r, c)));
             }

@@ -76,7 +76,12 @@ private:
             char* const end = NumberDigits(v.asNumber(), digits);
             if (pointByte_ != '.')
                 std::replace(digits, end, '.', pointByte_);
-            append(QByteArrayView(digits, end - digits), false);
+            // of digits, signs, 'E' and the decimal separator, only the last may need quotes
+            const QByteArrayView field(digits, end - digits);
+            if (separator_.size() == 1 && separator_[0] == pointByte_ && field.contains(pointByte_))
+                append(field, true);
+            else
+                out_.append(field);
             return;
         }
         const QString text = Evaluator::ToText(v, settings_);
