@@ -21,34 +21,60 @@ Value Fail(CellError e)
     return Value::error(e);
 }
 
-// The digits of a normal number from its shortest form that reads back as the same number,
-// when it has 15 digits at most: a rounding to 15 digits gives those (the number lies nearer
-// that form than half a unit of the 15th digit), laid out as "%.15g" does. Null when the
-// shortest form takes more digits.
+// The digits of a normal number rounded to 15 from its shortest form that reads back as the same
+// number, laid out as "%.15g" does; null when that form cannot tell the rounding. The number lies
+// within 1.2 units of that form's 16th digit: a form of 15 digits or fewer is the rounding itself,
+// and one of 16 or 17 rounds as the number does unless its digits past the 15th are near a half.
 char* ShortDigits(double number, char* to)
 {
     char shortest[NumberDigitsRoom];
     char* const end = std::to_chars(shortest, shortest + NumberDigitsRoom, number, std::chars_format::scientific).ptr;
     char* const e = std::find(shortest, end, 'e');
-    const char* p = shortest;
-    char* out = to;
-    if (*p == '-')
-        *out++ = *p++;
-    char digits[15];
+    char digits[17];
     int count = 0;
-    for (; p < e; ++p)
-        if (*p != '.') {
-            if (count == 15)
-                return nullptr;
+    for (const char* p = shortest; p < e; ++p)
+        if (*p >= '0' && *p <= '9')
             digits[count++] = *p;
-        }
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    if (count > 15) {
+        // the digits past the 15th in hundredths of its unit
+        const int past = (digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0);
+        if (past > 37 && past < 63)
+            return nullptr;
+        count = 15;
+        if (past >= 63) {
+            int i = count - 1;
+            for (; i >= 0 && digits[i] == '9'; --i)
+                digits[i] = '0';
+            if (i >= 0)
+                ++digits[i];
+            else {
+                digits[0] = '1';
+                ++exponent;
+            }
+        }
+        while (count > 1 && digits[count - 1] == '0')
+            --count;
+    }
+    char* out = to;
+    if (number < 0)
+        *out++ = '-';
     if (exponent < -4 || exponent >= 15) {
-        // 1.5e+20 -> 1.5E+20, written as the shortest form is with at least two exponent digits
-        out = std::copy(shortest, e, to);
+        // 1.5E+20: an exponent of two digits at least
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            out = std::copy(digits + 1, digits + count, out);
+        }
         *out++ = 'E';
-        return std::copy(e + 1, end, out);
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude >= 100)
+            *out++ = char('0' + magnitude / 100);
+        *out++ = char('0' + magnitude / 10 % 10);
+        *out++ = char('0' + magnitude % 10);
+        return out;
     }
     if (exponent < 0) {
         *out++ = '0';
