@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace sheet {
@@ -19,6 +21,37 @@ const Value kEmpty{};
 Value Fail(CellError e)
 {
     return Value::error(e);
+}
+
+// The digits of a number that is n / 10^k as a division gives it, n of 15 digits at most and k
+// up to 4 (most numbers of a sheet): that decimal rounds to the number and back, so it is its
+// rounding to 15 digits. Null for any other number.
+char* FewDecimals(double number, char* to)
+{
+    static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+    for (int k = 0; k < int(std::size(kScales)); ++k) {
+        const double scaled = std::round(number * kScales[k]);
+        if (std::fabs(scaled) >= 1e15)
+            return nullptr;
+        if (scaled / kScales[k] != number)
+            continue;
+        // its digits from the last, with a zero before the point at least
+        char digits[20];
+        int count = 0;
+        for (auto n = std::uint64_t(std::fabs(scaled)); n > 0 || count <= k; n /= 10)
+            digits[count++] = char('0' + n % 10);
+        char* out = to;
+        if (number < 0)
+            *out++ = '-';
+        while (count > k)
+            *out++ = digits[--count];
+        if (k > 0)
+            *out++ = '.';
+        while (count > 0)
+            *out++ = digits[--count];
+        return out;
+    }
+    return nullptr;
 }
 
 // The digits of a normal number rounded to 15 from its shortest form that reads back as the same
@@ -99,6 +132,8 @@ char* NumberDigits(double number, char* to)
         *to = '0';
         return to + 1;
     }
+    if (char* const end = FewDecimals(number, to))
+        return end;
     if (std::fabs(number) >= std::numeric_limits<double>::min())
         if (char* const end = ShortDigits(number, to))
             return end;

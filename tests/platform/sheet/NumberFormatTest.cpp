@@ -4,6 +4,7 @@
 #include "platform/sheet/NumberFormat.h"
 
 #include <charconv>
+#include <cmath>
 #include <random>
 
 #include <limits>
@@ -140,6 +141,11 @@ TEST(NumberFormatTest, NumberTextsAreTheRoundingToFifteenDigits)
         const QString text = QString::number(random() % 100000000000000000ull).left(digits) + QStringLiteral("e") +
                              QString::number(scale);
         numbers.push_back((i % 2 ? -1 : 1) * text.toDouble());
+    }
+    // whole numbers of 1 to 16 digits divided by 1 to 100,000, as sheets hold amounts
+    for (int i = 0; i < 20000; ++i) {
+        const double whole = double(1 + random() % std::uint64_t(std::pow(10, 1 + int(random() % 16))));
+        numbers.push_back((i % 2 ? -1 : 1) * whole / std::pow(10, int(random() % 6)));
     }
     for (const double x : numbers)
         ASSERT_EQ(NumberToText(x, st), expected(x)) << x;
