@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 
 namespace sheet {
 
@@ -19,6 +22,108 @@ Value Fail(CellError e)
 {
     return Value::error(e);
 }
+
+// The digits of a number that is n / 10^k as a division gives it, n of 15 digits at most and k
+// up to 4 (most numbers of a sheet): that decimal rounds to the number and back, so it is its
+// rounding to 15 digits. Null for any other number.
+char* FewDecimals(double number, char* to)
+{
+    static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+    for (int k = 0; k < int(std::size(kScales)); ++k) {
+        const double scaled = std::round(number * kScales[k]);
+        if (std::fabs(scaled) >= 1e15)
+            return nullptr;
+        if (scaled / kScales[k] != number)
+            continue;
+        // its digits from the last, with a zero before the point at least
+        char digits[20];
+        int count = 0;
+        for (auto n = std::uint64_t(std::fabs(scaled)); n > 0 || count <= k; n /= 10)
+            digits[count++] = char('0' + n % 10);
+        char* out = to;
+        if (number < 0)
+            *out++ = '-';
+        while (count > k)
+            *out++ = digits[--count];
+        if (k > 0)
+            *out++ = '.';
+        while (count > 0)
+            *out++ = digits[--count];
+        return out;
+    }
+    return nullptr;
+}
+
+// The digits of a normal number rounded to 15 from its shortest form that reads back as the same
+// number, laid out as "%.15g" does; null when that form cannot tell the rounding. The number lies
+// within 1.2 units of that form's 16th digit: a form of 15 digits or fewer is the rounding itself,
+// and one of 16 or 17 rounds as the number does unless its digits past the 15th are near a half.
+char* ShortDigits(double number, char* to)
+{
+    char shortest[NumberDigitsRoom];
+    char* const end = std::to_chars(shortest, shortest + NumberDigitsRoom, number, std::chars_format::scientific).ptr;
+    char* const e = std::find(shortest, end, 'e');
+    char digits[17];
+    int count = 0;
+    for (const char* p = shortest; p < e; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    if (count > 15) {
+        // the digits past the 15th in hundredths of its unit
+        const int past = (digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0);
+        if (past > 37 && past < 63)
+            return nullptr;
+        count = 15;
+        if (past >= 63) {
+            int i = count - 1;
+            for (; i >= 0 && digits[i] == '9'; --i)
+                digits[i] = '0';
+            if (i >= 0)
+                ++digits[i];
+            else {
+                digits[0] = '1';
+                ++exponent;
+            }
+        }
+        while (count > 1 && digits[count - 1] == '0')
+            --count;
+    }
+    char* out = to;
+    if (number < 0)
+        *out++ = '-';
+    if (exponent < -4 || exponent >= 15) {
+        // 1.5E+20: an exponent of two digits at least
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            out = std::copy(digits + 1, digits + count, out);
+        }
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude >= 100)
+            *out++ = char('0' + magnitude / 100);
+        *out++ = char('0' + magnitude / 10 % 10);
+        *out++ = char('0' + magnitude % 10);
+        return out;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        return std::copy(digits, digits + count, out);
+    }
+    for (int i = 0; i <= exponent; ++i)
+        *out++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *out++ = '.';
+        out = std::copy(digits + exponent + 1, digits + count, out);
+    }
+    return out;
+}
+
 } // namespace
 
 char* NumberDigits(double number, char* to)
@@ -27,6 +132,11 @@ char* NumberDigits(double number, char* to)
         *to = '0';
         return to + 1;
     }
+    if (char* const end = FewDecimals(number, to))
+        return end;
+    if (std::fabs(number) >= std::numeric_limits<double>::min())
+        if (char* const end = ShortDigits(number, to))
+            return end;
     char* const end = std::to_chars(to, to + NumberDigitsRoom, number, std::chars_format::general, 15).ptr;
     char* const e = std::find(to, end, 'e');
     if (e == end)
@@ -368,8 +478,7 @@ Operand Evaluator::elementwise(const Node& n)
                 else if (!v)
                     out->values.push_back(Fail(e));
                 else
-                    out->values.push_back(
-                        Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
+                    out->values.push_back(Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
             } else {
                 out->values.push_back(binary(n.op, x, pick(*mb, r, c)));
             }

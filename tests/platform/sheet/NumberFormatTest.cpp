@@ -1,6 +1,11 @@
 #include "SheetTestSupport.h"
 
+#include "platform/sheet/Evaluator.h"
 #include "platform/sheet/NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <random>
 
 #include <limits>
 
@@ -94,6 +99,56 @@ TEST(NumberFormatTest, NumbersAsTheSpreadsheetShowsThem)
     for (const FormatCase& c : cases)
         EXPECT_EQ(FormatValue(Value::number(c.value), QString::fromUtf8(c.format), st).text, QString::fromUtf8(c.text))
             << c.value << " with " << c.format;
+}
+
+// A number's text in formulas and raw exports: its exact rounding to 15 digits ("%.15g"),
+// whether its shortest form has 15 digits or fewer or more.
+TEST(NumberFormatTest, NumberTextsAreTheRoundingToFifteenDigits)
+{
+    const FormatSettings st;
+    const auto expected = [](double x) {
+        char text[64];
+        const char* const end = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 15).ptr;
+        return QString::fromLatin1(text, end - text).toUpper();
+    };
+    std::vector<double> numbers = {1e15,
+                                   1e15 - 1,
+                                   999999999999999.0,
+                                   99999999999999.95,
+                                   999999999999999.5,
+                                   1e14 + 0.5,
+                                   1e-4,
+                                   1e-5,
+                                   0.000123456789012345,
+                                   0.1 + 0.2,
+                                   1.0 / 3,
+                                   -2.0 / 3,
+                                   100,
+                                   -1234.5,
+                                   33.33,
+                                   123456789012345678.0,
+                                   std::numeric_limits<double>::min(),
+                                   -std::numeric_limits<double>::min(),
+                                   std::numeric_limits<double>::denorm_min(),
+                                   std::numeric_limits<double>::max(),
+                                   1e300,
+                                   1.5e-300};
+    // numbers of 1 to 17 digits at every scale, read from their decimal text
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 17);
+        const int scale = int(random() % 80) - 40;
+        const QString text = QString::number(random() % 100000000000000000ull).left(digits) + QStringLiteral("e") +
+                             QString::number(scale);
+        numbers.push_back((i % 2 ? -1 : 1) * text.toDouble());
+    }
+    // whole numbers of 1 to 16 digits divided by 1 to 100,000, as sheets hold amounts
+    for (int i = 0; i < 20000; ++i) {
+        const double whole = double(1 + random() % std::uint64_t(std::pow(10, 1 + int(random() % 16))));
+        numbers.push_back((i % 2 ? -1 : 1) * whole / std::pow(10, int(random() % 6)));
+    }
+    for (const double x : numbers)
+        ASSERT_EQ(NumberToText(x, st), expected(x)) << x;
 }
 
 TEST(NumberFormatTest, TextsBooleansErrorsAndColours)

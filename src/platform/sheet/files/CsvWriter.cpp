@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace sheet {
 
@@ -20,7 +21,7 @@ namespace {
 class DelimitedLines {
 public:
     DelimitedLines(const Sheet& sheet, QChar separator, bool asShown, QByteArrayView lineEnd,
-                   std::function<void(const QByteArray&)> flush)
+                   std::function<void(QByteArrayView)> flush)
         : sheet_(sheet), settings_(sheet.workbook().formatSettings()), separator_(QString(separator).toUtf8()),
           asShown_(asShown), lineEnd_(lineEnd), flush_(std::move(flush))
     {
@@ -38,7 +39,7 @@ public:
         sheet_.visitCells(range, [&](int r, const Cell& cell) {
             endRows(r);
             for (; col_ < cell.col; ++col_)
-                out_.append(separator_);
+                put(separator_);
             field(r, cell);
         });
         endRows(range.row2 + 1);
@@ -54,8 +55,8 @@ private:
     {
         for (; row_ < untilRow; ++row_, col_ = range_.col1) {
             for (; col_ < range_.col2; ++col_)
-                out_.append(separator_);
-            out_.append(lineEnd_);
+                put(separator_);
+            put(lineEnd_);
             if (out_.size() >= kFlushBytes) {
                 flush_(out_);
                 out_.clear();
@@ -76,7 +77,12 @@ private:
             char* const end = NumberDigits(v.asNumber(), digits);
             if (pointByte_ != '.')
                 std::replace(digits, end, '.', pointByte_);
-            append(QByteArrayView(digits, end - digits), false);
+            // of digits, signs, 'E' and the decimal separator, only the last may need quotes
+            const QByteArrayView field(digits, end - digits);
+            if (separator_.size() == 1 && separator_[0] == pointByte_ && field.contains(pointByte_))
+                append(field, true);
+            else
+                put(field);
             return;
         }
         const QString text = Evaluator::ToText(v, settings_);
@@ -91,7 +97,7 @@ private:
     {
         quote = quote || text.contains(separator_) || text.contains('"') || text.contains('\n') || text.contains('\r');
         if (!quote) {
-            out_.append(text);
+            put(text);
             return;
         }
         out_ += '"';
@@ -103,14 +109,16 @@ private:
         out_ += '"';
     }
 
+    void put(QByteArrayView text) { out_.append(text.data(), size_t(text.size())); }
+
     const Sheet& sheet_;
     const FormatSettings& settings_;
     const QByteArray separator_;
     const bool asShown_;
     const QByteArrayView lineEnd_;
-    const std::function<void(const QByteArray&)> flush_;
+    const std::function<void(QByteArrayView)> flush_;
     char pointByte_ = 0; // the decimal separator when it is one byte
-    QByteArray out_;
+    std::string out_;    // cheaper to append to than a QByteArray
     Range range_;
     int row_ = 0;
     int col_ = 0;
@@ -121,7 +129,7 @@ private:
 QString DelimitedText(const Sheet& sheet, const Range& range, QChar separator)
 {
     QByteArray text;
-    DelimitedLines(sheet, separator, true, "\n", [&](const QByteArray& lines) { text += lines; }).write(range);
+    DelimitedLines(sheet, separator, true, "\n", [&](QByteArrayView lines) { text.append(lines); }).write(range);
     return QString::fromUtf8(text);
 }
 
@@ -135,8 +143,8 @@ void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& o
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     file.write("\xEF\xBB\xBF");
     if (sheet.lastRow() > 0)
-        DelimitedLines(sheet, separator, options.asShown, "\r\n", [&](const QByteArray& lines) {
-            file.write(lines);
+        DelimitedLines(sheet, separator, options.asShown, "\r\n", [&](QByteArrayView lines) {
+            file.write(lines.data(), lines.size());
         }).write(Range{1, 1, sheet.lastRow(), sheet.lastCol()});
     if (!file.commit())
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
