@@ -830,18 +830,12 @@ private:
         throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: malformed cell data").arg(sheet_.name()));
     }
 
-    // Where the character next stands from `from`; -1 when nowhere. Looked for by hand over the
-    // first bytes, where it nearly always stands (tags follow each other, values are short).
+    // Where the character next stands from `from`; -1 when nowhere.
     qsizetype find(char c, qsizetype from) const
     {
-        constexpr qsizetype kNear = 16;
-        const qsizetype near = std::min(xml_.size(), from + kNear);
-        for (qsizetype i = from; i < near; ++i)
-            if (xml_[i] == c)
-                return i;
-        if (near >= xml_.size())
+        if (from >= xml_.size())
             return -1;
-        const void* at = std::memchr(xml_.data() + near, c, size_t(xml_.size() - near));
+        const void* at = std::memchr(xml_.data() + from, c, size_t(xml_.size() - from));
         return at ? static_cast<const char*>(at) - xml_.data() : -1;
     }
 
@@ -918,9 +912,7 @@ private:
 
     std::uint32_t format(const XmlAttrs& attrs) const
     {
-        bool styled = false;
-        const QByteArrayView style = attrs.value("s", &styled);
-        const size_t s = styled ? style.toUInt() : 0; // most cells have none
+        const size_t s = attrs.value("s").toUInt();
         return s < styles_.xf.size() ? styles_.xf[s] : 0;
     }
 
