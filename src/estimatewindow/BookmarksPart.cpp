@@ -50,9 +50,9 @@ void FillViewDownToLastRow(sheet::Sheet& sheet, int height)
 
 } // namespace
 
-BookmarksPart::BookmarksPart(EstimateSession& session, BookmarksHost& host, calc::MinuteSheetHost& minuteSheet,
+BookmarksPart::BookmarksPart(EstimateSession& session, calc::MinuteSheetHost& minuteSheet,
                              QWidget* frame)
-    : QObject(frame), Timer12(this), session_(session), host_(host), minuteSheet_(minuteSheet), frame_(frame)
+    : QObject(frame), Timer12(this), session_(session), minuteSheet_(minuteSheet), frame_(frame)
 {
 }
 

@@ -24,15 +24,9 @@ struct MinutePosition;
 
 namespace estimatewindow {
 
-// What the bookmarks call of the rest of the window.
-class BookmarksHost {
-public:
-    virtual ~BookmarksHost() = default;
-};
-
 class BookmarksPart : public QObject, public tasks::BookmarkHost, public tasks::BookmarkCommands {
 public:
-    BookmarksPart(EstimateSession& session, BookmarksHost& host, calc::MinuteSheetHost& minuteSheet, QWidget* frame);
+    BookmarksPart(EstimateSession& session, calc::MinuteSheetHost& minuteSheet, QWidget* frame);
 
     void ConnectBookmarks();
     void AddBookmark() override;
@@ -59,7 +53,6 @@ public:
 
 private:
     EstimateSession& session_;
-    BookmarksHost& host_;
     calc::MinuteSheetHost& minuteSheet_;
     QWidget* frame_;
     int TheBMKToReach = 0; // the entry chosen in the toolbar box, reached by Timer12

@@ -65,9 +65,9 @@ namespace estimatewindow {
 using namespace detail;
 using startup::Text;
 
-EnvironmentPart::EnvironmentPart(EstimateSession& session, EnvironmentHost& host, WindowFrame& windowFrame,
+EnvironmentPart::EnvironmentPart(EstimateSession& session, WindowFrame& windowFrame,
                                  QWidget* frame, QWidget* panel, QLabel* cover)
-    : QObject(frame), session_(session), host_(host), windowFrame_(windowFrame), frame_(frame), panel_(panel),
+    : QObject(frame), session_(session), windowFrame_(windowFrame), frame_(frame), panel_(panel),
       cover_(cover)
 {
 }

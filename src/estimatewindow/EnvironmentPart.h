@@ -46,13 +46,6 @@ namespace estimatewindow {
 
 struct EstimateSession;
 
-// What the environment view calls of the rest of the window.
-class EnvironmentHost {
-public:
-    virtual ~EnvironmentHost() = default;
-
-};
-
 class EnvironmentPart : public QObject,
                         public environment::EnvironmentCommands,
                         public environment::EnvironmentWindow,
@@ -61,7 +54,7 @@ class EnvironmentPart : public QObject,
                         public excel::MacroEnvironment {
 public:
     // `panel` holds the workbook's view, `cover` is the window's cover panel.
-    EnvironmentPart(EstimateSession& session, EnvironmentHost& host, WindowFrame& windowFrame, QWidget* frame,
+    EnvironmentPart(EstimateSession& session, WindowFrame& windowFrame, QWidget* frame,
                     QWidget* panel, QLabel* cover);
 
     void SetUpEnvironment();
@@ -233,7 +226,6 @@ private:
     void WriteEnvironFontColor(sheet::Color color);
 
     EstimateSession& session_;
-    EnvironmentHost& host_;
     WindowFrame& windowFrame_;
     QWidget* frame_;
     QWidget* panel_; // the environment panel

@@ -20,9 +20,9 @@ constexpr int LastKeyColumn = 3;
 
 } // namespace
 
-FollowUpPart::FollowUpPart(EstimateSession& session, FollowUpHost& host, WindowFrame& frame,
+FollowUpPart::FollowUpPart(EstimateSession& session, WindowFrame& frame,
                            reports::ReportWindow& printing)
-    : session_(session), host_(host), frame_(frame), printing_(printing)
+    : session_(session), frame_(frame), printing_(printing)
 {
 }
 

@@ -7,15 +7,9 @@
 
 namespace estimatewindow {
 
-// What the follow-up export calls of the frame.
-class FollowUpHost {
-public:
-    virtual ~FollowUpHost() = default;
-};
-
 class FollowUpPart : public followup::FollowUpWindow {
 public:
-    FollowUpPart(EstimateSession& session, FollowUpHost& host, WindowFrame& frame, reports::ReportWindow& printing);
+    FollowUpPart(EstimateSession& session, WindowFrame& frame, reports::ReportWindow& printing);
 
     reports::ReportWindow& FollowUpPrinting() override { return printing_; }
     const estimatefile::EstimateOptions& FollowUpOptions() const override { return session_.Options; }
@@ -28,7 +22,6 @@ public:
 
 private:
     EstimateSession& session_;
-    FollowUpHost& host_;
     WindowFrame& frame_;
     reports::ReportWindow& printing_;
 };

@@ -68,10 +68,10 @@ int KeptOr(int kept, int last, int current)
 
 } // namespace
 
-MinuteToolsPart::MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
+MinuteToolsPart::MinuteToolsPart(EstimateSession& session, calc::MinuteSheetHost& sheetHost,
                                  startup::MinuteUndo& undo, startup::MinuteSelection& selection, QLabel* coverPanel,
                                  QWidget* frame)
-    : QObject(frame), session_(session), host_(host), sheetHost_(sheetHost), undo_(undo), selection_(selection),
+    : QObject(frame), session_(session), sheetHost_(sheetHost), undo_(undo), selection_(selection),
       window_(*session.Window), panel5_(coverPanel), frame_(frame)
 {
 }

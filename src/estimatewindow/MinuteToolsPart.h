@@ -69,12 +69,6 @@ inline constexpr int SubGroupHeadingsBit = 16384;
 // The deepest level of the minute's group structure column.
 inline constexpr int HighestStructureLevel = 8;
 
-// What the minute's tools call of the rest of the estimate window.
-class MinuteToolsHost {
-public:
-    virtual ~MinuteToolsHost() = default;
-};
-
 class MinuteToolsPart : public QObject,
                         public minute::MinuteToolCommands,
                         public minute::MinuteToolServices,
@@ -84,7 +78,7 @@ class MinuteToolsPart : public QObject,
 public:
     // `sheetHost` lays the minute sheet out again, `undo` keeps the undo point of the minute's
     // edits, `selection` tells where its selection stands; `coverPanel` is the window's SSPanel5.
-    MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
+    MinuteToolsPart(EstimateSession& session, calc::MinuteSheetHost& sheetHost,
                     startup::MinuteUndo& undo, startup::MinuteSelection& selection, QLabel* coverPanel, QWidget* frame);
     ~MinuteToolsPart() override;
 
@@ -290,7 +284,6 @@ private:
     bool deferGroupRecalculation_ = false; // a multiple insertion recalculates once at its end
 
     EstimateSession& session_;
-    MinuteToolsHost& host_;
     calc::MinuteSheetHost& sheetHost_;
     startup::MinuteUndo& undo_;
     startup::MinuteSelection& selection_;

@@ -105,9 +105,9 @@ template <class Work> void WrittenTogether(dao::Workspace& workspace, Work&& wor
 
 } // namespace
 
-MinuteViewPart::MinuteViewPart(EstimateSession& session, MinuteViewHost& host, options::OptionsWindow& options,
+MinuteViewPart::MinuteViewPart(EstimateSession& session, options::OptionsWindow& options,
                                calc::CalcWindow& calc, QWidget* frame, QWidget* panel, QLabel* cover)
-    : QObject(frame), session_(session), host_(host), options_(options), calc_(calc), frame_(frame), panel_(panel),
+    : QObject(frame), session_(session), options_(options), calc_(calc), frame_(frame), panel_(panel),
       cover_(cover), view_(session.Window->F1Book1(MinuteSheetIndex))
 {
 }

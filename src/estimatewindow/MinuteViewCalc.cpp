@@ -40,9 +40,9 @@ namespace {
 // The request window's view of this estimate.
 class EstimateRequestHost final : public requests::RequestHost {
 public:
-    EstimateRequestHost(EstimateSession& session, MinuteViewHost& host, calc::CalcWindow& calc, MinuteViewPart& minute,
+    EstimateRequestHost(EstimateSession& session, calc::CalcWindow& calc, MinuteViewPart& minute,
                         QWidget* frame)
-        : session_(session), host_(host), calc_(calc), minute_(minute), frame_(frame)
+        : session_(session), calc_(calc), minute_(minute), frame_(frame)
     {
     }
     dao::Workspace& EstimateWorkspace() override { return session_.MyWorkspace; }
@@ -108,7 +108,6 @@ private:
     bool InMinuteView() const { return session_.Window->TheWhereAmIString == QLatin1String("M"); }
 
     EstimateSession& session_;
-    MinuteViewHost& host_;
     calc::CalcWindow& calc_;
     MinuteViewPart& minute_;
     QWidget* frame_;
@@ -165,7 +164,7 @@ void MinuteViewPart::MMnuVentilItem_Click(qint16 index)
         options::LoadParam dialog(options_, calc_, frame_);
         database::RunModal(dialog);
     }
-    if (host_.CheckTVAAndEuro())
+    if (Frame().CheckTVAAndEuro())
         session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, 0, -1);
     session_.Window->Form_Resize();
     session_.Window->NeedEnvirRefresh = true;
@@ -294,7 +293,7 @@ void MinuteViewPart::RunRequestWindow()
 {
     requests::G().AutoModificationApplied = false;
     {
-        EstimateRequestHost requestHost(session_, host_, calc_, *this, frame_);
+        EstimateRequestHost requestHost(session_, calc_, *this, frame_);
         requests::ModifAuto window(&requestHost, frame_);
         RunModal(window);
     }

@@ -60,14 +60,6 @@ namespace estimatewindow {
 
 struct EstimateSession;
 
-// What the minute view calls of the rest of the estimate window.
-class MinuteViewHost {
-public:
-    virtual ~MinuteViewHost() = default;
-    // The VAT and free rows under the bordereau's grand total.
-    virtual bool CheckTVAAndEuro() = 0;
-};
-
 class MinuteViewPart : public QObject,
                        public minute::MinuteWindow,
                        public minute::MinuteStoreWindow,
@@ -84,7 +76,7 @@ class MinuteViewPart : public QObject,
 public:
     // `panel` holds the minute sheet's view; `cover` is the window's cover panel.
     // `calc` runs the recalculations, the modal dialogs and the copies of the column sets.
-    MinuteViewPart(EstimateSession& session, MinuteViewHost& host, options::OptionsWindow& options,
+    MinuteViewPart(EstimateSession& session, options::OptionsWindow& options,
                    calc::CalcWindow& calc, QWidget* frame, QWidget* panel, QLabel* cover);
     ~MinuteViewPart() override;
 
@@ -315,7 +307,6 @@ private:
     int RebuildMinuteFrom(const QString& task, const QString& key, int line);
 
     EstimateSession& session_;
-    MinuteViewHost& host_;
     options::OptionsWindow& options_; // the estimate window, for the parameters' load
     calc::CalcWindow& calc_;
     QWidget* frame_;         // the estimate window

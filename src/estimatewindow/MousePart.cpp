@@ -69,8 +69,8 @@ bool IsSubTotalLabel(const QString& label)
 
 } // namespace
 
-MousePart::MousePart(EstimateSession& session, MouseHost& host, QWidget* frame, const MouseControls& controls)
-    : session_(session), host_(host), frame_(frame), controls_(controls)
+MousePart::MousePart(EstimateSession& session, QWidget* frame, const MouseControls& controls)
+    : session_(session), frame_(frame), controls_(controls)
 {
     frame7_ = new QFrame(frame_);
     frame7_->setAutoFillBackground(true);

@@ -28,12 +28,6 @@ struct WindowDragSource;
 
 namespace estimatewindow {
 
-// What the mouse handlers call of the rest of the window.
-class MouseHost {
-public:
-    virtual ~MouseHost() = default;
-};
-
 // The widgets the part works on. The tree widths are the window's (twips).
 struct MouseControls {
     std::array<sheet::SheetView*, 3> views{};
@@ -51,7 +45,7 @@ public:
     static const QString MinutePopUp;
     static const QString EnvironmentPopUp;
 
-    MousePart(EstimateSession& session, MouseHost& host, QWidget* frame, const MouseControls& controls);
+    MousePart(EstimateSession& session, QWidget* frame, const MouseControls& controls);
 
     // --- mouse down and up (sheet index of F1Book1, button 1 left or 2 right, position in twips)
     void F1Book1_MouseDown(int index, int button, int x, int y);
@@ -109,7 +103,6 @@ private:
     void WhileBusy(const std::function<void()>& step);
 
     EstimateSession& session_;
-    MouseHost& host_;
     QWidget* frame_;
     MouseControls controls_;
     QFrame* frame7_ = nullptr;

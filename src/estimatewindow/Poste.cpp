@@ -8,6 +8,7 @@
 #include "discounts/ContextDiscounts.h"
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/LoadedSpecialColumns.h"
+#include "estimate/bordereau/VatRows.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteViewSetup.h"
@@ -143,7 +144,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<environment::CoefficientFreezeCommands>(*pricing_);
     Parts.Add<minute::FixForcedPricesWindow>(*pricing_);
     Parts.Add<minute::FixForcedPricesCommands>(*pricing_);
-    minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *pricing_, this, panel2_, panel5_);
+    minute_ = std::make_unique<MinuteViewPart>(*this, *this, *pricing_, this, panel2_, panel5_);
     Parts.Add<environment::MinuteKindLists>(*minute_);
     Parts.Add<minute::MinuteWindow>(*minute_);
     Parts.Add<calc::MinuteSheetHost>(*minute_);
@@ -153,28 +154,28 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<minute::MinuteStoreWindow>(*minute_);
     Parts.Add<minute::MinuteViewService>(*minute_);
     Parts.Add<excel::MacroMinute>(*minute_);
-    bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *minute_, this);
+    bookmarks_ = std::make_unique<BookmarksPart>(*this, *minute_, this);
     Parts.Add<tasks::BookmarkCommands>(*bookmarks_);
     nomenclature_ = std::make_unique<NomenclaturePart>(*this, panel5_);
     Parts.Add<toolbars::NomenclatureRegrouping>(*nomenclature_);
-    minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *minute_, *minute_, *minute_, panel5_, this);
+    minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *minute_, *minute_, *minute_, panel5_, this);
     Parts.Add<startup::MinuteArticleTarget>(*minuteTools_);
     Parts.Add<minute::MinuteToolCommands>(*minuteTools_);
     Parts.Add<minute::MinuteToolServices>(*minuteTools_);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, this);
     Parts.Add<minute::MinuteImportCommands>(*rowsImport_);
-    environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
+    environment_ = std::make_unique<EnvironmentPart>(*this, *this, this, panel3_, panel5_);
     Parts.Add<environment::EnvironmentCommands>(*environment_);
     Parts.Add<environment::EnvironmentWindow>(*environment_);
     Parts.Add<environment::EnvironmentContent>(*environment_);
     Parts.Add<environment::EnvironmentControls>(*environment_);
     Parts.Add<excel::MacroEnvironment>(*environment_);
-    statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *minute_, *environment_, *pricing_, items_);
+    statements_ = std::make_unique<StatementsPart>(*this, *this, *minute_, *environment_, *pricing_, items_);
     Parts.Add<tasks::StatementCommands>(*statements_);
     Parts.Add<minute::ProgressPercentageWindow>(*statements_);
     Parts.Add<minute::ProgressPercentageCommands>(*statements_);
     Parts.Add<estimatefile::SaveAsFollower>(*statements_);
-    sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, *this, this,
+    sheetLayout_ = std::make_unique<SheetLayoutPart>(*this, this,
                                                      SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_,
                                                                          panel5_, &timer8_, &asianTimer_, &TimerLink,
                                                                          &TimerGroupStructure});
@@ -185,14 +186,14 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Parts.Add<FormatToolsService>(*sheetLayout_);
     Parts.Add<excel::WorkbookTrimming>(*sheetLayout_);
     Parts.Add<options::LevelStylesWindow>(*sheetLayout_);
-    print_ = std::make_unique<PrintPart>(*this, *this, *pricing_);
+    print_ = std::make_unique<PrintPart>(*this, *pricing_);
     Parts.Add<reports::ReportWindow>(*print_);
     toolState_ = std::make_unique<ToolStatePart>(*this);
     Parts.Add<toolbars::ToolStateWindow>(*toolState_);
     Parts.Add<CellToolsService>(*toolState_);
     scribe_ = std::make_unique<ScribePart>(*this);
     Parts.Add<scribe::ScribeCommands>(*scribe_);
-    followUp_ = std::make_unique<FollowUpPart>(*this, *this, *this, *print_);
+    followUp_ = std::make_unique<FollowUpPart>(*this, *this, *print_);
     Parts.Add<followup::FollowUpWindow>(*followUp_);
     word_ = std::make_unique<WordDocumentPart>(*this);
     Parts.Add<word::WordDocumentWindow>(*word_);
@@ -221,14 +222,14 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&timer8_, &QTimer::timeout, this, [this] { sheetLayout_->Timer8_Timer(); });
     connect(&asianTimer_, &QTimer::timeout, this, [this] { sheetLayout_->AsianTimer_Timer(); });
     tasks_ = std::make_unique<TasksPart>(
-        *this, *this, *this, this,
+        *this, *this, this,
         TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_, frame5_, frame4_, label2_, label3_});
     Parts.Add<tasks::TaskCommands>(*tasks_);
     Parts.Add<startup::TaskRecordsService>(*tasks_);
     Parts.Add<TaskTreeService>(*tasks_);
     Parts.Add<options::OptionsTaskRecords>(*tasks_);
     tasks_->ConnectCatalog();
-    mouse_ = std::make_unique<MousePart>(*this, *this, this,
+    mouse_ = std::make_unique<MousePart>(*this, this,
                                          MouseControls{views_,
                                                        catalog_,
                                                        panel2_,

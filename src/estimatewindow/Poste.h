@@ -2,32 +2,9 @@
 // sheet and bordereau), views, layout, reindex and close.
 #pragma once
 
-#include "estimate/bordereau/PricingCommands.h"
-#include "estimate/bordereau/PricingWindow.h"
-#include "estimate/bordereau/VatRows.h"
-#include "estimate/calc/CalcWindow.h"
-#include "estimate/calc/ColumnDefinitionSets.h"
-#include "estimate/calc/MinuteRebind.h"
-#include "estimate/calc/Simulations.h"
-#include "estimate/environment/EnvironmentCommands.h"
-#include "estimate/environment/EnvironmentWindow.h"
-#include "estimate/environment/Lifecycle.h"
-#include "estimate/minute/FixForcedPrices.h"
-#include "estimate/minute/MinuteLineEdit.h"
-#include "estimate/minute/MinuteSheetState.h"
-#include "estimate/minute/MinuteWindow.h"
-#include "estimate/minute/ProgressPercentage.h"
-#include "estimate/sheet/FreeArea.h"
-#include "estimate/sheet/LevelFonts.h"
-#include "estimate/sheet/SheetCommands.h"
-#include "estimate/tasks/EstimateSheet.h"
-#include "estimate/tasks/TaskBufferBook.h"
-#include "estimate/tasks/TaskCommands.h"
-#include "estimate/tasks/TaskRowsInPlace.h"
-#include "estimate/tasks/TaskStructure.h"
-#include "estimate/tasks/TaskTree.h"
+#include "estimatefile/EnvironSheets.h"
+#include "estimatefile/EstimateOptions.h"
 #include "estimatefile/EstimateSave.h"
-#include "estimatefile/Sharing.h"
 #include "estimatewindow/ArraysExportPart.h"
 #include "estimatewindow/BookmarksPart.h"
 #include "estimatewindow/CadExportPart.h"
@@ -54,32 +31,19 @@
 #include "estimatewindow/WordDocumentPart.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
-#include "platform/sheet/CellFormat.h"
 #include "startup/WindowSlots.h"
-#include "toolbars/EstimateToolState.h"
 
-#include <QDateTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include <array>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 class QComboBox;
 class QFrame;
 class QLabel;
-class QPushButton;
 class QTabBar;
-class QTreeWidgetItem;
-
-namespace toolbar {
-class ToolBarModel;
-}
 
 namespace sheet {
 class SheetView;
@@ -93,17 +57,7 @@ class Poste : public QWidget,
               public EstimateSession,
               public WindowFrame,
               public estimatefile::EstimateFileWindow,
-              public options::OptionsWindow,
-              public BookmarksHost,
-              public StatementsHost,
-              public TasksHost,
-              public MinuteToolsHost,
-              public EnvironmentHost,
-              public SheetLayoutHost,
-              public PrintHost,
-              public MinuteViewHost,
-              public FollowUpHost,
-              public MouseHost {
+              public options::OptionsWindow {
     Q_OBJECT
 
 public:
@@ -200,7 +154,8 @@ public:
 
     // --- the nomenclature view (NomenclaturePart)
     NomenclaturePart& NomenclatureView() { return *nomenclature_; }
-    std::unique_ptr<NomenclaturePart> nomenclature_;
+    // The nomenclature's edits, search, catalogue and order.
+    NomenclatureEditPart& NomenclatureEdits() { return *nomEdit_; }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -262,14 +217,11 @@ private:
     // estimate is then closed with its message).
     bool TreeFillFailed = false;
 
-    // --- what the recalculation drivers need (kept in step with PriceState around each service)
+    // --- what the parts ask of the frame
     void RecordToManagementIfAutomatic() override;
     void StartAsianTimer() override { asianTimer_.start(); }
     bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     bool SwitchingViews() const override { return viewSwitchRunning_; }
-    using enum PricingPart::DataCommand;
-    std::unique_ptr<MinuteViewPart> minute_;
-    std::unique_ptr<PricingPart> pricing_;
     void SetWindowTexts();
     void FillTreeOrFail(bool annotated) override;
     void CloseBecauseOf(const QString& message, int style, const QString& title) override;
@@ -285,7 +237,6 @@ private:
     void EnterEnvironmentView();
     void EnterNomenclatureView();
     void EndViewSwitch();
-    std::unique_ptr<EnvironmentPart> environment_;
     void UpdateCaption();
     int TwipsX(int pixels) const override;
     void Place(QWidget* widget, int left, int top, int width, int height) override;
@@ -351,36 +302,33 @@ private:
     int NextVisibleColumn() const;
     void TaskSheetPage(int direction);
     void BordereauPage(int direction);
-    std::unique_ptr<MinuteToolsPart> minuteTools_;
+    // The Delete key through the key's handling (PosteKeys.cpp).
+    void PressDeleteKey() override;
+
+    // --- the parts, in the order they are made
+    std::unique_ptr<PricingPart> pricing_;
+    std::unique_ptr<MinuteViewPart> minute_;
     std::unique_ptr<BookmarksPart> bookmarks_;
+    std::unique_ptr<NomenclaturePart> nomenclature_;
+    std::unique_ptr<MinuteToolsPart> minuteTools_;
+    std::unique_ptr<RowsImportPart> rowsImport_;
+    std::unique_ptr<EnvironmentPart> environment_;
     std::unique_ptr<StatementsPart> statements_;
-    std::unique_ptr<TasksPart> tasks_;
     std::unique_ptr<SheetLayoutPart> sheetLayout_;
     std::unique_ptr<PrintPart> print_;
     std::unique_ptr<ToolStatePart> toolState_;
     std::unique_ptr<ScribePart> scribe_;
-    std::unique_ptr<RowsImportPart> rowsImport_;
+    std::unique_ptr<FollowUpPart> followUp_;
     std::unique_ptr<WordDocumentPart> word_;
     std::unique_ptr<CadExportPart> cadExport_;
     std::unique_ptr<ArraysExportPart> arraysExport_;
     std::unique_ptr<LineAttachmentsPart> lineAttachments_;
-
-    // The Delete key through the key's handling (PosteKeys.cpp).
-    void PressDeleteKey() override;
-
-    // --- the work follow-up export (FollowUpPart)
-    std::unique_ptr<FollowUpPart> followUp_;
-
-    // --- the nomenclature's edits, search, catalogue and order (NomenclatureEditPart)
     std::unique_ptr<NomenclatureEditPart> nomEdit_;
+    std::unique_ptr<TasksPart> tasks_;
     std::unique_ptr<MousePart> mouse_;
-    std::unique_ptr<ReorganisePart> reorganise_;
     std::unique_ptr<TaskAnomalyPart> anomalies_;
+    std::unique_ptr<ReorganisePart> reorganise_;
 
-public:
-    NomenclatureEditPart& NomenclatureEdits() { return *nomEdit_; }
-
-private:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

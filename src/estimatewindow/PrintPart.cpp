@@ -27,8 +27,8 @@
 
 namespace estimatewindow {
 
-PrintPart::PrintPart(EstimateSession& session, PrintHost& host, calc::CalcWindow& calc)
-    : session_(session), host_(host), calc_(calc)
+PrintPart::PrintPart(EstimateSession& session, calc::CalcWindow& calc)
+    : session_(session), calc_(calc)
 {
 }
 

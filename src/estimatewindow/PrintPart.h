@@ -24,17 +24,9 @@ namespace estimatewindow {
 
 class WindowFrame;
 
-// What the printing part calls of the rest of the window.
-class PrintHost {
-public:
-    virtual ~PrintHost() = default;
-
-    // The report generator's hand-off.
-};
-
 class PrintPart : public reports::ReportWindow {
 public:
-    PrintPart(EstimateSession& session, PrintHost& host, calc::CalcWindow& calc);
+    PrintPart(EstimateSession& session, calc::CalcWindow& calc);
 
     startup::EstimateWindowBase& PrintBase() override { return *session_.Window; }
     sheet::Workbook& PrintEstimateBook() override { return *session_.Workbooks[0]; }
@@ -83,7 +75,6 @@ private:
     WindowFrame& Frame() const;
 
     EstimateSession& session_;
-    PrintHost& host_;
     calc::CalcWindow& calc_;
     QString sharedDCPFile_;
 };

@@ -10,7 +10,8 @@
 #include "estimatefile/EstimateOptions.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
-#include "estimatewindow/TasksPart.h"
+#include "estimatewindow/TaskTreeService.h"
+#include "startup/WindowServices.h"
 #include "platform/ui/Ui.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
@@ -221,7 +222,7 @@ int RefusalText(tasks::ReorganiseRefusal refusal)
 
 } // namespace
 
-ReorganisePart::ReorganisePart(EstimateSession& session, TasksPart& tasks, QTreeWidget* catalog, QLabel* panel5)
+ReorganisePart::ReorganisePart(EstimateSession& session, TaskTreeService& tasks, QTreeWidget* catalog, QLabel* panel5)
     : session_(session), tasks_(tasks), catalog_(catalog), panel5_(panel5)
 {
     catalog_->viewport()->installEventFilter(this);
@@ -320,7 +321,7 @@ void ReorganisePart::Catalog_DragDrop()
     }
     tasks::PasteTree dialog(catalog_->window(), tasks::PlacedTasks::Dropped);
     database::RunModal(dialog);
-    tasks_.IndexForPaste = int(dialog.IndexForPaste());
+    tasks_.KeepPastePlacement(int(dialog.IndexForPaste()));
     if (dialog.IndexForPaste() == tasks::PastePlacement::AfterTask)
         MoveAfter(dragged, target);
     else if (dialog.IndexForPaste() == tasks::PastePlacement::UnderTask)
@@ -492,7 +493,7 @@ int ReorganisePart::RetourNormal(bool& applied)
     int newPosition = 0;
     for (int i = currentIndex; i > 0 && newPosition == 0; --i)
         newPosition = newPositions.value(i, 0);
-    tasks_.ReindexCurrentFile(-1, 0, -1);
+    session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, 0, -1);
     // The rebuilt sheet sums the parents' costs; their selling prices wait for a recalculation.
     startup::SetGlobalPVIsWrong(*session_.Window, true);
     panel5_->hide();
@@ -532,7 +533,7 @@ bool ReorganisePart::RekeyFromStoredTree()
 void ReorganisePart::ReindexAfterRepair()
 {
     RekeyFromStoredTree();
-    tasks_.ReindexCurrentFile(-1, -1, 0);
+    session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, -1, 0);
 }
 
 } // namespace estimatewindow

@@ -19,11 +19,11 @@ class QLabel;
 namespace estimatewindow {
 
 struct EstimateSession;
-class TasksPart;
+class TaskTreeService;
 
 class ReorganisePart : public QObject, public tasks::ReorganiseCommands, public estimatefile::EstimateRepair {
 public:
-    ReorganisePart(EstimateSession& session, TasksPart& tasks, QTreeWidget* catalog, QLabel* panel5);
+    ReorganisePart(EstimateSession& session, TaskTreeService& tasks, QTreeWidget* catalog, QLabel* panel5);
 
     // Entering the view forgets the marks of the last visit.
     void EnterView();
@@ -65,7 +65,7 @@ private:
     QString NewReorganiseNodeKey() const;
 
     EstimateSession& session_;
-    TasksPart& tasks_;
+    TaskTreeService& tasks_;
     QTreeWidget* catalog_;
     QLabel* panel5_;
     QTreeWidgetItem* draggedNode_ = nullptr;

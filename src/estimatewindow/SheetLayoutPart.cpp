@@ -57,9 +57,9 @@ using startup::G;
 using startup::Text;
 using namespace detail;
 
-SheetLayoutPart::SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host, QWidget* frame,
+SheetLayoutPart::SheetLayoutPart(EstimateSession& session, QWidget* frame,
                                  const SheetLayoutControls& controls)
-    : session_(session), host_(host), frame_(frame), views_(controls.views), catalog_(controls.catalog),
+    : session_(session), frame_(frame), views_(controls.views), catalog_(controls.catalog),
       tabStrip_(controls.tabStrip), label2_(controls.label2), label3_(controls.label3), panel5_(controls.panel5),
       timer8_(*controls.timer8), asianTimer_(*controls.asianTimer), TimerLink(*controls.timerLink),
       TimerGroupStructure(*controls.timerGroupStructure), templatePath_(G().ProgramFolder + tasks::TemplateFileName)

@@ -52,12 +52,6 @@ namespace estimatewindow {
 struct EstimateSession;
 class WindowFrame;
 
-// What the sheet layout calls of the rest of the window.
-class SheetLayoutHost {
-public:
-    virtual ~SheetLayoutHost() = default;
-};
-
 // The frame's widgets and timers the sheet layout works with.
 struct SheetLayoutControls {
     std::array<sheet::SheetView*, 3> views{}; // F1Book1(0) to F1Book1(2)
@@ -80,7 +74,7 @@ class SheetLayoutPart : public sheetcommands::SheetCommands,
                         public excel::WorkbookTrimming,
                         public options::LevelStylesWindow {
 public:
-    SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host, QWidget* frame,
+    SheetLayoutPart(EstimateSession& session, QWidget* frame,
                     const SheetLayoutControls& controls);
 
     // --- estimate sheet
@@ -270,7 +264,6 @@ private:
     void RunBordereauRowsCommand(void (*command)(sheet::Workbook&, sheetcommands::BordereauRowsContext&));
 
     EstimateSession& session_;
-    SheetLayoutHost& host_;
     QWidget* frame_;
     std::array<sheet::SheetView*, 3> views_;
     QTreeWidget* catalog_;

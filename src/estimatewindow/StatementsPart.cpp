@@ -32,10 +32,10 @@ constexpr int CarryFailedText = 9009; // the period's values could not be carrie
 
 } // namespace
 
-StatementsPart::StatementsPart(EstimateSession& session, StatementsHost& host, WindowFrame& frame,
+StatementsPart::StatementsPart(EstimateSession& session, WindowFrame& frame,
                                calc::MinuteSheetHost& minuteSheet, environment::EnvironmentWindow& environment,
                                bordereau::PricingWindow& pricing, const std::vector<QTreeWidgetItem*>& items)
-    : session_(session), host_(host), frame_(frame), minuteSheet_(minuteSheet), environment_(environment),
+    : session_(session), frame_(frame), minuteSheet_(minuteSheet), environment_(environment),
       pricing_(pricing), items_(items)
 {
 }

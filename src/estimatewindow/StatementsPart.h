@@ -39,19 +39,13 @@ class Workbook;
 
 namespace estimatewindow {
 
-// What the progress statements call of the rest of the window.
-class StatementsHost {
-public:
-    virtual ~StatementsHost() = default;
-};
-
 class StatementsPart : public tasks::ProgressStatementWindow,
                        public tasks::StatementCommands,
                        public minute::ProgressPercentageWindow,
                        public minute::ProgressPercentageCommands,
                        public estimatefile::SaveAsFollower {
 public:
-    StatementsPart(EstimateSession& session, StatementsHost& host, WindowFrame& frame,
+    StatementsPart(EstimateSession& session, WindowFrame& frame,
                    calc::MinuteSheetHost& minuteSheet, environment::EnvironmentWindow& environment,
                    bordereau::PricingWindow& pricing, const std::vector<QTreeWidgetItem*>& items);
 
@@ -120,7 +114,6 @@ public:
 
 private:
     EstimateSession& session_;
-    StatementsHost& host_;
     WindowFrame& frame_;
     calc::MinuteSheetHost& minuteSheet_;
     environment::EnvironmentWindow& environment_;

@@ -26,6 +26,8 @@ public:
     virtual void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong) = 0;
     // The estimate's and the buffer's files with their workspaces.
     virtual tasks::TaskStore EstimateStore() = 0;
+    // The placement the last paste dialog handed back (IndexForPaste).
+    virtual void KeepPastePlacement(int placement) = 0;
 };
 
 } // namespace estimatewindow

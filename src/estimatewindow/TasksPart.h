@@ -42,12 +42,6 @@ struct EstimateSession;
 struct SelectedTaskFacts;
 struct KeptLayout;
 
-// What the tree, the records, the structure commands and the reindex call of the rest of the window.
-class TasksHost {
-public:
-    virtual ~TasksHost() = default;
-};
-
 // The frame's widgets the tree, the records and the reindex work on.
 struct TasksWidgets {
     QTreeWidget* catalog;
@@ -69,7 +63,7 @@ class TasksPart : public QObject,
                   public TaskTreeService,
                   public options::OptionsTaskRecords {
 public:
-    TasksPart(EstimateSession& session, TasksHost& host, WindowFrame& windowFrame, QWidget* frame,
+    TasksPart(EstimateSession& session, WindowFrame& windowFrame, QWidget* frame,
               const TasksWidgets& widgets);
 
     // --- task tree and records
@@ -169,11 +163,11 @@ public:
     QString SelectedNodeText() const;
     // The estimate's and the buffer's files with their workspaces.
     tasks::TaskStore EstimateStore() override;
+    void KeepPastePlacement(int placement) override { IndexForPaste = placement; }
     void CloseOpenMinute();
 
 private:
     EstimateSession& session_;
-    TasksHost& host_;
     WindowFrame& windowFrame_;
     QWidget* frame_;
     QTreeWidget* catalog_;

@@ -88,9 +88,9 @@ int ShowBranchImages(const std::vector<QTreeWidgetItem*>& items, QTreeWidgetItem
 
 } // namespace
 
-TasksPart::TasksPart(EstimateSession& session, TasksHost& host, WindowFrame& windowFrame, QWidget* frame,
+TasksPart::TasksPart(EstimateSession& session, WindowFrame& windowFrame, QWidget* frame,
                      const TasksWidgets& widgets)
-    : QObject(frame), session_(session), host_(host), windowFrame_(windowFrame), frame_(frame),
+    : QObject(frame), session_(session), windowFrame_(windowFrame), frame_(frame),
       catalog_(widgets.catalog), items_(widgets.items), views_(widgets.views), panel5_(widgets.panel5),
       panel2_(widgets.panel2), panel3_(widgets.panel3), frame1_(widgets.frame1), frame5_(widgets.frame5),
       frame4_(widgets.frame4), label2_(widgets.label2), label3_(widgets.label3)
