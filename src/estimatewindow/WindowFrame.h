@@ -49,37 +49,35 @@ public:
     virtual void FillTreeOrFail(bool annotated) = 0;
     virtual void CloseBecauseOf(const QString& message, int style, const QString& title) = 0;
 
-    // --- tasks, bookmarks, statements, environment, follow-up, options, files
+    // --- the File commands and the save
     // The File commands: close with the save question, save (true when saved), save under another name.
     virtual void CloseByFileCommand() = 0;
     virtual bool SaveByFileCommand() = 0;
     virtual void SaveAsByFileCommand() = 0;
+    // The environment workbook as the save stores it, written back to its working file first.
+    virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
+    // The save offered when the last one is some time old; true when the offered save failed.
+    virtual bool CancelCheckRecord15mn() = 0;
+    // Records the estimate into the quotation management when it is set to be recorded
+    // automatically after a recalculation.
+    virtual void RecordToManagementIfAutomatic() = 0;
+
+    // --- the workbooks
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     virtual void EnvironSheet_SelChange() = 0;
     // The VAT and free rows under the bordereau's grand total.
     virtual bool CheckTVAAndEuro() = 0;
     virtual void ImplanteTVAAndEuro(bool justForData) = 0;
-    // The environment workbook as the save stores it, written back to its working file first.
-    virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
-    // The save offered when the last one is some time old; true when the offered save failed.
-    virtual bool CancelCheckRecord15mn() = 0;
-
-    // --- pricing and calculation
-    // A task label was stored: the parents' captions are rewritten soon (AsianTimer).
-    virtual void StartAsianTimer() = 0;
-    // Records the estimate into the quotation management when it is set to be recorded
-    // automatically after a recalculation.
-    virtual void RecordToManagementIfAutomatic() = 0;
-
-    // --- minute, minute tools, nomenclature, rows import
-    // A key down on the minute sheet: Windows key code and shift bits; a key code set to 0 is consumed.
-    virtual void MinuteSheetKeyDown(int& keyCode, int& shift) = 0;
-
-    // --- sheet layout, printing, mouse, tool state
     // The level styles and the tree widths read from the bordereau's samples and cells, and
     // whether its row heights were set by hand.
     virtual void ReadLevelFontsFromSheet() = 0;
+
+    // --- timers and keys
+    // A task label was stored: the parents' captions are rewritten soon (AsianTimer).
+    virtual void StartAsianTimer() = 0;
+    // A key down on the minute sheet: Windows key code and shift bits; a key code set to 0 is consumed.
+    virtual void MinuteSheetKeyDown(int& keyCode, int& shift) = 0;
 };
 
 } // namespace estimatewindow
