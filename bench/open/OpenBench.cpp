@@ -5,15 +5,18 @@
 // laid out and painted offscreen, in a child process of its own that reports the
 // time and its peak memory (VmHWM). The growth exponent between 5,000 and 20,000
 // tasks is printed at the end: 1 is linear. Each estimate is opened five times in
-// turn, and the figures are the medians. The bars: the packed 20,000-task estimate
-// opens within 1.2 s of the process's CPU time (which a busy machine does not
-// stretch) and a peak memory of 250 MB.
+// turn, each time in a copy of the home as made, and the figures are the medians. The bars: the packed 20,000-task
+// estimate opens within 1.2 s of the process's CPU time (which a busy machine does not stretch) and a peak memory of
+// 250 MB.
 #include "estimatewindow/Poste.h"
 #include "mainwindow/SampleEstimates.h"
 #include "startup/Globals.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -111,6 +114,19 @@ bool RunChild(const QStringList& arguments, QByteArray* output)
     return true;
 }
 
+// Copies the files under `from` to `to`, keeping their relative paths.
+bool CopyFolder(const QString& from, const QString& to)
+{
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + QDir(from).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
 void BM_Open(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -123,8 +139,12 @@ void BM_Open(benchmark::State& state)
     }
     std::vector<double> seconds, peakMB, cpuSeconds;
     for (auto _ : state) {
+        // Each open starts from the home as made: an open leaves its working copy
+        // in the cache, which the next open would take up instead of unpacking.
+        QTemporaryDir run;
+        const QString runFolder = run.path() + QLatin1Char('/');
         QByteArray output;
-        if (!RunChild({QStringLiteral("open"), folder}, &output)) {
+        if (!CopyFolder(folder, runFolder) || !RunChild({QStringLiteral("open"), runFolder}, &output)) {
             state.SkipWithError("the estimate did not open");
             return;
         }
