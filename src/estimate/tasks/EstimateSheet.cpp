@@ -38,6 +38,15 @@ sheet::BorderSpec Thin(bool outline, bool insideVertical = false)
     return spec;
 }
 
+// The borders of task-sheet rows: left, right and between the cells only, the tops and
+// bottoms staying as they are.
+sheet::BorderSpec TaskRowSides()
+{
+    sheet::BorderSpec sides;
+    sides.left = sides.right = sides.insideVertical = int(sheet::LineStyle::Thin);
+    return sides;
+}
+
 void Arial8(sheet::Sheet& s, const sheet::Range& range, bool bold)
 {
     s.modifyFormat(range, [bold](sheet::CellFormat& f) {
@@ -299,6 +308,9 @@ struct TaskRowPlace {
 // What the writer of task rows makes once for all the rows it writes from `records`.
 struct RowPairWriter {
     explicit RowPairWriter(const dao::Recordset& records) : row(records) {}
+    // Whether each task-sheet row gets its side borders as it is written; a rebuild gives
+    // them to all its task rows at once as it finishes.
+    bool frameEachRow = true;
     RowFormulas formulas;
     RowFormatWriter rowFormats{Text(5139)};
     bordereau::RowWriterState row;
@@ -348,10 +360,8 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     const bool parent = place.parent;
     if (!RowShowsArial8(tasks, i, ColA, ColI, parent))
         Arial8(tasks, {i, ColA, i, ColI}, parent);
-    sheet::BorderSpec sides;
-    sides.left = sides.right = int(sheet::LineStyle::Thin);
-    sides.insideVertical = int(sheet::LineStyle::Thin);
-    tasks.setBorders({i, ColA, i, ColI}, sides);
+    if (writer.frameEachRow)
+        tasks.setBorders({i, ColA, i, ColI}, TaskRowSides());
     tasks.setText(i, ColA, place.label ? *place.label : fields(bordereau::TaskFields::Label).toString().trimmed());
     tasks.setText(i, ColJ, place.key);
     tasks.setNumber(i, ColK, place.position);
@@ -437,6 +447,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     int g = 0;
     int lastOrdinaryRow = 2;
     RowPairWriter writer(records);
+    writer.frameEachRow = false;
     RowFormulas& formulas = writer.formulas;
     SubTotals subTotals(tasks, bordereau, settings, formulas, w);
 
@@ -527,10 +538,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     const int last = w;
     const int lastTaskRow = std::max(lastOrdinaryRow, i);
     if (lastTaskRow >= 3) {
-        // Left, right and between the cells only: the tops and bottoms stay as they are.
-        sheet::BorderSpec frame;
-        frame.left = frame.right = frame.insideVertical = int(sheet::LineStyle::Thin);
-        tasks.setBorders({3, ColA, lastTaskRow, ColI}, frame);
+        tasks.setBorders({3, ColA, lastTaskRow, ColI}, TaskRowSides());
         Unlock(tasks, {3, ColA, lastTaskRow, ColD});
     }
     tasks.setProtected(true);
