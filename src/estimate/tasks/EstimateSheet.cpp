@@ -38,15 +38,6 @@ sheet::BorderSpec Thin(bool outline, bool insideVertical = false)
     return spec;
 }
 
-// The borders of task-sheet rows: left, right and between the cells only, the tops and
-// bottoms staying as they are.
-sheet::BorderSpec TaskRowSides()
-{
-    sheet::BorderSpec sides;
-    sides.left = sides.right = sides.insideVertical = int(sheet::LineStyle::Thin);
-    return sides;
-}
-
 void Arial8(sheet::Sheet& s, const sheet::Range& range, bool bold)
 {
     s.modifyFormat(range, [bold](sheet::CellFormat& f) {
@@ -308,9 +299,6 @@ struct TaskRowPlace {
 // What the writer of task rows makes once for all the rows it writes from `records`.
 struct RowPairWriter {
     explicit RowPairWriter(const dao::Recordset& records) : row(records) {}
-    // Whether each task-sheet row gets its side borders as it is written; a rebuild gives
-    // them to all its task rows at once as it finishes.
-    bool frameEachRow = true;
     RowFormulas formulas;
     RowFormatWriter rowFormats{Text(5139)};
     bordereau::RowWriterState row;
@@ -360,8 +348,10 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     const bool parent = place.parent;
     if (!RowShowsArial8(tasks, i, ColA, ColI, parent))
         Arial8(tasks, {i, ColA, i, ColI}, parent);
-    if (writer.frameEachRow)
-        tasks.setBorders({i, ColA, i, ColI}, TaskRowSides());
+    sheet::BorderSpec sides;
+    sides.left = sides.right = int(sheet::LineStyle::Thin);
+    sides.insideVertical = int(sheet::LineStyle::Thin);
+    tasks.setBorders({i, ColA, i, ColI}, sides);
     tasks.setText(i, ColA, place.label ? *place.label : fields(bordereau::TaskFields::Label).toString().trimmed());
     tasks.setText(i, ColJ, place.key);
     tasks.setNumber(i, ColK, place.position);
@@ -447,7 +437,6 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     int g = 0;
     int lastOrdinaryRow = 2;
     RowPairWriter writer(records);
-    writer.frameEachRow = false;
     RowFormulas& formulas = writer.formulas;
     SubTotals subTotals(tasks, bordereau, settings, formulas, w);
 
@@ -538,7 +527,10 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     const int last = w;
     const int lastTaskRow = std::max(lastOrdinaryRow, i);
     if (lastTaskRow >= 3) {
-        tasks.setBorders({3, ColA, lastTaskRow, ColI}, TaskRowSides());
+        // Left, right and between the cells only: the tops and bottoms stay as they are.
+        sheet::BorderSpec frame;
+        frame.left = frame.right = frame.insideVertical = int(sheet::LineStyle::Thin);
+        tasks.setBorders({3, ColA, lastTaskRow, ColI}, frame);
         Unlock(tasks, {3, ColA, lastTaskRow, ColD});
     }
     tasks.setProtected(true);
