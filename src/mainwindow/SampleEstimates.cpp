@@ -385,6 +385,9 @@ bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& t
         workspace.BeginTrans();
         inTransaction = true;
         WriteTasks(db, tasks, count);
+        // Lines 0 carry the mark the estimate window gives them (their description's
+        // first 20 characters), so that the first open has no minute to repair.
+        db.Execute(QStringLiteral("UPDATE Minute SET Familly = substr(Description, 1, 20) WHERE LineNumber = 0"));
         workspace.CommitTrans();
         inTransaction = false;
         db.Close();
