@@ -373,9 +373,14 @@ void Poste::MenuStrip(const QString& letter)
     RunningRecall = true;
     // Reaching the task sheet or the bordereau shows nothing on the way (other views
     // show their progress): the window is painted once, in the view reached, not at
-    // each step of the switch and each change of its busy state.
-    const PaintHold paintHold(*this, wanted == QLatin1String("A") || wanted == QLatin1String("B"));
-    SetWindowBusy(true);
+    // each step of the switch. Such a switch lets no event in before it ends, so the
+    // tools are not greyed meanwhile.
+    const bool quiet = wanted == QLatin1String("A") || wanted == QLatin1String("B");
+    const PaintHold paintHold(*this, quiet);
+    if (quiet)
+        G().OperationRunning = true;
+    else
+        SetWindowBusy(true);
     sheet::Workbook& book = EstimateBook();
     int taskRow = 3;
     if (QTreeWidgetItem* item = catalog_->currentItem())
@@ -404,7 +409,8 @@ void Poste::MenuStrip(const QString& letter)
     }
     TheWhereAmIString = wanted;
     toolbars::UpdateMenusForCurrentView(0);
-    Pump();
+    if (!quiet)
+        Pump();
     UpdateCaption();
     if (wanted == QLatin1String("E")) {
         EnterEnvironmentView();
@@ -440,7 +446,8 @@ void Poste::MenuStrip(const QString& letter)
         book.setCurrentSheet(1);
     }
     Form_Resize();
-    Pump();
+    if (!quiet)
+        Pump();
     RunningRecall = false;
     sheet::Sheet& shown = book.current();
     Quietly([&] {
