@@ -47,26 +47,6 @@ using namespace detail;
 
 namespace {
 
-// Holds a widget's painting while it lives: the widget is painted once, as it ends.
-class PaintHold {
-public:
-    PaintHold(QWidget& widget, bool hold) : widget_(hold && widget.updatesEnabled() ? &widget : nullptr)
-    {
-        if (widget_)
-            widget_->setUpdatesEnabled(false);
-    }
-    ~PaintHold()
-    {
-        if (widget_)
-            widget_->setUpdatesEnabled(true);
-    }
-    PaintHold(const PaintHold&) = delete;
-    PaintHold& operator=(const PaintHold&) = delete;
-
-private:
-    QWidget* widget_;
-};
-
 // The line carried between the minute and the nomenclature becomes current, or the first
 // row shown after it when grouping hides it; false when the view does not show the line.
 bool ShowCarriedLine(sheet::SheetView& view, const nomview::RowLine& line, int column)
@@ -372,11 +352,10 @@ void Poste::MenuStrip(const QString& letter)
         return;
     RunningRecall = true;
     // Reaching the task sheet or the bordereau shows nothing on the way (other views
-    // show their progress): the window is painted once, in the view reached, not at
-    // each step of the switch. Such a switch lets no event in before it ends, so the
-    // tools are not greyed meanwhile.
+    // show their progress): such a switch lets no event in before it ends, so only the
+    // widgets it changed are painted, once, in the view reached, and the tools are not
+    // greyed meanwhile.
     const bool quiet = wanted == QLatin1String("A") || wanted == QLatin1String("B");
-    const PaintHold paintHold(*this, quiet);
     if (quiet)
         G().OperationRunning = true;
     else
