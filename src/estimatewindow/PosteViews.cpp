@@ -47,26 +47,6 @@ using namespace detail;
 
 namespace {
 
-// Holds a widget's painting while it lives: the widget is painted once, as it ends.
-class PaintHold {
-public:
-    PaintHold(QWidget& widget, bool hold) : widget_(hold && widget.updatesEnabled() ? &widget : nullptr)
-    {
-        if (widget_)
-            widget_->setUpdatesEnabled(false);
-    }
-    ~PaintHold()
-    {
-        if (widget_)
-            widget_->setUpdatesEnabled(true);
-    }
-    PaintHold(const PaintHold&) = delete;
-    PaintHold& operator=(const PaintHold&) = delete;
-
-private:
-    QWidget* widget_;
-};
-
 // The line carried between the minute and the nomenclature becomes current, or the first
 // row shown after it when grouping hides it; false when the view does not show the line.
 bool ShowCarriedLine(sheet::SheetView& view, const nomview::RowLine& line, int column)
@@ -372,10 +352,14 @@ void Poste::MenuStrip(const QString& letter)
         return;
     RunningRecall = true;
     // Reaching the task sheet or the bordereau shows nothing on the way (other views
-    // show their progress): the window is painted once, in the view reached, not at
-    // each step of the switch and each change of its busy state.
-    const PaintHold paintHold(*this, wanted == QLatin1String("A") || wanted == QLatin1String("B"));
-    SetWindowBusy(true);
+    // show their progress): such a switch lets no event in before it ends, so only the
+    // widgets it changed are painted, once, in the view reached, and the tools are not
+    // greyed meanwhile.
+    const bool quiet = wanted == QLatin1String("A") || wanted == QLatin1String("B");
+    if (quiet)
+        G().OperationRunning = true;
+    else
+        SetWindowBusy(true);
     sheet::Workbook& book = EstimateBook();
     int taskRow = 3;
     if (QTreeWidgetItem* item = catalog_->currentItem())
@@ -404,7 +388,8 @@ void Poste::MenuStrip(const QString& letter)
     }
     TheWhereAmIString = wanted;
     toolbars::UpdateMenusForCurrentView(0);
-    Pump();
+    if (!quiet)
+        Pump();
     UpdateCaption();
     if (wanted == QLatin1String("E")) {
         EnterEnvironmentView();
@@ -440,7 +425,8 @@ void Poste::MenuStrip(const QString& letter)
         book.setCurrentSheet(1);
     }
     Form_Resize();
-    Pump();
+    if (!quiet)
+        Pump();
     RunningRecall = false;
     sheet::Sheet& shown = book.current();
     Quietly([&] {

@@ -482,6 +482,38 @@ TEST_F(PosteMinuteTest, ActivationEnablesTheEstimateWindowsUnlessTheWindowIsClos
     startup::EnableEstimateWindows(true);
 }
 
+// A quantity typed in the minute reaches the task's bordereau row and the grand total as
+// the minute is left for the bordereau, in a switch that never greys the tools on the way.
+TEST_F(PosteMinuteTest, ATypedQuantityReachesTheBordereauAsTheMinuteIsLeft)
+{
+    Poste& w = openMinutes();
+    showTypableTask11(w);
+    w.MenuStrip(QStringLiteral("B")); // the minute's totals reach the bordereau
+    sheet::Sheet& bordereau = w.EstimateBook().sheet(2);
+    const int taskRow = int(w.EstimateBook().sheet(1).number(5, 13));
+    const auto grandTotal = [&] { return bordereau.number(int(bordereau.number(1, 13)), 6); };
+    const double taskBefore = bordereau.number(taskRow, 6);
+    const double totalBefore = grandTotal();
+    ASSERT_GT(totalBefore, 0);
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    std::vector<bool> toolbarStates;
+    const std::function<void(bool)> enableToolbars = G().EnableToolbars;
+    G().EnableToolbars = [&](bool on) { toolbarStates.push_back(on); };
+    test::Type(w, rowOf(w, Task11, 1), column(w, minute::SlotQuantity), QStringLiteral("13"));
+    w.MenuStrip(QStringLiteral("B"));
+    G().EnableToolbars = enableToolbars;
+
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("B"));
+    EXPECT_EQ(test::Stored(w, Task11, 1, "Quantity"), 13);
+    EXPECT_NEAR(bordereau.number(taskRow, 6), taskBefore + 7.5, 0.005);
+    EXPECT_NEAR(grandTotal(), totalBefore + 7.5, 0.005);
+    EXPECT_EQ(std::count(toolbarStates.begin(), toolbarStates.end(), false), 0);
+    EXPECT_FALSE(G().OperationRunning);
+    EXPECT_FALSE(G().WindowsDisabled);
+    EXPECT_TRUE(G().MenusReady);
+}
+
 TEST_F(PosteMinuteTest, ActivationShowsTheTaskFiguresAndKeepsItsRecordState)
 {
     Poste& w = openMinutes();
