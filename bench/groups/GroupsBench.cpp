@@ -1,9 +1,10 @@
 // The group window's work on a generated base of 100,000 groups in 500
 // families: the opening to its first rows, a prefix search of the list, an
-// "EL*" filter of the list by name, and the families tree, against a raw
-// SQLite LIKE over the same table. The tree is built five times, in turn with its floor
-// (a raw read of its rows in reference order on a connection set as the program's);
-// its bar takes the median.
+// "EL*" filter of the list by name, and the families tree. The filter runs five
+// times, in turn with its floor (a raw SQLite LIKE over the same table); the tree is
+// built five times, in turn with its floor (a raw read of its rows in reference
+// order). Both floors read on a connection set as the program's; the bars take the
+// medians.
 // The bars print as "BAR <what>: <value> <= <limit>".
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
@@ -29,7 +30,7 @@ constexpr int kFirstRows = 23;
 constexpr double kFirstRowsBarSeconds = 0.2;
 constexpr double kFilterBarRatio = 1.5;
 constexpr double kTreeBarSeconds = 0.1;
-constexpr int kTreeRounds = 5;
+constexpr int kRounds = 5;
 
 QString& BasePath()
 {
@@ -40,6 +41,16 @@ QString& BasePath()
 void Exec(sqlite3* db, const char* sql)
 {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// A raw read-only connection with the functions, page cache and mapping the program's take.
+sqlite3* OpenRaw()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(BasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    dao::RegisterSqlFunctions(db);
+    Exec(db, "PRAGMA cache_size=-8000; PRAGMA mmap_size=67108864");
+    return db;
 }
 
 void MakeBase(const QString& folder)
@@ -129,9 +140,7 @@ void FilterEL(benchmark::State& state)
 
 void RawLike(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(BasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    dao::RegisterSqlFunctions(db);
+    sqlite3* db = OpenRaw();
     for (auto _ : state) {
         sqlite3_stmt* scan = nullptr;
         sqlite3_prepare_v2(db, "SELECT GroupName FROM Groups WHERE GroupName LIKE 'EL%' ORDER BY GroupName", -1, &scan,
@@ -145,14 +154,10 @@ void RawLike(benchmark::State& state)
     sqlite3_close(db);
 }
 
-// The rows the tree is built from, read raw in reference order, with the page cache and
-// mapping the program's connections take.
+// The rows the tree is built from, read raw in reference order.
 void RawTreeRows(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(BasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    dao::RegisterSqlFunctions(db);
-    Exec(db, "PRAGMA cache_size=-8000; PRAGMA mmap_size=67108864");
+    sqlite3* db = OpenRaw();
     for (auto _ : state) {
         qint64 bytes = 0;
         for (const char* sql :
@@ -185,8 +190,8 @@ class GroupBarReporter : public benchsupport::TimingReporter {
             std::printf("BAR group window first rows: %.3f <= %.1f\n", seconds("OpenToFirstRows"),
                         kFirstRowsBarSeconds);
         if (ran("FilterEL") && ran("RawLike"))
-            std::printf("BAR group filter/raw LIKE: %.2f <= %.1f\n", seconds("FilterEL") / seconds("RawLike"),
-                        kFilterBarRatio);
+            std::printf("BAR group filter/raw LIKE (medians): %.2f <= %.1f\n",
+                        medianSeconds("FilterEL") / medianSeconds("RawLike"), kFilterBarRatio);
         if (ran("FamiliesTree"))
             std::printf("BAR group families tree (median): %.3f <= %.1f\n", medianSeconds("FamiliesTree"),
                         kTreeBarSeconds);
@@ -202,8 +207,6 @@ class GroupBarReporter : public benchsupport::TimingReporter {
 
 BENCHMARK(OpenToFirstRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrefixSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(FilterEL)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawLike)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -211,7 +214,11 @@ int main(int argc, char** argv)
     if (!app.argumentsKnown())
         return 1;
     MakeBase(app.folder());
-    for (int round = 0; round < kTreeRounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("FilterEL", FilterEL)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RawLike", RawLike)->Unit(benchmark::kMillisecond);
+    }
+    for (int round = 0; round < kRounds; ++round) {
         benchmark::RegisterBenchmark("FamiliesTree", FamiliesTree)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("RawTreeRows", RawTreeRows)->Unit(benchmark::kMillisecond);
     }

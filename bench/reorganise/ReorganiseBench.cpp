@@ -3,8 +3,10 @@
 // about 1,000 tasks dragged after the last one, the view left; then 25 chapters
 // (500 tasks) marked for deletion, the view left. Each leaving is timed from the
 // view switch to the window rebuilt; a plain reindex of the same estimate is the
-// floor. After each apply, the tree and the bordereau must equal those a
-// rebuild from the records gives. The bars print as "BAR <what>: <value> <= <limit>".
+// floor. Five rounds, each on a fresh copy of the estimate, the floor taken in turn
+// just before the move; the bars take the medians. After each apply, the tree and the
+// bordereau must equal those a rebuild from the records gives. The bars print as
+// "BAR <what>: <value> <= <limit>".
 #include "database/Globals.h"
 #include "estimate/tasks/PasteTree.h"
 #include "estimate/tasks/TaskCommands.h"
@@ -17,8 +19,10 @@
 
 #include "../BenchApplication.h"
 #include "../EstimateSession.h"
+#include "../Median.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -27,21 +31,28 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int kTasks = 5000;
 constexpr int kMarkedChapters = 25;
+constexpr int kRounds = 5;
 
+// Each round's times, in seconds.
 struct Figures {
-    double moveSeconds = -1;
-    double deleteSeconds = -1;
-    double reindexSeconds = -1;
-    bool moveMatchesRebuild = false;
-    bool deleteMatchesRebuild = false;
+    std::vector<double> moveSeconds;
+    std::vector<double> deleteSeconds;
+    std::vector<double> reindexSeconds;
+    bool everyApplyMatchesRebuild = true;
     int movedTasks = 0;
     int deletedTasks = 0;
 } figures;
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
 
 // The tree (each node's text and depth) and the bordereau's task keys, as shown.
 QStringList Shown(estimatewindow::Poste& window)
@@ -78,7 +89,7 @@ double LeaveView(estimatewindow::Poste& window)
 {
     const auto t0 = std::chrono::steady_clock::now();
     window.MenuStrip(QStringLiteral("A"));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return Seconds(t0);
 }
 
 int BranchSize(const QTreeWidgetItem* node)
@@ -89,6 +100,53 @@ int BranchSize(const QTreeWidgetItem* node)
     return size;
 }
 
+// One round on a fresh copy of the estimate: the floor, the move, the marks.
+bool Round(benchsupport::EstimateSession& session, const QString& archive, const QString& copy)
+{
+    if (!QFile::copy(archive, copy))
+        return false;
+    estimatewindow::Poste* window = session.open(copy);
+    if (!window)
+        return false;
+    const auto t0 = std::chrono::steady_clock::now();
+    window->Tasks().ReindexCurrentFile(-1, 0, 0);
+    figures.reindexSeconds.push_back(Seconds(t0));
+
+    // The first lot dragged after the last one.
+    window->MenuStrip(QStringLiteral("T"));
+    QTreeWidget& tree = *window->Catalog();
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    QTreeWidgetItem* lot = root->child(0);
+    QTreeWidgetItem* last = root->child(root->childCount() - 1);
+    figures.movedTasks = BranchSize(lot);
+    Send(tree, QEvent::MouseButtonPress, lot, Qt::LeftButton);
+    Send(tree, QEvent::MouseMove, lot, Qt::LeftButton, 20);
+    Send(tree, QEvent::MouseMove, last, Qt::LeftButton);
+    Send(tree, QEvent::MouseButtonRelease, last, Qt::NoButton);
+    session.boxes().expectBox(startup::Text(6834), ui::vbYes);
+    figures.moveSeconds.push_back(LeaveView(*window));
+    figures.everyApplyMatchesRebuild &= MatchesRebuild(*window);
+
+    // 25 chapters of the first lot marked.
+    window->MenuStrip(QStringLiteral("T"));
+    QTreeWidgetItem* first = tree.topLevelItem(0)->child(0);
+    figures.deletedTasks = 0;
+    for (int i = 0; i < kMarkedChapters && i < first->childCount(); ++i) {
+        tree.setCurrentItem(first->child(i));
+        window->Find<tasks::ReorganiseCommands>()->DeleteTree(); // the delete tool
+        figures.deletedTasks += BranchSize(first->child(i));
+    }
+    session.boxes().expectBox(startup::Text(6834), ui::vbYes);
+    figures.deleteSeconds.push_back(LeaveView(*window));
+    figures.everyApplyMatchesRebuild &= MatchesRebuild(*window);
+
+    window->NeedToSave = false;
+    qint16 close = 3;
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(close);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 void BM_ReorganiseApply(benchmark::State& state, const QString* folder)
 {
     benchsupport::EstimateSession session(*folder);
@@ -97,50 +155,18 @@ void BM_ReorganiseApply(benchmark::State& state, const QString* folder)
         state.SkipWithError("the estimate could not be made");
         return;
     }
-    estimatewindow::Poste* window = session.open(archive);
-    if (!window) {
-        state.SkipWithError("the estimate did not open");
-        return;
-    }
     database::G().RunModal = [](QDialog& dialog) {
         static_cast<tasks::PasteTree&>(dialog).Button_Click(int(tasks::PastePlacement::AfterTask));
     };
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        window->Tasks().ReindexCurrentFile(-1, 0, 0);
-        figures.reindexSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-
-        // The first lot dragged after the last one.
-        window->MenuStrip(QStringLiteral("T"));
-        QTreeWidget& tree = *window->Catalog();
-        QTreeWidgetItem* root = tree.topLevelItem(0);
-        QTreeWidgetItem* lot = root->child(0);
-        QTreeWidgetItem* last = root->child(root->childCount() - 1);
-        figures.movedTasks = BranchSize(lot);
-        Send(tree, QEvent::MouseButtonPress, lot, Qt::LeftButton);
-        Send(tree, QEvent::MouseMove, lot, Qt::LeftButton, 20);
-        Send(tree, QEvent::MouseMove, last, Qt::LeftButton);
-        Send(tree, QEvent::MouseButtonRelease, last, Qt::NoButton);
-        session.boxes().expectBox(startup::Text(6834), ui::vbYes);
-        figures.moveSeconds = LeaveView(*window);
-        figures.moveMatchesRebuild = MatchesRebuild(*window);
-
-        // 25 chapters of the first lot marked.
-        window->MenuStrip(QStringLiteral("T"));
-        QTreeWidgetItem* first = tree.topLevelItem(0)->child(0);
-        figures.deletedTasks = 0;
-        for (int i = 0; i < kMarkedChapters && i < first->childCount(); ++i) {
-            tree.setCurrentItem(first->child(i));
-            window->Find<tasks::ReorganiseCommands>()->DeleteTree(); // the delete tool
-            figures.deletedTasks += BranchSize(first->child(i));
+        const QString copy = *folder + QStringLiteral("jobs/Round%1.dvz").arg(figures.moveSeconds.size() + 1);
+        if (!Round(session, archive, copy)) {
+            state.SkipWithError("the estimate did not open");
+            break;
         }
-        session.boxes().expectBox(startup::Text(6834), ui::vbYes);
-        figures.deleteSeconds = LeaveView(*window);
-        figures.deleteMatchesRebuild = MatchesRebuild(*window);
-        state.SetIterationTime(figures.moveSeconds + figures.deleteSeconds);
+        state.SetIterationTime(figures.moveSeconds.back() + figures.deleteSeconds.back());
     }
     database::G().RunModal = nullptr;
-    window->NeedToSave = false;
 }
 
 } // namespace
@@ -152,21 +178,22 @@ int main(int argc, char** argv)
         return 1;
     const QString folder = application.folder();
     benchmark::RegisterBenchmark("BM_ReorganiseApply", BM_ReorganiseApply, &folder)
-        ->Iterations(1)
+        ->Iterations(kRounds)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (figures.moveSeconds < 0)
+    if (figures.moveSeconds.size() != std::size_t(kRounds))
         return 1;
-    std::printf("Plain reindex of %d tasks: %.2f s\n", kTasks, figures.reindexSeconds);
-    std::printf("BAR leaving view T after moving a lot of %d tasks (s): %.2f <= 2\n", figures.movedTasks,
-                figures.moveSeconds);
-    std::printf("BAR leaving view T after marking %d tasks (s): %.2f <= 2\n", figures.deletedTasks,
-                figures.deleteSeconds);
-    std::printf("BAR leaving view T after the move / plain reindex: %.2f <= 3\n",
-                figures.moveSeconds / figures.reindexSeconds);
-    std::printf("BAR tree and bordereau after both applies equal to a rebuild (1 yes): %d >= 1\n",
-                int(figures.moveMatchesRebuild && figures.deleteMatchesRebuild));
+    using benchsupport::Median;
+    const double move = Median(figures.moveSeconds);
+    const double reindex = Median(figures.reindexSeconds);
+    std::printf("Plain reindex of %d tasks: %.2f s (median)\n", kTasks, reindex);
+    std::printf("BAR leaving view T after moving a lot of %d tasks (s, median): %.2f <= 2\n", figures.movedTasks, move);
+    std::printf("BAR leaving view T after marking %d tasks (s, median): %.2f <= 2\n", figures.deletedTasks,
+                Median(figures.deleteSeconds));
+    std::printf("BAR leaving view T after the move / plain reindex (medians): %.2f <= 3\n", move / reindex);
+    std::printf("BAR tree and bordereau after every apply equal to a rebuild (1 yes): %d >= 1\n",
+                int(figures.everyApplyMatchesRebuild));
     return 0;
 }

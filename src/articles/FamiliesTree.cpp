@@ -22,12 +22,33 @@ QString NodeKey(int number)
 {
     char digits[16];
     const int length = int(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    QString key(1 + std::max(5, length), QLatin1Char('0'));
-    QChar* const out = key.data();
-    out[0] = QLatin1Char('A');
+    const int width = std::max(5, length);
+    QString key(1 + width, Qt::Uninitialized);
+    QChar* out = key.data();
+    *out++ = QLatin1Char('A');
+    out = std::fill_n(out, width - length, QLatin1Char('0'));
     for (int i = 0; i < length; ++i)
-        out[key.size() - length + i] = QLatin1Char(digits[i]);
+        *out++ = QLatin1Char(digits[i]);
     return key;
+}
+
+// "[code] Label", the label in proper case.
+QString NodeText(QStringView code, QStringView label)
+{
+    QString text(code.size() + label.size() + 3, Qt::Uninitialized);
+    QChar* out = text.data();
+    *out++ = QLatin1Char('[');
+    out = std::copy(code.begin(), code.end(), out);
+    *out++ = QLatin1Char(']');
+    *out++ = QLatin1Char(' ');
+    startup::WriteProperCase(label, out);
+    return text;
+}
+
+// Compared as written first: codes under their family mostly begin with it in the same case.
+bool BeginsWith(const QString& code, const QString& start)
+{
+    return code.startsWith(start) || code.startsWith(start, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -35,15 +56,11 @@ QString NodeKey(int number)
 void FamilyNodePlacer::add(const QString& code, const QString& label, bool leaf)
 {
     const QString trimmed = code.trimmed();
-    while (!ancestors_.empty() && !trimmed.startsWith(ancestors_.back().second, Qt::CaseInsensitive))
+    while (!ancestors_.empty() && !BeginsWith(trimmed, ancestors_.back().second))
         ancestors_.pop_back();
     FamilyNode node;
     node.key = NodeKey(int(tree_.nodes.size()) + 1);
-    node.text.reserve(trimmed.size() + label.size() + 3);
-    node.text += QLatin1Char('[');
-    node.text += trimmed;
-    node.text += QLatin1String("] ");
-    startup::AppendProperCase(node.text, label);
+    node.text = NodeText(trimmed, label);
     node.parent = ancestors_.empty() ? -1 : ancestors_.back().first;
     node.leaf = leaf;
     if (!leaf)

@@ -93,7 +93,7 @@ std::vector<QString> MatchingGroupKeys(const dao::Database& base, int order, con
         base.ReadRows(QStringLiteral("SELECT %1 FROM Groups WHERE JETLIKE(%1, ?) ORDER BY %1").arg(field), {pattern});
     std::vector<QString> keys;
     while (rows.Next())
-        keys.push_back(rows.Value(0).toString());
+        keys.push_back(rows.Text(0));
     return keys;
 }
 

@@ -10,6 +10,12 @@ namespace groups {
 
 namespace {
 
+// A row id: an int variant while it fits one, taken without the variant's conversion.
+qint64 RowId(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Int ? qvariant_cast<int>(value) : value.toLongLong();
+}
+
 // One table's rows in reference order. The references and row ids come from
 // the reference index alone; the names from one walk of the table, put in
 // place by row id (a seek into the table per row costs several times more).
@@ -21,7 +27,7 @@ public:
             QStringLiteral("SELECT rowid, GroupName, MasterGroupIndex FROM %1 ORDER BY rowid").arg(table));
         while (walk.Next()) {
             const QVariant index = walk.Value(2);
-            ids_.push_back(walk.Value(0).toLongLong());
+            ids_.push_back(RowId(walk.Value(0)));
             names_.push_back(walk.Text(1));
             families_.push_back(index.isNull() || index.toInt() <= 0);
         }
@@ -42,7 +48,7 @@ public:
     void next()
     {
         while (!(atEnd_ = !ordered_.Next())) {
-            const qint64 id = ordered_.Value(1).toLongLong();
+            const qint64 id = RowId(ordered_.Value(1));
             place_ = dense_ ? std::size_t(id - ids_.front())
                             : std::size_t(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
             if (place_ < ids_.size() && ids_[place_] == id) {

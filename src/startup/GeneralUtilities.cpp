@@ -119,12 +119,6 @@ std::vector<QByteArray> SplitLines(const QByteArray& content)
     return lines;
 }
 
-bool IsWordSeparator(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r' || u == 0;
-}
-
 // Characters of codes 32..126 and 161..255 and other printable characters beyond.
 bool IsKeptCharacter(QChar c)
 {
@@ -564,25 +558,28 @@ int GetTextPosition(const QString& text, const QString& searched)
 QString ProperCase(const QString& text)
 {
     QString result;
-    AppendProperCase(result, text);
+    result.resize(text.size());
+    WriteProperCase(text, result.data());
     return result;
 }
 
-void AppendProperCase(QString& out, QStringView text)
+QChar* WriteProperCase(QStringView text, QChar* out)
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    QChar* written = out.data() + start;
     bool wordStart = true;
     for (const QChar c : text) {
-        if (IsWordSeparator(c)) {
-            *written++ = c;
-            wordStart = true;
-        } else {
-            *written++ = wordStart ? c.toUpper() : c.toLower();
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            *out++ = wordStart ? c.toUpper() : c.toLower();
             wordStart = false;
+            continue;
         }
+        // ASCII: letters change case by their 0x20 bit; the separators are all ASCII.
+        const char16_t folded = u | 0x20;
+        const bool letter = folded >= u'a' && folded <= u'z';
+        *out++ = QChar(letter ? (wordStart ? char16_t(u & ~0x20) : folded) : u);
+        wordStart = u == u' ' || (u >= u'\t' && u <= u'\r') || u == 0;
     }
+    return out;
 }
 
 QString ShortenPathForCaption(const QString& path, int length)

@@ -111,8 +111,8 @@ int GetTextPosition(const QString& text, const QString& searched);
 // separated by blanks, tabs, line and page breaks and NUL characters. For
 // display only, never for real paths.
 QString ProperCase(const QString& text);
-// The same appended to `out`.
-void AppendProperCase(QString& out, QStringView text);
+// The same written at `out` (text.size() characters); returns the end of what it wrote.
+QChar* WriteProperCase(QStringView text, QChar* out);
 
 // "..." and the last length - 3 characters of a path longer than that, for a
 // caption, its letters as on disk; "?" for a length below 4.

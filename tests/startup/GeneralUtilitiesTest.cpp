@@ -389,6 +389,39 @@ TEST(Captions, ProperCaseAndShortenedPaths)
     EXPECT_EQ(ShortenPathForCaption(QStringLiteral("/data/DEVIS lot.dev"), 22), QStringLiteral("/data/DEVIS lot.dev"));
 }
 
+TEST(ProperCase, NamesWithAccentsDigitsAndPunctuation)
+{
+    const struct {
+        const char16_t* text;
+        const char16_t* expected;
+    } cases[] = {
+        {u"", u""},
+        {u"ELECTRICITE 000123", u"Electricite 000123"},
+        {u"éCLAIRAGE  extérieur", u"Éclairage  Extérieur"},
+        {u"ŒUVRE ÇA ÂTRE ÿ", u"Œuvre Ça Âtre Ÿ"},
+        {u"2X1,5 mm² 16A", u"2x1,5 Mm² 16a"},
+        {u"l'ÉTÉ (lot-B)/c.f.@[z]_^", u"L'été (lot-b)/c.f.@[z]_^"},
+        {u"a\tb\nc\vd\fe\rf", u"A\tB\nC\vD\fE\rF"},
+        {u"\u00a0ab", u"\u00a0ab"}, // a no-break space is no separator
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(ProperCase(text), QString::fromUtf16(c.expected)) << text.toStdString();
+        QString written(text.size() + 2, QLatin1Char('#'));
+        EXPECT_EQ(WriteProperCase(text, written.data() + 1), written.data() + 1 + text.size());
+        EXPECT_EQ(written, QLatin1Char('#') + ProperCase(text) + QLatin1Char('#'));
+    }
+    EXPECT_EQ(ProperCase(QStringView(u"x\0y", 3).toString()), QStringView(u"X\0Y", 3).toString());
+    // Every character below U+0250 as the first of a word and inside one: as QChar cases it.
+    for (char16_t u = 1; u < 0x250; ++u) {
+        const QChar c(u);
+        const bool separator = u == u' ' || (u >= u'\t' && u <= u'\r');
+        const QString shown = ProperCase(QString(c) + c);
+        EXPECT_EQ(shown[0], c.toUpper()) << int(u);
+        EXPECT_EQ(shown[1], separator ? c : c.toLower()) << int(u);
+    }
+}
+
 TEST(ShortenTextAtWord, FirstLineCutAtAWord)
 {
     const struct {

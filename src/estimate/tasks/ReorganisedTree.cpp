@@ -144,6 +144,89 @@ std::vector<ReorganisedNode> StoredTreeNodes(const dao::Database& estimate)
     return nodes;
 }
 
+namespace {
+
+bool Moves(const ReorganisePlan::Task& task)
+{
+    return !task.oldKey.isEmpty() && (task.newKey != task.oldKey || task.newPosition != task.oldPosition);
+}
+
+// One step of a task towards its new key: from its old key or from its working key
+// ("~" and its new position: never a task key) to its new key, or from its old key to
+// its working key.
+struct KeyStep {
+    std::size_t task = 0; // index in plan.kept
+    enum Kind { Direct, ToWorking, FromWorking } kind = Direct;
+};
+
+// The moved tasks' steps, in an order where no task takes a key another task still
+// holds. A task whose new key is free takes it at once, and the task waiting for the
+// key it leaves follows; in a cycle of keys, the first task in screen order goes
+// through its working key. When two tasks hold the same old key, every moved task
+// goes through its working key.
+std::vector<KeyStep> KeySteps(const ReorganisePlan& plan)
+{
+    std::vector<std::size_t> moved;
+    QHash<QString, std::size_t> holder;  // old key -> its task, while it holds it
+    QHash<QString, std::size_t> waiting; // new key -> its task
+    bool distinct = true;
+    for (std::size_t i = 0; i < plan.kept.size(); ++i) {
+        const ReorganisePlan::Task& task = plan.kept[i];
+        if (task.oldKey.isEmpty())
+            continue;
+        distinct = distinct && !holder.contains(task.oldKey);
+        holder.insert(task.oldKey, i);
+        if (Moves(task)) {
+            moved.push_back(i);
+            if (task.newKey != task.oldKey)
+                waiting.insert(task.newKey, i);
+        }
+    }
+    std::vector<KeyStep> steps;
+    if (!distinct) {
+        for (const std::size_t i : moved)
+            steps.push_back({i, KeyStep::ToWorking});
+        for (const std::size_t i : moved)
+            steps.push_back({i, KeyStep::FromWorking});
+        return steps;
+    }
+    std::vector<char> done(plan.kept.size(), 0), working(plan.kept.size(), 0);
+    const auto free = [&](std::size_t i) {
+        const auto held = holder.constFind(plan.kept[i].newKey);
+        return held == holder.constEnd() || *held == i;
+    };
+    // Takes the new key of task `i`, then of the task waiting for the key it left, and so on.
+    const auto settle = [&](std::size_t i) {
+        while (!done[i] && free(i)) {
+            done[i] = 1;
+            steps.push_back({i, working[i] ? KeyStep::FromWorking : KeyStep::Direct});
+            const QString left = plan.kept[i].oldKey;
+            if (working[i] || left == plan.kept[i].newKey)
+                return;
+            holder.remove(left);
+            const auto next = waiting.constFind(left);
+            if (next == waiting.constEnd())
+                return;
+            i = *next;
+        }
+    };
+    for (const std::size_t i : moved)
+        settle(i);
+    for (const std::size_t i : moved) {
+        if (done[i])
+            continue;
+        working[i] = 1;
+        steps.push_back({i, KeyStep::ToWorking});
+        holder.remove(plan.kept[i].oldKey);
+        // The cycle's tasks follow one another back to this one.
+        if (const auto next = waiting.constFind(plan.kept[i].oldKey); next != waiting.constEnd())
+            settle(*next);
+    }
+    return steps;
+}
+
+} // namespace
+
 void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, minute::WriteSteps& writes)
 {
     const dao::Database& db = estimate.database;
@@ -153,17 +236,27 @@ void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, 
         writes.Run(db, QStringLiteral("DELETE FROM WordProc WHERE WPRIndex = ? AND WPRPosOnScreen < ?"),
                    {key, BufferPositionOffset});
     }
-    // Keys pass through working keys ("~" and the new position: never a task key) so that
-    // no task takes a key another task still holds.
     const auto working = [](const ReorganisePlan::Task& task) { return QStringLiteral("~%1").arg(task.newPosition); };
-    for (const ReorganisePlan::Task& task : plan.kept) {
-        if (task.oldKey.isEmpty() || (task.newKey == task.oldKey && task.newPosition == task.oldPosition))
+    const auto rekeyMinute = [&](const QString& from, const QString& to) {
+        if (from != to)
+            writes.Run(db, QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"), {to, from});
+    };
+    for (const KeyStep& step : KeySteps(plan)) {
+        const ReorganisePlan::Task& task = plan.kept[step.task];
+        if (step.kind == KeyStep::ToWorking) {
+            writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRIndex = ? WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
+                       {working(task), task.oldKey, task.oldPosition});
+            if (task.newKey != task.oldKey)
+                rekeyMinute(task.oldKey, working(task));
             continue;
-        writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRIndex = ? WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
-                   {working(task), task.oldKey, task.oldPosition});
+        }
+        const QString now = step.kind == KeyStep::FromWorking ? working(task) : task.oldKey;
+        writes.Run(db,
+                   QStringLiteral("UPDATE WordProc SET WPRIndex = ?, WPRPosOnScreen = ?, WPRIsAnOption = ? "
+                                  "WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
+                   {task.newKey, task.newPosition, task.option, now, task.oldPosition});
         if (task.newKey != task.oldKey)
-            writes.Run(db, QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"),
-                       {working(task), task.oldKey});
+            rekeyMinute(now, task.newKey);
     }
     for (const ReorganisePlan::Task& task : plan.kept) {
         if (task.oldKey.isEmpty()) {
@@ -173,14 +266,11 @@ void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, 
                           writes);
             continue;
         }
-        const bool moved = task.newKey != task.oldKey || task.newPosition != task.oldPosition;
-        const QString now = moved ? working(task) : task.oldKey;
-        writes.Run(db,
-                   QStringLiteral("UPDATE WordProc SET WPRIndex = ?, WPRPosOnScreen = ?, WPRIsAnOption = ? "
-                                  "WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
-                   {task.newKey, task.newPosition, task.option, now, task.oldPosition});
-        if (task.newKey != task.oldKey)
-            writes.Run(db, QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"), {task.newKey, now});
+        if (!Moves(task))
+            writes.Run(db,
+                       QStringLiteral("UPDATE WordProc SET WPRIsAnOption = ? WHERE WPRIndex = ? AND "
+                                      "WPRPosOnScreen = ?"),
+                       {task.option, task.oldKey, task.oldPosition});
         if (!task.masterKey.isEmpty())
             writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRBordText01 = ? WHERE WPRIndex = ?"),
                        {task.masterKey, task.newKey});

@@ -99,6 +99,47 @@ TEST_F(ReorganisedTreeTest, MovedBranchesTakeTheKeysAndPositionsOfTheirPlacesWit
     EXPECT_EQ(field(QStringLiteral("C"), QStringLiteral("WPRBordText01")), QStringLiteral("0103010000000000"));
 }
 
+// A first moved last: A, B and C take each other's keys in a cycle, A.1 a free key, B.1 the key A.1 leaves.
+TEST_F(ReorganisedTreeTest, KeysTakenInACycleOrAChainKeepTheirMinutes)
+{
+    const std::vector<ReorganisedNode> nodes = {
+        {0, -1}, {4, 0}, {5, 1}, {6, 0}, {1, 0}, {2, 4}, {3, 4},
+    };
+    const QMap<QString, QString> expected = {
+        {QString(), QStringLiteral("0 0100000000000000 0")},
+        {QStringLiteral("B"), QStringLiteral("1 0101000000000000 0")},
+        {QStringLiteral("B.1"), QStringLiteral("2 0101010000000000 0")},
+        {QStringLiteral("C"), QStringLiteral("3 0102000000000000 0")},
+        {QStringLiteral("A"), QStringLiteral("4 0103000000000000 0")},
+        {QStringLiteral("A.1"), QStringLiteral("5 0103010000000000 0")},
+        {QStringLiteral("A.2"), QStringLiteral("6 0103020000000000 0")},
+    };
+    ASSERT_EQ(apply(nodes).refusal, ReorganiseRefusal::None);
+    EXPECT_EQ(records(), expected);
+    for (const QString label : {"A", "A.1", "A.2", "B", "B.1", "C"})
+        EXPECT_EQ(minuteKeyOf(label), field(label, QStringLiteral("WPRIndex"))) << label.toStdString();
+    EXPECT_EQ(field(QStringLiteral("C"), QStringLiteral("WPRBordText01")), QStringLiteral("0103020000000000"));
+
+    // Back, with A.1 and A.2 holding one key: their shared minute goes with the first of them.
+    store_.database.Execute(QStringLiteral("UPDATE WordProc SET WPRIndex = '0103010000000000' WHERE WPRLabel = 'A.2'"));
+    store_.database.Execute(
+        QStringLiteral("UPDATE Minute SET TaskIndex = '0103010000000000', LineNumber = 2 WHERE TaskIndex = ?"),
+        {QStringLiteral("0103020000000000")});
+    ASSERT_EQ(apply({{0, -1}, {4, 0}, {5, 1}, {6, 1}, {1, 0}, {2, 4}, {3, 0}}).refusal, ReorganiseRefusal::None);
+    EXPECT_EQ(records(), (QMap<QString, QString>{
+                             {QString(), QStringLiteral("0 0100000000000000 0")},
+                             {QStringLiteral("A"), QStringLiteral("1 0101000000000000 0")},
+                             {QStringLiteral("A.1"), QStringLiteral("2 0101010000000000 0")},
+                             {QStringLiteral("A.2"), QStringLiteral("3 0101020000000000 0")},
+                             {QStringLiteral("B"), QStringLiteral("4 0102000000000000 0")},
+                             {QStringLiteral("B.1"), QStringLiteral("5 0102010000000000 0")},
+                             {QStringLiteral("C"), QStringLiteral("6 0103000000000000 0")},
+                         }));
+    EXPECT_EQ(minuteKeyOf(QStringLiteral("A.1")), QStringLiteral("0101010000000000"));
+    EXPECT_EQ(minuteKeyOf(QStringLiteral("A.2")), QStringLiteral("0101010000000000"));
+    EXPECT_EQ(minuteKeyOf(QStringLiteral("B.1")), QStringLiteral("0102010000000000"));
+}
+
 TEST_F(ReorganisedTreeTest, MarkedBranchGoesWithItsMinutesAndThePositionsCloseUp)
 {
     const std::vector<ReorganisedNode> nodes = {
