@@ -29,6 +29,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace sheet {
 
@@ -791,28 +792,33 @@ bool HoldsOtherMarkup(QByteArrayView rows, QByteArrayView endTag)
     return std::search(rows.begin(), rows.end(), searcher) != rows.end();
 }
 
-// A row's start or a cell as read from a worksheet's rows, taken by the sheet in order.
-struct XlsxRowItem {
-    bool isRow = false;
-    // a row
+// A row's start as read from a worksheet's rows.
+struct XlsxRowStart {
+    size_t firstCell = 0; // the batch's first cell after it
     int row = 0;
+    int cells = 0; // the cells the row spans
     LineInfo line;
-    int rowCells = 0; // the cells the row spans
-    // a cell
-    CellRef at;
-    std::uint32_t format = 0;
-    Value value;                // as if the cell held no formula
-    bool noCachedValue = false; // no <v>, or an empty one
-    bool hasFormula = false;
-    bool sharedFormula = false;
-    std::optional<std::uint32_t> sharedIndex;
-    qsizetype textAt = 0; // the formula's text in the batch's texts
-    qsizetype textSize = 0;
 };
 
-// The items of a piece of rows; `error` when the rows were damaged after them.
+// A cell as read from a worksheet's rows (small: they pass from one thread to another).
+struct XlsxCellItem {
+    CellRef at;
+    std::uint32_t format = 0;
+    std::uint32_t textAt = 0; // the formula's text in the batch's texts
+    std::uint32_t textSize = 0;
+    std::uint32_t sharedIndex = 0;
+    bool hasSharedIndex = false;
+    bool sharedFormula = false;
+    bool hasFormula = false;
+    bool noCachedValue = false; // no <v>, or an empty one
+    Value value;                // as if the cell held no formula
+};
+
+// The rows and cells of a piece of rows, in the order read; `error` when the rows were damaged
+// after them.
 struct XlsxRowBatch {
-    std::vector<XlsxRowItem> items;
+    std::vector<XlsxRowStart> rows;
+    std::vector<XlsxCellItem> cells;
     std::vector<char16_t> texts;
     std::exception_ptr error;
 };
@@ -952,8 +958,8 @@ private:
         nextRow_ = r + 1;
         if (r < 1 || r > MaxRows)
             return;
-        XlsxRowItem& item = out.items.emplace_back();
-        item.isRow = true;
+        XlsxRowStart& item = out.rows.emplace_back();
+        item.firstCell = out.cells.size();
         item.row = r;
         LineInfo& l = item.line;
         const QByteArrayView ht = a.value("ht", &hasHt);
@@ -966,9 +972,9 @@ private:
             l.size = -1;
         const QByteArrayView spans = a.value("spans");
         const qsizetype colon = spans.indexOf(':');
-        item.rowCells = colon >= 0 && spans.indexOf(':', colon + 1) < 0
-                            ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
-                            : 0;
+        item.cells = colon >= 0 && spans.indexOf(':', colon + 1) < 0
+                         ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
+                         : 0;
     }
 
     static CellRef cellName(QByteArrayView s)
@@ -1004,17 +1010,19 @@ private:
     }
 
     // The formula's text, its entities resolved, added to the batch's texts.
-    void formula(const XmlAttrs& attrs, QByteArrayView raw, XlsxRowItem& item, XlsxRowBatch& out)
+    void formula(const XmlAttrs& attrs, QByteArrayView raw, XlsxCellItem& item, XlsxRowBatch& out)
     {
         item.hasFormula = true;
-        item.sharedIndex = XlsxIndex(attrs.value("si"));
+        const std::optional<std::uint32_t> si = XlsxIndex(attrs.value("si"));
+        item.hasSharedIndex = si.has_value();
+        item.sharedIndex = si.value_or(0);
         item.sharedFormula = Is(attrs.value("t"), "shared");
         // read into the room of the last cell's text
         XmlTextInto(raw, formulaText_);
         StripFunctionPrefixes(formulaText_);
         const auto* text = reinterpret_cast<const char16_t*>(formulaText_.constData());
-        item.textAt = qsizetype(out.texts.size());
-        item.textSize = formulaText_.size();
+        item.textAt = std::uint32_t(out.texts.size());
+        item.textSize = std::uint32_t(formulaText_.size());
         out.texts.insert(out.texts.end(), text, text + formulaText_.size());
     }
 
@@ -1027,7 +1035,7 @@ private:
                 content(c);
             return;
         }
-        XlsxRowItem item;
+        XlsxCellItem item;
         item.at = at;
         item.format = format(attrs);
         QByteArrayView v;
@@ -1071,7 +1079,7 @@ private:
         } else if (haveV) {
             item.value = number(v);
         }
-        out.items.push_back(std::move(item));
+        out.cells.push_back(std::move(item));
     }
 
     QByteArrayView xml_;
@@ -1104,6 +1112,17 @@ public:
     XlsxRowScanning(const XlsxRowScanning&) = delete;
     XlsxRowScanning& operator=(const XlsxRowScanning&) = delete;
 
+    // Room for the next rows: that of rows already scanned when there is some.
+    QByteArray spareRows()
+    {
+        const std::lock_guard lock(mutex_);
+        if (spareRows_.empty())
+            return {};
+        QByteArray rows = std::move(spareRows_.back());
+        spareRows_.pop_back();
+        return rows;
+    }
+
     // Hands rows ending with a row (or the element) to be scanned after those handed before.
     void scan(QByteArray rows)
     {
@@ -1129,9 +1148,6 @@ public:
     }
     void giveBack(XlsxRowBatch batch)
     {
-        batch.items.clear();
-        batch.texts.clear();
-        batch.error = nullptr;
         const std::lock_guard lock(mutex_);
         spare_.push_back(std::move(batch));
     }
@@ -1154,6 +1170,10 @@ private:
                     spare_.pop_back();
                 }
             }
+            batch.rows.clear();
+            batch.cells.clear(); // the values of a batch given back are released here
+            batch.texts.clear();
+            batch.error = nullptr;
             if (!failed_) {
                 try {
                     scanner_.scan(rows, batch);
@@ -1162,9 +1182,11 @@ private:
                     failed_ = true; // the rows after damage are not read
                 }
             }
+            rows.truncate(0);
             {
                 const std::lock_guard lock(mutex_);
                 batches_.push_back(std::move(batch));
+                spareRows_.push_back(std::move(rows));
             }
             scanned_.notify_all();
         }
@@ -1179,6 +1201,7 @@ private:
     std::deque<QByteArray> pieces_;
     std::deque<XlsxRowBatch> batches_;
     std::vector<XlsxRowBatch> spare_;
+    std::vector<QByteArray> spareRows_;
     bool stop_ = false;
     std::thread thread_; // last: started once the rest is made
 };
@@ -1189,24 +1212,26 @@ public:
     XlsxSheetData(Sheet& sheet, Workbook& wb) : sheet_(sheet), wb_(wb), columns_(wb) {}
 
     // Places the batch's rows and cells; throws the damage the scanner met after them.
-    void place(const XlsxRowBatch& batch, bool& needsRecalc)
+    void place(XlsxRowBatch& batch, bool& needsRecalc)
     {
-        for (const XlsxRowItem& item : batch.items) {
-            if (item.isRow)
-                row(item);
-            else
-                cell(item, batch, needsRecalc);
+        size_t r = 0;
+        for (size_t c = 0; c < batch.cells.size(); ++c) {
+            for (; r < batch.rows.size() && batch.rows[r].firstCell == c; ++r)
+                row(batch.rows[r]);
+            cell(batch.cells[c], batch, needsRecalc);
         }
+        for (; r < batch.rows.size(); ++r)
+            row(batch.rows[r]);
         if (batch.error)
             std::rethrow_exception(batch.error);
     }
 
 private:
-    void row(const XlsxRowItem& item)
+    void row(const XlsxRowStart& start)
     {
-        if (!item.line.isDefault())
-            VtsAccess::RowInfos(sheet_)[item.row] = item.line;
-        rowCells_ = item.rowCells;
+        if (!start.line.isDefault())
+            VtsAccess::RowInfos(sheet_)[start.row] = start.line;
+        rowCells_ = start.cells;
     }
 
     struct SharedFormula {
@@ -1222,18 +1247,18 @@ private:
         SharedFormula* origin = nullptr;             // set on the cell that defines a shared formula
     };
 
-    ReadFormula formula(const XlsxRowItem& item, const XlsxRowBatch& batch)
+    ReadFormula formula(const XlsxCellItem& item, const XlsxRowBatch& batch)
     {
         ReadFormula f;
         // copied into the room of the last cell's text, given back by then
         formulaText_.resize(item.textSize);
         std::copy_n(batch.texts.data() + item.textAt, item.textSize, reinterpret_cast<char16_t*>(formulaText_.data()));
         f.text = formulaText_;
-        if (!item.sharedFormula || !item.sharedIndex)
+        if (!item.sharedFormula || !item.hasSharedIndex)
             return f;
         const CellRef at = item.at;
         if (!f.text.isEmpty()) {
-            SharedFormula& shared = shared_[*item.sharedIndex];
+            SharedFormula& shared = shared_[item.sharedIndex];
             shared = SharedFormula{};
             shared.origin = at;
             shared.text = f.text;
@@ -1245,7 +1270,7 @@ private:
             f.origin = &shared;
             return f;
         }
-        const auto found = shared_.find(*item.sharedIndex);
+        const auto found = shared_.find(item.sharedIndex);
         if (found == shared_.end())
             return f;
         const SharedFormula& shared = found->second;
@@ -1262,7 +1287,7 @@ private:
         return f;
     }
 
-    void cell(const XlsxRowItem& item, const XlsxRowBatch& batch, bool& needsRecalc)
+    void cell(XlsxCellItem& item, const XlsxRowBatch& batch, bool& needsRecalc)
     {
         const CellRef at = item.at;
         ReadFormula f;
@@ -1271,7 +1296,7 @@ private:
         Value value;
         // an empty cached result (as some programs write every formula's): none, the formula is calculated
         if (f.text.isEmpty() || !item.noCachedValue)
-            value = item.value;
+            value = std::move(item.value);
         // cached results of other programs may be stale, and errors come as texts: recalculate
         if (!f.text.isEmpty())
             needsRecalc = true;
@@ -1457,8 +1482,11 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
                 if (HoldsOtherMarkup(piece, endTag)) {
                     inPieces = false;
                 } else {
-                    scan(in.first(to));
-                    in.remove(0, to);
+                    // the rows handed over whole, the start of the next row kept in spare room
+                    QByteArray next = scanning.spareRows();
+                    next.append(QByteArrayView(in).sliced(to));
+                    in.truncate(to);
+                    scan(std::exchange(in, std::move(next)));
                 }
             }
             whole = !part.more(in);
