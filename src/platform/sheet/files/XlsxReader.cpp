@@ -877,7 +877,8 @@ private:
     bool next(Tag& tag)
     {
         for (;;) {
-            const qsizetype lt = find('<', pos_);
+            // tags mostly follow one another without a character between
+            const qsizetype lt = pos_ < xml_.size() && xml_[pos_] == '<' ? pos_ : find('<', pos_);
             if (lt < 0)
                 return false;
             const bool comment =
