@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace sheet {
 
@@ -790,18 +792,50 @@ bool HoldsOtherMarkup(QByteArrayView rows, QByteArrayView endTag)
     return std::search(rows.begin(), rows.end(), searcher) != rows.end();
 }
 
+// A row's start as read from a worksheet's rows.
+struct XlsxRowStart {
+    size_t firstCell = 0; // the batch's first cell after it
+    int row = 0;
+    int cells = 0; // the cells the row spans
+    LineInfo line;
+};
+
+// A cell as read from a worksheet's rows (small: they pass from one thread to another).
+struct XlsxCellItem {
+    CellRef at;
+    std::uint32_t format = 0;
+    std::uint32_t textAt = 0; // the formula's text in the batch's texts
+    std::uint32_t textSize = 0;
+    std::uint32_t sharedIndex = 0;
+    bool hasSharedIndex = false;
+    bool sharedFormula = false;
+    bool hasFormula = false;
+    bool noCachedValue = false; // no <v>, or an empty one
+    Value value;                // as if the cell held no formula
+};
+
+// The rows and cells of a piece of rows, in the order read; `error` when the rows were damaged
+// after them.
+struct XlsxRowBatch {
+    std::vector<XlsxRowStart> rows;
+    std::vector<XlsxCellItem> cells;
+    std::vector<char16_t> texts;
+    std::exception_ptr error;
+};
+
 // The rows and cells of a worksheet (its <sheetData> element), read by hand: the bulk of a
-// workbook, where a general XML reader costs more than everything else of the load.
-class XlsxSheetData {
+// workbook, where a general XML reader costs more than everything else of the load. Reads the
+// markup only: the sheet takes the items (XlsxSheetData), on another thread.
+class XlsxRowScanner {
 public:
-    XlsxSheetData(Sheet& sheet, Workbook& wb, const Styles& styles, const std::vector<QString>& strings, int defaultRow)
-        : sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow), columns_(wb)
+    XlsxRowScanner(const QString& sheetName, const Styles& styles, const std::vector<QString>& strings, int defaultRow)
+        : sheetName_(sheetName), styles_(styles), strings_(strings), defaultRow_(defaultRow)
     {
     }
 
     // Reads the rows in `xml`, the element's content from where the last read stopped up to
-    // the end of a row (or of the element).
-    void read(QByteArrayView xml, bool& needsRecalc)
+    // the end of a row (or of the element), into `out`.
+    void scan(QByteArrayView xml, XlsxRowBatch& out)
     {
         xml_ = xml;
         pos_ = 0;
@@ -810,9 +844,9 @@ public:
             if (tag.end)
                 continue;
             if (Is(tag.name, "row"))
-                row(XmlAttrs(tag.attrs));
+                row(XmlAttrs(tag.attrs), out);
             else if (Is(tag.name, "c"))
-                cell(tag, needsRecalc);
+                cell(tag, out);
         }
     }
 
@@ -827,7 +861,7 @@ private:
 
     [[noreturn]] void damaged() const
     {
-        throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: malformed cell data").arg(sheet_.name()));
+        throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: malformed cell data").arg(sheetName_));
     }
 
     // Where the character next stands from `from`; -1 when nowhere.
@@ -843,7 +877,8 @@ private:
     bool next(Tag& tag)
     {
         for (;;) {
-            const qsizetype lt = find('<', pos_);
+            // tags mostly follow one another without a character between
+            const qsizetype lt = pos_ < xml_.size() && xml_[pos_] == '<' ? pos_ : find('<', pos_);
             if (lt < 0)
                 return false;
             const bool comment =
@@ -916,7 +951,7 @@ private:
         return s < styles_.xf.size() ? styles_.xf[s] : 0;
     }
 
-    void row(const XmlAttrs& a)
+    void row(const XmlAttrs& a, XlsxRowBatch& out)
     {
         bool hasR = false, hasHt = false;
         const QByteArrayView rAttr = a.value("r", &hasR);
@@ -924,7 +959,10 @@ private:
         nextRow_ = r + 1;
         if (r < 1 || r > MaxRows)
             return;
-        LineInfo l;
+        XlsxRowStart& item = out.rows.emplace_back();
+        item.firstCell = out.cells.size();
+        item.row = r;
+        LineInfo& l = item.line;
         const QByteArrayView ht = a.value("ht", &hasHt);
         if (hasHt)
             l.size = int(std::lround(ht.toDouble() * 20));
@@ -933,13 +971,11 @@ private:
             l.format = int(format(a));
         if (l.size == defaultRow_)
             l.size = -1;
-        if (!l.isDefault())
-            VtsAccess::RowInfos(sheet_)[r] = l;
         const QByteArrayView spans = a.value("spans");
         const qsizetype colon = spans.indexOf(':');
-        rowCells_ = colon >= 0 && spans.indexOf(':', colon + 1) < 0
-                        ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
-                        : 0;
+        item.cells = colon >= 0 && spans.indexOf(':', colon + 1) < 0
+                         ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
+                         : 0;
     }
 
     static CellRef cellName(QByteArrayView s)
@@ -974,61 +1010,24 @@ private:
         return ok ? Value::storedNumber(d) : Value::text(v);
     }
 
-    struct SharedFormula {
-        CellRef origin;
-        QString text;
-        std::vector<PlacedRef> refs;                 // placed once for all the cells sharing the formula
-        bool placed = false;                         // the text parses
-        std::shared_ptr<const CompiledFormula> code; // the origin's, shared by the others
-    };
-    struct ReadFormula {
-        QString text;
-        std::shared_ptr<const CompiledFormula> code; // set when shared with the origin's
-        SharedFormula* origin = nullptr;             // set on the cell that defines a shared formula
-    };
-
-    ReadFormula formula(const XmlAttrs& attrs, QByteArrayView raw, CellRef at)
+    // The formula's text, its entities resolved, added to the batch's texts.
+    void formula(const XmlAttrs& attrs, QByteArrayView raw, XlsxCellItem& item, XlsxRowBatch& out)
     {
+        item.hasFormula = true;
         const std::optional<std::uint32_t> si = XlsxIndex(attrs.value("si"));
-        const bool isShared = Is(attrs.value("t"), "shared");
-        ReadFormula f;
-        // read into the room of the last cell's text, given back by then
+        item.hasSharedIndex = si.has_value();
+        item.sharedIndex = si.value_or(0);
+        item.sharedFormula = Is(attrs.value("t"), "shared");
+        // read into the room of the last cell's text
         XmlTextInto(raw, formulaText_);
         StripFunctionPrefixes(formulaText_);
-        f.text = formulaText_;
-        if (!isShared || !si)
-            return f;
-        if (!f.text.isEmpty()) {
-            SharedFormula& shared = shared_[*si];
-            shared = SharedFormula{};
-            shared.origin = at;
-            shared.text = f.text;
-            try {
-                shared.refs = PlaceReferences(f.text, wb_);
-                shared.placed = true;
-            } catch (const Error&) {
-            }
-            f.origin = &shared;
-            return f;
-        }
-        const auto found = shared_.find(*si);
-        if (found == shared_.end())
-            return f;
-        const SharedFormula& shared = found->second;
-        if (!shared.placed) {
-            f.text = QStringLiteral("#REF!");
-            return f;
-        }
-        // the same code as the origin's (references relative to the cell), unless a reference falls off the sheet
-        bool refLost = false;
-        f.text =
-            OffsetFormula(shared.text, shared.refs, at.row - shared.origin.row, at.col - shared.origin.col, &refLost);
-        if (!refLost)
-            f.code = shared.code;
-        return f;
+        const auto* text = reinterpret_cast<const char16_t*>(formulaText_.constData());
+        item.textAt = std::uint32_t(out.texts.size());
+        item.textSize = std::uint32_t(formulaText_.size());
+        out.texts.insert(out.texts.end(), text, text + formulaText_.size());
     }
 
-    void cell(const Tag& c, bool& needsRecalc)
+    void cell(const Tag& c, XlsxRowBatch& out)
     {
         const XmlAttrs attrs(c.attrs);
         const CellRef at = cellName(attrs.value("r"));
@@ -1037,10 +1036,10 @@ private:
                 content(c);
             return;
         }
-        const QByteArrayView type = attrs.value("t");
-        const std::uint32_t fmt = format(attrs);
+        XlsxCellItem item;
+        item.at = at;
+        item.format = format(attrs);
         QByteArrayView v;
-        ReadFormula f;
         QString inlineText;
         bool haveV = false;
         if (!c.empty) {
@@ -1057,29 +1056,248 @@ private:
                     haveV = true;
                 } else if (Is(tag.name, "f")) {
                     const QByteArrayView raw = content(tag);
-                    f = formula(XmlAttrs(tag.attrs), raw, at);
+                    formula(XmlAttrs(tag.attrs), raw, item, out);
                 } else if (Is(tag.name, "t")) {
                     inlineText += XmlText(content(tag));
                 }
             }
         }
-        Value value;
-        if (!f.text.isEmpty() && v.isEmpty()) {
+        item.noCachedValue = v.isEmpty();
+        const QByteArrayView type = attrs.value("t");
+        if (item.textSize > 0 && item.noCachedValue) {
             // an empty cached result (as some programs write every formula's): none, the formula is calculated
         } else if (Is(type, "s")) {
             const size_t i = XlsxIndex(v).value_or(0);
-            value = Value::text(i < strings_.size() ? strings_[i] : QString());
+            item.value = Value::text(i < strings_.size() ? strings_[i] : QString());
         } else if (Is(type, "inlineStr")) {
-            value = Value::text(DecodeXString(inlineText));
+            item.value = Value::text(DecodeXString(inlineText));
         } else if (Is(type, "str")) {
-            value = Value::text(XmlText(v));
+            item.value = Value::text(XmlText(v));
         } else if (Is(type, "b")) {
-            value = Value::boolean(XmlText(v).trimmed() == QLatin1String("1"));
+            item.value = Value::boolean(XmlText(v).trimmed() == QLatin1String("1"));
         } else if (Is(type, "e")) {
-            value = Value::error(ParseErrorText(XmlText(v).trimmed()).value_or(CellError::Value));
+            item.value = Value::error(ParseErrorText(XmlText(v).trimmed()).value_or(CellError::Value));
         } else if (haveV) {
-            value = number(v);
+            item.value = number(v);
         }
+        out.cells.push_back(std::move(item));
+    }
+
+    QByteArrayView xml_;
+    qsizetype pos_ = 0;
+    QString sheetName_;
+    const Styles& styles_;
+    const std::vector<QString>& strings_;
+    int defaultRow_;
+    int nextRow_ = 1;
+    QString formulaText_; // the room the formula texts are read into
+};
+
+// The rows of a worksheet scanned on a thread of its own while this one places the cells of the
+// pieces scanned before: a few batches are used over and over.
+class XlsxRowScanning {
+public:
+    XlsxRowScanning(const QString& sheetName, const Styles& styles, const std::vector<QString>& strings, int defaultRow)
+        : scanner_(sheetName, styles, strings, defaultRow), thread_([this] { run(); })
+    {
+    }
+    ~XlsxRowScanning()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    XlsxRowScanning(const XlsxRowScanning&) = delete;
+    XlsxRowScanning& operator=(const XlsxRowScanning&) = delete;
+
+    // Room for the next rows: that of rows already scanned when there is some.
+    QByteArray spareRows()
+    {
+        const std::lock_guard lock(mutex_);
+        if (spareRows_.empty())
+            return {};
+        QByteArray rows = std::move(spareRows_.back());
+        spareRows_.pop_back();
+        return rows;
+    }
+
+    // Hands rows ending with a row (or the element) to be scanned after those handed before.
+    void scan(QByteArray rows)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            pieces_.push_back(std::move(rows));
+        }
+        wake_.notify_all();
+        ++pending_;
+    }
+    // The pieces handed whose batches are not yet taken.
+    int pending() const { return pending_; }
+
+    // The batch of the oldest piece not taken, once scanned; give it back when done with it.
+    XlsxRowBatch take()
+    {
+        std::unique_lock lock(mutex_);
+        scanned_.wait(lock, [&] { return !batches_.empty(); });
+        XlsxRowBatch batch = std::move(batches_.front());
+        batches_.pop_front();
+        --pending_;
+        return batch;
+    }
+    void giveBack(XlsxRowBatch batch)
+    {
+        const std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(batch));
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            QByteArray rows;
+            XlsxRowBatch batch;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || !pieces_.empty(); });
+                if (stop_)
+                    return;
+                rows = std::move(pieces_.front());
+                pieces_.pop_front();
+                if (!spare_.empty()) {
+                    batch = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            batch.rows.clear();
+            batch.cells.clear(); // the values of a batch given back are released here
+            batch.texts.clear();
+            batch.error = nullptr;
+            if (!failed_) {
+                try {
+                    scanner_.scan(rows, batch);
+                } catch (...) {
+                    batch.error = std::current_exception();
+                    failed_ = true; // the rows after damage are not read
+                }
+            }
+            rows.truncate(0);
+            {
+                const std::lock_guard lock(mutex_);
+                batches_.push_back(std::move(batch));
+                spareRows_.push_back(std::move(rows));
+            }
+            scanned_.notify_all();
+        }
+    }
+
+    XlsxRowScanner scanner_;
+    bool failed_ = false; // the scanner's thread only
+    int pending_ = 0;     // this thread only
+    std::mutex mutex_;
+    std::condition_variable wake_;    // a piece handed, or stop
+    std::condition_variable scanned_; // a batch scanned
+    std::deque<QByteArray> pieces_;
+    std::deque<XlsxRowBatch> batches_;
+    std::vector<XlsxRowBatch> spare_;
+    std::vector<QByteArray> spareRows_;
+    bool stop_ = false;
+    std::thread thread_; // last: started once the rest is made
+};
+
+// The cells scanned from a worksheet's rows, placed in its sheet.
+class XlsxSheetData {
+public:
+    XlsxSheetData(Sheet& sheet, Workbook& wb) : sheet_(sheet), wb_(wb), columns_(wb) {}
+
+    // Places the batch's rows and cells; throws the damage the scanner met after them.
+    void place(XlsxRowBatch& batch, bool& needsRecalc)
+    {
+        size_t r = 0;
+        for (size_t c = 0; c < batch.cells.size(); ++c) {
+            for (; r < batch.rows.size() && batch.rows[r].firstCell == c; ++r)
+                row(batch.rows[r]);
+            cell(batch.cells[c], batch, needsRecalc);
+        }
+        for (; r < batch.rows.size(); ++r)
+            row(batch.rows[r]);
+        if (batch.error)
+            std::rethrow_exception(batch.error);
+    }
+
+private:
+    void row(const XlsxRowStart& start)
+    {
+        if (!start.line.isDefault())
+            VtsAccess::RowInfos(sheet_)[start.row] = start.line;
+        rowCells_ = start.cells;
+    }
+
+    struct SharedFormula {
+        CellRef origin;
+        QString text;
+        std::vector<PlacedRef> refs;                 // placed once for all the cells sharing the formula
+        bool placed = false;                         // the text parses
+        std::shared_ptr<const CompiledFormula> code; // the origin's, shared by the others
+    };
+    struct ReadFormula {
+        QString text;
+        std::shared_ptr<const CompiledFormula> code; // set when shared with the origin's
+        SharedFormula* origin = nullptr;             // set on the cell that defines a shared formula
+    };
+
+    ReadFormula formula(const XlsxCellItem& item, const XlsxRowBatch& batch)
+    {
+        ReadFormula f;
+        // copied into the room of the last cell's text, given back by then
+        formulaText_.resize(item.textSize);
+        std::copy_n(batch.texts.data() + item.textAt, item.textSize, reinterpret_cast<char16_t*>(formulaText_.data()));
+        f.text = formulaText_;
+        if (!item.sharedFormula || !item.hasSharedIndex)
+            return f;
+        const CellRef at = item.at;
+        if (!f.text.isEmpty()) {
+            SharedFormula& shared = shared_[item.sharedIndex];
+            shared = SharedFormula{};
+            shared.origin = at;
+            shared.text = f.text;
+            try {
+                shared.refs = PlaceReferences(f.text, wb_);
+                shared.placed = true;
+            } catch (const Error&) {
+            }
+            f.origin = &shared;
+            return f;
+        }
+        const auto found = shared_.find(item.sharedIndex);
+        if (found == shared_.end())
+            return f;
+        const SharedFormula& shared = found->second;
+        if (!shared.placed) {
+            f.text = QStringLiteral("#REF!");
+            return f;
+        }
+        // the same code as the origin's (references relative to the cell), unless a reference falls off the sheet
+        bool refLost = false;
+        f.text =
+            OffsetFormula(shared.text, shared.refs, at.row - shared.origin.row, at.col - shared.origin.col, &refLost);
+        if (!refLost)
+            f.code = shared.code;
+        return f;
+    }
+
+    void cell(XlsxCellItem& item, const XlsxRowBatch& batch, bool& needsRecalc)
+    {
+        const CellRef at = item.at;
+        ReadFormula f;
+        if (item.hasFormula)
+            f = formula(item, batch);
+        Value value;
+        // an empty cached result (as some programs write every formula's): none, the formula is calculated
+        if (f.text.isEmpty() || !item.noCachedValue)
+            value = std::move(item.value);
         // cached results of other programs may be stale, and errors come as texts: recalculate
         if (!f.text.isEmpty())
             needsRecalc = true;
@@ -1088,11 +1306,11 @@ private:
             value = Value::error(*err); // an error constant
             f = {};
         }
-        if (f.text.isEmpty() && value.isEmpty() && fmt == 0)
+        if (f.text.isEmpty() && value.isEmpty() && item.format == 0)
             return;
         auto& rows = VtsAccess::Rows(sheet_);
         const bool newRow = int(rows.size()) < at.row;
-        FormulaCell* placed = VtsAccess::SetUncompiledCell(sheet_, at.row, at.col, value, f.text, fmt);
+        FormulaCell* placed = VtsAccess::SetUncompiledCell(sheet_, at.row, at.col, value, f.text, item.format);
         if (placed) {
             if (f.code)
                 placed->code = std::move(f.code);
@@ -1105,19 +1323,16 @@ private:
             rows[size_t(at.row - 1)].reserve(size_t(rowCells_));
     }
 
-    QByteArrayView xml_;
-    qsizetype pos_ = 0;
     Sheet& sheet_;
     Workbook& wb_;
-    const Styles& styles_;
-    const std::vector<QString>& strings_;
-    int defaultRow_;
-    int nextRow_ = 1;
     int rowCells_ = 0;                                        // the cells the current row spans
     std::unordered_map<std::uint32_t, SharedFormula> shared_; // by their index
-    QString formulaText_;                                     // the room the formula texts are read into
+    QString formulaText_;                                     // the room the formula texts are copied into
     ColumnFormulas columns_;
 };
+
+// The pieces of rows scanned ahead of the cells placed.
+constexpr int kRowPiecesAhead = 3;
 
 // A worksheet part, read as it is inflated: the part before its rows as XML, its rows by hand
 // a piece at a time (up to the end of the last row inflated), the rest as XML again. Only the
@@ -1246,7 +1461,18 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
     };
     readElements();
     if (start.end) {
-        XlsxSheetData rows(sh, wb, styles, strings, defaultRow);
+        XlsxRowScanning scanning(sh.name(), styles, strings, defaultRow);
+        XlsxSheetData rows(sh, wb);
+        const auto placeOldest = [&] {
+            XlsxRowBatch batch = scanning.take();
+            rows.place(batch, needsRecalc);
+            scanning.giveBack(std::move(batch));
+        };
+        const auto scan = [&](QByteArray piece) {
+            scanning.scan(std::move(piece));
+            if (scanning.pending() > kRowPiecesAhead)
+                placeOldest();
+        };
         const bool empty = in[start.end - 2] == '/';
         // a piece ends after a row closed; one with other markup (comments, CDATA...) waits for the whole part
         const QByteArray endTag = XlsxEndTag(in, start);
@@ -1257,8 +1483,11 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
                 if (HoldsOtherMarkup(piece, endTag)) {
                     inPieces = false;
                 } else {
-                    rows.read(piece, needsRecalc);
-                    in.remove(0, to);
+                    // the rows handed over whole, the start of the next row kept in spare room
+                    QByteArray next = scanning.spareRows();
+                    next.append(QByteArrayView(in).sliced(to));
+                    in.truncate(to);
+                    scan(std::exchange(in, std::move(next)));
                 }
             }
             whole = !part.more(in);
@@ -1266,7 +1495,9 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
         const qsizetype end = empty ? 0 : XlsxElementEnd(in, endTag);
         if (end < 0)
             throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: unclosed cell data").arg(sh.name()));
-        rows.read(QByteArrayView(in).first(end), needsRecalc);
+        scan(in.first(end));
+        while (scanning.pending() > 0)
+            placeOldest();
         x.addData(in.sliced(end));
         readElements();
     }
