@@ -1,10 +1,11 @@
 // The update of every task's minute lines from the article bases: an estimate
 // of 2,000 tasks of 50 lines whose lines name the older copy of a dated
 // supplier base of 200,000 articles, updated from the newest copy with the
-// discount base's rates. Against a raw loop of indexed sqlite3 look-ups of the
-// same references in the same base. Prints the lines per second and
-// "BAR whole-estimate update / raw sqlite3 look-ups: <ratio> <= 3" and
-// "BAR seconds for 100,000 lines: <s> <= 30".
+// discount base's rates, each run from the same estimate. Against a raw loop of
+// indexed sqlite3 look-ups of the same references in the same base; each runs
+// five times, in turn with the other, and the bars take the medians. Prints the
+// lines per second and "BAR whole-estimate update / raw sqlite3 look-ups (medians):
+// <ratio> <= 3" and "BAR seconds for 100,000 lines: <s> <= 30".
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
 
@@ -12,18 +13,21 @@
 #include "database/DiscountDatabase.h"
 #include "database/EstimateDatabase.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/DatabaseFiles.h"
 #include "platform/dao/SqlFunctions.h"
 #include "startup/Globals.h"
 #include "transfer/Globals.h"
 #include "transfer/LineUpdate.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,7 @@ constexpr int kArticles = 200000;
 constexpr int kFamilies = 100;
 constexpr double kBarRatio = 3;
 constexpr double kBarSeconds = 30;
+constexpr int kRounds = 5;
 const char* const kNewest = "Cables [0126].trb";
 
 QString Reference(int n)
@@ -58,6 +63,8 @@ int ArticleOf(int task, int line)
 struct Fixture {
     QString folder;
     QString estimatePath;
+    // The estimate as made, which every run starts from.
+    QString pristinePath;
     QString newestPath;
     dao::Database estimate;
 
@@ -119,6 +126,21 @@ struct Fixture {
                                  {TaskKey(t), l, Reference(ArticleOf(t, l)), QStringLiteral("09 - Cables [0125].trb")});
         }
         space.CommitTrans();
+        estimate.Close();
+        pristinePath = home + QStringLiteral("Pristine.DEV");
+        QFile::copy(estimatePath, pristinePath);
+        estimate = space.OpenDatabase(estimatePath);
+    }
+
+    // The estimate back as made.
+    void Restore()
+    {
+        estimate.Close();
+        QFile::remove(estimatePath);
+        for (const QString& file : dao::SidecarPaths(estimatePath))
+            QFile::remove(file);
+        QFile::copy(pristinePath, estimatePath);
+        estimate = dao::DBEngine::DefaultWorkspace().OpenDatabase(estimatePath);
     }
 };
 
@@ -140,6 +162,9 @@ void WholeEstimateUpdate(benchmark::State& state)
     QStringList log;
     dao::Workspace space = dao::DBEngine::DefaultWorkspace();
     for (auto _ : state) {
+        state.PauseTiming();
+        f.Restore();
+        state.ResumeTiming();
         transfer::ResetGlobals();
         call.Sources = transfer::MakeLineUpdateSources();
         // The estimate window keeps its writes inside a transaction, committed at its undo points.
@@ -180,19 +205,17 @@ void RawLookups(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 
-BENCHMARK(WholeEstimateUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(RawLookups)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 class BarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        const double update = seconds("WholeEstimateUpdate");
-        const double raw = seconds("RawLookups");
+        const double update = medianSeconds("WholeEstimateUpdate");
+        const double raw = medianSeconds("RawLookups");
         const double lines = double(kTasks) * kLinesPerTask;
         if (update <= 0 || raw <= 0)
             return;
         std::printf("\nLines per second: %.0f (raw look-ups: %.0f)\n", lines / update, lines / raw);
-        std::printf("BAR whole-estimate update / raw sqlite3 look-ups: %.2f <= %.0f\n", update / raw, kBarRatio);
+        std::printf("BAR whole-estimate update / raw sqlite3 look-ups (medians): %.2f <= %.0f\n", update / raw,
+                    kBarRatio);
         std::printf("BAR seconds for 100,000 lines: %.2f <= %.0f\n", update * 100000 / lines, kBarSeconds);
     }
 };
@@ -205,6 +228,12 @@ int main(int argc, char** argv)
     if (!application.argumentsKnown())
         return 1;
     Data() = std::make_unique<Fixture>(application.folder());
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> inTurn[] = {{"WholeEstimateUpdate", WholeEstimateUpdate},
+                                                       {"RawLookups", RawLookups}};
+    for (int round = 0; round < kRounds; ++round)
+        for (const auto& [name, function] : inTurn)
+            benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Iterations(1);
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     Data().reset();

@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -128,9 +129,9 @@ struct ReadLine {
     int LineNumber = 0;
     minute::MinuteLine Line;
     double Level = 0, Factor = 0;
-    std::array<double, 3> Units{}; // the unit columns, as stored
-    LineValues Values;             // every field, when the run evaluates formulas
-    QByteArray Memo;               // the DataTextString of a line whose workbook drives it
+    std::array<double, 3> Units{};      // the unit columns, as stored
+    std::unique_ptr<LineValues> Values; // every field, when the run evaluates formulas
+    QByteArray Memo;                    // the DataTextString of a line whose workbook drives it
 };
 
 // The unit columns of the costing: their fields and the statement that writes them.
@@ -723,6 +724,7 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
     const int n = lastLine = LastLineNumber(key);
     if (n <= 0)
         return lines;
+    lines.reserve(std::size_t(std::min(n, kFirstUncountedLine)));
     minutes_.Seek(u"=", {key, 1});
     if (minutes_.NoMatch())
         dao::Fail(3021);
@@ -742,8 +744,11 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
             read.Factor = NumberOf(*fields_.Factor);
         }
         units_.Read(read);
-        for (std::size_t i = 0; i < fields_.All.size(); ++i)
-            read.Values[i] = fields_.All[i].Value();
+        if (!fields_.All.empty()) {
+            read.Values = std::make_unique<LineValues>();
+            for (std::size_t i = 0; i < fields_.All.size(); ++i)
+                (*read.Values)[i] = fields_.All[i].Value();
+        }
         const QChar kind = read.Line.FreeField.size() > attachments::AttachmentKindPosition
                                ? read.Line.FreeField.at(attachments::AttachmentKindPosition)
                                : QLatin1Char(' ');
@@ -870,22 +875,23 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
 void TaskRun::FormulasBeforeCosting(const QString& key, ReadLine& read, unsigned& changed)
 {
     std::vector<int> written, failed;
-    formulas_->WriteMinuteLineToBufferRow(read.Values, EvaluationRow::Placing::Recalculation, written);
-    formulas_->EvaluateFormulas(read.Values, minute::SlotQuantity, written, &failed);
-    WriteLineFields(c_.Estimate, fieldNames_, key, read.LineNumber, read.Values, written);
+    LineValues& values = *read.Values;
+    formulas_->WriteMinuteLineToBufferRow(values, EvaluationRow::Placing::Recalculation, written);
+    formulas_->EvaluateFormulas(values, minute::SlotQuantity, written, &failed);
+    WriteLineFields(c_.Estimate, fieldNames_, key, read.LineNumber, values, written);
     ReportFormulaErrors(key, read.LineNumber, failed);
     minute::MinuteLine& line = read.Line;
     const auto take = [&](int slot, double& into, unsigned field) {
         if (std::find(written.begin(), written.end(), slot) == written.end())
             return;
-        into = read.Values[std::size_t(slot)].toDouble();
+        into = values[std::size_t(slot)].toDouble();
         changed |= field;
     };
     take(minute::SlotQuantity, line.Quantity, minute::FieldQuantity);
     take(minute::SlotPricePerUnit, line.PricePerUnit, 0);
     take(minute::SlotTimePerUnit, line.TimePerUnit, 0);
     take(minute::SlotFreeDouble2, line.FreeDouble2, minute::FieldFreeDouble2);
-    if (!read.Values[minute::SlotFreeDouble2].isNull())
+    if (!values[minute::SlotFreeDouble2].isNull())
         line.FreeDouble2IsNull = false;
 }
 
@@ -894,7 +900,7 @@ void TaskRun::FormulasAfterCosting(const QString& key, ReadLine& read,
                                    const std::optional<std::array<double, 3>>& units)
 {
     const minute::MinuteLine& line = read.Line;
-    LineValues& v = read.Values;
+    LineValues& v = *read.Values;
     const std::pair<int, double> costed[] = {
         {minute::SlotQuantity, line.Quantity},       {minute::SlotPricePerUnit, line.PricePerUnit},
         {minute::SlotLocalDouble, line.LocalDouble}, {minute::SlotSupplyKind, line.SupplyKind},
@@ -1037,8 +1043,9 @@ void TaskRun::TakeWorkbookResults(const QString& key, ReadLine& read, const Line
         changed |= minute::FieldFreeField;
     }
     WriteLineFields(c_.Estimate, fieldNames_, key, read.LineNumber, values, written);
-    for (int slot : written)
-        read.Values[std::size_t(slot)] = values[std::size_t(slot)];
+    if (read.Values)
+        for (int slot : written)
+            (*read.Values)[std::size_t(slot)] = values[std::size_t(slot)];
 }
 
 // The forced-price step: true when the line's forced price asks for a costing.

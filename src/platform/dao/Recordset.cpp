@@ -235,20 +235,15 @@ void RecordsetImpl::update()
         return;
     }
     const qint64 rowid = currentRowid();
-    QByteArray assignments;
-    std::vector<int> bound;
     for (int i = 0; i < int(columns_.size()); ++i) {
-        if (!dirty_[i])
-            continue;
-        const FieldSchema* field = fieldOf(i);
-        if (field->required && IsNull(buffer_[i]))
+        const FieldSchema* field = dirty_[i] ? fieldOf(i) : nullptr;
+        if (field && field->required && IsNull(buffer_[i]))
             Fail(3314, {field->name});
-        assignments += (bound.empty() ? "" : ",") + QuoteIdentifier(field->name) + "=?";
-        bound.push_back(i);
     }
+    const std::vector<int>& bound = updateColumns();
     if (!bound.empty()) {
         c.beforeWrite();
-        Stmt statement = c.prepare("UPDATE " + table_->quotedName + " SET " + assignments + " WHERE _rowid_=?");
+        Stmt statement = c.prepare(updateSql_);
         for (int i = 0; i < int(bound.size()); ++i)
             BindStored(statement.get(), i + 1, buffer_[bound[i]]);
         sqlite3_bind_int64(statement.get(), int(bound.size()) + 1, rowid);
@@ -261,6 +256,24 @@ void RecordsetImpl::update()
     }
     editMode_ = dbEditNone;
     lastModified_ = bookmarkOf(rowid);
+}
+
+// The columns an edit writes (those it changed), and the statement that updates them.
+const std::vector<int>& RecordsetImpl::updateColumns()
+{
+    if (dirty_ == updateDirty_ && !updateSql_.isEmpty())
+        return updateColumns_;
+    QByteArray assignments;
+    updateColumns_.clear();
+    for (int i = 0; i < int(columns_.size()); ++i) {
+        if (!dirty_[i])
+            continue;
+        assignments += (updateColumns_.empty() ? "" : ",") + QuoteIdentifier(fieldOf(i)->name) + "=?";
+        updateColumns_.push_back(i);
+    }
+    updateSql_ = "UPDATE " + table_->quotedName + " SET " + assignments + " WHERE _rowid_=?";
+    updateDirty_ = dirty_;
+    return updateColumns_;
 }
 
 // The columns an AddNew writes (the table's fields among the recordset's),

@@ -115,6 +115,7 @@ protected:
 private:
     void requireWritable() const;
     const std::vector<int>& insertColumns();
+    const std::vector<int>& updateColumns();
 
     std::vector<ColumnInfo> columns_;
     NameTable names_;
@@ -125,6 +126,11 @@ private:
     QByteArray lastModified_;
     std::vector<int> insertColumns_;
     QByteArray insertSql_;
+    // The UPDATE of the fields an edit changed last and the columns it binds, kept for the
+    // next edit that changes the same fields.
+    std::vector<char> updateDirty_;
+    std::vector<int> updateColumns_;
+    QByteArray updateSql_;
     quint64 moves_ = 0;
     int chunkColumn_ = -1;
     quint64 chunkMoves_ = 0;

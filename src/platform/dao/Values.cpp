@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace dao {
 
@@ -266,11 +267,23 @@ QString AsText(const Given& g, DataType from)
 }
 
 // A null QString binds as the empty text, never as NULL.
+// Binds text in the connection's encoding (UTF-8): ASCII narrowed here, other text through
+// SQLite's own conversion from UTF-16.
 void BindText(sqlite3_stmt* statement, int index, const QString& text)
 {
-    static const char16_t empty[] = u"";
-    const void* data = text.isEmpty() ? static_cast<const void*>(empty) : static_cast<const void*>(text.utf16());
-    sqlite3_bind_text16(statement, index, data, int(text.size() * 2), SQLITE_TRANSIENT);
+    thread_local std::string narrowed;
+    narrowed.resize(size_t(text.size()));
+    char16_t seen = 0;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        seen |= units[i];
+        narrowed[size_t(i)] = char(units[i]);
+    }
+    if (seen < 0x80) {
+        sqlite3_bind_text(statement, index, narrowed.data(), int(narrowed.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_bind_text16(statement, index, units, int(text.size() * 2), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -490,6 +503,17 @@ void BindStored(sqlite3_stmt* statement, int index, const Stored& stored)
 
 void BindParameter(sqlite3_stmt* statement, int index, const QVariant& value)
 {
+    // The common types straight from the variant.
+    if (!IsNull(value)) {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+            sqlite3_bind_double(statement, index, *static_cast<const double*>(value.constData()));
+            return;
+        case QMetaType::Int: sqlite3_bind_int64(statement, index, *static_cast<const int*>(value.constData())); return;
+        case QMetaType::QString: BindText(statement, index, *static_cast<const QString*>(value.constData())); return;
+        default: break;
+        }
+    }
     const Given g = Classify(value);
     switch (g.source) {
     case Source::Null: sqlite3_bind_null(statement, index); break;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace daotest;
 
 namespace {
@@ -226,6 +229,35 @@ TEST(DaoTableRecordset, TheDatabaseCountsItsOpenRecordsets)
     EXPECT_EQ(db.RecordsetsCount(), 1);
     db.Close();
     EXPECT_EQ(Number([&] { db.RecordsetsCount(); }), 3420);
+}
+
+TEST(DaoTableRecordset, EachEditWritesTheFieldsItChangedAndNoOthers)
+{
+    dao::Database db = MinuteDatabase();
+    dao::Recordset rs = db.OpenRecordset("Minute");
+    rs.setIndex("IndexOnTaskAndLine");
+    rs.Seek("=", {"A", 1});
+    // Edits of one record in turn, each of other fields than the one before.
+    const std::vector<std::vector<std::pair<const char*, QVariant>>> edits = {
+        {{"Quantity", 1.5}},
+        {{"Description", "first"}},
+        {{"Quantity", 2.5}},
+        {{"Kind", 3}, {"Quantity", 4.0}},
+        {{"Kind", 5}},
+        {{"Description", "second"}, {"Flag", true}},
+        {{"Kind", 7}, {"Quantity", 8.0}},
+    };
+    for (const auto& edit : edits) {
+        rs.Edit();
+        for (const auto& [field, value] : edit)
+            rs(field).setValue(value);
+        rs.Update();
+    }
+    EXPECT_EQ(RawValue(PathOf("minute.dev"), "SELECT Description || '|' || Quantity || '|' || Kind || '|' || Flag || "
+                                             "'|' || LineNumber FROM Minute WHERE TaskIndex = 'A' AND LineNumber = 1")
+                  .toString(),
+              "second|8.0|7|-1|1");
+    EXPECT_EQ(RawValue(PathOf("minute.dev"), "SELECT count(*) FROM Minute WHERE Description <> ''").toInt(), 1);
 }
 
 TEST(DaoTableRecordset, WritesAndTheCurrentRecord)

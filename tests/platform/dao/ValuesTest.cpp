@@ -136,6 +136,30 @@ TEST(DaoValues, NullStaysApartFromZeroAndEmptyText)
     EXPECT_TRUE(rs("Txt").Value().isValid());
 }
 
+TEST(DaoValues, TextsAreStoredAsWrittenThroughParametersAndEdits)
+{
+    dao::Database db = NewDatabase("texts.dev");
+    MakeTable(db, "T", {{"Id", dao::dbLong}, {"Txt", dao::dbMemo}});
+    const QString texts[] = {"", "plain text", QString::fromUtf8("C\u00e2ble 3G2,5 \u2014 12 \u20ac"),
+                             QString::fromUtf8("nul\0inside", 10), QString::fromUtf8("\U0001F600 smile")};
+    dao::Recordset rs = db.OpenRecordset("T");
+    int id = 0;
+    for (const QString& text : texts) {
+        db.Execute("INSERT INTO T (Id, Txt) VALUES (?, ?)", {++id, text});
+        rs.AddNew();
+        rs("Id").setValue(++id);
+        rs("Txt").setValue(text);
+        rs.Update();
+    }
+    const QString path = PathOf("texts.dev");
+    for (int i = 1; i <= id; ++i) {
+        const QString& text = texts[(i - 1) / 2];
+        EXPECT_EQ(RawValue(path, QString("SELECT typeof(Txt) || ':' || hex(Txt) FROM T WHERE Id = %1").arg(i)),
+                  QString("text:") + QString::fromLatin1(text.toUtf8().toHex().toUpper()))
+            << i;
+    }
+}
+
 TEST(DaoValues, SqlWritesObeyTheFieldTypesToo)
 {
     dao::Database db = TypesDatabase();
