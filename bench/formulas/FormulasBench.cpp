@@ -1,7 +1,8 @@
 // Formula columns and line workbooks in the global recalculation: an estimate
 // of 5,000 tasks of 20 lines with three user formula columns and 500 lines
 // driven by a calculation workbook, against the same run without formulas
-// and workbooks. Bar: within 2x that run.
+// and workbooks, each run five times in turn with the other. Bar: the median
+// within 2x that run's.
 #include "attachments/LineAttachments.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
@@ -22,6 +23,7 @@ constexpr int kLinesPerTask = 20;
 constexpr int kWorkbookEvery = 200; // one line in 200: 500 workbooks
 constexpr qint64 kLines = qint64(kTasks) * kLinesPerTask;
 constexpr double kBar = 2.0;
+constexpr int kRounds = 5; // runs of each, in turn
 
 QString Folder()
 {
@@ -134,19 +136,18 @@ void WithoutFormulas(benchmark::State& state)
 class RatioReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        const double with = seconds("WithFormulasAndWorkbooks");
-        const double without = seconds("WithoutFormulas");
+        const double with = medianSeconds("WithFormulasAndWorkbooks");
+        const double without = medianSeconds("WithoutFormulas");
         if (with > 0 && without > 0) {
-            std::printf("\nGlobal recalculation with formulas and workbooks: %.2f s, without: %.2f s\n", with, without);
-            std::printf("BAR formulas and workbooks / plain recalculation: %.2f <= %.2f\n", with / without, kBar);
+            std::printf("\nGlobal recalculation with formulas and workbooks: %.2f s, without: %.2f s (medians)\n", with,
+                        without);
+            std::printf("BAR formulas and workbooks / plain recalculation (medians): %.2f <= %.2f\n", with / without,
+                        kBar);
         }
     }
 };
 
 } // namespace
-
-BENCHMARK(WithoutFormulas)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(WithFormulasAndWorkbooks)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
@@ -155,6 +156,12 @@ int main(int argc, char** argv)
         return 1;
     startup::G().TempFolder = app.folder();
     Data();
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("WithoutFormulas", WithoutFormulas)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("WithFormulasAndWorkbooks", WithFormulasAndWorkbooks)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 
@@ -1057,6 +1058,18 @@ std::shared_ptr<const CompiledFormula> FindShapeCode(const FormulaCache::Shape& 
     return nullptr;
 }
 
+// Holds the last codes compiled beyond the cells given them: a cell cleared and given the same text
+// again (a row of a work sheet rewritten for each record) finds its code in the cache instead of
+// having it compiled anew.
+void HoldRecent(const std::shared_ptr<const CompiledFormula>& code)
+{
+    constexpr size_t kHeld = 16;
+    thread_local std::array<std::shared_ptr<const CompiledFormula>, kHeld> held;
+    thread_local size_t next = 0;
+    held[next] = code;
+    next = (next + 1) % kHeld;
+}
+
 // Drops the entries whose code no cell holds any more when the cache has doubled since the
 // last sweep, and the shapes left without code.
 void SweepIfGrown(FormulaCache& cache)
@@ -1203,6 +1216,7 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
     Parser(text, toks, row, col, *out).run();
     if (!cache)
         return out;
+    HoldRecent(out);
     if (plain) {
         const auto same = ShapeOf(*cache, shape);
         same->first = out;

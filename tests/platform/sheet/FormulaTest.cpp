@@ -983,3 +983,24 @@ TEST(FormulaCacheTest, CodesNoCellHoldsAreMadeAgainAndShared)
         EXPECT_EQ(s.number(row, 2), row);
     }
 }
+
+// A cell cleared and given a text again, as a work row rewritten for each record: the text reads
+// what it names when written again, the same text or another sheet of that name.
+TEST(FormulaCacheTest, ATextWrittenAgainAfterItsCellWasClearedReadsWhatItNamesNow)
+{
+    Workbook wb;
+    Sheet& row = wb.sheet(1);
+    wb.insertSheet(2, QStringLiteral("Data")).setNumber(1, 1, 5);
+    const QString text = QStringLiteral("Data!A1*2+B2");
+    for (const double b2 : {1.0, 3.0}) {
+        row.setNumber(2, 2, b2);
+        row.setFormula(2, 3, text);
+        EXPECT_EQ(row.number(2, 3), 10 + b2);
+        row.clear(Range::cell(2, 3), ClearKind::Contents);
+    }
+    wb.renameSheet(2, QStringLiteral("Old"));
+    wb.insertSheet(3, QStringLiteral("Data")).setNumber(1, 1, 7);
+    row.setFormula(2, 3, text);
+    EXPECT_EQ(row.number(2, 3), 17);
+    EXPECT_EQ(row.formula(2, 3), text);
+}
