@@ -20,7 +20,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +28,6 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <utility>
 
 namespace sheet {
 
@@ -792,50 +790,18 @@ bool HoldsOtherMarkup(QByteArrayView rows, QByteArrayView endTag)
     return std::search(rows.begin(), rows.end(), searcher) != rows.end();
 }
 
-// A row's start as read from a worksheet's rows.
-struct XlsxRowStart {
-    size_t firstCell = 0; // the batch's first cell after it
-    int row = 0;
-    int cells = 0; // the cells the row spans
-    LineInfo line;
-};
-
-// A cell as read from a worksheet's rows (small: they pass from one thread to another).
-struct XlsxCellItem {
-    CellRef at;
-    std::uint32_t format = 0;
-    std::uint32_t textAt = 0; // the formula's text in the batch's texts
-    std::uint32_t textSize = 0;
-    std::uint32_t sharedIndex = 0;
-    bool hasSharedIndex = false;
-    bool sharedFormula = false;
-    bool hasFormula = false;
-    bool noCachedValue = false; // no <v>, or an empty one
-    Value value;                // as if the cell held no formula
-};
-
-// The rows and cells of a piece of rows, in the order read; `error` when the rows were damaged
-// after them.
-struct XlsxRowBatch {
-    std::vector<XlsxRowStart> rows;
-    std::vector<XlsxCellItem> cells;
-    std::vector<char16_t> texts;
-    std::exception_ptr error;
-};
-
 // The rows and cells of a worksheet (its <sheetData> element), read by hand: the bulk of a
-// workbook, where a general XML reader costs more than everything else of the load. Reads the
-// markup only: the sheet takes the items (XlsxSheetData), on another thread.
-class XlsxRowScanner {
+// workbook, where a general XML reader costs more than everything else of the load.
+class XlsxSheetData {
 public:
-    XlsxRowScanner(const QString& sheetName, const Styles& styles, const std::vector<QString>& strings, int defaultRow)
-        : sheetName_(sheetName), styles_(styles), strings_(strings), defaultRow_(defaultRow)
+    XlsxSheetData(Sheet& sheet, Workbook& wb, const Styles& styles, const std::vector<QString>& strings, int defaultRow)
+        : sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow), columns_(wb)
     {
     }
 
     // Reads the rows in `xml`, the element's content from where the last read stopped up to
-    // the end of a row (or of the element), into `out`.
-    void scan(QByteArrayView xml, XlsxRowBatch& out)
+    // the end of a row (or of the element).
+    void read(QByteArrayView xml, bool& needsRecalc)
     {
         xml_ = xml;
         pos_ = 0;
@@ -844,9 +810,9 @@ public:
             if (tag.end)
                 continue;
             if (Is(tag.name, "row"))
-                row(XmlAttrs(tag.attrs), out);
+                row(XmlAttrs(tag.attrs));
             else if (Is(tag.name, "c"))
-                cell(tag, out);
+                cell(tag, needsRecalc);
         }
     }
 
@@ -861,7 +827,7 @@ private:
 
     [[noreturn]] void damaged() const
     {
-        throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: malformed cell data").arg(sheetName_));
+        throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: malformed cell data").arg(sheet_.name()));
     }
 
     // Where the character next stands from `from`; -1 when nowhere.
@@ -877,8 +843,7 @@ private:
     bool next(Tag& tag)
     {
         for (;;) {
-            // tags mostly follow one another without a character between
-            const qsizetype lt = pos_ < xml_.size() && xml_[pos_] == '<' ? pos_ : find('<', pos_);
+            const qsizetype lt = find('<', pos_);
             if (lt < 0)
                 return false;
             const bool comment =
@@ -951,7 +916,7 @@ private:
         return s < styles_.xf.size() ? styles_.xf[s] : 0;
     }
 
-    void row(const XmlAttrs& a, XlsxRowBatch& out)
+    void row(const XmlAttrs& a)
     {
         bool hasR = false, hasHt = false;
         const QByteArrayView rAttr = a.value("r", &hasR);
@@ -959,10 +924,7 @@ private:
         nextRow_ = r + 1;
         if (r < 1 || r > MaxRows)
             return;
-        XlsxRowStart& item = out.rows.emplace_back();
-        item.firstCell = out.cells.size();
-        item.row = r;
-        LineInfo& l = item.line;
+        LineInfo l;
         const QByteArrayView ht = a.value("ht", &hasHt);
         if (hasHt)
             l.size = int(std::lround(ht.toDouble() * 20));
@@ -971,11 +933,13 @@ private:
             l.format = int(format(a));
         if (l.size == defaultRow_)
             l.size = -1;
+        if (!l.isDefault())
+            VtsAccess::RowInfos(sheet_)[r] = l;
         const QByteArrayView spans = a.value("spans");
         const qsizetype colon = spans.indexOf(':');
-        item.cells = colon >= 0 && spans.indexOf(':', colon + 1) < 0
-                         ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
-                         : 0;
+        rowCells_ = colon >= 0 && spans.indexOf(':', colon + 1) < 0
+                        ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
+                        : 0;
     }
 
     static CellRef cellName(QByteArrayView s)
@@ -1010,231 +974,6 @@ private:
         return ok ? Value::storedNumber(d) : Value::text(v);
     }
 
-    // The formula's text, its entities resolved, added to the batch's texts.
-    void formula(const XmlAttrs& attrs, QByteArrayView raw, XlsxCellItem& item, XlsxRowBatch& out)
-    {
-        item.hasFormula = true;
-        const std::optional<std::uint32_t> si = XlsxIndex(attrs.value("si"));
-        item.hasSharedIndex = si.has_value();
-        item.sharedIndex = si.value_or(0);
-        item.sharedFormula = Is(attrs.value("t"), "shared");
-        // read into the room of the last cell's text
-        XmlTextInto(raw, formulaText_);
-        StripFunctionPrefixes(formulaText_);
-        const auto* text = reinterpret_cast<const char16_t*>(formulaText_.constData());
-        item.textAt = std::uint32_t(out.texts.size());
-        item.textSize = std::uint32_t(formulaText_.size());
-        out.texts.insert(out.texts.end(), text, text + formulaText_.size());
-    }
-
-    void cell(const Tag& c, XlsxRowBatch& out)
-    {
-        const XmlAttrs attrs(c.attrs);
-        const CellRef at = cellName(attrs.value("r"));
-        if (!at.isValid()) {
-            if (!c.empty)
-                content(c);
-            return;
-        }
-        XlsxCellItem item;
-        item.at = at;
-        item.format = format(attrs);
-        QByteArrayView v;
-        QString inlineText;
-        bool haveV = false;
-        if (!c.empty) {
-            Tag tag;
-            for (;;) {
-                if (!next(tag))
-                    damaged();
-                if (tag.end && Is(tag.name, "c"))
-                    break;
-                if (tag.end)
-                    continue;
-                if (Is(tag.name, "v")) {
-                    v = content(tag);
-                    haveV = true;
-                } else if (Is(tag.name, "f")) {
-                    const QByteArrayView raw = content(tag);
-                    formula(XmlAttrs(tag.attrs), raw, item, out);
-                } else if (Is(tag.name, "t")) {
-                    inlineText += XmlText(content(tag));
-                }
-            }
-        }
-        item.noCachedValue = v.isEmpty();
-        const QByteArrayView type = attrs.value("t");
-        if (item.textSize > 0 && item.noCachedValue) {
-            // an empty cached result (as some programs write every formula's): none, the formula is calculated
-        } else if (Is(type, "s")) {
-            const size_t i = XlsxIndex(v).value_or(0);
-            item.value = Value::text(i < strings_.size() ? strings_[i] : QString());
-        } else if (Is(type, "inlineStr")) {
-            item.value = Value::text(DecodeXString(inlineText));
-        } else if (Is(type, "str")) {
-            item.value = Value::text(XmlText(v));
-        } else if (Is(type, "b")) {
-            item.value = Value::boolean(XmlText(v).trimmed() == QLatin1String("1"));
-        } else if (Is(type, "e")) {
-            item.value = Value::error(ParseErrorText(XmlText(v).trimmed()).value_or(CellError::Value));
-        } else if (haveV) {
-            item.value = number(v);
-        }
-        out.cells.push_back(std::move(item));
-    }
-
-    QByteArrayView xml_;
-    qsizetype pos_ = 0;
-    QString sheetName_;
-    const Styles& styles_;
-    const std::vector<QString>& strings_;
-    int defaultRow_;
-    int nextRow_ = 1;
-    QString formulaText_; // the room the formula texts are read into
-};
-
-// The rows of a worksheet scanned on a thread of its own while this one places the cells of the
-// pieces scanned before: a few batches are used over and over.
-class XlsxRowScanning {
-public:
-    XlsxRowScanning(const QString& sheetName, const Styles& styles, const std::vector<QString>& strings, int defaultRow)
-        : scanner_(sheetName, styles, strings, defaultRow), thread_([this] { run(); })
-    {
-    }
-    ~XlsxRowScanning()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    XlsxRowScanning(const XlsxRowScanning&) = delete;
-    XlsxRowScanning& operator=(const XlsxRowScanning&) = delete;
-
-    // Room for the next rows: that of rows already scanned when there is some.
-    QByteArray spareRows()
-    {
-        const std::lock_guard lock(mutex_);
-        if (spareRows_.empty())
-            return {};
-        QByteArray rows = std::move(spareRows_.back());
-        spareRows_.pop_back();
-        return rows;
-    }
-
-    // Hands rows ending with a row (or the element) to be scanned after those handed before.
-    void scan(QByteArray rows)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            pieces_.push_back(std::move(rows));
-        }
-        wake_.notify_all();
-        ++pending_;
-    }
-    // The pieces handed whose batches are not yet taken.
-    int pending() const { return pending_; }
-
-    // The batch of the oldest piece not taken, once scanned; give it back when done with it.
-    XlsxRowBatch take()
-    {
-        std::unique_lock lock(mutex_);
-        scanned_.wait(lock, [&] { return !batches_.empty(); });
-        XlsxRowBatch batch = std::move(batches_.front());
-        batches_.pop_front();
-        --pending_;
-        return batch;
-    }
-    void giveBack(XlsxRowBatch batch)
-    {
-        const std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(batch));
-    }
-
-private:
-    void run()
-    {
-        for (;;) {
-            QByteArray rows;
-            XlsxRowBatch batch;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || !pieces_.empty(); });
-                if (stop_)
-                    return;
-                rows = std::move(pieces_.front());
-                pieces_.pop_front();
-                if (!spare_.empty()) {
-                    batch = std::move(spare_.back());
-                    spare_.pop_back();
-                }
-            }
-            batch.rows.clear();
-            batch.cells.clear(); // the values of a batch given back are released here
-            batch.texts.clear();
-            batch.error = nullptr;
-            if (!failed_) {
-                try {
-                    scanner_.scan(rows, batch);
-                } catch (...) {
-                    batch.error = std::current_exception();
-                    failed_ = true; // the rows after damage are not read
-                }
-            }
-            rows.truncate(0);
-            {
-                const std::lock_guard lock(mutex_);
-                batches_.push_back(std::move(batch));
-                spareRows_.push_back(std::move(rows));
-            }
-            scanned_.notify_all();
-        }
-    }
-
-    XlsxRowScanner scanner_;
-    bool failed_ = false; // the scanner's thread only
-    int pending_ = 0;     // this thread only
-    std::mutex mutex_;
-    std::condition_variable wake_;    // a piece handed, or stop
-    std::condition_variable scanned_; // a batch scanned
-    std::deque<QByteArray> pieces_;
-    std::deque<XlsxRowBatch> batches_;
-    std::vector<XlsxRowBatch> spare_;
-    std::vector<QByteArray> spareRows_;
-    bool stop_ = false;
-    std::thread thread_; // last: started once the rest is made
-};
-
-// The cells scanned from a worksheet's rows, placed in its sheet.
-class XlsxSheetData {
-public:
-    XlsxSheetData(Sheet& sheet, Workbook& wb) : sheet_(sheet), wb_(wb), columns_(wb) {}
-
-    // Places the batch's rows and cells; throws the damage the scanner met after them.
-    void place(XlsxRowBatch& batch, bool& needsRecalc)
-    {
-        size_t r = 0;
-        for (size_t c = 0; c < batch.cells.size(); ++c) {
-            for (; r < batch.rows.size() && batch.rows[r].firstCell == c; ++r)
-                row(batch.rows[r]);
-            cell(batch.cells[c], batch, needsRecalc);
-        }
-        for (; r < batch.rows.size(); ++r)
-            row(batch.rows[r]);
-        if (batch.error)
-            std::rethrow_exception(batch.error);
-    }
-
-private:
-    void row(const XlsxRowStart& start)
-    {
-        if (!start.line.isDefault())
-            VtsAccess::RowInfos(sheet_)[start.row] = start.line;
-        rowCells_ = start.cells;
-    }
-
     struct SharedFormula {
         CellRef origin;
         QString text;
@@ -1248,18 +987,19 @@ private:
         SharedFormula* origin = nullptr;             // set on the cell that defines a shared formula
     };
 
-    ReadFormula formula(const XlsxCellItem& item, const XlsxRowBatch& batch)
+    ReadFormula formula(const XmlAttrs& attrs, QByteArrayView raw, CellRef at)
     {
+        const std::optional<std::uint32_t> si = XlsxIndex(attrs.value("si"));
+        const bool isShared = Is(attrs.value("t"), "shared");
         ReadFormula f;
-        // copied into the room of the last cell's text, given back by then
-        formulaText_.resize(item.textSize);
-        std::copy_n(batch.texts.data() + item.textAt, item.textSize, reinterpret_cast<char16_t*>(formulaText_.data()));
+        // read into the room of the last cell's text, given back by then
+        XmlTextInto(raw, formulaText_);
+        StripFunctionPrefixes(formulaText_);
         f.text = formulaText_;
-        if (!item.sharedFormula || !item.hasSharedIndex)
+        if (!isShared || !si)
             return f;
-        const CellRef at = item.at;
         if (!f.text.isEmpty()) {
-            SharedFormula& shared = shared_[item.sharedIndex];
+            SharedFormula& shared = shared_[*si];
             shared = SharedFormula{};
             shared.origin = at;
             shared.text = f.text;
@@ -1271,7 +1011,7 @@ private:
             f.origin = &shared;
             return f;
         }
-        const auto found = shared_.find(item.sharedIndex);
+        const auto found = shared_.find(*si);
         if (found == shared_.end())
             return f;
         const SharedFormula& shared = found->second;
@@ -1288,16 +1028,58 @@ private:
         return f;
     }
 
-    void cell(XlsxCellItem& item, const XlsxRowBatch& batch, bool& needsRecalc)
+    void cell(const Tag& c, bool& needsRecalc)
     {
-        const CellRef at = item.at;
+        const XmlAttrs attrs(c.attrs);
+        const CellRef at = cellName(attrs.value("r"));
+        if (!at.isValid()) {
+            if (!c.empty)
+                content(c);
+            return;
+        }
+        const QByteArrayView type = attrs.value("t");
+        const std::uint32_t fmt = format(attrs);
+        QByteArrayView v;
         ReadFormula f;
-        if (item.hasFormula)
-            f = formula(item, batch);
+        QString inlineText;
+        bool haveV = false;
+        if (!c.empty) {
+            Tag tag;
+            for (;;) {
+                if (!next(tag))
+                    damaged();
+                if (tag.end && Is(tag.name, "c"))
+                    break;
+                if (tag.end)
+                    continue;
+                if (Is(tag.name, "v")) {
+                    v = content(tag);
+                    haveV = true;
+                } else if (Is(tag.name, "f")) {
+                    const QByteArrayView raw = content(tag);
+                    f = formula(XmlAttrs(tag.attrs), raw, at);
+                } else if (Is(tag.name, "t")) {
+                    inlineText += XmlText(content(tag));
+                }
+            }
+        }
         Value value;
-        // an empty cached result (as some programs write every formula's): none, the formula is calculated
-        if (f.text.isEmpty() || !item.noCachedValue)
-            value = std::move(item.value);
+        if (!f.text.isEmpty() && v.isEmpty()) {
+            // an empty cached result (as some programs write every formula's): none, the formula is calculated
+        } else if (Is(type, "s")) {
+            const size_t i = XlsxIndex(v).value_or(0);
+            value = Value::text(i < strings_.size() ? strings_[i] : QString());
+        } else if (Is(type, "inlineStr")) {
+            value = Value::text(DecodeXString(inlineText));
+        } else if (Is(type, "str")) {
+            value = Value::text(XmlText(v));
+        } else if (Is(type, "b")) {
+            value = Value::boolean(XmlText(v).trimmed() == QLatin1String("1"));
+        } else if (Is(type, "e")) {
+            value = Value::error(ParseErrorText(XmlText(v).trimmed()).value_or(CellError::Value));
+        } else if (haveV) {
+            value = number(v);
+        }
         // cached results of other programs may be stale, and errors come as texts: recalculate
         if (!f.text.isEmpty())
             needsRecalc = true;
@@ -1306,11 +1088,11 @@ private:
             value = Value::error(*err); // an error constant
             f = {};
         }
-        if (f.text.isEmpty() && value.isEmpty() && item.format == 0)
+        if (f.text.isEmpty() && value.isEmpty() && fmt == 0)
             return;
         auto& rows = VtsAccess::Rows(sheet_);
         const bool newRow = int(rows.size()) < at.row;
-        FormulaCell* placed = VtsAccess::SetUncompiledCell(sheet_, at.row, at.col, value, f.text, item.format);
+        FormulaCell* placed = VtsAccess::SetUncompiledCell(sheet_, at.row, at.col, value, f.text, fmt);
         if (placed) {
             if (f.code)
                 placed->code = std::move(f.code);
@@ -1323,16 +1105,19 @@ private:
             rows[size_t(at.row - 1)].reserve(size_t(rowCells_));
     }
 
+    QByteArrayView xml_;
+    qsizetype pos_ = 0;
     Sheet& sheet_;
     Workbook& wb_;
+    const Styles& styles_;
+    const std::vector<QString>& strings_;
+    int defaultRow_;
+    int nextRow_ = 1;
     int rowCells_ = 0;                                        // the cells the current row spans
     std::unordered_map<std::uint32_t, SharedFormula> shared_; // by their index
-    QString formulaText_;                                     // the room the formula texts are copied into
+    QString formulaText_;                                     // the room the formula texts are read into
     ColumnFormulas columns_;
 };
-
-// The pieces of rows scanned ahead of the cells placed.
-constexpr int kRowPiecesAhead = 3;
 
 // A worksheet part, read as it is inflated: the part before its rows as XML, its rows by hand
 // a piece at a time (up to the end of the last row inflated), the rest as XML again. Only the
@@ -1461,18 +1246,7 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
     };
     readElements();
     if (start.end) {
-        XlsxRowScanning scanning(sh.name(), styles, strings, defaultRow);
-        XlsxSheetData rows(sh, wb);
-        const auto placeOldest = [&] {
-            XlsxRowBatch batch = scanning.take();
-            rows.place(batch, needsRecalc);
-            scanning.giveBack(std::move(batch));
-        };
-        const auto scan = [&](QByteArray piece) {
-            scanning.scan(std::move(piece));
-            if (scanning.pending() > kRowPiecesAhead)
-                placeOldest();
-        };
+        XlsxSheetData rows(sh, wb, styles, strings, defaultRow);
         const bool empty = in[start.end - 2] == '/';
         // a piece ends after a row closed; one with other markup (comments, CDATA...) waits for the whole part
         const QByteArray endTag = XlsxEndTag(in, start);
@@ -1483,11 +1257,8 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
                 if (HoldsOtherMarkup(piece, endTag)) {
                     inPieces = false;
                 } else {
-                    // the rows handed over whole, the start of the next row kept in spare room
-                    QByteArray next = scanning.spareRows();
-                    next.append(QByteArrayView(in).sliced(to));
-                    in.truncate(to);
-                    scan(std::exchange(in, std::move(next)));
+                    rows.read(piece, needsRecalc);
+                    in.remove(0, to);
                 }
             }
             whole = !part.more(in);
@@ -1495,9 +1266,7 @@ void ReadWorksheet(Package::Inflating& part, Sheet& sh, Workbook& wb, const Styl
         const qsizetype end = empty ? 0 : XlsxElementEnd(in, endTag);
         if (end < 0)
             throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: unclosed cell data").arg(sh.name()));
-        scan(in.first(end));
-        while (scanning.pending() > 0)
-            placeOldest();
+        rows.read(QByteArrayView(in).first(end), needsRecalc);
         x.addData(in.sliced(end));
         readElements();
     }

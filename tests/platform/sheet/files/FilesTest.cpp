@@ -1023,49 +1023,6 @@ TEST(FilesTest, XlsxLargeSheetsReadAsTheyAreInflated)
     }
 }
 
-// Rows read while the rows after them are still being scanned: a shared formula's cells many
-// pieces after its origin take its code, and damage in any piece refuses the file, whatever
-// was read before it.
-TEST(FilesTest, XlsxRowsScannedAheadKeepTheirOrder)
-{
-    constexpr int rows = 40000; // some twenty pieces
-    Workbook wb;
-    wb.sheet(1).setNumber(1, 1, 1);
-    const QString path = testsupport::Home() + QStringLiteral("ahead.xlsx");
-    wb.write(path, FileFormat::Xlsx);
-    const auto sheetXml = [&](int damagedRow) {
-        QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
-<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
-        for (int r = 1; r <= rows; ++r) {
-            const QByteArray n = QByteArray::number(r);
-            xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
-            if (r == 1)
-                xml += R"(<c r="B1"><f t="shared" ref="B1:B40000" si="0">A1*2</f></c>)";
-            else if (r == damagedRow)
-                xml += "<c r=\"B" + n + "\"><f>A" + n + "</c>";
-            else
-                xml += "<c r=\"B" + n + "\"><f t=\"shared\" si=\"0\"/></c>";
-            xml += "</row>";
-        }
-        return xml + "</sheetData></worksheet>";
-    };
-    WriteMember(path, "xl/worksheets/sheet1.xml", sheetXml(0));
-    Workbook back;
-    back.read(path);
-    const Sheet& s = back.sheet(1);
-    EXPECT_EQ(s.lastRow(), rows);
-    for (const int r : {2, rows / 2, rows}) {
-        EXPECT_EQ(s.formula(r, 2), QStringLiteral("A%1*2").arg(r));
-        EXPECT_TRUE(SameValue(s.value(r, 2), N(2 * r))) << r;
-        EXPECT_EQ(s.cellAt(r, 2)->formula->code, s.cellAt(1, 2)->formula->code) << r;
-    }
-    for (const int damagedRow : {2, rows / 2, rows}) {
-        WriteMember(path, "xl/worksheets/sheet1.xml", sheetXml(damagedRow));
-        EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable) << damagedRow;
-        EXPECT_TRUE(SameValue(back.sheet(1).value(rows, 2), N(2 * rows))) << damagedRow;
-    }
-}
-
 // A row longer than several pieces of the inflated part is gathered whole before it is read,
 // and the rows after it are read as before.
 TEST(FilesTest, XlsxRowLongerThanAPieceIsReadWhole)
