@@ -470,8 +470,12 @@ void MDITR::ShowZipProgress(int percent)
         ProgressBar1->show();
         statusBar()->layout()->activate(); // placed now: the run holds the event loop
     }
-    if (ProgressBar1->value() != percent)
-        ProgressBar1->setValue(percent);
+    // Each value repaints the bar at once: a few a second show the run as well as every percent.
+    if (ProgressBar1->value() == percent ||
+        (percent < 100 && zipProgressShown_.isValid() && zipProgressShown_.elapsed() < 50))
+        return;
+    ProgressBar1->setValue(percent);
+    zipProgressShown_.start();
 }
 
 void MDITR::EndZipProgress()
@@ -479,6 +483,7 @@ void MDITR::EndZipProgress()
     if (!zipShowsProgress_)
         return;
     zipShowsProgress_ = false;
+    zipProgressShown_.invalidate();
     ProgressBar1->hide();
 }
 

@@ -5,6 +5,7 @@
 
 #include "startup/SpreadsheetServices.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -116,6 +117,7 @@ private:
     QPointer<QMdiSubWindow> activeChild_;
     QPointer<QWidget> whatsNew_; // the What's New window while it lives
     bool zipShowsProgress_ = false;
+    QElapsedTimer zipProgressShown_; // since the bar last took a value of the run
     void FillToolbarCombos();
     void RunCommandLineFile(const QString& commandLine);
     bool HandOverAccepted() const;

@@ -11,12 +11,14 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <isa-l/igzip_lib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace zip {
@@ -352,6 +354,99 @@ bool TakeTargetPermissions(int fd, const QString& target)
 // temporary file beside its target; only once every member is complete do the
 // files take their targets' places. Until then, and on any failure, the
 // temporary files and the folders the run made are removed again.
+// A member's data read a piece at a time. A deflated member is read packed and
+// inflated by ISA-L (about twice as fast as zlib), its size and check sum
+// checked at its end; other members are read through libzip, which checks them.
+class MemberReader {
+public:
+    MemberReader(zip_t* za, zip_uint64_t index)
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        constexpr zip_uint64_t needed =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+        const bool deflated = zip_stat_index(za, index, 0, &st) == 0 && (st.valid & needed) == needed &&
+                              st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE && st.size > 0;
+        file_ = zip_fopen_index(za, index, deflated ? ZIP_FL_COMPRESSED : 0);
+        if (file_ == nullptr) {
+            code_ = UnzipCodeFromReadError(zip_error_code_zip(zip_get_error(za)));
+            return;
+        }
+        if (deflated) {
+            unpacker_ = std::make_unique<inflate_state>();
+            isal_inflate_init(unpacker_.get());
+            unpacker_->crc_flag = ISAL_GZIP_NO_HDR;
+            crc_ = std::uint32_t(st.crc);
+            size_ = st.size;
+            packed_.resize(64 << 10);
+        }
+    }
+    ~MemberReader()
+    {
+        if (file_ != nullptr)
+            zip_fclose(file_);
+    }
+    MemberReader(const MemberReader&) = delete;
+    MemberReader& operator=(const MemberReader&) = delete;
+
+    // An UnzipCode: of the open, or of the last read.
+    int code() const { return code_; }
+
+    // The next bytes into `data`: their count, 0 at the member's end, -1 on failure (see code()).
+    zip_int64_t read(char* data, zip_uint64_t room)
+    {
+        if (!unpacker_) {
+            const zip_int64_t n = zip_fread(file_, data, room);
+            if (n < 0)
+                code_ = UnzipCodeFromReadError(zip_error_code_zip(zip_file_get_error(file_)));
+            return n;
+        }
+        inflate_state& z = *unpacker_;
+        z.next_out = reinterpret_cast<std::uint8_t*>(data);
+        z.avail_out = std::uint32_t(room);
+        while (z.avail_out == room && z.block_state != ISAL_BLOCK_FINISH) {
+            if (z.avail_in == 0) {
+                const zip_int64_t got = zip_fread(file_, packed_.data(), packed_.size());
+                if (got <= 0)
+                    return fail(got < 0 ? UnzipCodeFromReadError(zip_error_code_zip(zip_file_get_error(file_)))
+                                        : UnzipDamagedData);
+                z.next_in = reinterpret_cast<std::uint8_t*>(packed_.data());
+                z.avail_in = std::uint32_t(got);
+            }
+            const int status = isal_inflate(&z);
+            if (status < ISAL_DECOMP_OK || status == ISAL_NEED_DICT)
+                return fail(UnzipDamagedData);
+        }
+        const zip_uint64_t produced = room - z.avail_out;
+        inflated_ += produced;
+        if (produced == 0 && (inflated_ != size_ || z.crc != crc_))
+            return fail(UnzipDamagedData);
+        return zip_int64_t(produced);
+    }
+
+    // Closes the member: an UnzipCode.
+    int close()
+    {
+        const int closed = zip_fclose(std::exchange(file_, nullptr));
+        return closed != 0 ? UnzipCodeFromReadError(closed) : UnzipOk;
+    }
+
+private:
+    zip_int64_t fail(int code)
+    {
+        code_ = code;
+        return -1;
+    }
+
+    zip_file_t* file_ = nullptr;
+    int code_ = UnzipOk;
+    std::unique_ptr<inflate_state> unpacker_; // large: not on the stack
+    std::uint32_t crc_ = 0;
+    zip_uint64_t size_ = 0;
+    zip_uint64_t inflated_ = 0;
+    std::vector<char> packed_;
+};
+
 class ExtractionStaging {
 public:
     ExtractionStaging() = default;
@@ -383,16 +478,16 @@ public:
         QTemporaryFile out(target + QStringLiteral(".XXXXXX.part"));
         if (!out.open())
             return info.exists() ? UnzipCannotReplace : UnzipCannotCreateFile;
-        zip_file_t* in = zip_fopen_index(za, index, 0);
-        if (in == nullptr)
-            return UnzipCodeFromReadError(zip_error_code_zip(zip_get_error(za)));
+        MemberReader in(za, index);
+        if (in.code() != UnzipOk)
+            return in.code();
         std::array<char, 65536> buffer;
         int code = UnzipOk;
         qint64 written = 0;
         for (;;) {
-            const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+            const zip_int64_t n = in.read(buffer.data(), buffer.size());
             if (n < 0) {
-                code = UnzipCodeFromReadError(zip_error_code_zip(zip_file_get_error(in)));
+                code = in.code();
                 break;
             }
             if (n == 0)
@@ -409,9 +504,9 @@ public:
             }
             progress.add(n);
         }
-        const int closed = zip_fclose(in);
-        if (code == UnzipOk && closed != 0)
-            code = UnzipCodeFromReadError(closed);
+        const int closed = in.close();
+        if (code == UnzipOk)
+            code = closed;
         if (code == UnzipOk &&
             (!out.flush() || !TakeTargetPermissions(out.handle(), target) || ::fsync(out.handle()) != 0))
             code = UnzipWriteError;

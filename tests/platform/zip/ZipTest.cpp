@@ -555,7 +555,7 @@ TEST_F(ZipTest, ExtractionPastTheLimitIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(QFileInfo(out + "zeros.bin").size(), 1 << 20);
 }
 
-TEST_F(ZipTest, AMemberLongerThanItsDeclaredSizeIsStopped)
+TEST_F(ZipTest, AMemberLongerOrShorterThanItsDeclaredSizeIsDamaged)
 {
     MakeArchive(archive, {{"liar.DEV", QByteArray(4 << 20, '\0')}});
     DeclareFirstMemberSize(archive, 1000);
@@ -563,6 +563,13 @@ TEST_F(ZipTest, AMemberLongerThanItsDeclaredSizeIsStopped)
     EXPECT_EQ(zip::ExtractToFolder(archive, out), zip::UnzipDamagedData);
     EXPECT_EQ(zip::ExtractToFile(archive, Home() + "cache/liar.DEV"), zip::UnzipDamagedData);
     EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(QFileInfo::exists(Home() + "cache"));
+
+    // Shorter than declared: its data ends early.
+    const QByteArray text = TextBytes(3000);
+    MakeArchive(archive, {{"short.DEV", text}});
+    DeclareFirstMemberSize(archive, quint32(text.size() + 10));
+    EXPECT_EQ(zip::ExtractToFile(archive, Home() + "cache/short.DEV"), zip::UnzipDamagedData);
     EXPECT_FALSE(QFileInfo::exists(Home() + "cache"));
 }
 
