@@ -547,8 +547,11 @@ struct XlsxSpan {
 // The local name of a tag name: "c" for "x:c".
 QByteArrayView XmlLocalName(QByteArrayView name)
 {
-    const qsizetype colon = name.indexOf(':');
-    return colon < 0 ? name : name.sliced(colon + 1);
+    // a name is a few bytes: looked at in place, cheaper than a search call per tag
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name[i] == ':')
+            return name.sliced(i + 1);
+    return name;
 }
 
 bool IsXmlSpace(char c)
@@ -1028,6 +1031,51 @@ private:
         return f;
     }
 
+    // The element `name` with no attributes written at the current position, as a cell's
+    // content nearly always is: its raw text when it holds no markup (`<v/>` holds none), the
+    // position past it. False, the position kept, for anything else.
+    bool plainElement(char name, QByteArrayView& raw)
+    {
+        const qsizetype at = pos_;
+        if (at + 3 >= xml_.size() || xml_[at] != '<' || xml_[at + 1] != name)
+            return false;
+        if (xml_[at + 2] == '/' && xml_[at + 3] == '>') {
+            raw = {};
+            pos_ = at + 4;
+            return true;
+        }
+        if (xml_[at + 2] != '>')
+            return false;
+        const qsizetype lt = find('<', at + 3);
+        if (lt < 0 || lt + 3 >= xml_.size() || xml_[lt + 1] != '/' || xml_[lt + 2] != name || xml_[lt + 3] != '>')
+            return false;
+        raw = xml_.sliced(at + 3, lt - at - 3);
+        pos_ = lt + 4;
+        return true;
+    }
+
+    // A cell's content when it is a formula without attributes and a value, either or both,
+    // then the cell's end tag, all without prefixes: `v` and `f` read from it. False, the
+    // position kept, for any other content (read tag by tag then).
+    bool plainContent(QByteArrayView& v, bool& haveV, ReadFormula& f, CellRef at)
+    {
+        const qsizetype start = pos_;
+        QByteArrayView formulaRaw, valueRaw;
+        const bool haveF = plainElement('f', formulaRaw);
+        const bool value = plainElement('v', valueRaw);
+        if (pos_ + 3 >= xml_.size() || xml_[pos_] != '<' || xml_[pos_ + 1] != '/' || xml_[pos_ + 2] != 'c' ||
+            xml_[pos_ + 3] != '>') {
+            pos_ = start;
+            return false;
+        }
+        pos_ += 4;
+        if (haveF)
+            f = formula(XmlAttrs({}), formulaRaw, at);
+        v = valueRaw;
+        haveV = value;
+        return true;
+    }
+
     void cell(const Tag& c, bool& needsRecalc)
     {
         const XmlAttrs attrs(c.attrs);
@@ -1043,7 +1091,9 @@ private:
         ReadFormula f;
         QString inlineText;
         bool haveV = false;
-        if (!c.empty) {
+        if (!c.empty && Is(c.qname, "c") && plainContent(v, haveV, f, at)) {
+            // read without a tag search
+        } else if (!c.empty) {
             Tag tag;
             for (;;) {
                 if (!next(tag))

@@ -900,6 +900,53 @@ TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
     EXPECT_TRUE(SameValue(back.sheet(1).value(2, 4), N(20)));
 }
 
+// Cells without prefixes in each shape their content takes: plain formulas and values, and
+// content in any other order or form, read alike.
+TEST(FilesTest, XlsxCellContentInEveryShape)
+{
+    struct Case {
+        const char* cell; // after <c r="..."
+        const char* formula;
+        double value;
+    };
+    const Case cases[] = {
+        {"><v>4</v></c>", "", 4},
+        {" t=\"str\"><f>A1*2</f><v></v></c>", "A1*2", 8},
+        {"><f>A1+1</f><v/></c>", "A1+1", 5},
+        {"><f>A1*5</f></c>", "A1*5", 20},
+        {"> <f>A1*3</f> <v>0</v> </c>", "A1*3", 12},
+        {"><v>0</v><f>A1*4</f></c>", "A1*4", 16},
+        {"><v><![CDATA[7]]></v></c>", "", 7},
+        {"><f>A1-1</f><v>0</v><extLst/></c>", "A1-1", 3},
+        {"><f t=\"shared\" ref=\"J1:J1\" si=\"0\">A1*6</f><v>0</v></c>", "A1*6", 24},
+        {"><v>2</v></c>", "", 2},
+    };
+    QByteArray cells;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        cells += "<c r=\"" + ColumnName(int(i) + 1).toLatin1() + "1\"" + cases[i].cell;
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 1);
+    const QString path = testsupport::Home() + QStringLiteral("shapes.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    const QByteArray head =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)";
+    WriteMember(path, "xl/worksheets/sheet1.xml", head + cells + "</row></sheetData></worksheet>");
+    Workbook back;
+    back.read(path);
+    const Sheet& s = back.sheet(1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int col = int(i) + 1;
+        EXPECT_EQ(s.formula(1, col), QLatin1String(cases[i].formula)) << cases[i].cell;
+        EXPECT_TRUE(SameValue(s.value(1, col), N(cases[i].value))) << cases[i].cell;
+    }
+    EXPECT_EQ(s.lastCol(), int(std::size(cases)));
+
+    // a cell left open: refused
+    WriteMember(path, "xl/worksheets/sheet1.xml",
+                head + "<c r=\"A1\"><f>1+1</f><v>2</v></row></sheetData></worksheet>");
+    EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable);
+}
+
 // Texts kept in the shared-strings part: read when the part is whole, the workbook refused
 // when the part is damaged, never read as empty texts.
 TEST(FilesTest, XlsxDamagedSharedStringsAreRefused)
