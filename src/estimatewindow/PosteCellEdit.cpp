@@ -87,8 +87,13 @@ void Poste::CellEditEnded(int index)
         if (TheWhereAmIString == QLatin1String("B"))
             GlobalVarsWereAssigned = false;
     }
-    // The view's own table knows which of its commands are built.
-    toolbars::UpdateMenusForCurrentView(0);
+    // The view's own table knows which of its commands are built. A value typed in the minute
+    // is often the last thing before the user leaves it: the table runs once the edit's command
+    // is over, unless the view switch set the tools meanwhile.
+    if (index == MinuteSheetIndex && TheWhereAmIString == QLatin1String("M"))
+        toolbars::UpdateMenusForCurrentViewLater();
+    else
+        toolbars::UpdateMenusForCurrentView(0);
     tabStrip_->setEnabled(true);
 }
 

@@ -387,6 +387,14 @@ void Poste::MenuStrip(const QString& letter)
         nomenclature_->LeaveNomenclatureView();
     }
     TheWhereAmIString = wanted;
+    // The view's table reads the grid and panes of the estimate sheet it shows.
+    if (wanted == QLatin1String("A")) {
+        book.setCurrentSheet(1);
+    } else if (wanted == QLatin1String("B")) {
+        book.setCurrentSheet(2);
+        sheet::Sheet& bordereau = book.sheet(2);
+        bordereau.setShowGrid(bordereau.number(1, 23) != 0);
+    }
     toolbars::UpdateMenusForCurrentView(0);
     if (!quiet)
         Pump();
@@ -402,7 +410,6 @@ void Poste::MenuStrip(const QString& letter)
         return;
     }
     if (wanted == QLatin1String("A")) {
-        book.setCurrentSheet(1);
         tasks_->SyncTreeWithHiddenRows(0, 0);
     } else if (wanted == QLatin1String("T")) {
         panel5_->setText(Text(860));
@@ -416,10 +423,6 @@ void Poste::MenuStrip(const QString& letter)
         tasks_->TraceCatalog(-1);
         if (Quitting)
             return;
-    } else if (wanted == QLatin1String("B")) {
-        book.setCurrentSheet(2);
-        sheet::Sheet& bordereau = book.sheet(2);
-        bordereau.setShowGrid(bordereau.number(1, 23) != 0);
     } else if (wanted == QLatin1String("M")) {
         // The task sheet stands behind the minute: its active row is the minute's task.
         book.setCurrentSheet(1);

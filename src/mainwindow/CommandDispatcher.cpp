@@ -1686,10 +1686,15 @@ void SwitchToWindowOfTool(MDITR& frame, const QString& id)
 }
 
 // The tools that the supplier configurations add: recognised by their ID before any other command.
+// Asked of every tool at each tool-state refresh: each ID is read once.
 bool IsSupplierConfigurationTool(const QString& id)
 {
+    static QHash<QString, bool> known;
+    if (const auto found = known.constFind(id); found != known.constEnd())
+        return *found;
     const QString upper = id.toUpper();
-    return upper.contains(QLatin1String("CONFIGMENU")) || upper.contains(QLatin1String("CONFIGUPGRADE"));
+    return *known.insert(id, upper.contains(QLatin1String("CONFIGMENU")) ||
+                                 upper.contains(QLatin1String("CONFIGUPGRADE")));
 }
 
 bool IsConfigurationMenuTool(const QString& id)

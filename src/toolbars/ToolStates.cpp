@@ -17,6 +17,7 @@
 
 #include <QMdiSubWindow>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <iterator>
@@ -33,6 +34,8 @@ toolbar::ToolBarView* RegisteredView = nullptr;
 std::function<bool(const QString&)> CommandAvailable;
 // The tools DisableToolsWithoutCommand turned off since the last view table.
 QSet<QString> ToolsOffForLackOfCommand;
+// A later refresh is asked, and none ran since.
+bool RefreshWanted = false;
 
 // The window-list tool of an estimate slot: "ID_" and the slot in two digits.
 QString WindowListToolId(int slot)
@@ -354,10 +357,21 @@ QRect MainToolRect(const QString& bandName, const QString& toolId)
 
 void UpdateMenusForCurrentView(qint16 flag)
 {
+    RefreshWanted = false;
     startup::G().MenusReady = false;
     if (Registered)
         SetToolStatesForCurrentView(*Registered, flag != 0);
     startup::G().MenusReady = true;
+}
+
+void UpdateMenusForCurrentViewLater()
+{
+    if (std::exchange(RefreshWanted, true))
+        return;
+    QTimer::singleShot(0, [] {
+        if (RefreshWanted)
+            UpdateMenusForCurrentView(0);
+    });
 }
 
 void SetUpHighlighterTool()

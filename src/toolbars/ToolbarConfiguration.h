@@ -66,6 +66,9 @@ bool ToolEnabledByView(const QString& id);
 // Recomputes every tool for the active view; `flag` non-zero keeps the
 // control's redraw off afterwards.
 void UpdateMenusForCurrentView(qint16 flag);
+// The same once the running command is over: requests meanwhile make one refresh, and
+// a refresh that runs before then (a view switch's) stands for it.
+void UpdateMenusForCurrentViewLater();
 // The highlighter tool up and the markers toolbar hidden.
 void SetUpHighlighterTool();
 // Enables (non-zero) or disables (0) the whole control; MenusReady follows.

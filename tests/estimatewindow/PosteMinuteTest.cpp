@@ -21,7 +21,9 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "TestSupport.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -33,7 +35,10 @@
 #include <array>
 #include <QTest>
 #include <QTreeWidget>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -512,6 +517,47 @@ TEST_F(PosteMinuteTest, ATypedQuantityReachesTheBordereauAsTheMinuteIsLeft)
     EXPECT_FALSE(G().OperationRunning);
     EXPECT_FALSE(G().WindowsDisabled);
     EXPECT_TRUE(G().MenusReady);
+}
+
+// Every tool's flags, state, caption and tooltip, one line per tool.
+std::vector<std::string> ToolStates(const toolbar::ToolBarModel& bar)
+{
+    std::vector<std::string> states;
+    for (const toolbar::Tool* t : bar.tools())
+        states.push_back(QStringLiteral("%1 enabled %2 visible %3 state %4 caption %5 tip %6")
+                             .arg(t->id())
+                             .arg(t->enabled())
+                             .arg(t->visible())
+                             .arg(t->state())
+                             .arg(t->caption(), t->toolTip())
+                             .toStdString());
+    return states;
+}
+
+// The edit of a typed value takes tools away; once the command is over, the tools are those
+// of a full refresh of the view shown: its table, and on the bordereau the active cell's tools.
+TEST_F(PosteMinuteTest, AfterATypedQuantityTheToolsAreThoseOfAFullRefresh)
+{
+    Poste& w = openMinutes();
+    showTypableTask11(w);
+    const int quantity = column(w, minute::SlotQuantity);
+    // Staying in the minute, then leaving it for the bordereau.
+    for (const auto& [view, typed] : {std::pair{"M", "12"}, std::pair{"B", "13"}}) {
+        test::Type(w, rowOf(w, Task11, 1), quantity, QLatin1String(typed));
+        w.MenuStrip(QLatin1String(view));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.TheWhereAmIString, QLatin1String(view));
+        EXPECT_TRUE(tool("ID_Copy").enabled()) << view; // locked during the edit
+        const auto shown = ToolStates(bar_);
+        toolbars::UpdateMenusForCurrentView(0);
+        if (w.TheWhereAmIString == QLatin1String("B"))
+            w.Find<startup::TaskRecordsService>()->RefreshSheetSelection();
+        const auto refreshed = ToolStates(bar_);
+        ASSERT_EQ(shown.size(), refreshed.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], refreshed[i]) << view;
+    }
+    EXPECT_EQ(test::Stored(w, Task11, 1, "Quantity"), 13);
 }
 
 TEST_F(PosteMinuteTest, ActivationShowsTheTaskFiguresAndKeepsItsRecordState)

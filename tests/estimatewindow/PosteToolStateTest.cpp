@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <array>
+#include <utility>
 
 namespace estimatewindow::test {
 
@@ -71,6 +72,19 @@ TEST_F(PosteToolStateTest, TheTablesReadTheWindowsOptionsAndNomenclatureCorrecti
     EXPECT_FALSE(w.Options.NomTakeEnvirIntoAccount);
     EXPECT_EQ(w.Options.NomGroupTheRows, 0);
     EXPECT_FALSE(tool("ID_GroupedStatus").enabled());
+}
+
+// The grid tool is pressed by the grid of the sheet the view reached shows, not the one left.
+TEST_F(PosteToolStateTest, TheGridToolFollowsTheSheetOfTheViewReached)
+{
+    Poste& w = open(SmallTree);
+    w.EstimateBook().sheet(1).setShowGrid(false);
+    w.EstimateBook().sheet(2).setNumber(1, 23, 1); // the bordereau shows its grid
+    for (const auto& [view, pressed] : {std::pair{"B", 1}, std::pair{"A", 0}, std::pair{"B", 1}}) {
+        w.MenuStrip(QLatin1String(view));
+        ASSERT_EQ(w.TheWhereAmIString, QLatin1String(view));
+        EXPECT_EQ(tool("ID_Afficherlagrille").state(), pressed) << view;
+    }
 }
 
 // Task sheet rows: 3 the root, 4 task 1 (with sub-tasks), 5 task 1.1, 6 task 1.2, 7 task 2.

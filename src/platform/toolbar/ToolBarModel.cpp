@@ -150,7 +150,8 @@ void Band::itemsChanged()
 
 // ---------------------------------------------------------------- Tool
 
-Tool::Tool(ToolBarModel& model, QString id, ToolKind kind) : model_(model), id_(std::move(id)), kind_(kind)
+Tool::Tool(ToolBarModel& model, QString id, ToolKind kind)
+    : model_(model), id_(std::move(id)), key_(Key(id_)), kind_(kind)
 {
     if (kind_ == ToolKind::Menu)
         menu_.reset(new Band(model_, id_, BandKind::Menu, this));
@@ -338,7 +339,8 @@ Tool* ToolBarModel::addTool(const QString& id, ToolKind kind)
         return nullptr;
     tools_.push_back(std::unique_ptr<Tool>(new Tool(*this, id, kind)));
     Tool* tool = tools_.back().get();
-    byKey_.insert(Key(id), tool);
+    byKey_.insert(tool->key_, tool);
+    byId_.insert(id, tool);
     // A tool stands on no band yet; a menu tool brings its menu.
     if (kind == ToolKind::Menu)
         itemsChanged();
@@ -359,8 +361,9 @@ bool ToolBarModel::removeTool(const QString& id)
     const bool menu = tool->menuBand() != nullptr;
     if (menu)
         tool->menuBand()->items_.clear();
-    byKey_.remove(Key(id));
-    pending_.tools.remove(Key(id));
+    byKey_.remove(tool->key_);
+    byId_.remove(tool->id());
+    pending_.tools.remove(tool->key_);
     std::erase_if(tools_, [tool](const std::unique_ptr<Tool>& t) { return t.get() == tool; });
     if (menu) {
         itemsChanged();
@@ -376,6 +379,11 @@ bool ToolBarModel::removeTool(const QString& id)
 
 Tool* ToolBarModel::tool(const QString& id) const
 {
+    // The ID as added, or a key of a change set, is found without folding it.
+    if (Tool* found = byId_.value(id))
+        return found;
+    if (Tool* found = byKey_.value(id))
+        return found;
     return byKey_.value(Key(id));
 }
 
@@ -489,7 +497,7 @@ void ToolBarModel::notify(const Changes& changes)
 void ToolBarModel::toolChanged(const Tool& tool)
 {
     // the most frequent change, noted without a change set of its own to merge
-    pending_.tools.insert(Key(tool.id()));
+    pending_.tools.insert(tool.key_);
     if (redraw_)
         flush();
 }

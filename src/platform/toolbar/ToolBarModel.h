@@ -222,6 +222,7 @@ private:
 
     ToolBarModel& model_;
     QString id_;
+    QString key_; // the ID case-folded
     ToolKind kind_;
     QString caption_;
     QString toolTip_;
@@ -346,6 +347,7 @@ private:
 
     std::vector<std::unique_ptr<Tool>> tools_;
     QHash<QString, Tool*> byKey_;
+    QHash<QString, Tool*> byId_; // as added: most look-ups give the ID so, and need no folding
     std::vector<std::unique_ptr<Band>> bands_;
     bool redraw_ = true;
     bool enabled_ = true;
