@@ -54,9 +54,8 @@ double NumberOf(const dao::Field& field)
 
 // A kind or currency number as stored; a value beyond the integers counts as
 // out of range (-1), which the line's preparation replaces by 0.
-int KindNumberOf(const dao::Field& field)
+int KindNumberOf(double number)
 {
-    const double number = field.Value().toDouble();
     return number >= -32768 && number <= 32767 ? int(number) : -1;
 }
 
@@ -68,6 +67,86 @@ bool IsNullField(const dao::Field& field)
 void LetEventsRun()
 {
     QCoreApplication::processEvents();
+}
+
+// The Minute fields a costing writes back into a line, one bit each.
+enum WrittenField : unsigned {
+    WrittenQuantity = 1u << 0,
+    WrittenSupplyKind = 1u << 1,
+    WrittenLocalDouble = 1u << 2,
+    WrittenTimeKind = 1u << 3,
+    WrittenFreeField = 1u << 4,
+    WrittenFreeDouble2 = 1u << 5,
+    WrittenPriceOff = 1u << 6,
+    WrittenTimeUnit = 1u << 7,
+    WrittenTotalSupply = 1u << 8,
+    WrittenTotalTime = 1u << 9,
+    WrittenTotalAmountForTime = 1u << 10,
+    WrittenTotalCost = 1u << 11,
+    WrittenKSPForSupply = 1u << 12,
+    WrittenKSPForTime = 1u << 13,
+    WrittenFreeDouble1 = 1u << 14,
+    WrittenLineSellingPrice = 1u << 15,
+    WrittenAll = (1u << 16) - 1,
+};
+
+// The written fields in the order of their bits.
+constexpr const char* kWrittenFieldNames[] = {"Quantity",     "SupplyKind",  "LocalDouble",        "TimeKind",
+                                              "FreeField",    "FreeDouble2", "PriceOff",           "TimeUnit",
+                                              "TotalSupply",  "TotalTime",   "TotalAmountForTime", "TotalCost",
+                                              "KSPForSupply", "KSPForTime",  "FreeDouble1",        "LineSellingPrice"};
+
+constexpr int kTimeUnitSize = 10;
+
+// The written fields' values as they are stored, in the order of their bits;
+// KSPForSupply and KSPForTime are single-precision fields.
+std::array<QVariant, std::size(kWrittenFieldNames)> StoredValues(const minute::MinuteLine& line)
+{
+    return {line.Quantity,
+            line.SupplyKind,
+            line.LocalDouble,
+            line.TimeKind,
+            line.FreeField,
+            line.FreeDouble2,
+            line.PriceOff,
+            line.TimeUnit.left(kTimeUnitSize),
+            line.TotalSupply,
+            line.TotalTime,
+            line.TotalAmountForTime,
+            line.TotalCost,
+            double(float(line.KSPForSupply)),
+            double(float(line.KSPForTime)),
+            line.FreeDouble1,
+            line.LineSellingPrice};
+}
+
+// The written fields whose value `line` would change from `stored` (as read,
+// with the unsure fields), so that a line is written no more than it changed.
+unsigned DifferingFields(const minute::MinuteLine& line, const minute::MinuteLine& stored, unsigned unsure)
+{
+    const std::pair<WrittenField, bool> fields[] = {
+        {WrittenQuantity, line.Quantity != stored.Quantity},
+        {WrittenSupplyKind, line.SupplyKind != stored.SupplyKind},
+        {WrittenLocalDouble, line.LocalDouble != stored.LocalDouble},
+        {WrittenTimeKind, line.TimeKind != stored.TimeKind},
+        {WrittenFreeField, line.FreeField != stored.FreeField},
+        {WrittenFreeDouble2, line.FreeDouble2 != stored.FreeDouble2},
+        {WrittenPriceOff, line.PriceOff != stored.PriceOff},
+        {WrittenTimeUnit, line.TimeUnit.left(kTimeUnitSize) != stored.TimeUnit},
+        {WrittenTotalSupply, line.TotalSupply != stored.TotalSupply},
+        {WrittenTotalTime, line.TotalTime != stored.TotalTime},
+        {WrittenTotalAmountForTime, line.TotalAmountForTime != stored.TotalAmountForTime},
+        {WrittenTotalCost, line.TotalCost != stored.TotalCost},
+        {WrittenKSPForSupply, double(float(line.KSPForSupply)) != stored.KSPForSupply},
+        {WrittenKSPForTime, double(float(line.KSPForTime)) != stored.KSPForTime},
+        {WrittenFreeDouble1, line.FreeDouble1 != stored.FreeDouble1},
+        {WrittenLineSellingPrice, line.LineSellingPrice != stored.LineSellingPrice},
+    };
+    unsigned differing = unsure;
+    for (const auto& [field, differs] : fields)
+        if (differs)
+            differing |= field;
+    return differing;
 }
 
 // The Minute fields the run reads and writes, taken once per run.
@@ -88,31 +167,53 @@ struct MinuteRecordFields {
         }
     }
 
-    minute::MinuteLine Read() const
+    // The line; `unsure` gets the written fields whose stored value the line
+    // does not hold as it is (Null, or a kind beyond the integers).
+    minute::MinuteLine Read(unsigned& unsure) const
     {
+        unsure = 0;
+        const auto number = [&](const dao::Field& field, WrittenField written) {
+            const QVariant value = field.Value();
+            if (value.isNull())
+                unsure |= written;
+            return value.toDouble();
+        };
+        const auto kind = [&](const dao::Field& field, WrittenField written) {
+            const double stored = number(field, written);
+            const int kind = KindNumberOf(stored);
+            if (kind != stored)
+                unsure |= written;
+            return kind;
+        };
         minute::MinuteLine line;
-        line.Quantity = NumberOf(Quantity);
+        line.Quantity = number(Quantity, WrittenQuantity);
         line.PricePerUnit = NumberOf(PricePerUnit);
-        line.LocalDouble = KindNumberOf(LocalDouble);
-        line.SupplyKind = KindNumberOf(SupplyKind);
-        line.PriceOff = NumberOf(PriceOff);
+        line.LocalDouble = kind(LocalDouble, WrittenLocalDouble);
+        line.SupplyKind = kind(SupplyKind, WrittenSupplyKind);
+        line.PriceOff = number(PriceOff, WrittenPriceOff);
         line.CoeffOnPrice = NumberOf(CoeffOnPrice);
         line.TimePerUnit = NumberOf(TimePerUnit);
-        line.TimeKind = KindNumberOf(TimeKind);
+        line.TimeKind = kind(TimeKind, WrittenTimeKind);
         line.CoeffOnTime = NumberOf(CoeffOnTime);
-        line.TimeUnitIsNull = IsNullField(TimeUnit);
-        line.TimeUnit = TimeUnit.Value().toString();
-        line.FreeField = FreeField.Value().toString();
-        line.FreeDouble2IsNull = IsNullField(FreeDouble2);
-        line.FreeDouble2 = NumberOf(FreeDouble2);
-        line.TotalSupply = NumberOf(TotalSupply);
-        line.TotalTime = NumberOf(TotalTime);
-        line.TotalAmountForTime = NumberOf(TotalAmountForTime);
-        line.TotalCost = NumberOf(TotalCost);
-        line.KSPForSupply = NumberOf(KSPForSupply);
-        line.KSPForTime = NumberOf(KSPForTime);
-        line.LineSellingPrice = NumberOf(LineSellingPrice);
-        line.FreeDouble1 = NumberOf(FreeDouble1);
+        const QVariant timeUnit = TimeUnit.Value();
+        line.TimeUnitIsNull = timeUnit.isNull();
+        line.TimeUnit = timeUnit.toString();
+        const QVariant freeField = FreeField.Value();
+        line.FreeField = freeField.toString();
+        line.FreeDouble2 = number(FreeDouble2, WrittenFreeDouble2);
+        line.FreeDouble2IsNull = unsure & WrittenFreeDouble2;
+        line.TotalSupply = number(TotalSupply, WrittenTotalSupply);
+        line.TotalTime = number(TotalTime, WrittenTotalTime);
+        line.TotalAmountForTime = number(TotalAmountForTime, WrittenTotalAmountForTime);
+        line.TotalCost = number(TotalCost, WrittenTotalCost);
+        line.KSPForSupply = number(KSPForSupply, WrittenKSPForSupply);
+        line.KSPForTime = number(KSPForTime, WrittenKSPForTime);
+        line.LineSellingPrice = number(LineSellingPrice, WrittenLineSellingPrice);
+        line.FreeDouble1 = number(FreeDouble1, WrittenFreeDouble1);
+        if (line.TimeUnitIsNull)
+            unsure |= WrittenTimeUnit;
+        if (freeField.isNull())
+            unsure |= WrittenFreeField;
         return line;
     }
 
@@ -128,6 +229,10 @@ struct MinuteRecordFields {
 struct ReadLine {
     int LineNumber = 0;
     minute::MinuteLine Line;
+    // The line as stored, and its written fields it does not hold as stored;
+    // none known once another write reached the line.
+    std::optional<minute::MinuteLine> Stored;
+    unsigned Unsure = 0;
     double Level = 0, Factor = 0;
     std::array<double, 3> Units{};      // the unit columns, as stored
     std::unique_ptr<LineValues> Values; // every field, when the run evaluates formulas
@@ -182,23 +287,34 @@ struct UnitColumnWriter {
     }
 };
 
-// Writes the fields the run corrects or computes back into a Minute line; one
-// prepared statement, so that writing a line costs no cursor a re-seek.
-void WriteMinuteLine(const dao::Database& estimate, const QString& key, int lineNumber, const minute::MinuteLine& line)
-{
-    static const QString update = QStringLiteral(
-        "UPDATE Minute SET Quantity = ?, SupplyKind = ?, LocalDouble = ?, TimeKind = ?, FreeField = ?, "
-        "FreeDouble2 = ?, PriceOff = ?, TimeUnit = ?, TotalSupply = ?, TotalTime = ?, TotalAmountForTime = ?, "
-        "TotalCost = ?, KSPForSupply = ?, KSPForTime = ?, FreeDouble1 = ?, LineSellingPrice = ? "
-        "WHERE TaskIndex = ? AND LineNumber = ?");
-    constexpr int kTimeUnitSize = 10;
-    // KSPForSupply and KSPForTime are single-precision fields.
-    estimate.Execute(update,
-                     {line.Quantity, line.SupplyKind, line.LocalDouble, line.TimeKind, line.FreeField, line.FreeDouble2,
-                      line.PriceOff, line.TimeUnit.left(kTimeUnitSize), line.TotalSupply, line.TotalTime,
-                      line.TotalAmountForTime, line.TotalCost, double(float(line.KSPForSupply)),
-                      double(float(line.KSPForTime)), line.FreeDouble1, line.LineSellingPrice, key, lineNumber});
-}
+// Writes the `fields` the run corrects or computes back into a Minute line by
+// one statement, so that writing a line costs no cursor a re-seek.
+class MinuteLineWriter {
+public:
+    void Write(const dao::Database& estimate, const QString& key, int lineNumber, const minute::MinuteLine& line,
+               unsigned fields)
+    {
+        QString& update = updates_[fields];
+        if (update.isEmpty()) {
+            QStringList assignments;
+            for (std::size_t i = 0; i < std::size(kWrittenFieldNames); ++i)
+                if (fields & (1u << i))
+                    assignments << QLatin1String(kWrittenFieldNames[i]) + QStringLiteral(" = ?");
+            update = QStringLiteral("UPDATE Minute SET ") + assignments.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE TaskIndex = ? AND LineNumber = ?");
+        }
+        const auto values = StoredValues(line);
+        QVariantList parameters;
+        parameters.reserve(qsizetype(values.size()) + 2);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (fields & (1u << i))
+                parameters << values[i];
+        estimate.Execute(update, parameters << key << lineNumber);
+    }
+
+private:
+    QHash<unsigned, QString> updates_; // by the fields they write
+};
 
 // Results of one minute, as handed over in DialogValue2 to DialogValue6.
 void PublishMinuteResults(const MinuteTotals* totals)
@@ -298,6 +414,7 @@ private:
     dao::Recordset minutes_;
     MinuteRecordFields fields_;
     UnitColumnWriter units_;
+    MinuteLineWriter lineWriter_;
     dao::Recordset tasksByKey_;
 
     // State of one minute.
@@ -738,7 +855,8 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
         read.LineNumber = fields_.LineNumber.Value().toInt();
         if (read.LineNumber >= kFirstUncountedLine)
             break;
-        read.Line = fields_.Read();
+        read.Line = fields_.Read(read.Unsure);
+        read.Stored = read.Line;
         if (fields_.Level) {
             read.Level = NumberOf(*fields_.Level);
             read.Factor = NumberOf(*fields_.Factor);
@@ -857,6 +975,8 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
             (c_.Costing.CalcReallyEverything &&
              (minute::StoreWouldChange(line, result, in) || units_.Differ(read, units)))) {
             units_.Write(c_.Estimate, key, read.LineNumber, units);
+            if (!units_.Update.isEmpty())
+                read.Stored.reset();
             writtenUnits = units;
             minute::StoreCost(line, result, in);
             changed |= minute::FieldCosts;
@@ -864,8 +984,11 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
         totals.AddCostedLine(result, in.SupplyKind, in.LabourKind);
         c_.LinesWereCosted = true;
     }
-    if (changed)
-        WriteMinuteLine(c_.Estimate, key, read.LineNumber, line);
+    if (changed) {
+        const unsigned fields = read.Stored ? DifferingFields(line, *read.Stored, read.Unsure) : WrittenAll;
+        if (fields)
+            lineWriter_.Write(c_.Estimate, key, read.LineNumber, line, fields);
+    }
     if (formulas_ && c_.Formulas.HandlesFormulas)
         FormulasAfterCosting(key, read, writtenUnits);
 }
@@ -879,6 +1002,7 @@ void TaskRun::FormulasBeforeCosting(const QString& key, ReadLine& read, unsigned
     formulas_->WriteMinuteLineToBufferRow(values, EvaluationRow::Placing::Recalculation, written);
     formulas_->EvaluateFormulas(values, minute::SlotQuantity, written, &failed);
     WriteLineFields(c_.Estimate, fieldNames_, key, read.LineNumber, values, written);
+    read.Stored.reset();
     ReportFormulaErrors(key, read.LineNumber, failed);
     minute::MinuteLine& line = read.Line;
     const auto take = [&](int slot, double& into, unsigned field) {
@@ -1043,6 +1167,7 @@ void TaskRun::TakeWorkbookResults(const QString& key, ReadLine& read, const Line
         changed |= minute::FieldFreeField;
     }
     WriteLineFields(c_.Estimate, fieldNames_, key, read.LineNumber, values, written);
+    read.Stored.reset();
     if (read.Values)
         for (int slot : written)
             (*read.Values)[std::size_t(slot)] = values[std::size_t(slot)];

@@ -7,11 +7,13 @@
 // index fields and row id): to start from a position the cursor runs a short
 // plan of range statements on the index, one per key level (equal on the
 // leading fields, a range on the next one), which SQLite answers from the
-// index even where the key holds Null (Null sorts first).
+// index even where the key holds Null (Null sorts first). Forward from a key
+// of index fields without Null, one row-value range on the index does it.
 #include "platform/dao/Recordsets.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -19,10 +21,11 @@ namespace dao::detail {
 
 namespace {
 
-enum class Op : uint8_t { None, Gt, Ge, Lt, Le, IsNull, NotNull };
+enum class Op : uint8_t { None, Gt, Ge, Lt, Le, IsNull, NotNull, RowGt, RowGe };
 
 // Rows whose key has components [0, eq) equal to the plan's key and component
-// `eq` in relation `op` with the plan's key.
+// `eq` in relation `op` with the plan's key; for RowGt and RowGe, rows whose
+// components [0, eq) as a row value come after (or at) the plan's key.
 struct Segment {
     int eq;
     Op op;
@@ -290,6 +293,14 @@ private:
 
     QByteArray where(const Segment& segment) const
     {
+        if (isRowRange(segment.op)) {
+            QByteArray fields, values;
+            for (int c = 0; c < segment.eq; ++c) {
+                fields += (c ? "," : "") + component(c);
+                values += c ? ",?" : "?";
+            }
+            return " WHERE (" + fields + (segment.op == Op::RowGe ? ") >= (" : ") > (") + values + ')';
+        }
         QByteArray clause;
         for (int c = 0; c < segment.eq; ++c)
             clause += (c ? " AND " : "") + component(c) + " IS ?";
@@ -312,6 +323,7 @@ private:
     QByteArray rowSql() const { return "SELECT *,_rowid_ FROM " + table_->quotedName + " WHERE _rowid_=?"; }
 
     static bool usesValue(Op op) { return op == Op::Gt || op == Op::Ge || op == Op::Lt || op == Op::Le; }
+    static bool isRowRange(Op op) { return op == Op::RowGt || op == Op::RowGe; }
 
     void bind(sqlite3_stmt* statement, const Segment& segment, const std::vector<Stored>& key) const
     {
@@ -341,6 +353,12 @@ private:
         std::vector<Segment> plan;
         const int m = int(key.size());
         const int top = !inclusive && uniqueKey(key) ? m - 1 : m;
+        // Null sorts first where a row value compares as Null: a key holding
+        // Null keeps the plan by levels. The row id stays out of the row value,
+        // as SQLite ranges on the index fields only.
+        if (top >= 2 && top <= keyWidth() &&
+            std::none_of(key.begin(), key.begin() + top, [](const Stored& value) { return IsNull(value); }))
+            return {{top, inclusive && top == m ? Op::RowGe : Op::RowGt}};
         for (int level = top; level >= 1; --level) {
             const int c = level - 1;
             const bool including = inclusive && level == m;

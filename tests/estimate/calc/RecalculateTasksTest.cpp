@@ -393,6 +393,35 @@ TEST(RecalculateTasks, LinePreparationCorrectsTheStoredLine)
     EXPECT_EQ(G().DialogValue6, -1);
 }
 
+// A costed line gets every field it holds as Null written, also where the
+// costing gives the value Null reads as (0, empty), and keeps its other fields.
+TEST(RecalculateTasks, ACostedLineLeavesNoNullInTheFieldsItWrites)
+{
+    dao::Database db = MakeCalcEstimate(QStringLiteral("nulls"));
+    const QStringList nulled = {QStringLiteral("TotalTime"), QStringLiteral("TotalAmountForTime"),
+                                QStringLiteral("FreeField"), QStringLiteral("LocalDouble"),
+                                QStringLiteral("TimeKind"),  QStringLiteral("KSPForTime")};
+    db.Execute(QStringLiteral("UPDATE Minute SET ") + nulled.join(QStringLiteral(" = NULL, ")) +
+                   QStringLiteral(" = NULL, PricePerUnit = PricePerUnit + 1 WHERE TaskIndex = ? AND LineNumber = 1"),
+               {kTask211});
+    const double supplyBefore = Line(db, kTask211, 1, "TotalSupply");
+    const QVariant description = LineValue(db, kTask211, 1, QStringLiteral("Description"));
+    CalcContext context = MakeCalcContext(db);
+    RequestRun(kModeRecalc, kTask211);
+    RecalculateTasks(context, true);
+    for (const QString& field : nulled) {
+        SCOPED_TRACE(field.toStdString());
+        const QVariant value = LineValue(db, kTask211, 1, field);
+        EXPECT_FALSE(value.isNull());
+        if (field != QLatin1String("KSPForTime")) {
+            EXPECT_TRUE(value.toString().isEmpty() || value.toDouble() == 0);
+        }
+    }
+    EXPECT_GT(Line(db, kTask211, 1, "TotalSupply"), supplyBefore);
+    EXPECT_EQ(LineValue(db, kTask211, 1, QStringLiteral("Description")), description);
+    EXPECT_EQ(G().DialogValue6, -1);
+}
+
 TEST(RecalculateTasks, LevelColumnsDeriveQuantities)
 {
     dao::Database db = MakeCalcEstimate(QStringLiteral("levels"));

@@ -170,6 +170,67 @@ TEST(DaoTableRecordset, NullKeysSortFirstAndCanBeSought)
     EXPECT_TRUE(rs.NoMatch());
 }
 
+// An index of five text fields as the article bases have: forward seeks land on
+// the first record at or after the key in index order, whatever the fields
+// after a difference hold (ties, empty texts, Null, case).
+TEST(DaoTableRecordset, ForwardSeeksOnAFiveFieldKey)
+{
+    dao::Database db = NewDatabase("fivekeys.dev");
+    MakeTable(db, "T",
+              {{"K1", dao::dbText, 10},
+               {"K2", dao::dbText, 10},
+               {"K3", dao::dbText, 10},
+               {"K4", dao::dbText, 10},
+               {"K5", dao::dbText, 10},
+               {"V", dao::dbLong}},
+              {{"ByKeys", {"K1", "K2", "K3", "K4", "K5"}}});
+    const QVariant null;
+    const std::vector<std::pair<QVariantList, int>> rows = {
+        {{"R1", "b", "", "", ""}, 1},  {{"R1", "a", "", "", ""}, 2}, {{"R1", "a", "", "", ""}, 3},
+        {{"R1", null, "", "", ""}, 4}, {{"R1", "", "", "", ""}, 5},  {{"R2", "a", null, "", ""}, 6},
+        {{"r2", "a", "x", "", ""}, 7}, {{null, "z", "", "", ""}, 8}, {{"R3", "", "", "", ""}, 9},
+    };
+    for (const auto& [keys, v] : rows)
+        db.Execute("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)", QVariantList(keys) << v);
+    dao::Recordset rs = db.OpenRecordset("T");
+    rs.setIndex("ByKeys");
+    const auto walk = [&rs] {
+        QStringList values;
+        for (; !rs.EOF_(); rs.MoveNext())
+            values << rs("V").Value().toString();
+        return values.join(' ');
+    };
+    EXPECT_EQ(walk(), "8 4 5 2 3 1 6 7 9");
+    struct Case {
+        const char* comparison;
+        QVariantList keys;
+        const char* walked; // from the record found; "" for no match
+    };
+    const Case cases[] = {
+        {">=", {"R1", "", "", "", ""}, "5 2 3 1 6 7 9"},
+        {">=", {"R1", "a", "", "", ""}, "2 3 1 6 7 9"}, // the first of two equal keys
+        {">=", {"r1", "A", "", "", ""}, "2 3 1 6 7 9"},
+        {">=", {"R1", "a", "", "", "x"}, "1 6 7 9"},
+        {">=", {"R2", "", "", "", ""}, "6 7 9"}, // decided before the Null
+        {">=", {"R2", "a", "", "", ""}, "7 9"},  // a Null field sorts before the key's empty text
+        {">=", {"R3", "", "", "", ""}, "9"},     // the last key
+        {">=", {"R3", "", "", "", "a"}, ""},
+        {">=", {"R1", null, "", "", ""}, "4 5 2 3 1 6 7 9"}, // a key holding Null
+        {">=", {null, "z", "", "", ""}, "8 4 5 2 3 1 6 7 9"},
+        {">=", {"R1", "b"}, "1 6 7 9"},
+        {">", {"R1", "a", "", "", ""}, "1 6 7 9"},
+        {">", {"R1", "a"}, "1 6 7 9"},
+        {">", {"R3", "", "", "", ""}, ""},
+        {"=", {"R1", "a", "", "", ""}, "2 3 1 6 7 9"}, // the walk goes on past the equal keys
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.comparison) + " " + QVariant(c.keys).toStringList().join('|').toStdString());
+        rs.Seek(c.comparison, c.keys);
+        EXPECT_EQ(rs.NoMatch(), QString(c.walked).isEmpty());
+        EXPECT_EQ(walk(), c.walked);
+    }
+}
+
 TEST(DaoTableRecordset, BookmarksClonesAndSharedReferences)
 {
     dao::Database db = MinuteDatabase();
