@@ -10,6 +10,7 @@ NEXT_BOOKMARK, or of the last table of the document when no NEXT_BOOKMARK is
 given. Exit status: 0 placed, 2 the bridge is missing, 3 the suite does not
 answer, 4 the document is not open, 5 the bookmark or the table row is not there.
 """
+import os
 import sys
 import time
 
@@ -121,4 +122,9 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    status = main(sys.argv)
+    sys.stdout.flush()
+    sys.stderr.flush()
+    # Ends without the interpreter's teardown, which can crash while the
+    # bridge's own thread still holds the suite's objects.
+    os._exit(status)

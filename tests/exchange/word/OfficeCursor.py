@@ -6,6 +6,7 @@
                                   else "elsewhere"
   OfficeCursor.py PIPE --quit     ends the suite
 """
+import os
 import sys
 
 import uno
@@ -47,3 +48,5 @@ def main(pipe, path):
 
 if __name__ == "__main__":
     main(sys.argv[1], sys.argv[2])
+    sys.stdout.flush()
+    os._exit(0)  # no interpreter teardown with the bridge's thread still running
