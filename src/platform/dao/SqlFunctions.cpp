@@ -154,10 +154,10 @@ bool BreaksFieldRules(sqlite3_value* value, DataType type, int size, bool allowZ
         if (stored != SQLITE_TEXT)
             return true;
         const bool sized = type == dbText;
-        // A text no longer in bytes than its size holds no more characters.
         if (!sized && allowZeroLength)
             return false;
         const auto* text = sqlite3_value_text(value);
+        // A text no longer in bytes than its size holds no more characters.
         if (allowZeroLength && sqlite3_value_bytes(value) <= size)
             return false;
         const qint64 length = TextLength(text);
@@ -216,6 +216,8 @@ void DeleteCheckedFields(void* fields)
 // by commas (used when the rules of a bulk copy are checked after it).
 void RulesBrokenFunction(sqlite3_context* context, int count, sqlite3_value** arguments)
 {
+    if (count < 1)
+        return sqlite3_result_error(context, "dao_rules_broken: no fields", -1);
     auto* checked = static_cast<CheckedFields*>(sqlite3_get_auxdata(context, 0));
     if (!checked) {
         auto made = std::make_unique<CheckedFields>();
