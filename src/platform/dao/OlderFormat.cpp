@@ -348,26 +348,44 @@ void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vecto
     QVariantList values;
     values.reserve(kBatchRows * width);
     unsigned read = 0;
-    mdb_rewind_table(&table);
-    while (mdb_fetch_row(&table)) {
-        std::vector<bool> nulls;
-        for (const Column& c : columns)
-            if (EmptyIsAmbiguous(*c.column)) {
-                nulls = NullFlags(mdb, table);
-                break;
+    // The rules of the fields are checked once the rows are in, and before any
+    // other failure of the writes: the first row breaking one fails as its
+    // write would have.
+    QStringList names;
+    for (const Column& c : columns)
+        names << QString::fromUtf8(c.column->name);
+    const auto checkRules = [&] {
+        SetFieldRulesChecked(db, true);
+        CheckFieldRules(db, name, names);
+    };
+    SetFieldRulesChecked(db, false);
+    try {
+        mdb_rewind_table(&table);
+        while (mdb_fetch_row(&table)) {
+            std::vector<bool> nulls;
+            for (const Column& c : columns)
+                if (EmptyIsAmbiguous(*c.column)) {
+                    nulls = NullFlags(mdb, table);
+                    break;
+                }
+            for (size_t i = 0; i < columns.size(); ++i) {
+                MdbColumn& column = *columns[i].column;
+                const bool null =
+                    column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
+                values << ValueOf(mdb, column, null);
             }
-        for (size_t i = 0; i < columns.size(); ++i) {
-            MdbColumn& column = *columns[i].column;
-            const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
-            values << ValueOf(mdb, column, null);
+            if (++read % kBatchRows == 0) {
+                db.Execute(batchSql, values);
+                values.clear();
+            }
         }
-        if (++read % kBatchRows == 0) {
-            db.Execute(batchSql, values);
-            values.clear();
-        }
+        for (qsizetype row = 0; row < values.size(); row += width)
+            db.Execute(rowSql, values.mid(row, width));
+    } catch (...) {
+        checkRules();
+        throw;
     }
-    for (qsizetype row = 0; row < values.size(); row += width)
-        db.Execute(rowSql, values.mid(row, width));
+    checkRules();
     // Pages that do not read end the walk early or are passed over.
     if (read != table.num_rows)
         Fail(3049, {name});

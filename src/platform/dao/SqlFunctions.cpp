@@ -8,7 +8,10 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace dao {
 
@@ -124,6 +127,123 @@ void ConvertFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     }
 }
 
+// SQLite's length() of a text: its characters before the first NUL.
+qint64 TextLength(const unsigned char* text)
+{
+    qint64 continuations = 0;
+    const unsigned char* at = text;
+    while (*at != 0) {
+        if (*at++ >= 0xc0) {
+            for (; (*at & 0xc0) == 0x80; ++at)
+                ++continuations;
+        }
+    }
+    return (at - text) - continuations;
+}
+
+// Whether a stored value breaks one of the rules FieldRules gives a field of
+// `type`, `size` and `allowZeroLength`, as those rules' SQL decides it.
+bool BreaksFieldRules(sqlite3_value* value, DataType type, int size, bool allowZeroLength)
+{
+    const int stored = sqlite3_value_type(value);
+    if (stored == SQLITE_NULL)
+        return false;
+    switch (type) {
+    case dbText:
+    case dbMemo: {
+        if (stored != SQLITE_TEXT)
+            return true;
+        const bool sized = type == dbText;
+        if (!sized && allowZeroLength)
+            return false;
+        const auto* text = sqlite3_value_text(value);
+        // A text no longer in bytes than its size holds no more characters.
+        if (allowZeroLength && sqlite3_value_bytes(value) <= size)
+            return false;
+        const qint64 length = TextLength(text);
+        return (sized && length > size) || (!allowZeroLength && length == 0);
+    }
+    case dbLongBinary: return stored != SQLITE_BLOB;
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong: {
+        if (stored != SQLITE_INTEGER)
+            return true;
+        const qint64 number = sqlite3_value_int64(value);
+        switch (type) {
+        case dbBoolean: return number != 0 && number != -1;
+        case dbByte: return number < 0 || number > 255;
+        case dbInteger: return number < -32768 || number > 32767;
+        default: return number < -2147483648LL || number > 2147483647LL;
+        }
+    }
+    case dbSingle:
+    case dbDouble:
+    case dbDate:
+    case dbCurrency: {
+        if (stored != SQLITE_FLOAT)
+            return true;
+        const double number = sqlite3_value_double(value);
+        switch (type) {
+        case dbSingle: return !(std::fabs(number) <= 3.4028234663852886e38);
+        case dbDate: return !(number >= -657434.0 && number <= 2958466.0);
+        case dbCurrency: return !(std::fabs(number) <= 922337203685477.5807);
+        default: return false;
+        }
+    }
+    }
+    return false;
+}
+
+// The fields dao_rules_broken checks, as its first argument gives them.
+struct CheckedFields {
+    struct Field {
+        DataType type;
+        int size;
+        bool allowZeroLength;
+    };
+    std::vector<Field> fields;
+};
+
+void DeleteCheckedFields(void* fields)
+{
+    delete static_cast<CheckedFields*>(fields);
+}
+
+// dao_rules_broken(fields, value...): 1 when a value breaks a rule of its field,
+// else 0. `fields` gives "type size allowZeroLength" for each value, separated
+// by commas (used when the rules of a bulk copy are checked after it).
+void RulesBrokenFunction(sqlite3_context* context, int count, sqlite3_value** arguments)
+{
+    if (count < 1)
+        return sqlite3_result_error(context, "dao_rules_broken: no fields", -1);
+    auto* checked = static_cast<CheckedFields*>(sqlite3_get_auxdata(context, 0));
+    if (!checked) {
+        auto made = std::make_unique<CheckedFields>();
+        const QByteArray spec(reinterpret_cast<const char*>(sqlite3_value_text(arguments[0])),
+                              sqlite3_value_bytes(arguments[0]));
+        for (const QByteArray& field : spec.split(',')) {
+            const QList<QByteArray> parts = field.split(' ');
+            if (parts.size() != 3)
+                return sqlite3_result_error(context, "dao_rules_broken: a field of three numbers", -1);
+            made->fields.push_back({static_cast<DataType>(parts[0].toInt()), parts[1].toInt(), parts[2] != "0"});
+        }
+        if (int(made->fields.size()) != count - 1)
+            return sqlite3_result_error(context, "dao_rules_broken: a field for each value", -1);
+        sqlite3_set_auxdata(context, 0, made.release(), DeleteCheckedFields);
+        checked = static_cast<CheckedFields*>(sqlite3_get_auxdata(context, 0));
+        if (!checked)
+            return sqlite3_result_error_nomem(context);
+    }
+    for (int i = 1; i < count; ++i) {
+        const CheckedFields::Field& field = checked->fields[std::size_t(i - 1)];
+        if (BreaksFieldRules(arguments[i], field.type, field.size, field.allowZeroLength))
+            return sqlite3_result_int(context, 1);
+    }
+    sqlite3_result_int(context, 0);
+}
+
 } // namespace
 
 int RegisterSqlFunctions(sqlite3* db)
@@ -135,6 +255,9 @@ int RegisterSqlFunctions(sqlite3* db)
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "dao_convert", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         ConvertFunction, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "dao_rules_broken", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        RulesBrokenFunction, nullptr, nullptr, nullptr);
     return rc;
 }
 

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -280,7 +281,10 @@ void BindText(sqlite3_stmt* statement, int index, const QString& text)
         narrowed[size_t(i)] = char(units[i]);
     }
     if (seen < 0x80) {
-        sqlite3_bind_text(statement, index, narrowed.data(), int(narrowed.size()), SQLITE_TRANSIENT);
+        // Given without its length, a text without a NUL is kept with its terminator: what
+        // length() and the like read of it needs no copy.
+        const bool terminated = std::strlen(narrowed.c_str()) == narrowed.size();
+        sqlite3_bind_text(statement, index, narrowed.c_str(), terminated ? -1 : int(narrowed.size()), SQLITE_TRANSIENT);
         return;
     }
     sqlite3_bind_text16(statement, index, units, int(text.size() * 2), SQLITE_TRANSIENT);

@@ -281,6 +281,17 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"Truncated", "nwind.mdb", 3049, [](QByteArray& b) { b.truncate(b.size() / 2); }},
         DamageCase{"CatalogOverwritten", "DateTestDatabase.mdb", 3049,
                    [](QByteArray& b) { b.replace(2 * kPage4, kPage4, QByteArray(kPage4, '\0')); }},
+        // A date of a row (-728, found once in the file) far out of a date field's range.
+        DamageCase{"ValueBreakingItsFieldsRules", "DateTestDatabase.mdb", 3349,
+                   [](QByteArray& b) {
+                       const auto bytes = [](double value) {
+                           value = qToLittleEndian(value);
+                           return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+                       };
+                       const qsizetype at = b.indexOf(bytes(-728));
+                       ASSERT_GT(at, 0);
+                       b.replace(at, sizeof(double), bytes(1e10));
+                   }},
         DamageCase{"NewerVersion", "ASampleDatabase.accdb", 3343, [](QByteArray& b) { b[0x14] = 0x07; }},
         // A newer variant whose pages do not read: enciphered by a password.
         DamageCase{"EncipheredCatalog", "ASampleDatabase.accdb", 3031,

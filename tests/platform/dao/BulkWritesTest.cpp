@@ -1,0 +1,110 @@
+// Bulk writes: the rules of the fields checked once after a copy made without them.
+#include "DaoTestSupport.h"
+
+#include "platform/dao/BulkWrites.h"
+
+#include <gtest/gtest.h>
+
+using namespace daotest;
+
+namespace {
+
+// The error of writing the SQL value `literal` into field F of table T, its
+// rules checked as the row is written (`checkedAfter` false) or by
+// CheckFieldRules after a write without them.
+int WriteError(const dao::Database& db, const QString& literal, bool checkedAfter)
+{
+    db.Execute("DELETE FROM T");
+    dao::SetFieldRulesChecked(db, !checkedAfter);
+    const int written = Number([&] { db.Execute("INSERT INTO T (F) VALUES (" + literal + ")"); });
+    dao::SetFieldRulesChecked(db, true);
+    if (!checkedAfter || written != 0)
+        return written;
+    return Number([&] { dao::CheckFieldRules(db, "T", {"F"}); });
+}
+
+} // namespace
+
+TEST(BulkWrites, TheCheckAfterACopyRefusesWhatEachWriteWould)
+{
+    struct Case {
+        dao::DataType type;
+        int size;
+        bool allowZeroLength;
+        const char* literal;
+        int error;
+    };
+    const Case cases[] = {
+        {dao::dbText, 3, true, "NULL", 0},
+        {dao::dbText, 3, true, "'abc'", 0},
+        {dao::dbText, 3, true, "'abcd'", 3163},
+        {dao::dbText, 3, true, "'éèà'", 0}, // characters, not bytes
+        {dao::dbText, 3, true, "'éèàç'", 3163},
+        {dao::dbText, 3, true, "'ab' || char(0) || 'cdef'", 0}, // counted up to its first NUL
+        {dao::dbText, 3, true, "CAST(x'80808080' AS TEXT)", 3163},
+        {dao::dbText, 3, true, "CAST(x'c3a9a9a9' AS TEXT)", 0}, // a lead byte takes any continuation
+        {dao::dbText, 3, true, "123", 0},                       // stored as a text
+        {dao::dbText, 3, true, "1234", 3163},
+        {dao::dbText, 3, true, "x'61'", 3421},
+        {dao::dbText, 3, true, "''", 0},
+        {dao::dbText, 3, false, "''", 3315},
+        {dao::dbText, 3, false, "char(0) || 'a'", 3315},
+        {dao::dbText, 3, false, "'a'", 0},
+        {dao::dbMemo, 0, true, "''", 0},
+        {dao::dbMemo, 0, false, "''", 3315},
+        {dao::dbMemo, 0, true, "x'00'", 3421},
+        {dao::dbLongBinary, 0, true, "x'00'", 0},
+        {dao::dbLongBinary, 0, true, "'a'", 3421},
+        {dao::dbBoolean, 0, true, "-1", 0},
+        {dao::dbBoolean, 0, true, "1", 3421},
+        {dao::dbBoolean, 0, true, "0.5", 3421},
+        {dao::dbByte, 0, true, "255", 0},
+        {dao::dbByte, 0, true, "256", 3349},
+        {dao::dbByte, 0, true, "-1", 3349},
+        {dao::dbByte, 0, true, "'7'", 0}, // taken as a number
+        {dao::dbInteger, 0, true, "-32768", 0},
+        {dao::dbInteger, 0, true, "32768", 3349},
+        {dao::dbLong, 0, true, "2147483647", 0},
+        {dao::dbLong, 0, true, "-2147483649", 3349},
+        {dao::dbLong, 0, true, "'abc'", 3421},
+        {dao::dbSingle, 0, true, "3.4028234663852886e38", 0},
+        {dao::dbSingle, 0, true, "-3.4028234663852889e38", 3349},
+        {dao::dbSingle, 0, true, "9e999", 3349},
+        {dao::dbDouble, 0, true, "9e999", 0},
+        {dao::dbDouble, 0, true, "'4.5x'", 3421},
+        {dao::dbDouble, 0, true, "' 4.5 '", 0},
+        {dao::dbDate, 0, true, "-657434", 0},
+        {dao::dbDate, 0, true, "2958466.0000001", 3349},
+        {dao::dbCurrency, 0, true, "922337203685477.5807", 0},
+        {dao::dbCurrency, 0, true, "-922337203685477.75", 3349},
+    };
+    dao::Database db = NewDatabase("Rules.mdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("type %1 size %2: %3").arg(int(c.type)).arg(c.size).arg(c.literal).toStdString());
+        MakeTable(db, "T", {{"F", c.type, c.size, QVariant(), c.allowZeroLength}});
+        EXPECT_EQ(WriteError(db, c.literal, false), c.error);
+        EXPECT_EQ(WriteError(db, c.literal, true), c.error);
+        db.TableDefs().Delete("T");
+    }
+    db.Close();
+}
+
+TEST(BulkWrites, TheCheckAfterACopyFindsTheFirstBrokenRuleOfAWideTable)
+{
+    dao::Database db = NewDatabase("Wide.mdb");
+    dao::TableDef table = db.CreateTableDef("T");
+    QStringList written;
+    for (int i = 0; i < 150; ++i) {
+        written << QString("F%1").arg(i);
+        table.Fields().Append(table.CreateField(written.last(), i % 2 ? dao::dbText : dao::dbLong, 5));
+    }
+    db.TableDefs().Append(table);
+    dao::SetFieldRulesChecked(db, false);
+    db.Execute("INSERT INTO T (F0, F1) VALUES (1, 'a')");
+    db.Execute("INSERT INTO T (F0, F121, F130) VALUES (1, 'abcdef', 1e12)");
+    dao::SetFieldRulesChecked(db, true);
+    EXPECT_EQ(Number([&] { dao::CheckFieldRules(db, "T", written); }), 3163);
+    // Not written: checked on the first row only, where it is empty.
+    EXPECT_EQ(Number([&] { dao::CheckFieldRules(db, "T", written.mid(0, 100)); }), 0);
+    db.Close();
+}
