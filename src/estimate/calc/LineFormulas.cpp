@@ -76,6 +76,16 @@ bool Shown(const startup::ColumnDefinition& definition)
     return definition.PositionOfField >= 1 && definition.PositionOfField <= kLastPosition;
 }
 
+// The text a result of the evaluation row is judged by (a "#" in it fails, a leading ". 0" forces
+// zero): what its cell shows, or nothing for a number of the default format, shown as General
+// without either.
+QString JudgedText(const sheet::Sheet& row, int column)
+{
+    if (row.value(kEvaluationRow, column).isNumber() && row.formatIndex(kEvaluationRow, column) == 0)
+        return {};
+    return row.text(kEvaluationRow, column);
+}
+
 } // namespace
 
 QString FormulaSetup::FormulaOf(int slot) const
@@ -236,7 +246,7 @@ void EvaluationRow::EvaluateFormulas(LineValues& values, int lowestSlot, std::ve
         QString shown = QStringLiteral("#");
         try {
             row.setFormula(kEvaluationRow, c, formula);
-            shown = row.text(kEvaluationRow, c);
+            shown = JudgedText(row, c);
         } catch (const std::exception&) {
         }
         QVariant& stored = values[std::size_t(slot)];

@@ -1499,7 +1499,13 @@ double RoundDigits(double x, int digits, int mode)
     static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
     const bool exact = digits >= 0 && digits < int(std::size(kTens));
     const double p = exact ? kTens[digits] : std::pow(10.0, digits);
-    double v = Round15(x * p);
+    const double scaled = x * p;
+    // Round15 moves a number by less than a * 5e-15: one further than twice that from where its
+    // rounding turns (a half for ROUND, a whole for the others) rounds the same without it
+    const double a0 = std::fabs(scaled);
+    const double past = a0 - std::floor(a0);
+    const double turn = mode == 0 ? std::fabs(past - 0.5) : std::min(past, 1 - past);
+    const double v = a0 < 1e15 && turn > a0 * 1e-14 ? scaled : Round15(scaled);
     const double a = std::fabs(v);
     double r = mode == 0 ? std::floor(a + 0.5) : mode == 1 ? std::ceil(a) : std::floor(a);
     // a whole number of at most 15 digits over an exact power of ten: the quotient, correctly

@@ -611,23 +611,32 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
 
 void Workbook::cellChanged(Sheet* sheet, int row, int col)
 {
-    if (bulk_)
+    const std::pair<int, int> cell{row, col};
+    cellChanged(sheet, {&cell, 1});
+}
+
+void Workbook::cellChanged(Sheet* sheet, std::span<const std::pair<int, int>> cells)
+{
+    if (bulk_ || cells.empty())
         return;
-    const Cell* cell = sheet->cellAt(row, col);
-    FormulaCell* own = cell && cell->formula ? cell->formula.get() : nullptr;
-    if (!autoRecalc_) {
-        pendingChanges_.push_back(Key(sheet->uid_, row, col));
-        if (own)
-            evaluateNow(own);
-        return;
-    }
     std::vector<FormulaCell*> list;
-    if (own) {
-        own->dirty = true;
-        list.push_back(own);
+    for (const auto& [row, col] : cells) {
+        const Cell* cell = sheet->cellAt(row, col);
+        FormulaCell* own = cell && cell->formula ? cell->formula.get() : nullptr;
+        if (!autoRecalc_) {
+            pendingChanges_.push_back(Key(sheet->uid_, row, col));
+            if (own)
+                evaluateNow(own);
+            continue;
+        }
+        if (own) {
+            own->dirty = true;
+            list.push_back(own);
+        }
+        addDependents(sheet->uid_, row, col, list);
     }
-    addDependents(sheet->uid_, row, col, list);
-    runPass(list, false);
+    if (autoRecalc_)
+        runPass(list, false);
 }
 
 void Workbook::recalc()

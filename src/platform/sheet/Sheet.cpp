@@ -528,9 +528,10 @@ void Sheet::clear(const Range& range0, ClearKind kind)
             cell->format = 0;
         if (cell->value.isEmpty() && !cell->formula && cell->format == inheritedFormat(row, col))
             removeCell(row, col);
-        if (kind != ClearKind::Formats)
-            workbook_->cellChanged(this, row, col);
     }
+    // once every cell is cleared: the formulas among them are gone rather than calculated first
+    if (kind != ClearKind::Formats)
+        workbook_->cellChanged(this, cells);
     if (kind != ClearKind::Contents) {
         if (range.isWholeRows())
             setLine(

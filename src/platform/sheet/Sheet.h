@@ -6,6 +6,7 @@
 #include "platform/sheet/Cell.h"
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/NumberFormat.h"
+#include "platform/sheet/Prefetch.h"
 #include "platform/sheet/SheetObjects.h"
 
 #include <QString>
@@ -127,15 +128,25 @@ public:
     template <class F>
     void visitCells(const Range& range, F&& fn) const
     {
+        // each row's cells sit in a block of their own: a long range asks for those of a row a few on ahead
+        constexpr int kRowsAhead = 16;
         const int last = std::min(range.row2, int(rows_.size()));
+        const size_t at = size_t(range.col1 - 1);
         for (int row = std::max(range.row1, 1); row <= last; ++row) {
+            if (row + kRowsAhead <= last) {
+                const auto& ahead = rows_[size_t(row - 1 + kRowsAhead)];
+                Prefetch(ahead.data() + std::min(at, ahead.size()));
+            }
             const auto& cells = rows_[size_t(row - 1)];
             auto it = cells.begin();
-            // a row full from column A holds each cell at its column
-            const size_t at = size_t(range.col1 - 1);
-            if (range.col1 >= 1 && at < cells.size() && cells[at].col == range.col1)
+            // a row full from column A holds each cell at its column (of one column, the one cell read)
+            if (range.col1 >= 1 && at < cells.size() && cells[at].col == range.col1) {
+                if (range.col2 == range.col1) {
+                    fn(row, cells[at]);
+                    continue;
+                }
                 it += range.col1 - 1;
-            else if (range.col1 > 1)
+            } else if (range.col1 > 1)
                 it = std::lower_bound(cells.begin(), cells.end(), range.col1,
                                       [](const Cell& cell, int col) { return cell.col < col; });
             for (; it != cells.end() && it->col <= range.col2; ++it)

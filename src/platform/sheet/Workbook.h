@@ -15,8 +15,10 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace sheet {
@@ -155,6 +157,8 @@ private:
     void formulaAdded(FormulaCell* f);
     void formulaRemoved(FormulaCell* f);
     void cellChanged(Sheet* sheet, int row, int col);
+    // Cells (row, column) changed together: what depends on them is calculated in one pass.
+    void cellChanged(Sheet* sheet, std::span<const std::pair<int, int>> cells);
     void rebuildDependencies() { rebuildDependencies(cellLinkCount()); }
     void rebuildDependencies(size_t links); // the cell links of all formulas, counted by the caller
     size_t cellLinkCount() const;

@@ -81,7 +81,8 @@ TEST(FormulaColumns, RecalculationStoresEachUserFormulaResultInItsField)
         {RateName(1) + QStringLiteral("*2"), 80}, // a labour rate's name
         {QStringLiteral("E2*(1+VAR_TVA)"), 3.6},  // an estimate variable
         {QStringLiteral("E2/0"), kFormulaError},
-        {QStringLiteral("SUM("), kFormulaError}, // a formula that does not read
+        {QStringLiteral("SUM("), kFormulaError},      // a formula that does not read
+        {QStringLiteral("\"n#\"&E2"), kFormulaError}, // a text showing "#"
     };
     int n = 0;
     for (const auto& c : cases) {

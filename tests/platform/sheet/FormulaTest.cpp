@@ -1,6 +1,7 @@
 #include "SheetTestSupport.h"
 
 #include "platform/sheet/FormulaNames.h"
+#include "platform/sheet/Functions.h"
 #include "platform/sheet/NumberFormat.h"
 
 #include <QDate>
@@ -577,6 +578,39 @@ TEST_F(RoundTest, ManyNumbersRoundAsThroughPrintedDigits)
         expectAsPrinted((i - 200) * 0.005, 2);
         const double x = std::copysign(std::pow(10.0, exponent(random)), i % 2 ? 1.0 : -1.0);
         expectAsPrinted(x, digitsOf(random));
+    }
+}
+
+// Numbers a few units of the last bit, and a few units of the 14th to 16th digit, either side of
+// where each rounding turns (halves, and wholes for ROUNDUP and ROUNDDOWN) at every scale, both signs.
+TEST(RoundDigitsTest, NumbersNearWhereRoundingTurnsRoundAsThroughPrintedDigits)
+{
+    // wholes of up to 15 digits: 0, 1, 12, ..., 123456789012345, the nines and the powers of ten
+    std::vector<double> wholes{0};
+    for (double ten = 1; ten < 1e15; ten *= 10)
+        wholes.insert(wholes.end(), {std::floor(123456789012345 / ten), ten - 1, ten});
+    const char* const functions[] = {"ROUND", "ROUNDUP", "ROUNDDOWN"};
+    for (int digits = -2; digits <= 10; ++digits) {
+        const double p = std::pow(10.0, digits);
+        for (const double whole : wholes)
+            for (const double turn : {0.0, 0.5})
+                for (const double sign : {1.0, -1.0}) {
+                    const double at = sign * (whole + turn) / p;
+                    std::vector<double> near{at};
+                    for (double up = at, down = at; near.size() < 9;) {
+                        near.push_back(up = std::nextafter(up, HUGE_VAL));
+                        near.push_back(down = std::nextafter(down, -HUGE_VAL));
+                    }
+                    for (const double shift : {1e-16, 3e-15, 5e-15, 1e-14, 2e-14, 1e-13})
+                        for (const double side : {1.0, -1.0})
+                            near.push_back(at * (1 + side * shift) + side * shift / p);
+                    for (const double x : near)
+                        for (int mode = 0; mode < 3; ++mode) {
+                            const double expected = PrintedRound(x, digits, functions[mode]);
+                            EXPECT_EQ(RoundDigits(x, digits, mode), expected)
+                                << functions[mode] << QString::asprintf("(%.17g,%d)", x, digits).toStdString();
+                        }
+                }
     }
 }
 

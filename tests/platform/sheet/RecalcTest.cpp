@@ -239,3 +239,32 @@ TEST(RecalcTest, AFullPassCalculatesFormulasReachedOnlyWhenCalculatedOnce)
     EXPECT_EQ(s.number(1, 1), 22);
     EXPECT_EQ(s.number(2, 1), 34);
 }
+
+// Clearing a range calculates what depends on its cells once, after they are all cleared:
+// the formulas inside it are gone, not calculated first; in manual mode it all waits.
+TEST(RecalcTest, AClearCalculatesTheFormulasOutsideItOnce)
+{
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "manual");
+        Workbook wb;
+        Sheet& s = wb.sheet(1);
+        s.setNumber(2, 1, 4);
+        s.setNumber(2, 2, 5);
+        s.setFormula(2, 3, QStringLiteral("A2*B2"));
+        s.setFormula(2, 4, QStringLiteral("C2+A2"));
+        s.setFormula(2, 5, QStringLiteral("SUM(A2:D2)+1"));
+        s.setFormula(3, 1, QStringLiteral("D2+B2"));
+        s.setNumber(1, 1, 7); // left as it is
+        EXPECT_EQ(s.number(2, 5), 54);
+        wb.setAutoRecalc(automatic);
+        const quint64 before = wb.evaluationCount();
+        s.clear({2, 1, 2, 4}, ClearKind::Contents);
+        EXPECT_EQ(wb.evaluationCount() - before, automatic ? 2u : 0u);
+        if (!automatic)
+            wb.setAutoRecalc(true);
+        EXPECT_EQ(s.number(2, 5), 1);
+        EXPECT_EQ(s.number(3, 1), 0);
+        EXPECT_FALSE(s.hasFormula(2, 3));
+        EXPECT_EQ(s.number(1, 1), 7);
+    }
+}
