@@ -1,7 +1,8 @@
 // Upkeep of the 1,000,000-article base: its compaction with the dated copy
 // (duplicates looked for, the file compacted, renamed) against a raw SQLite
-// VACUUM INTO of the same file, and the deletion of 10,000 selected articles
-// in one write. Each run works on a fresh copy of the generated base.
+// VACUUM INTO of the same file, five times in turn, the bar on the medians; and
+// the deletion of 10,000 selected articles in one write. Each run works on a
+// fresh copy of the generated base.
 #include "articles/ArticleBase.h"
 #include "articles/ArticleEditing.h"
 #include "database/BaseCompaction.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kDeleted = 10000;
+constexpr int kRounds = 5;
 
 // A fresh copy of the generated base in a folder of its own.
 QString FreshCopy(const QString& name)
@@ -93,9 +95,9 @@ void DeleteTenThousandSelected(benchmark::State& state)
 class MaintenanceReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        if (ran("Compaction") && time("RawVacuumInto") > 0)
-            std::printf("\nBAR compaction / raw VACUUM INTO: %.2f <= 1.3\n",
-                        time("Compaction") / time("RawVacuumInto"));
+        if (ran("Compaction") && medianSeconds("RawVacuumInto") > 0)
+            std::printf("\nBAR compaction / raw VACUUM INTO (medians): %.2f <= 1.3\n",
+                        medianSeconds("Compaction") / medianSeconds("RawVacuumInto"));
         if (ran("DeleteTenThousandSelected"))
             std::printf("BAR delete of %d selected articles (s): %.2f <= 2\n", kDeleted,
                         seconds("DeleteTenThousandSelected"));
@@ -104,15 +106,19 @@ class MaintenanceReporter : public benchsupport::TimingReporter {
 
 } // namespace
 
-BENCHMARK(Compaction)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(RawVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(DeleteTenThousandSelected)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchsupport::TheArticleBase();
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("Compaction", Compaction)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("RawVacuumInto", RawVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
+    benchmark::RegisterBenchmark("DeleteTenThousandSelected", DeleteTenThousandSelected)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     MaintenanceReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,9 +1,10 @@
 // The article window's work on a generated base of 1,000,000 articles: the
 // opening to the first 50 rows, a prefix jump of the search box, and a
 // "*CABLE*" filter to its first 50 rows (with the scroll range, which counts
-// the filter's records), against a raw SQLite LIKE scan of the same table.
-// Prints the times and the filter's ratio to the raw scan (bar: 1.3), and the
-// records read by one scroll step (bar: the 50 rows shown).
+// the filter's records), against a raw SQLite LIKE scan of the same table, five
+// times in turn. Prints the times and the ratio of the filter's median to the
+// raw scan's (bar: 1.3), and the records read by one scroll step (bar: the 50
+// rows shown).
 #include "articles/ArticleBase.h"
 #include "articles/ArticleList.h"
 #include "platform/dao/Dao.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr double kFilterBarRatio = 1.3;
 constexpr int kFirstRowsBarMs = 200;
+constexpr int kRounds = 5;
 
 void OpenToFirstRows(benchmark::State& state)
 {
@@ -69,6 +71,8 @@ void RawLikeScan(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(benchsupport::TheArticleBase().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     dao::RegisterSqlFunctions(db);
+    // The page cache and mapping the program's connections take.
+    sqlite3_exec(db, "PRAGMA cache_size=-8000; PRAGMA mmap_size=67108864", nullptr, nullptr, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* scan = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM Articles WHERE Description LIKE '%CABLE%'", -1, &scan, nullptr);
@@ -82,9 +86,9 @@ void RawLikeScan(benchmark::State& state)
 class ArticleRatioReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        if (ran("FilterCable") && time("RawLikeScan") > 0)
-            std::printf("\nBAR articles \"*CABLE*\" filter/raw LIKE scan: %.2f <= %.1f\n",
-                        time("FilterCable") / time("RawLikeScan"), kFilterBarRatio);
+        if (ran("FilterCable") && medianSeconds("RawLikeScan") > 0)
+            std::printf("\nBAR articles \"*CABLE*\" filter/raw LIKE scan (medians): %.2f <= %.1f\n",
+                        medianSeconds("FilterCable") / medianSeconds("RawLikeScan"), kFilterBarRatio);
         if (ran("OpenToFirstRows"))
             std::printf("BAR articles first rows (ms): %.1f <= %d\n", time("OpenToFirstRows"), kFirstRowsBarMs);
         // One scroll step reads the rows shown and no more.
@@ -103,14 +107,16 @@ class ArticleRatioReporter : public benchsupport::TimingReporter {
 
 BENCHMARK(OpenToFirstRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrefixJump)->Unit(benchmark::kMillisecond);
-BENCHMARK(FilterCable)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawLikeScan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchsupport::TheArticleBase();
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("FilterCable", FilterCable)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RawLikeScan", RawLikeScan)->Unit(benchmark::kMillisecond);
+    }
     ArticleRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

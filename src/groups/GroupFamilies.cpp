@@ -10,15 +10,24 @@ namespace groups {
 
 namespace {
 
-// A row id: an int variant while it fits one, taken without the variant's conversion.
-qint64 RowId(const QVariant& value)
+// `into` takes a UTF-8 text, in the room it has when the text is plain ASCII.
+void AssignUtf8(QString& into, QByteArrayView bytes)
 {
-    return value.typeId() == QMetaType::Int ? qvariant_cast<int>(value) : value.toLongLong();
+    into.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(into.data());
+    char high = 0;
+    for (const char c : bytes) {
+        high |= c;
+        *out++ = char16_t(static_cast<unsigned char>(c));
+    }
+    if (high & 0x80)
+        into = QString::fromUtf8(bytes);
 }
 
 // One table's rows in reference order. The references and row ids come from
 // the reference index alone; the names from one walk of the table, put in
-// place by row id (a seek into the table per row costs several times more).
+// place by row id (a seek into the table per row costs several times more) and
+// kept as UTF-8 until their node is made.
 class ReferenceWalk {
 public:
     ReferenceWalk(const dao::Database& base, const QString& table)
@@ -26,10 +35,9 @@ public:
         dao::RowReader walk = base.ReadRows(
             QStringLiteral("SELECT rowid, GroupName, MasterGroupIndex FROM %1 ORDER BY rowid").arg(table));
         while (walk.Next()) {
-            const QVariant index = walk.Value(2);
-            ids_.push_back(RowId(walk.Value(0)));
-            names_.push_back(walk.Text(1));
-            families_.push_back(index.isNull() || index.toInt() <= 0);
+            ids_.push_back(walk.Integer(0));
+            nameEnds_.push_back(names_.append(walk.Utf8(1)).size());
+            families_.push_back(walk.Integer(2) <= 0);
         }
         // Row ids without a gap are their own places.
         dense_ = ids_.empty() || ids_.back() - ids_.front() + 1 == qint64(ids_.size());
@@ -41,18 +49,24 @@ public:
     std::size_t size() const { return ids_.size(); }
     bool atEnd() const { return atEnd_; }
     const QString& reference() const { return reference_; }
-    const QString& name() const { return names_[place_]; }
+    // The name in a string reused from row to row.
+    const QString& name()
+    {
+        const qsizetype start = place_ == 0 ? 0 : nameEnds_[place_ - 1];
+        AssignUtf8(name_, QByteArrayView(names_).sliced(start, nameEnds_[place_] - start));
+        return name_;
+    }
     bool family() const { return families_[place_] != 0; }
 
     // A row another user added between the two walks has no name here: it is passed over.
     void next()
     {
         while (!(atEnd_ = !ordered_.Next())) {
-            const qint64 id = RowId(ordered_.Value(1));
+            const qint64 id = ordered_.Integer(1);
             place_ = dense_ ? std::size_t(id - ids_.front())
                             : std::size_t(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
             if (place_ < ids_.size() && ids_[place_] == id) {
-                reference_ = ordered_.Text(0);
+                AssignUtf8(reference_, ordered_.Utf8(0));
                 return;
             }
         }
@@ -60,12 +74,14 @@ public:
 
 private:
     std::vector<qint64> ids_; // ascending
-    std::vector<QString> names_;
+    QByteArray names_;        // one after another
+    std::vector<qsizetype> nameEnds_;
     std::vector<char> families_;
     bool dense_ = true;
     dao::RowReader ordered_;
     bool atEnd_ = true;
     QString reference_;
+    QString name_;
     std::size_t place_ = 0;
 };
 

@@ -112,7 +112,7 @@ TEST_F(GroupBase, EachNodeOfTheTreeTakesTheNameOfItsOwnRow)
     for (const bool gap : {false, true}) {
         SCOPED_TRACE(gap);
         const QString path = MakeGroupBase(2, QStringLiteral("Order%1.grp").arg(gap),
-                                           {{"ZÉRO", "C3", "U", 0, 1001, false},
+                                           {{"ZÉRO", "Ç3", "U", 0, 1001, false},
                                             {"PERDU", "B0", "U", 0, 1002, false},
                                             {"UN", "A1", "U", 0, 1003, false},
                                             {"DEUX", "B2", "U", 0, 1004, false}},
@@ -129,8 +129,8 @@ TEST_F(GroupBase, EachNodeOfTheTreeTakesTheNameOfItsOwnRow)
         for (const articles::FamilyNode& node : tree.nodes)
             texts << node.text;
         EXPECT_EQ(texts,
-                  gap ? QStringList({"[A] Alpha", "[A1] Un", "[B] Bâti", "[B2] Deux", "[C3] Zéro"})
-                      : QStringList({"[A] Alpha", "[A1] Un", "[B] Bâti", "[B0] Perdu", "[B2] Deux", "[C3] Zéro"}));
+                  gap ? QStringList({"[A] Alpha", "[A1] Un", "[B] Bâti", "[B2] Deux", "[Ç3] Zéro"})
+                      : QStringList({"[A] Alpha", "[A1] Un", "[B] Bâti", "[B0] Perdu", "[B2] Deux", "[Ç3] Zéro"}));
     }
 }
 

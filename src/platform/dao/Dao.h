@@ -289,6 +289,10 @@ public:
     QVariant Value(int column) const;
     // A text column's value as Value(column).toString() gives it, without the variant.
     QString Text(int column) const;
+    // The same as UTF-8, valid until the next row.
+    QByteArrayView Utf8(int column) const;
+    // A whole-number column's value as Value(column).toLongLong() gives it, without the variant.
+    qint64 Integer(int column) const;
 
 private:
     friend class Database;

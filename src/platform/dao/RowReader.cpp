@@ -73,14 +73,59 @@ public:
 
     QString text(int column) const
     {
-        sqlite3_stmt* const s = statement_.get();
-        if (!s || !onRow_ || column < 0 || column >= columnCount() || sqlite3_column_type(s, column) != SQLITE_TEXT)
-            return value(column).toString();
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(s, column));
+        sqlite3_value* const raw = textValue(column);
+        return raw ? QString::fromUtf8(Utf8Of(raw)) : value(column).toString();
+    }
+
+    QByteArrayView utf8(int column) const
+    {
+        if (sqlite3_value* const raw = textValue(column))
+            return Utf8Of(raw);
+        bytes_ = value(column).toString().toUtf8();
+        return bytes_;
+    }
+
+    qint64 integer(int column) const
+    {
+        sqlite3_value* const raw = rawValue(column);
+        const int storage = raw ? sqlite3_value_type(raw) : SQLITE_TEXT;
+        if (storage == SQLITE_NULL)
+            return 0;
+        // Whole numbers of the types read as such; others (booleans, floats, dates) as their variant.
+        switch (storage == SQLITE_INTEGER ? columns_[size_t(column)].type : dbDate) {
+        case dbByte:
+        case dbInteger:
+        case dbLong: return int(sqlite3_value_int64(raw));
+        case dbBoolean:
+        case dbSingle:
+        case dbDouble:
+        case dbCurrency:
+        case dbDate: return value(column).toLongLong();
+        default: return sqlite3_value_int64(raw);
+        }
     }
 
 private:
+    static QByteArrayView Utf8Of(sqlite3_value* raw)
+    {
+        return {reinterpret_cast<const char*>(sqlite3_value_text(raw)), sqlite3_value_bytes(raw)};
+    }
+
+    // The column's value on the statement, read through calls that take no lock
+    // (the statement's own take the connection's at each); null off the statement.
+    sqlite3_value* rawValue(int column) const
+    {
+        sqlite3_stmt* const s = statement_.get();
+        return s && onRow_ && column >= 0 && column < columnCount() ? sqlite3_column_value(s, column) : nullptr;
+    }
+
+    // The same when it holds a text.
+    sqlite3_value* textValue(int column) const
+    {
+        sqlite3_value* const raw = rawValue(column);
+        return raw && sqlite3_value_type(raw) == SQLITE_TEXT ? raw : nullptr;
+    }
+
     std::vector<QVariant> currentRow() const
     {
         std::vector<QVariant> row;
@@ -106,6 +151,7 @@ private:
     std::vector<ColumnInfo> columns_;
     std::deque<std::vector<QVariant>> rest_;
     std::vector<QVariant> row_;
+    mutable QByteArray bytes_; // a text turned into UTF-8 for utf8()
 };
 
 // One column's value of a row kept for the next row's comparison.
@@ -176,6 +222,20 @@ QString RowReader::Text(int column) const
     if (!impl_)
         Fail(3021);
     return impl_->text(column);
+}
+
+QByteArrayView RowReader::Utf8(int column) const
+{
+    if (!impl_)
+        Fail(3021);
+    return impl_->utf8(column);
+}
+
+qint64 RowReader::Integer(int column) const
+{
+    if (!impl_)
+        Fail(3021);
+    return impl_->integer(column);
 }
 
 RowReader Database::ReadRows(const QString& sql, const QVariantList& parameters) const

@@ -187,6 +187,7 @@ TEST(DaoQueryRecordset, RowReaderWalksTheRowsAsASnapshotReadsThem)
     EXPECT_EQ(rows.ColumnCount(), 3);
     EXPECT_EQ(Number([&] { rows.Value(0); }), 3021); // before the first row
     EXPECT_EQ(Number([&] { rows.Text(0); }), 3021);
+    EXPECT_EQ(Number([&] { rows.Integer(0); }), 3021);
     for (; !snapshot.EOF_(); snapshot.MoveNext()) {
         ASSERT_TRUE(rows.Next());
         for (int i = 0; i < 3; ++i) {
@@ -196,6 +197,7 @@ TEST(DaoQueryRecordset, RowReaderWalksTheRowsAsASnapshotReadsThem)
         }
     }
     EXPECT_EQ(Number([&] { rows.Text(3); }), 3265);
+    EXPECT_EQ(Number([&] { rows.Utf8(3); }), 3265);
     EXPECT_FALSE(rows.Next());
     EXPECT_EQ(Number([&] { rows.Value(0); }), 3021);
     EXPECT_EQ(Number([&] { db.ReadRows(sql); }), 3061);
@@ -254,6 +256,7 @@ TEST(DaoQueryRecordset, RowReaderKeepsItsRowsThroughEventsWritesAndClose)
     db.Execute("UPDATE Groups SET GroupName = 'Changed'");
     EXPECT_EQ(written.Value(0).toString(), "Pipe");
     EXPECT_EQ(written.Text(0), "Pipe");
+    EXPECT_EQ(written.Utf8(0), "Pipe");
     EXPECT_EQ(rest(written), byPrice.mid(1));
 
     // Closing the database ends the walk.

@@ -318,7 +318,8 @@ TEST(DaoText, SortedRowsReadEachFieldTypeAsItsRecordsetReadsIt)
     const dao::SortedRows rows = db.ReadSortedRows("SELECT F, L, S, D, T, M, Id FROM Reads", {}, {6});
     dao::RowReader walk = db.ReadRows("SELECT F, L, S, D, T, M, Id FROM Reads ORDER BY Id");
     ASSERT_EQ(rows.Count(), int(std::size(cases)));
-    for (int i = 0; walk.Next(); ++i)
+    for (int i = 0; walk.Next(); ++i) {
+        EXPECT_EQ(walk.Integer(6), i + 1); // the row id
         for (int column = 0; column < 6; ++column) {
             const QVariant expected = cases[i].expected[column];
             const QVariant read = rows.Value(i, column);
@@ -327,7 +328,13 @@ TEST(DaoText, SortedRowsReadEachFieldTypeAsItsRecordsetReadsIt)
                 << cases[i].values << ": column " << column << " reads " << read.toString().toStdString();
             EXPECT_TRUE(walked.typeId() == expected.typeId() && walked == expected)
                 << cases[i].values << ": column " << column << " walks " << walked.toString().toStdString();
+            // The reads without the variant: whole numbers as the variant gives them, texts as
+            // Text() gives them (the memo field's as the variant).
+            EXPECT_EQ(walk.Integer(column), walked.toLongLong()) << cases[i].values << ": column " << column;
+            EXPECT_EQ(walk.Utf8(column), (column == 5 ? walked.toString() : walk.Text(column)).toUtf8())
+                << cases[i].values << ": column " << column;
         }
+    }
 }
 
 TEST(DaoText, SortedRowsKeepEachTextOnceAndTellTheChangedColumns)
