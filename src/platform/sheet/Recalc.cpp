@@ -130,8 +130,6 @@ void Workbook::linkFormula(FormulaCell* f)
         volatiles_.push_back(f);
     if (f->code->usesNames)
         nameUsers_.insert(f);
-    if (ReachedByOwnSheetEdits(*f))
-        ownSheetReaders_[f->sheet->uid_].insert(f);
 }
 
 void Workbook::unlinkFormula(FormulaCell* f)
@@ -148,8 +146,6 @@ void Workbook::unlinkFormula(FormulaCell* f)
     });
     volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
     nameUsers_.erase(f);
-    if (const auto it = ownSheetReaders_.find(f->sheet->uid_); it != ownSheetReaders_.end())
-        it->second.erase(f);
 }
 
 void Workbook::formulaAdded(FormulaCell* f)
@@ -209,7 +205,6 @@ void Workbook::rebuildDependencies(size_t links)
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    ownSheetReaders_.clear();
     cellDeps_.reserve(links);
     sums_.clear();
     for (const auto& s : sheets_)

@@ -385,33 +385,6 @@ public:
                ReadsOtherSheetsOnly(s, target, host, code);
     }
 
-    // The cells of the edited sheet whose formulas the shift may change, in the sheet's order, told
-    // by the indexes kept up to date: those ReachedByOwnSheetEdits and those of the deleted lines.
-    // Every other formula of the sheet reads other sheets only and stays as it is.
-    static std::vector<Cell*> EditedSheetFormulas(const Workbook& wb, Sheet& sheet, const Shift& s)
-    {
-        std::vector<std::pair<int, int>> places;
-        if (const auto it = wb.ownSheetReaders_.find(sheet.uid_); it != wb.ownSheetReaders_.end())
-            for (const FormulaCell* f : it->second)
-                places.emplace_back(f->row, f->col);
-        if (!s.insert) {
-            const int last = s.pos + s.count - 1;
-            const Range gone =
-                s.alongRows ? Range{s.pos, s.band1, last, s.band2} : Range{s.band1, s.pos, s.band2, last};
-            sheet.visitCells(gone, [&](int row, const Cell& c) {
-                if (c.formula)
-                    places.emplace_back(row, c.col);
-            });
-        }
-        std::sort(places.begin(), places.end());
-        places.erase(std::unique(places.begin(), places.end()), places.end());
-        std::vector<Cell*> cells;
-        cells.reserve(places.size());
-        for (const auto& [row, col] : places)
-            cells.push_back(sheet.findCell(row, col));
-        return cells;
-    }
-
     // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
                            const Shift* shift = nullptr)
@@ -425,12 +398,6 @@ public:
         };
         for (const auto& sheet : wb.sheets_) {
             Sheet* s = sheet.get();
-            if (shift && s == target && wb.bulk_ == 0) {
-                for (Cell* cell : EditedSheetFormulas(wb, *s, *shift))
-                    if (!Untouched(*shift, target, s, *cell->formula))
-                        collect(s, *cell);
-                continue;
-            }
             for (size_t row = 0; row < s->rows_.size(); ++row) {
                 if (row + kRowsAhead < s->rows_.size())
                     PrefetchAll(s->rows_[row + kRowsAhead]);
@@ -837,18 +804,6 @@ public:
         sheet.changed(r);
     }
 };
-
-bool Workbook::ReachedByOwnSheetEdits(const FormulaCell& f)
-{
-    const CompiledFormula& code = *f.code;
-    if (code.refs.empty() || code.isPositional || MayReadSpans(code))
-        return true;
-    const SheetEditor::Shift rows{true}, cols{false};
-    return std::any_of(code.refs.begin(), code.refs.end(), [&](const CompiledRef& c) {
-        return ((c.sheet ? c.sheet : f.sheet) == f.sheet && !c.bad) || SheetEditor::MaySpanLines(rows, c) ||
-               SheetEditor::MaySpanLines(cols, c);
-    });
-}
 
 void Sheet::insertRows(int row, int count)
 {

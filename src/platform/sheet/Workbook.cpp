@@ -396,7 +396,6 @@ void Workbook::reset(const QStringList& sheetNames)
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    ownSheetReaders_.clear();
     pendingChanges_.clear();
     pendingAll_ = false;
     changedValues_.clear();

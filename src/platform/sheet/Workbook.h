@@ -182,9 +182,6 @@ private:
     // The formula's links in the dependency indexes: added, or taken out.
     void linkFormula(FormulaCell* f);
     void unlinkFormula(FormulaCell* f);
-    // Whether a row or column edit of the formula's own sheet may change it besides moving it:
-    // it reads that sheet, whole lines, spans, names, its position, or no cell at all.
-    static bool ReachedByOwnSheetEdits(const FormulaCell& f);
     void evaluate(FormulaCell* f, Cell* cell = nullptr); // cell: the formula's, when known
     // A formula of a full pass that reads one cell whose value is final (nullptr: an empty cell).
     void copyReference(FormulaCell* f, Cell* cell, const Cell* source);
@@ -252,8 +249,6 @@ private:
     RangeDependents rangeDeps_;
     std::vector<FormulaCell*> volatiles_;
     std::unordered_set<FormulaCell*> nameUsers_; // linked formulas whose code uses defined names
-    // linked formulas ReachedByOwnSheetEdits, by the uid of their sheet
-    std::unordered_map<std::uint32_t, std::unordered_set<FormulaCell*>> ownSheetReaders_;
     // The range numbers of the formulas that keep them (keepsSums), between incremental passes;
     // an entry of a formula since freed is made anew for the next formula at its address.
     std::unordered_map<const FormulaCell*, RangeNumbers> sums_;
