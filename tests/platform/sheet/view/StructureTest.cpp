@@ -412,6 +412,79 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
     }
 }
 
+// A sheet whose formulas mostly read another sheet: row edits find its formulas that read the
+// sheet itself however they came to (made so, written in bulk, read from a file, copied in),
+// and one reading the other sheet only goes with its deleted row. Each change is made in row 5,
+// then two rows are inserted at the top and one deleted above it: the formula is in row 6, and
+// every value is the one a calculation from the texts gives.
+TEST(StructureEditsTest, RowEditsFindFormulasReadingTheirOwnSheetAmongThoseReadingAnother)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Workbook&)> change;
+        int row;          // of the changed formula after the edits (column A)
+        const char* text; // its text then
+    };
+    const Case cases[] = {
+        {"made to read its own sheet", [](Workbook& w) { w.sheet(1).setFormula(5, 1, QStringLiteral("C5*2")); }, 6,
+         "C6*2"},
+        {"written in a bulk write",
+         [](Workbook& w) {
+             w.beginBulkWrite();
+             w.sheet(1).setFormula(5, 1, QStringLiteral("C5+C4"));
+             w.endBulkWrite();
+         },
+         6, "C6+C5"},
+        {"of a workbook read from a file",
+         [](Workbook& w) {
+             w.sheet(1).setFormula(5, 1, QStringLiteral("SUM(C4:C5)"));
+             QTemporaryDir dir;
+             const QString path = dir.filePath(QStringLiteral("own.vts"));
+             w.write(path);
+             w.read(path);
+         },
+         6, "SUM(C5:C6)"},
+        {"of a copied workbook",
+         [](Workbook& w) {
+             Workbook source;
+             source.copyFrom(w);
+             source.sheet(1).setFormula(5, 1, QStringLiteral("ROW()+C5"));
+             w.copyFrom(source);
+         },
+         6, "ROW()+C6"},
+        {"made to read the other sheet", [](Workbook& w) { w.sheet(1).setFormula(5, 1, QStringLiteral("Other!B9")); },
+         6, "Other!B9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workbook w;
+        w.renameSheet(1, QStringLiteral("Data"));
+        Sheet& other = w.insertSheet(2, QStringLiteral("Other"));
+        for (int r = 1; r <= 12; ++r) {
+            other.setNumber(r, 2, r * 10);
+            w.sheet(1).setNumber(r, 3, r * r);
+            w.sheet(1).setFormula(r, 1, QStringLiteral("Other!B%1+1").arg(r));
+        }
+        other.setFormula(1, 4, QStringLiteral("Data!A5+Data!C5"));
+        c.change(w);
+        Sheet& data = w.sheet(1);
+        data.insertRows(1, 2);
+        data.deleteRows(4, 1);
+        EXPECT_EQ(data.formula(c.row, 1), QString::fromUtf8(c.text));
+        EXPECT_EQ(w.sheet(2).formula(1, 4), QStringLiteral("Data!A6+Data!C6"));
+        data.setNumber(c.row, 3, 1000); // what reads its row changes
+        other.setNumber(2, 2, 5);       // the formula of the deleted row read it
+        Workbook fresh;
+        fresh.copyFrom(w);
+        fresh.recalcAll();
+        for (int n = 1; n <= 2; ++n)
+            w.sheet(n).visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
+                SCOPED_TRACE(CellName(row, cell.col).toStdString());
+                EXPECT_TRUE(SameValue(cell.value, fresh.sheet(n).value(row, cell.col)));
+            });
+    }
+}
+
 // Formulas on other sheets follow the edited sheet's references whatever its name, and
 // those naming no sheet keep to their own.
 TEST_F(StructureTest, OtherSheetsFollowOnlyReferencesToTheEditedSheet)
