@@ -354,8 +354,9 @@ TEST_F(RowsImport, AnUnreadableFileGivesAFrenchMessageAndChangesNothing)
     ASSERT_TRUE(click());
 
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    // No word of the unpacking library; the file's own path may hold anything.
     const QString prompt = testsupport::Ui().shownBoxes().back().prompt;
-    EXPECT_FALSE(prompt.contains("zip", Qt::CaseInsensitive)) << prompt.toStdString();
+    EXPECT_FALSE(QString(prompt).remove(file).contains("zip", Qt::CaseInsensitive)) << prompt.toStdString();
     EXPECT_EQ(lines(window.WPRObject).size(), 2U);
 }
 
