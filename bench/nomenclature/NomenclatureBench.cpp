@@ -230,7 +230,8 @@ class Summary : public benchsupport::TimingReporter {
                             medianSeconds("BM_BuildBySupplier") / medianSeconds("BM_RawGroupBy"));
         }
         if (ran("BM_KeyChange"))
-            std::printf("BAR nomenclature key change: %.3f <= %.1f\n", seconds("BM_KeyChange"), kBuildBarSeconds);
+            std::printf("BAR nomenclature key change (median): %.3f <= %.1f\n", medianSeconds("BM_KeyChange"),
+                        kBuildBarSeconds);
         if (ran("BM_ReenterFromCache"))
             std::printf("BAR nomenclature re-entered from its cache: %.3f <= %.1f\n", seconds("BM_ReenterFromCache"),
                         kReenterBarSeconds);
@@ -275,12 +276,9 @@ bool DumpViews(const QString& folder)
 
 } // namespace
 
-// The build, its floor and the raw query are timed in turn, five rounds, so that the machine's
-// load weighs on each alike; a key change is the mean of runs of at least two seconds (both
-// directions).
+// The build, its floor, the raw query and a key change (both directions) are timed in turn,
+// five rounds, so that the machine's load weighs on each alike.
 constexpr int kRounds = 5;
-constexpr double kMinSeconds = 2.0;
-BENCHMARK(BM_KeyChange)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK(BM_ReenterFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReenterFromCacheFiles)->Unit(benchmark::kMillisecond);
 
@@ -311,6 +309,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("BM_OrderedLinesIntoCells", BM_OrderedLinesIntoCells)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_RawGroupBy", BM_RawGroupBy)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_KeyChange", BM_KeyChange)->Unit(benchmark::kMillisecond)->Iterations(2);
     }
     Summary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
