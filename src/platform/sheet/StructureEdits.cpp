@@ -220,6 +220,24 @@ public:
         return true;
     }
 
+    // How many rows every reference of the code moves by when a shift of whole rows moves each
+    // of them whole, all of them on the edited sheet, their rows relative and in order: the
+    // edit then only counts the code and the text from further on. 0: not so.
+    static int RowsMovedWhole(const Shift& s, const Sheet* target, const Sheet* host, const FormulaCell& f,
+                              const CompiledFormula& code)
+    {
+        if (!s.alongRows || !s.whole())
+            return 0;
+        const int first = s.insert ? s.pos : s.pos + s.count; // the first row that moves
+        for (const CompiledRef& c : code.refs) {
+            Range r;
+            if ((c.sheet ? c.sheet : host) != target || (c.absFlags & 5) != 0 || c.r1 > c.r2 ||
+                !c.resolve(f.codeRow, f.codeCol, r) || r.row1 < first || (s.insert && r.row2 > MaxRows - s.count))
+                return 0;
+        }
+        return s.insert ? s.count : -s.count;
+    }
+
     // A formula's part in a shift, told by its code (its text compiled where the code counts
     // from): its text is read only when a reference changes, and its code keeps when the lines
     // its references count from all move by one amount, absolute ones staying. False when the
@@ -233,6 +251,11 @@ public:
             return !MayHoldReference(f);
         if (ReadsOtherSheetsOnly(s, target, host, code))
             return true;
+        if (const int rows = RowsMovedWhole(s, target, host, f, code); rows != 0 && f.textMoveFits(rows, 0)) {
+            out.movedTexts.push_back({&cell, rows, 0});
+            out.recounted.push_back({&cell, rows, 0});
+            return true;
+        }
         const auto edit = [&](const RefInfo& r) { return EditRef(s, target, host, r); };
         const int absFirst = s.alongRows ? 1 : 2, absLast = s.alongRows ? 4 : 8;
         std::optional<int> by; // how far the relative coordinates along the shift move

@@ -228,6 +228,64 @@ TEST(StructureEditsTest, FormulaTextsReadAsEachEditRewritesThem)
     }
 }
 
+// Formulas of another sheet read the edited sheet's rows as each edit moves them: shown, saved,
+// copied one row down and calculated as a copy compiled from their texts, after two edits that
+// move some of them by as much again.
+TEST(StructureEditsTest, OtherSheetTextsFollowRowEditsOfTheSheetTheyRead)
+{
+    struct Case {
+        const char* written;     // in Other!C5
+        const char* afterInsert; // Data rows 3-4 inserted
+        const char* afterDelete; // then Data row 1 deleted
+        const char* copied;      // then copied to C6
+    };
+    const Case cases[] = {
+        {"Data!A10", "Data!A12", "Data!A11", "Data!A12"},
+        {"SUM(Data!A10:B12)", "SUM(Data!A12:B14)", "SUM(Data!A11:B13)", "SUM(Data!A12:B14)"},
+        {"Data!A10*A10", "Data!A12*A10", "Data!A11*A10", "Data!A12*A11"},
+        {"Data!A10+Data!B20", "Data!A12+Data!B22", "Data!A11+Data!B21", "Data!A12+Data!B22"},
+        {"SUM(Data!A2:A10)", "SUM(Data!A2:A12)", "SUM(Data!A1:A11)", "SUM(Data!A2:A12)"},
+        {"SUM(Data!A3:A10)", "SUM(Data!A5:A12)", "SUM(Data!A4:A11)", "SUM(Data!A5:A12)"},
+        {"SUM(Data!A10:A5)", "SUM(Data!A7:A12)", "SUM(Data!A6:A11)", "SUM(Data!A7:A12)"},
+        {"Data!$A$10+Data!A$10", "Data!$A$12+Data!A$12", "Data!$A$11+Data!A$11", "Data!$A$11+Data!A$11"},
+        {"SUM(Data!A$9:A10)", "SUM(Data!A$11:A12)", "SUM(Data!A$10:A11)", "SUM(Data!A$10:A12)"},
+        {"Data!A1+1", "Data!A1+1", "#REF!+1", "#REF!+1"},
+        {"Data!A1048574", "Data!A1048576", "Data!A1048575", "Data!A1048576"},
+        {"Data!A1048575", "#REF!", "#REF!", "#REF!"},
+        {"SUM(Data!A:A)-Data!A10", "SUM(Data!A:A)-Data!A12", "SUM(Data!A:A)-Data!A11", "SUM(Data!A:A)-Data!A12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Workbook book;
+        book.renameSheet(1, QStringLiteral("Data"));
+        Sheet& other = book.insertSheet(2, QStringLiteral("Other"));
+        Sheet& data = book.sheet(1);
+        for (int r = 1; r <= 30; ++r) {
+            data.setNumber(r, 1, r * 3);
+            data.setNumber(r, 2, r * r);
+            other.setNumber(r, 1, -r);
+        }
+        other.setFormula(5, 3, QString::fromUtf8(c.written));
+        data.insertRows(3, 2);
+        EXPECT_EQ(other.formula(5, 3), QString::fromUtf8(c.afterInsert));
+        data.deleteRows(1, 1);
+        EXPECT_EQ(other.formula(5, 3), QString::fromUtf8(c.afterDelete));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("other.vts"));
+        book.write(path);
+        Workbook read;
+        read.read(path);
+        EXPECT_EQ(read.sheet(2).formula(5, 3), QString::fromUtf8(c.afterDelete));
+        PasteRange(other, CopyRange(other, Range::cell(5, 3)), 6, 3);
+        EXPECT_EQ(other.formula(6, 3), QString::fromUtf8(c.copied));
+        Workbook fresh;
+        fresh.copyFrom(book);
+        fresh.recalcAll();
+        for (const int row : {5, 6})
+            EXPECT_TRUE(SameValue(other.value(row, 3), fresh.sheet(2).value(row, 3))) << row;
+    }
+}
+
 // Row, column and cell edits compile and calculate only what they can change: every value
 // after an edit is the one a copy of the workbook, compiled from its texts, calculates, and
 // every code reads the cells the copy's does. Formulas of every kind an edit can change
