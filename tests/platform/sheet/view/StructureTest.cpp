@@ -185,6 +185,15 @@ TEST(StructureEditsTest, LineSettingsFollowTheirLines)
 // A formula moved by an edit with every cell it reads alike keeps its text as written until
 // read: each text reads as the rewrite of each edit in turn gives it, references kept as
 // written (case, absolute parts) where they did not move, and so it is saved.
+// `read` made what `book` saved to a file.
+void ReadBack(Workbook& book, Workbook& read)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.vts"));
+    book.write(path);
+    read.read(path);
+}
+
 TEST(StructureEditsTest, FormulaTextsReadAsEachEditRewritesThem)
 {
     struct Case {
@@ -218,11 +227,8 @@ TEST(StructureEditsTest, FormulaTextsReadAsEachEditRewritesThem)
         EXPECT_EQ(s.formula(12, 6), QString::fromUtf8(c.afterCol));
         s.deleteRows(1, 1);
         EXPECT_EQ(s.formula(11, 6), QString::fromUtf8(c.afterDelete));
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("moved.vts"));
-        book.write(path);
         Workbook read;
-        read.read(path);
+        ReadBack(book, read);
         EXPECT_EQ(read.sheet(1).formula(11, 6), QString::fromUtf8(c.afterDelete));
         EXPECT_TRUE(SameValue(read.sheet(1).value(11, 6), s.value(11, 6)));
     }
@@ -270,11 +276,8 @@ TEST(StructureEditsTest, OtherSheetTextsFollowRowEditsOfTheSheetTheyRead)
         EXPECT_EQ(other.formula(5, 3), QString::fromUtf8(c.afterInsert));
         data.deleteRows(1, 1);
         EXPECT_EQ(other.formula(5, 3), QString::fromUtf8(c.afterDelete));
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("other.vts"));
-        book.write(path);
         Workbook read;
-        read.read(path);
+        ReadBack(book, read);
         EXPECT_EQ(read.sheet(2).formula(5, 3), QString::fromUtf8(c.afterDelete));
         PasteRange(other, CopyRange(other, Range::cell(5, 3)), 6, 3);
         EXPECT_EQ(other.formula(6, 3), QString::fromUtf8(c.copied));
