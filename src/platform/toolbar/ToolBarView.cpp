@@ -1,5 +1,6 @@
 #include "ToolBarView.h"
 
+#include <QActionEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -117,6 +118,46 @@ bool WidgetKind(ToolKind kind)
     return kind == ToolKind::ComboBox || kind == ToolKind::Label;
 }
 
+// Each entry of the menu bar that changes lays the whole bar out again: while a set of
+// changes is mirrored, the bar's change notices are held and it is laid out once after them.
+// A native bar mirrors each entry to the platform, so its notices all go through.
+class MenuBarLayoutHold : public QObject {
+public:
+    explicit MenuBarLayoutHold(QMainWindow* window)
+    {
+        auto* bar = window ? qobject_cast<QMenuBar*>(window->menuWidget()) : nullptr;
+        if (bar && !bar->isNativeMenuBar()) {
+            bar_ = bar;
+            bar->installEventFilter(this);
+        }
+    }
+    MenuBarLayoutHold(const MenuBarLayoutHold&) = delete;
+    MenuBarLayoutHold& operator=(const MenuBarLayoutHold&) = delete;
+    ~MenuBarLayoutHold() override
+    {
+        if (!bar_)
+            return;
+        bar_->removeEventFilter(this);
+        if (held_ && !bar_->actions().isEmpty()) {
+            QActionEvent notice(QEvent::ActionChanged, bar_->actions().constFirst());
+            QCoreApplication::sendEvent(bar_, &notice);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::ActionChanged)
+            return false;
+        held_ = true;
+        return true;
+    }
+
+private:
+    QPointer<QMenuBar> bar_;
+    bool held_ = false;
+};
+
 } // namespace
 
 ToolBarView::ToolBarView(ToolBarModel& model, QMainWindow& window) : model_(model), window_(&window)
@@ -202,6 +243,7 @@ void ToolBarView::onChanged(const Changes& changes)
         rebuild();
         return;
     }
+    const MenuBarLayoutHold hold(window_);
     for (const QString& key : changes.menus)
         refillMenu(key);
     bool docking = false;

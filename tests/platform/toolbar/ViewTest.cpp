@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -338,6 +340,51 @@ TEST_F(ToolBarViewTest, AnOpenMenuFollowsTheControlsEnabledFlag)
     EXPECT_TRUE(fichier->isEnabled());
     EXPECT_TRUE(window.menuBar()->actions().at(0)->isEnabled());
     EXPECT_TRUE(window.menuBar()->isEnabled());
+}
+
+// Menus shown, hidden and renamed together leave the menu bar laid out as a bar
+// built afresh over the same tools.
+TEST_F(ToolBarViewTest, MenuBarChangedTogetherIsLaidOutAsAFreshOne)
+{
+    const auto entries = [](QMenuBar& bar) {
+        QList<std::pair<QString, QRect>> shown;
+        for (QAction* action : bar.actions())
+            if (action->isVisible())
+                shown.append({action->text(), bar.actionGeometry(action)});
+        return shown;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ToolBarModel&)> change;
+    } const cases[] = {
+        {"one shown, one hidden",
+         [](ToolBarModel& m) {
+             m.tool("ID_PopUpEditBordereau")->setVisible(true);
+             m.tool("ID_Fichier")->setVisible(false);
+         }},
+        {"renamed and shown back",
+         [](ToolBarModel& m) {
+             m.tool("ID_Fichier")->setCaption("&Fichier du devis");
+             m.tool("ID_Fichier")->setVisible(true);
+             m.tool("ID_Ecran")->setCaption("F");
+         }},
+        {"hidden and shown in one go",
+         [](ToolBarModel& m) {
+             m.tool("ID_Ecran")->setVisible(false);
+             m.tool("ID_Ecran")->setVisible(true);
+             m.tool("ID_PopUpEditBordereau")->setVisible(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        model.setRedraw(false);
+        c.change(model);
+        model.setRedraw(true);
+        QMainWindow fresh;
+        fresh.resize(window.size());
+        ToolBarView freshView(model, fresh);
+        fresh.show();
+        EXPECT_EQ(entries(*window.menuBar()), entries(*fresh.menuBar())) << c.name;
+    }
 }
 
 TEST_F(ToolBarViewTest, MenuBarCarriesMenusAndLabels)
