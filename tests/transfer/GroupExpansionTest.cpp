@@ -411,9 +411,13 @@ TEST_F(GroupCheck, AMissingArticleIsLoggedAndTheLogOpened)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("\nKO1 / BROKEN\n\nGone / X9 : ") + Text(1048))) << log.toStdString();
     EXPECT_TRUE(target.calls.empty());
-    for (int i = 0; i < 100 && !QFile::exists(testsupport::Home() + "opened.log"); ++i)
+    // The opener runs detached: under load it may take seconds to write its line.
+    QString opened;
+    for (int i = 0; i < 500 && !opened.endsWith(QLatin1Char('\n')); ++i) {
         QThread::msleep(20);
-    EXPECT_EQ(QString::fromUtf8(testsupport::ReadFile(testsupport::Home() + "opened.log")).trimmed(), report.logPath);
+        opened = QString::fromUtf8(testsupport::ReadFile(testsupport::Home() + "opened.log"));
+    }
+    EXPECT_EQ(opened.trimmed(), report.logPath);
 }
 
 TEST_F(GroupCheck, ACleanBaseSaysSoWithoutOpeningTheLog)
