@@ -3,6 +3,8 @@
 #include "estimate/tasks/TaskKeys.h"
 
 #include <QHash>
+#include <QSet>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -151,6 +153,11 @@ bool Moves(const ReorganisePlan::Task& task)
     return !task.oldKey.isEmpty() && (task.newKey != task.oldKey || task.newPosition != task.oldPosition);
 }
 
+QString Working(const ReorganisePlan::Task& task)
+{
+    return QStringLiteral("~%1").arg(task.newPosition);
+}
+
 // One step of a task towards its new key: from its old key or from its working key
 // ("~" and its new position: never a task key) to its new key, or from its old key to
 // its working key.
@@ -225,6 +232,121 @@ std::vector<KeyStep> KeySteps(const ReorganisePlan& plan)
     return steps;
 }
 
+// One write of the plan: a task row found by its key and position taking a key and a
+// position (and, once settled, its option, label and link; null: kept), or the minute
+// lines of a key taking another. The writes of one wave go in one statement for the
+// rows and one for the lines, in any order: each takes a key its holder left in an
+// earlier wave, or a working key.
+struct PlannedWrite {
+    int wave = 0;
+    bool lines = false;
+    QString fromKey;
+    QVariant fromPosition;
+    QString toKey;
+    QVariant toPosition, option, label, link;
+};
+
+QVariant OrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The writes of the key steps in waves: a step waits for the wave after the one where
+// the holder of its new key left it; a working key is never held. A moved task's row
+// takes its key, position, option, label and link in one write; a task in place is
+// written only where its option, label or link changes. The lines of a key go with
+// the first task leaving it.
+std::vector<PlannedWrite> PlannedWrites(const ReorganisePlan& plan)
+{
+    std::vector<PlannedWrite> planned;
+    const auto row = [&](int wave, const QString& from, const QString& to, const ReorganisePlan::Task& task,
+                         bool settled) {
+        planned.push_back({wave, false, from, task.oldPosition, to, settled ? task.newPosition : task.oldPosition,
+                           settled ? QVariant(task.option) : QVariant(), settled ? OrNull(task.label) : QVariant(),
+                           settled ? OrNull(task.masterKey) : QVariant()});
+    };
+    QHash<QString, int> leftIn; // old key -> the wave its task left it in
+    QSet<QString> linesGone;    // keys whose minute lines were moved
+    const auto moveLines = [&](int wave, const QString& from, const QString& to) {
+        if (from != to && !linesGone.contains(from)) {
+            linesGone.insert(from);
+            planned.push_back({wave, true, from, {}, to, {}, {}, {}, {}});
+        }
+    };
+    for (const KeyStep& step : KeySteps(plan)) {
+        const ReorganisePlan::Task& task = plan.kept[step.task];
+        if (step.kind == KeyStep::ToWorking) {
+            row(0, task.oldKey, Working(task), task, false);
+            if (task.newKey != task.oldKey)
+                moveLines(0, task.oldKey, Working(task));
+            leftIn.insert(task.oldKey, 0);
+            continue;
+        }
+        const bool fromWorking = step.kind == KeyStep::FromWorking;
+        const QString now = fromWorking ? Working(task) : task.oldKey;
+        const int wave =
+            std::max(task.newKey != task.oldKey ? leftIn.value(task.newKey, -1) + 1 : 0, fromWorking ? 1 : 0);
+        row(wave, now, task.newKey, task, true);
+        if (task.newKey != task.oldKey) {
+            moveLines(wave, now, task.newKey);
+            if (!fromWorking)
+                leftIn.insert(task.oldKey, wave);
+        }
+    }
+    for (const ReorganisePlan::Task& task : plan.kept)
+        if (!task.oldKey.isEmpty() && !Moves(task))
+            row(0, task.oldKey, task.oldKey, task, true);
+    return planned;
+}
+
+// The planned writes through a temporary table, wave by wave.
+void WritePlanned(const dao::Database& db, const std::vector<PlannedWrite>& planned, minute::WriteSteps& writes)
+{
+    writes.Run(db, QStringLiteral("DROP TABLE IF EXISTS temp.PlannedWrite"));
+    // Keys compared as the tables compare them, through their indexes.
+    writes.Run(db, QStringLiteral("CREATE TEMP TABLE PlannedWrite (Wave INTEGER, Lines INTEGER, "
+                                  "FromKey TEXT COLLATE JETTEXT, FromPosition INTEGER, ToKey TEXT, "
+                                  "ToPosition INTEGER, Option INTEGER, Label TEXT, Link TEXT)"));
+    writes.Run(db, QStringLiteral("CREATE INDEX temp.PlannedWriteWave ON PlannedWrite (Wave, Lines)"));
+    constexpr std::size_t rowsPerStatement = 100;
+    int waves = 0;
+    for (std::size_t first = 0; first < planned.size(); first += rowsPerStatement) {
+        const std::size_t end = std::min(planned.size(), first + rowsPerStatement);
+        QString sql = QStringLiteral("INSERT INTO temp.PlannedWrite VALUES ");
+        QVariantList values;
+        for (std::size_t i = first; i < end; ++i) {
+            const PlannedWrite& w = planned[i];
+            sql += i == first ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                              : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            values << w.wave << int(w.lines) << w.fromKey << w.fromPosition << w.toKey << w.toPosition << w.option
+                   << w.label << w.link;
+            waves = std::max(waves, w.wave + 1);
+        }
+        writes.Run(db, sql, values);
+    }
+    for (int wave = 0; wave < waves; ++wave) {
+        // A row already as written is left.
+        writes.Run(
+            db,
+            QStringLiteral("UPDATE WordProc SET WPRIndex = w.ToKey, WPRPosOnScreen = w.ToPosition, "
+                           "WPRIsAnOption = coalesce(w.Option, WPRIsAnOption), WPRLabel = coalesce(w.Label, WPRLabel), "
+                           "WPRBordText01 = coalesce(w.Link, WPRBordText01) FROM temp.PlannedWrite w "
+                           "WHERE w.Wave = ? AND w.Lines = 0 AND WordProc.WPRIndex = w.FromKey "
+                           "AND WordProc.WPRPosOnScreen = w.FromPosition "
+                           "AND (WordProc.WPRIndex IS NOT w.ToKey COLLATE BINARY "
+                           "OR WordProc.WPRPosOnScreen IS NOT w.ToPosition "
+                           "OR WordProc.WPRIsAnOption IS NOT coalesce(w.Option, WordProc.WPRIsAnOption) "
+                           "OR WordProc.WPRLabel IS NOT coalesce(w.Label, WordProc.WPRLabel) COLLATE BINARY "
+                           "OR WordProc.WPRBordText01 IS NOT coalesce(w.Link, WordProc.WPRBordText01) COLLATE BINARY)"),
+            {wave});
+        writes.Run(db,
+                   QStringLiteral("UPDATE Minute SET TaskIndex = w.ToKey FROM temp.PlannedWrite w "
+                                  "WHERE w.Wave = ? AND w.Lines = 1 AND Minute.TaskIndex = w.FromKey"),
+                   {wave});
+    }
+    writes.Run(db, QStringLiteral("DROP TABLE temp.PlannedWrite"));
+}
+
 } // namespace
 
 void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, minute::WriteSteps& writes)
@@ -236,48 +358,13 @@ void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan, 
         writes.Run(db, QStringLiteral("DELETE FROM WordProc WHERE WPRIndex = ? AND WPRPosOnScreen < ?"),
                    {key, BufferPositionOffset});
     }
-    const auto working = [](const ReorganisePlan::Task& task) { return QStringLiteral("~%1").arg(task.newPosition); };
-    const auto rekeyMinute = [&](const QString& from, const QString& to) {
-        if (from != to)
-            writes.Run(db, QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"), {to, from});
-    };
-    for (const KeyStep& step : KeySteps(plan)) {
-        const ReorganisePlan::Task& task = plan.kept[step.task];
-        if (step.kind == KeyStep::ToWorking) {
-            writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRIndex = ? WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
-                       {working(task), task.oldKey, task.oldPosition});
-            if (task.newKey != task.oldKey)
-                rekeyMinute(task.oldKey, working(task));
-            continue;
-        }
-        const QString now = step.kind == KeyStep::FromWorking ? working(task) : task.oldKey;
-        writes.Run(db,
-                   QStringLiteral("UPDATE WordProc SET WPRIndex = ?, WPRPosOnScreen = ?, WPRIsAnOption = ? "
-                                  "WHERE WPRIndex = ? AND WPRPosOnScreen = ?"),
-                   {task.newKey, task.newPosition, task.option, now, task.oldPosition});
-        if (task.newKey != task.oldKey)
-            rekeyMinute(now, task.newKey);
-    }
-    for (const ReorganisePlan::Task& task : plan.kept) {
-        if (task.oldKey.isEmpty()) {
+    WritePlanned(db, PlannedWrites(plan), writes);
+    for (const ReorganisePlan::Task& task : plan.kept)
+        if (task.oldKey.isEmpty())
             InsertNewTask(db,
                           {task.newKey, task.newPosition, task.label, task.option, task.option != 0 ? 0.0 : 1.0,
                            plan.newTaskUnit, !task.hasSubTasks},
                           writes);
-            continue;
-        }
-        if (!Moves(task))
-            writes.Run(db,
-                       QStringLiteral("UPDATE WordProc SET WPRIsAnOption = ? WHERE WPRIndex = ? AND "
-                                      "WPRPosOnScreen = ?"),
-                       {task.option, task.oldKey, task.oldPosition});
-        if (!task.masterKey.isEmpty())
-            writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRBordText01 = ? WHERE WPRIndex = ?"),
-                       {task.masterKey, task.newKey});
-        if (!task.label.isEmpty())
-            writes.Run(db, QStringLiteral("UPDATE WordProc SET WPRLabel = ? WHERE WPRIndex = ?"),
-                       {task.label, task.newKey});
-    }
     transaction.Commit();
 }
 

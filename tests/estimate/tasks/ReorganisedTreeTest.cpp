@@ -140,6 +140,57 @@ TEST_F(ReorganisedTreeTest, KeysTakenInACycleOrAChainKeepTheirMinutes)
     EXPECT_EQ(minuteKeyOf(QStringLiteral("B.1")), QStringLiteral("0102010000000000"));
 }
 
+// Six siblings put in another order: each takes the key of its rank, whose holder moves
+// away in a chain or a cycle, and both lines of each minute follow it.
+TEST(ReorganisedTreeOrders, EverySiblingTakesTheKeyOfItsRankWithItsLines)
+{
+    const std::vector<std::vector<int>> orders = {
+        {2, 3, 4, 5, 6, 1}, // the first last: one cycle through every key
+        {6, 1, 2, 3, 4, 5}, // the last first
+        {6, 5, 4, 3, 2, 1}, // reversed: three swaps
+        {2, 1, 4, 3, 6, 5}, // neighbours swapped
+        {1, 3, 5, 2, 4, 6}, // the first and the last in place
+    };
+    std::vector<TaskSpec> specs = {{RootKey, 0, QString()}};
+    for (int i = 1; i <= 6; ++i)
+        specs.push_back({KeyAtLevel(RootKey, 2, i), i, QStringLiteral("S%1").arg(i)});
+    for (const std::vector<int>& order : orders) {
+        QString name = QStringLiteral("Order");
+        for (const int position : order)
+            name += QString::number(position);
+        TaskStore store{dao::DBEngine::DefaultWorkspace(), {}};
+        store.database = store.workspace.OpenDatabase(test::MakeEstimate(name, specs));
+        store.database.Execute(QStringLiteral("DELETE FROM Minute"));
+        for (int i = 1; i <= 6; ++i)
+            for (int line = 0; line < 2; ++line)
+                store.database.Execute(EmptyMinuteLineInsert(), {specs[size_t(i)].key, line, specs[size_t(i)].label});
+        std::vector<ReorganisedNode> nodes = {{0, -1}};
+        for (const int position : order)
+            nodes.push_back({position, 0});
+        const ReorganisePlan plan = PlanReorganisedTree(store.database, nodes);
+        ASSERT_EQ(plan.refusal, ReorganiseRefusal::None) << name.toStdString();
+        ApplyReorganisePlan(store, plan);
+        for (int rank = 1; rank <= 6; ++rank) {
+            const QString label = QStringLiteral("S%1").arg(order[size_t(rank - 1)]);
+            const QString key = KeyAtLevel(RootKey, 2, rank);
+            dao::Recordset task = store.database.OpenRecordset(
+                QStringLiteral("SELECT WPRIndex, WPRPosOnScreen FROM WordProc WHERE WPRLabel = ?"), {label},
+                dao::dbOpenSnapshot);
+            EXPECT_EQ(task(0).Value().toString(), key) << name.toStdString() << " " << label.toStdString();
+            EXPECT_EQ(task(1).Value().toInt(), rank) << name.toStdString() << " " << label.toStdString();
+            dao::Recordset lines = store.database.OpenRecordset(
+                QStringLiteral("SELECT count(*), min(Description), max(Description) FROM Minute WHERE TaskIndex = ?"),
+                {key}, dao::dbOpenSnapshot);
+            EXPECT_EQ(QStringLiteral("%1 %2 %3")
+                          .arg(lines(0).Value().toInt())
+                          .arg(lines(1).Value().toString(), lines(2).Value().toString()),
+                      QStringLiteral("2 %1 %1").arg(label))
+                << name.toStdString();
+        }
+        store.database.Close();
+    }
+}
+
 TEST_F(ReorganisedTreeTest, MarkedBranchGoesWithItsMinutesAndThePositionsCloseUp)
 {
     const std::vector<ReorganisedNode> nodes = {
