@@ -1,10 +1,10 @@
 // The calculation engine on an estimate of 1,000 tasks of 100 minute lines:
 // a global recalculation (every line costed and written) against its floor, a
-// raw SQLite scan reading the same 100,000 lines plus a raw rewrite of every
-// line; the same recalculation when every line already holds its figures
-// against the scan alone; and the recalculation of one task after one of its
-// lines changed. Each runs five times, in turn with the others; the bars take
-// the medians and print as "BAR <what>: <value> <= <limit>".
+// raw SQLite scan reading the same 100,000 lines plus a raw rewrite of what
+// changed in every line; the same recalculation when every line already holds
+// its figures against the scan alone; and the recalculation of one task after
+// one of its lines changed. Each runs five times, in turn with the others; the
+// bars take the medians and print as "BAR <what>: <value> <= <limit>".
 #include "database/EstimateDatabase.h"
 #include "estimate/calc/RecalculateTasks.h"
 #include "platform/dao/SqlFunctions.h"
@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -137,16 +138,17 @@ void OneTaskAfterAnEdit(benchmark::State& state)
     db.Close();
 }
 
-// The same lines and the fields the engine reads, straight from SQLite.
+// The same lines, their row ids and the fields the engine reads, straight from SQLite.
 void RawScan(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(Data().path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     dao::RegisterSqlFunctions(db); // the collation of the key
-    const char* sql = "SELECT TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, "
-                      "CoeffOnPrice, TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, "
-                      "TotalAmountForTime, TotalCost, FreeField, KSPForSupply, KSPForTime, LineSellingPrice, "
-                      "FreeDouble1, FreeDouble2 FROM Minute WHERE LineNumber > 0 ORDER BY TaskIndex, LineNumber";
+    const char* sql =
+        "SELECT rowid, TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, "
+        "CoeffOnPrice, TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, "
+        "TotalAmountForTime, TotalCost, FreeField, KSPForSupply, KSPForTime, LineSellingPrice, "
+        "FreeDouble1, FreeDouble2 FROM Minute WHERE LineNumber > 0 ORDER BY TaskIndex, LineNumber";
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
@@ -167,36 +169,38 @@ void RawScan(benchmark::State& state)
     sqlite3_close(db);
 }
 
-// The same rewrite of every line (the fields a costing writes, by key, in
-// one transaction) straight on SQLite: what writing alone costs.
+// The same rewrite of every line straight on SQLite: the fields a change of the
+// supply coefficient changes (the line's coefficient, unit and total selling
+// prices), by the row id the scan read, in one transaction: what writing alone costs.
 void RawRewrite(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(Data().rewritten).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     dao::RegisterSqlFunctions(db);
-    const char* sql = "UPDATE Minute SET Quantity = ?, SupplyKind = ?, LocalDouble = ?, TimeKind = ?, FreeField = ?, "
-                      "FreeDouble2 = ?, PriceOff = ?, TimeUnit = ?, TotalSupply = ?, TotalTime = ?, "
-                      "TotalAmountForTime = ?, TotalCost = ?, KSPForSupply = ?, KSPForTime = ?, FreeDouble1 = ?, "
-                      "LineSellingPrice = ? WHERE TaskIndex = ? AND LineNumber = ?";
+    std::vector<sqlite3_int64> rowIds;
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM Minute WHERE LineNumber > 0 ORDER BY TaskIndex, LineNumber", -1, &scan,
+                       nullptr);
+    while (sqlite3_step(scan) == SQLITE_ROW)
+        rowIds.push_back(sqlite3_column_int64(scan, 0));
+    sqlite3_finalize(scan);
+    if (qint64(rowIds.size()) != kLines)
+        state.SkipWithError("wrong line count");
     sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &update, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE Minute SET KSPForSupply = ?, FreeDouble1 = ?, LineSellingPrice = ? WHERE rowid = ?",
+                       -1, &update, nullptr);
     double value = 1;
     for (auto _ : state) {
         value += 1;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int t = 1; t <= kTasks; ++t) {
-            const QByteArray key = TaskKey(t).toUtf8();
-            for (int l = 1; l <= kLinesPerTask; ++l) {
-                for (int field = 1; field <= 16; ++field)
-                    sqlite3_bind_double(update, field, value);
-                sqlite3_bind_text(update, 5, "", 0, SQLITE_STATIC);
-                sqlite3_bind_text(update, 8, "h", 1, SQLITE_STATIC);
-                sqlite3_bind_text(update, 17, key.constData(), int(key.size()), SQLITE_STATIC);
-                sqlite3_bind_int(update, 18, l);
-                if (sqlite3_step(update) != SQLITE_DONE)
-                    state.SkipWithError("update failed");
-                sqlite3_reset(update);
-            }
+        for (const sqlite3_int64 rowId : rowIds) {
+            sqlite3_bind_double(update, 1, value);
+            sqlite3_bind_double(update, 2, value * 10);
+            sqlite3_bind_double(update, 3, value * 100);
+            sqlite3_bind_int64(update, 4, rowId);
+            if (sqlite3_step(update) != SQLITE_DONE)
+                state.SkipWithError("update failed");
+            sqlite3_reset(update);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }

@@ -227,6 +227,7 @@ struct MinuteRecordFields {
 
 // One line of a minute as read before its costing.
 struct ReadLine {
+    qint64 RowId = 0;
     int LineNumber = 0;
     minute::MinuteLine Line;
     // The line as stored, and its written fields it does not hold as stored;
@@ -242,9 +243,10 @@ struct ReadLine {
 // The unit columns of the costing: their fields and the statement that writes them.
 struct UnitColumnWriter {
     std::array<std::optional<dao::Field>, 3> Fields;
-    QString Update; // empty when no unit column is shown
+    std::optional<dao::Statement> Update; // none when no unit column is shown
 
-    UnitColumnWriter(const dao::Recordset& minutes, const std::array<int, 3>& fieldNumbers)
+    UnitColumnWriter(const dao::Database& estimate, const dao::Recordset& minutes,
+                     const std::array<int, 3>& fieldNumbers)
     {
         QStringList assignments;
         for (std::size_t i = 0; i < Fields.size(); ++i) {
@@ -255,8 +257,8 @@ struct UnitColumnWriter {
             assignments << Fields[i]->Name() + QStringLiteral(" = ?");
         }
         if (!assignments.isEmpty())
-            Update = QStringLiteral("UPDATE Minute SET ") + assignments.join(QStringLiteral(", ")) +
-                     QStringLiteral(" WHERE TaskIndex = ? AND LineNumber = ?");
+            Update = estimate.Prepare(QStringLiteral("UPDATE Minute SET ") + assignments.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" WHERE rowid = ?"));
     }
 
     void Read(ReadLine& read) const
@@ -274,34 +276,33 @@ struct UnitColumnWriter {
         return false;
     }
 
-    void Write(const dao::Database& estimate, const QString& key, int lineNumber,
-               const std::array<double, 3>& units) const
+    void Write(qint64 rowId, const std::array<double, 3>& units) const
     {
-        if (Update.isEmpty())
+        if (!Update)
             return;
         QVariantList values;
         for (std::size_t i = 0; i < Fields.size(); ++i)
             if (Fields[i])
                 values << units[i];
-        estimate.Execute(Update, values << key << lineNumber);
+        Update->Execute(values << rowId);
     }
 };
 
-// Writes the `fields` the run corrects or computes back into a Minute line by
-// one statement, so that writing a line costs no cursor a re-seek.
+// Writes the `fields` the run corrects or computes back into a Minute line (by
+// its row id) by one statement, so that writing a line costs no cursor a re-seek.
 class MinuteLineWriter {
 public:
-    void Write(const dao::Database& estimate, const QString& key, int lineNumber, const minute::MinuteLine& line,
-               unsigned fields)
+    void Write(const dao::Database& estimate, qint64 rowId, const minute::MinuteLine& line, unsigned fields)
     {
-        QString& update = updates_[fields];
-        if (update.isEmpty()) {
+        auto update = updates_.find(fields);
+        if (update == updates_.end()) {
             QStringList assignments;
             for (std::size_t i = 0; i < std::size(kWrittenFieldNames); ++i)
                 if (fields & (1u << i))
                     assignments << QLatin1String(kWrittenFieldNames[i]) + QStringLiteral(" = ?");
-            update = QStringLiteral("UPDATE Minute SET ") + assignments.join(QStringLiteral(", ")) +
-                     QStringLiteral(" WHERE TaskIndex = ? AND LineNumber = ?");
+            update = updates_.insert(fields, estimate.Prepare(QStringLiteral("UPDATE Minute SET ") +
+                                                              assignments.join(QStringLiteral(", ")) +
+                                                              QStringLiteral(" WHERE rowid = ?")));
         }
         const auto values = StoredValues(line);
         QVariantList parameters;
@@ -309,11 +310,11 @@ public:
         for (std::size_t i = 0; i < values.size(); ++i)
             if (fields & (1u << i))
                 parameters << values[i];
-        estimate.Execute(update, parameters << key << lineNumber);
+        update->Execute(parameters << rowId);
     }
 
 private:
-    QHash<unsigned, QString> updates_; // by the fields they write
+    QHash<unsigned, dao::Statement> updates_; // by the fields they write
 };
 
 // Results of one minute, as handed over in DialogValue2 to DialogValue6.
@@ -360,7 +361,7 @@ public:
     TaskRun(CalcContext& context, bool calledFromMinute, sheet::Workbook* buffer)
         : c_(context), calledFromMinute_(calledFromMinute),
           minutes_(context.Estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable)),
-          fields_(minutes_, context.Columns), units_(minutes_, context.UnitColumnFields),
+          fields_(minutes_, context.Columns), units_(context.Estimate, minutes_, context.UnitColumnFields),
           tasksByKey_(context.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable)),
           fieldNames_(MinuteFieldNames(minutes_))
     {
@@ -852,6 +853,7 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
                 break;
         }
         ReadLine read;
+        read.RowId = minutes_.RowId();
         read.LineNumber = fields_.LineNumber.Value().toInt();
         if (read.LineNumber >= kFirstUncountedLine)
             break;
@@ -974,8 +976,8 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
         if (minute::CostChanged(line, result) ||
             (c_.Costing.CalcReallyEverything &&
              (minute::StoreWouldChange(line, result, in) || units_.Differ(read, units)))) {
-            units_.Write(c_.Estimate, key, read.LineNumber, units);
-            if (!units_.Update.isEmpty())
+            units_.Write(read.RowId, units);
+            if (units_.Update)
                 read.Stored.reset();
             writtenUnits = units;
             minute::StoreCost(line, result, in);
@@ -987,7 +989,7 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
     if (changed) {
         const unsigned fields = read.Stored ? DifferingFields(line, *read.Stored, read.Unsure) : WrittenAll;
         if (fields)
-            lineWriter_.Write(c_.Estimate, key, read.LineNumber, line, fields);
+            lineWriter_.Write(c_.Estimate, read.RowId, line, fields);
     }
     if (formulas_ && c_.Formulas.HandlesFormulas)
         FormulasAfterCosting(key, read, writtenUnits);

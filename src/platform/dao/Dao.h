@@ -51,6 +51,7 @@ struct FieldData;
 struct IndexData;
 class RecordsetImpl;
 class RowReaderImpl;
+struct StatementImpl;
 } // namespace detail
 
 class Database;
@@ -251,6 +252,9 @@ public:
     void CancelUpdate();
     void Delete();
     EditModeValue EditMode() const;
+    // The current record's row id (tables, dynasets over one table), which
+    // "WHERE rowid = ?" finds without an index; 3021 without a current record.
+    qint64 RowId() const;
 
     // Tables: every record. Dynasets and snapshots: the records reached so far
     // (all of them after MoveLast).
@@ -300,6 +304,19 @@ private:
     std::shared_ptr<detail::RowReaderImpl> impl_;
 };
 
+// One SQL statement prepared for many runs: Execute runs it as Database::Execute
+// runs its text, without converting and finding the text again on each run.
+class Statement {
+public:
+    Statement() = default;
+    qint64 Execute(const QVariantList& parameters = {}) const;
+
+private:
+    friend class Database;
+    explicit Statement(std::shared_ptr<detail::StatementImpl> impl) : impl_(std::move(impl)) {}
+    std::shared_ptr<detail::StatementImpl> impl_;
+};
+
 class Database {
 public:
     Database() = default;
@@ -338,6 +355,8 @@ public:
     // returns the records affected, also kept in RecordsAffected. The
     // statement takes effect whole or not at all.
     qint64 Execute(const QString& sql, const QVariantList& parameters = {}, int options = 0) const;
+    // `sql` kept prepared for Statement::Execute.
+    Statement Prepare(const QString& sql) const;
     qint64 RecordsAffected() const;
     // The recordsets of the database still open, of every type (Recordsets.Count).
     int RecordsetsCount() const;

@@ -60,6 +60,44 @@ bool WritesRowsOnly(QByteArrayView sql)
     return false;
 }
 
+// Runs `statement` (of the text `text`, lent by `c`, the connection of `database`) with
+// `parameters`, and leaves it reset.
+qint64 Run(DatabaseImpl& database, Connection& c, sqlite3_stmt* statement, QByteArrayView text,
+           const QVariantList& parameters)
+{
+    struct ResetOnExit {
+        sqlite3_stmt* statement;
+        ~ResetOnExit() { sqlite3_reset(statement); }
+    } reset{statement};
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (expected > parameters.size())
+        Fail(3061, {QString::number(expected - parameters.size())});
+    if (expected < parameters.size())
+        Fail(3001);
+    for (int i = 0; i < parameters.size(); ++i)
+        BindParameter(statement, i + 1, parameters[i]);
+    const bool writes = !sqlite3_stmt_readonly(statement);
+    if (!writes && sqlite3_column_count(statement) > 0)
+        Fail(3065);
+    if (writes && database.readOnly)
+        Fail(3027);
+    if (writes)
+        c.beforeWrite();
+    const qint64 before = sqlite3_total_changes64(c.handle());
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(statement);
+    if (writes)
+        c.afterWrite();
+    if (rc != SQLITE_DONE)
+        c.fail(rc, QString::fromUtf8(text));
+    const qint64 affected = sqlite3_total_changes64(c.handle()) - before;
+    if (writes && !WritesRowsOnly(text))
+        c.checkSchema();
+    database.recordsAffected = affected;
+    return affected;
+}
+
 } // namespace
 
 DatabaseImpl& Database::impl() const
@@ -134,43 +172,47 @@ Recordset Database::OpenRecordset(const QString& source, const QVariantList& par
     return Recordset(recordset);
 }
 
+namespace detail {
+
+struct StatementImpl {
+    std::shared_ptr<DatabaseImpl> database;
+    QByteArray text;
+    // The connection `prepared` was lent by, kept while it is held.
+    std::shared_ptr<Connection> connection;
+    Stmt prepared;
+};
+
+} // namespace detail
+
 qint64 Database::Execute(const QString& sql, const QVariantList& parameters, int) const
 {
     Connection& c = impl().conn();
     const QByteArray text = sql.toUtf8();
     Stmt statement = c.prepare(text);
-    const int expected = sqlite3_bind_parameter_count(statement.get());
-    if (expected > parameters.size())
-        Fail(3061, {QString::number(expected - parameters.size())});
-    if (expected < parameters.size())
-        Fail(3001);
-    for (int i = 0; i < parameters.size(); ++i)
-        BindParameter(statement.get(), i + 1, parameters[i]);
-    const bool writes = !sqlite3_stmt_readonly(statement.get());
-    if (!writes && sqlite3_column_count(statement.get()) > 0)
-        Fail(3065);
-    if (writes && impl().readOnly)
-        Fail(3027);
-    if (writes)
-        c.beforeWrite();
-    const qint64 before = sqlite3_total_changes64(c.handle());
-    try {
-        while (statement.step()) {
-        }
-    } catch (...) {
-        if (writes)
-            c.afterWrite();
-        throw;
+    return Run(impl(), c, statement.get(), text, parameters);
+}
+
+Statement Database::Prepare(const QString& sql) const
+{
+    impl().conn();
+    auto statement = std::make_shared<StatementImpl>();
+    statement->database = impl_;
+    statement->text = sql.toUtf8();
+    return Statement(std::move(statement));
+}
+
+qint64 Statement::Execute(const QVariantList& parameters) const
+{
+    if (!impl_)
+        Fail(3420);
+    StatementImpl& s = *impl_;
+    Connection& c = s.database->conn();
+    if (!s.prepared || s.connection.get() != &c) {
+        s.prepared = Stmt();
+        s.prepared = c.prepare(s.text);
+        s.connection = c.shared_from_this();
     }
-    statement.release();
-    const qint64 affected = sqlite3_total_changes64(c.handle()) - before;
-    if (writes) {
-        c.afterWrite();
-        if (!WritesRowsOnly(text))
-            c.checkSchema();
-    }
-    impl().recordsAffected = affected;
-    return affected;
+    return Run(*s.database, c, s.prepared.get(), s.text, parameters);
 }
 
 qint64 Database::RecordsAffected() const

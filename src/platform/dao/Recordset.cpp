@@ -517,6 +517,12 @@ EditModeValue Recordset::EditMode() const
     return impl().editMode();
 }
 
+qint64 Recordset::RowId() const
+{
+    impl().conn();
+    return impl().rowid();
+}
+
 qint64 Recordset::RecordCount() const
 {
     impl().conn();

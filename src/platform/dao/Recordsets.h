@@ -60,6 +60,7 @@ public:
     void cancelUpdate();
     void remove();
     EditModeValue editMode() const { return editMode_; }
+    qint64 rowid() { return currentRowid(); }
     QByteArray lastModified() const { return lastModified_; }
     bool noMatch() const { return noMatch_; }
     // A move drops a pending edit, as the engine does.

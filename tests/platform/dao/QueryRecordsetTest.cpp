@@ -159,6 +159,30 @@ TEST(DaoQueryRecordset, StatementsAndTheirErrors)
     EXPECT_EQ(db.TableDefs().Count(), 3);
 }
 
+TEST(DaoQueryRecordset, PreparedStatementWritesByRowIdDuringAWalkAndRunsAgainAfterAFailure)
+{
+    dao::Database db = GroupsDatabase();
+    const dao::Statement write = db.Prepare("UPDATE Groups SET Price = ?, GroupReference = ? WHERE rowid = ?");
+    dao::Recordset groups = db.OpenRecordset("Groups", dao::dbOpenTable);
+    int visited = 0;
+    for (; !groups.EOF_(); groups.MoveNext(), ++visited) {
+        const QString name = groups("GroupName").Value().toString();
+        if (visited == 1) { // a run that fails changes nothing and leaves the statement ready
+            EXPECT_EQ(Number([&] { write.Execute({0, QString(21, u'x'), groups.RowId()}); }), 3163);
+        }
+        EXPECT_EQ(write.Execute({name.size(), name.left(2), groups.RowId()}), 1);
+    }
+    EXPECT_EQ(visited, 4);
+    EXPECT_EQ(Number([&] { groups.RowId(); }), 3021);
+    const char* byName = "SELECT * FROM Groups ORDER BY GroupName";
+    EXPECT_EQ(Column(db.OpenRecordset(byName), "Price"), QStringList({"4", "4", "6", "6"}));
+    EXPECT_EQ(Column(db.OpenRecordset(byName), "GroupReference"), QStringList({"La", "Pi", "So", "Sw"}));
+
+    db.Close();
+    EXPECT_EQ(Number([&] { write.Execute({1, "R", 1}); }), 3420);
+    EXPECT_EQ(Number([&] { dao::Statement().Execute(); }), 3420);
+}
+
 TEST(DaoQueryRecordset, TableOpenedAsDynasetOrSnapshot)
 {
     dao::Database db = GroupsDatabase();
