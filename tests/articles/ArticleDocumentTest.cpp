@@ -40,12 +40,15 @@ protected:
         startup::G().ProgramFolder = programFolder_;
         ArticleWindowFixture::TearDown();
     }
-    // The file the word processor was started on (5 s at most).
+    // The file the word processor was started on (10 s at most: it runs detached, slow under load).
     QString Started() const
     {
-        for (int i = 0; i < 100 && !QFile::exists(office + ".started"); ++i)
+        QString started;
+        for (int i = 0; i < 200 && !started.contains(QLatin1Char('\n')); ++i) {
             QTest::qWait(50);
-        return QString::fromUtf8(testsupport::ReadFile(office + ".started")).section('\n', 0, 0);
+            started = QString::fromUtf8(testsupport::ReadFile(office + ".started"));
+        }
+        return started.section('\n', 0, 0);
     }
     // The user's edit in the word processor, saved a moment later.
     static void EditInOfficeProgram(const QString& path, const QByteArray& content)
