@@ -295,6 +295,14 @@ private:
     std::vector<size_t> ordered_;
 };
 
+// True on a line 0 whose marks are stale (a family other than its description's start; with
+// `markWorkbooks`, a workbook not marked to be calculated), its description aside.
+QString StaleMarks(bool markWorkbooks)
+{
+    return QStringLiteral("Familly IS NOT substr(coalesce(Description, ''), 1, 20) COLLATE BINARY") %
+           (markWorkbooks ? QStringLiteral(" OR FreeDouble2 IS NOT 0") : QString());
+}
+
 // What one walk over the minute lines finds to write.
 struct MinuteRepairs {
     std::vector<std::array<bool, 2>> leafLines; // lines 0 and 1 met, by leaf
@@ -322,10 +330,8 @@ MinuteRepairs FindMinuteRepairs(const dao::Database& db, const std::vector<Repai
         QStringLiteral("SELECT rowid, TaskIndex IS NULL, TaskIndex, CASE LineNumber WHEN 0 THEN 0 WHEN 1 THEN 1 END, "
                        "IndexForWholeMinute IS NOT 0, IndexForWholeMinute IS NOT -1, "
                        "CASE WHEN LineNumber = 0 THEN Description END, "
-                       "CASE WHEN LineNumber = 0 THEN Description IS NULL "
-                       "OR Familly IS NOT substr(coalesce(Description, ''), 1, 20) COLLATE BINARY%1 END "
-                       "FROM Minute")
-            .arg(markWorkbooks ? QStringLiteral(" OR FreeDouble2 IS NOT 0") : QString()));
+                       "CASE WHEN LineNumber = 0 THEN Description IS NULL OR %1 END FROM Minute")
+            .arg(StaleMarks(markWorkbooks)));
     // The lines of a task mostly follow each other: a key is sought once for the lines that repeat it.
     QByteArray lastKey;
     std::optional<size_t> lastLeaf;
@@ -402,10 +408,8 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
     // The leaves' lines 0 take their marks with their headers.
     const QString header =
         QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Description, ''), 1, 20), Description = ?%1 "
-                       "WHERE TaskIndex = ? AND LineNumber = 0 AND (Description IS NOT ? COLLATE BINARY "
-                       "OR Familly IS NOT substr(coalesce(Description, ''), 1, 20) COLLATE BINARY%2)")
-            .arg(markWorkbooks ? QStringLiteral(", FreeDouble2 = 0") : QString(),
-                 markWorkbooks ? QStringLiteral(" OR FreeDouble2 IS NOT 0") : QString());
+                       "WHERE TaskIndex = ? AND LineNumber = 0 AND (Description IS NOT ? COLLATE BINARY OR %2)")
+            .arg(markWorkbooks ? QStringLiteral(", FreeDouble2 = 0") : QString(), StaleMarks(markWorkbooks));
     for (const size_t leaf : repairs.headersToWrite)
         db.Execute(header, {leaves[leaf].header, leaves[leaf].key, leaves[leaf].header});
     ForRowIdBatches(db, QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 WHERE rowid IN ("),
