@@ -5,11 +5,12 @@
 #include "estimatewindow/TasksPart.h"
 #include "estimatefile/CalculationMarks.h"
 
-#include "estimatewindow/EstimateSession.h"
-#include "estimatewindow/SheetLayoutService.h"
-#include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EnvironSheets.h"
 #include "estimatefile/EstimateSave.h"
+#include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/PosteSupport.h"
+#include "estimatewindow/SheetLayoutService.h"
+#include "platform/dao/Collation.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -20,13 +21,15 @@
 #include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include <QFrame>
-#include <QTreeWidget>
 #include <QScopedValueRollback>
+#include <QTreeWidget>
 
 #include <QApplication>
 #include <QLabel>
 #include <QStringBuilder>
 
+#include <array>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -238,88 +241,196 @@ struct RepairLeaf {
     QString header; // the task's label and third lines, as line 0 describes it
 };
 
-// The minutes' bookkeeping in a few statements: every task but the buffer copies
-// without a whole minute (looked for only when `wholeMinuteMarked`), the leaves'
-// minutes given their lines 0 and 1 where missing and headed by their task, and
-// every minute marked used (0) when of a leaf, unused (-1) otherwise. When there
-// are leaves, the unused lines are deleted but for those of `keptKey` and of no
-// task when it is given. With `markWorkbooks`, every minute's workbook is also
-// marked to be calculated (line 0's FreeDouble2 cleared). Rows already right are
-// not written again.
+// Runs `sql` followed by a list of "?" for each batch of `rowIds`, bound with `first` before them.
+void ForRowIdBatches(const dao::Database& db, const QString& sql, const std::vector<qint64>& rowIds,
+                     const QVariantList& first = {})
+{
+    constexpr size_t rowsPerStatement = 500;
+    for (size_t start = 0; start < rowIds.size(); start += rowsPerStatement) {
+        const size_t end = std::min(rowIds.size(), start + rowsPerStatement);
+        QString list = QStringLiteral("?");
+        QVariantList values = first;
+        values << rowIds[start];
+        for (size_t i = start + 1; i < end; ++i) {
+            list += QStringLiteral(", ?");
+            values << rowIds[i];
+        }
+        db.Execute(sql % list % QLatin1Char(')'), values);
+    }
+}
+
+// The leaves found by their keys as the minutes compare keys: the key as written at once,
+// another form of it (case, accents) through the leaves put in that order when first needed.
+class LeafKeys {
+public:
+    explicit LeafKeys(const std::vector<RepairLeaf>& leaves) : leaves_(leaves)
+    {
+        written_.reserve(leaves.size());
+        for (size_t leaf = 0; leaf < leaves.size(); ++leaf)
+            written_.emplace(leaves[leaf].key.toUtf8(), leaf);
+    }
+
+    std::optional<size_t> find(QByteArrayView key)
+    {
+        if (const auto found = written_.find(key.toByteArray()); found != written_.end())
+            return found->second;
+        if (ordered_.empty() && !leaves_.empty()) {
+            ordered_.resize(leaves_.size());
+            std::iota(ordered_.begin(), ordered_.end(), size_t(0));
+            std::stable_sort(ordered_.begin(), ordered_.end(),
+                             [&](size_t a, size_t b) { return dao::CompareText(leaves_[a].key, leaves_[b].key) < 0; });
+        }
+        const QString text = QString::fromUtf8(key);
+        const auto found = std::lower_bound(ordered_.begin(), ordered_.end(), text, [&](size_t leaf, const QString& k) {
+            return dao::CompareText(leaves_[leaf].key, k) < 0;
+        });
+        if (found == ordered_.end() || !dao::SameText(leaves_[*found].key, text))
+            return std::nullopt;
+        return *found;
+    }
+
+private:
+    const std::vector<RepairLeaf>& leaves_;
+    std::unordered_map<QByteArray, size_t> written_; // the first leaf of each key as written
+    std::vector<size_t> ordered_;
+};
+
+// True on a line 0 whose marks are stale (a family other than its description's start; with
+// `markWorkbooks`, a workbook not marked to be calculated), its description aside.
+QString StaleMarks(bool markWorkbooks)
+{
+    return QStringLiteral("Familly IS NOT substr(coalesce(Description, ''), 1, 20) COLLATE BINARY") %
+           (markWorkbooks ? QStringLiteral(" OR FreeDouble2 IS NOT 0") : QString());
+}
+
+// What one walk over the minute lines finds to write.
+struct MinuteRepairs {
+    std::vector<std::array<bool, 2>> leafLines; // lines 0 and 1 met, by leaf
+    std::vector<size_t> headersToWrite;         // leaves whose line 0 takes its header and marks
+    std::vector<qint64> leafLinesUnmarked;      // lines of leaves whose whole-minute mark is not 0
+    struct OtherLine {
+        qint64 rowId = 0;
+        bool deletable = false; // neither of no task nor of the kept key
+        bool unmarked = false;  // its mark is not -1
+    };
+    std::vector<OtherLine> otherLines; // lines of no leaf
+};
+
+MinuteRepairs FindMinuteRepairs(const dao::Database& db, const std::vector<RepairLeaf>& leaves,
+                                const std::optional<QString>& keptKey, bool markWorkbooks)
+{
+    MinuteRepairs found;
+    found.leafLines.assign(leaves.size(), {false, false});
+    LeafKeys keys(leaves);
+    std::vector<QByteArray> headers;
+    headers.reserve(leaves.size());
+    for (const RepairLeaf& leaf : leaves)
+        headers.push_back(leaf.header.toUtf8());
+    dao::RowReader lines = db.ReadRows(
+        QStringLiteral("SELECT rowid, TaskIndex IS NULL, TaskIndex, CASE LineNumber WHEN 0 THEN 0 WHEN 1 THEN 1 END, "
+                       "IndexForWholeMinute IS NOT 0, IndexForWholeMinute IS NOT -1, "
+                       "CASE WHEN LineNumber = 0 THEN Description END, "
+                       "CASE WHEN LineNumber = 0 THEN Description IS NULL OR %1 END FROM Minute")
+            .arg(StaleMarks(markWorkbooks)));
+    // The lines of a task mostly follow each other: a key is sought once for the lines that repeat it.
+    QByteArray lastKey;
+    std::optional<size_t> lastLeaf;
+    bool lastNull = true;
+    while (lines.Next()) {
+        const qint64 rowId = lines.Integer(0);
+        const bool nullKey = lines.Integer(1) != 0;
+        const QByteArrayView key = lines.Utf8(2);
+        if (nullKey != lastNull || key != lastKey) {
+            lastNull = nullKey;
+            lastKey = key.toByteArray();
+            lastLeaf = nullKey ? std::nullopt : keys.find(key);
+        }
+        if (!lastLeaf) {
+            const bool kept = keptKey && !nullKey && dao::SameText(QString::fromUtf8(key), *keptKey);
+            found.otherLines.push_back({rowId, !nullKey && !kept, lines.Integer(5) != 0});
+            continue;
+        }
+        const size_t leaf = *lastLeaf;
+        const QVariant line = lines.Value(3);
+        if (!line.isNull())
+            found.leafLines[leaf][size_t(line.toInt())] = true;
+        if (!line.isNull() && line.toInt() == 0 && (lines.Integer(7) != 0 || lines.Utf8(6) != headers[leaf]))
+            found.headersToWrite.push_back(leaf);
+        if (lines.Integer(4) != 0)
+            found.leafLinesUnmarked.push_back(rowId);
+    }
+    return found;
+}
+
+// The minutes' bookkeeping from one walk over the minute lines: every task but the buffer
+// copies without a whole minute (looked for only when `wholeMinuteMarked`), the leaves'
+// minutes given their lines 0 and 1 where missing and headed by their task, and every
+// minute marked used (0) when of a leaf, unused (-1) otherwise. When there are leaves, the
+// unused lines are deleted but for those of `keptKey` and of no task when it is given. With
+// `markWorkbooks`, every minute's workbook is also marked to be calculated (line 0's
+// FreeDouble2 cleared). Keys are compared as the minutes' index compares them; rows already
+// right are not written again.
 void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf>& leaves,
                            const std::optional<QString>& keptKey, bool markWorkbooks, bool wholeMinuteMarked)
 {
     if (wholeMinuteMarked)
         db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0 WHERE WPRWholeMinuteIndex IS NOT 0 "
                                   "AND upper(substr(coalesce(WPRIndex, ''), 1, 2)) NOT IN ('FF', 'ZZ')"));
-    db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.RepairLeaf"));
-    // Keys compared as the Minute table compares them, through an index.
-    db.Execute(QStringLiteral(
-        "CREATE TEMP TABLE RepairLeaf (Place INTEGER PRIMARY KEY, TaskIndex TEXT COLLATE JETTEXT, Header TEXT)"));
-    db.Execute(QStringLiteral("CREATE INDEX temp.RepairLeafKey ON RepairLeaf (TaskIndex)"));
+    MinuteRepairs repairs = FindMinuteRepairs(db, leaves, keptKey, markWorkbooks);
+    // The missing lines, in the leaves' order; a new line 0 takes its header as one met.
     constexpr size_t rowsPerStatement = 200;
-    for (size_t first = 0; first < leaves.size(); first += rowsPerStatement) {
-        const size_t end = std::min(leaves.size(), first + rowsPerStatement);
-        QString sql = QStringLiteral("INSERT INTO temp.RepairLeaf VALUES ");
-        QVariantList values;
-        for (size_t i = first; i < end; ++i) {
-            sql += i == first ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
-            values << qlonglong(i) << leaves[i].key << leaves[i].header;
+    const QString newLine = QStringLiteral("(?, ?, '', '', '', '', '', '', '', '', '', 0)");
+    QString insert;
+    QVariantList values;
+    const auto flush = [&] {
+        if (values.isEmpty())
+            return;
+        db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
+                                  "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
+                                  "IndexForWholeMinute) VALUES ") %
+                       insert,
+                   values);
+        insert.clear();
+        values.clear();
+    };
+    for (size_t leaf = 0; leaf < leaves.size(); ++leaf)
+        for (const int line : {0, 1}) {
+            if (repairs.leafLines[leaf][size_t(line)])
+                continue;
+            if (line == 0)
+                repairs.headersToWrite.push_back(leaf);
+            insert += values.isEmpty() ? newLine : QStringLiteral(", ") % newLine;
+            values << leaves[leaf].key << line;
+            if (size_t(values.size()) == 2 * rowsPerStatement)
+                flush();
         }
-        db.Execute(sql, values);
-    }
-    // A leaf with both lines (one row each at most, the index being unique) is passed by one look at the index.
-    db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
-                              "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, IndexForWholeMinute) "
-                              "SELECT l.TaskIndex, n.Line, '', '', '', '', '', '', '', '', '', 0 "
-                              "FROM temp.RepairLeaf l CROSS JOIN (SELECT 0 AS Line UNION ALL SELECT 1) n "
-                              "WHERE (SELECT count(*) FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
-                              "AND m.LineNumber BETWEEN 0 AND 1) < 2 "
-                              "AND NOT EXISTS (SELECT 1 FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
-                              "AND m.LineNumber = n.Line) ORDER BY l.Place, n.Line"));
+    flush();
     // The leaves' lines 0 take their marks with their headers.
-    db.Execute(QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Minute.Description, ''), 1, 20), "
-                              "Description = l.Header%1 FROM temp.RepairLeaf l "
-                              "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.LineNumber = 0 "
-                              "AND (Minute.Description IS NOT l.Header COLLATE BINARY "
-                              "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) "
-                              "COLLATE BINARY%2)")
-                   .arg(markWorkbooks ? QStringLiteral(", FreeDouble2 = 0") : QString(),
-                        markWorkbooks ? QStringLiteral(" OR Minute.FreeDouble2 IS NOT 0") : QString()));
-    db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 FROM temp.RepairLeaf l "
-                              "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.IndexForWholeMinute IS NOT 0"));
-    // Every leaf has lines now: the minutes hold lines of another task (or of
-    // none) exactly when they have more distinct keys than the leaves, which
-    // two scans of the key indexes tell without a look-up per key.
-    const bool otherLinesMet =
-        db.OpenRecordset(QStringLiteral("SELECT (SELECT count(DISTINCT TaskIndex) FROM Minute) > "
-                                        "(SELECT count(DISTINCT TaskIndex) FROM temp.RepairLeaf) "
-                                        "OR EXISTS (SELECT 1 FROM Minute WHERE TaskIndex IS NULL)"),
-                         {}, dao::dbOpenSnapshot)(0)
-            .Value()
-            .toBool();
-    if (otherLinesMet) {
-        // The keys of other tasks are sought once each, not once per line; their
-        // lines are deleted through those look-ups rather than by a pass over every line.
-        const QString otherTask =
-            QStringLiteral("TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
-                           "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex))");
-        if (!leaves.empty()) {
-            if (keptKey)
-                db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex <> ? AND ") + otherTask, {*keptKey});
-            else
-                db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IS NULL OR ") + otherTask);
-        }
-        if (leaves.empty() || keptKey) {
-            db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 "
-                                      "AND (TaskIndex IS NULL OR ") +
-                       otherTask + QLatin1Char(')'));
-            // Lines of no leaf are left: their minutes too.
-            if (markWorkbooks)
-                estimatefile::MarkWorkbooksToBeCalculated(db);
-        }
+    const QString header =
+        QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Description, ''), 1, 20), Description = ?%1 "
+                       "WHERE TaskIndex = ? AND LineNumber = 0 AND (Description IS NOT ? COLLATE BINARY OR %2)")
+            .arg(markWorkbooks ? QStringLiteral(", FreeDouble2 = 0") : QString(), StaleMarks(markWorkbooks));
+    for (const size_t leaf : repairs.headersToWrite)
+        db.Execute(header, {leaves[leaf].header, leaves[leaf].key, leaves[leaf].header});
+    ForRowIdBatches(db, QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 WHERE rowid IN ("),
+                    repairs.leafLinesUnmarked);
+    if (repairs.otherLines.empty())
+        return;
+    std::vector<qint64> deleted;
+    std::vector<qint64> unmarked;
+    for (const MinuteRepairs::OtherLine& line : repairs.otherLines) {
+        if (!leaves.empty() && (line.deletable || !keptKey))
+            deleted.push_back(line.rowId);
+        else if (line.unmarked && (leaves.empty() || keptKey))
+            unmarked.push_back(line.rowId);
     }
-    db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
+    ForRowIdBatches(db, QStringLiteral("DELETE FROM Minute WHERE rowid IN ("), deleted);
+    if (leaves.empty() || keptKey) {
+        ForRowIdBatches(db, QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE rowid IN ("), unmarked);
+        // Lines of no leaf are left: their minutes too.
+        if (markWorkbooks)
+            estimatefile::MarkWorkbooksToBeCalculated(db);
+    }
 }
 
 // Whether a task's whole-minute mark, as read, may be other than 0: anything but a number 0.

@@ -411,6 +411,8 @@ void Connection::giveBack(sqlite3_stmt* statement, const QByteArray& key)
         return;
     }
     sqlite3_reset(statement);
+    // No parameter stays bound while idle: a text bound without a copy may be gone by then.
+    sqlite3_clear_bindings(statement);
     idle_[key].push_back(statement);
     ++idleCount_;
 }

@@ -248,6 +248,24 @@ QString TakeString(char* text)
     return value;
 }
 
+struct TextFreer {
+    void operator()(char* text) const { g_free(text); }
+};
+
+// The texts the reader gave for rows not yet written: bound as they stand, freed once written.
+class HeldTexts {
+public:
+    QVariant take(char* text)
+    {
+        texts_.emplace_back(text);
+        return QVariant::fromValue(detail::Utf8Text{text});
+    }
+    void clear() { texts_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<char, TextFreer>> texts_;
+};
+
 // The null flags of the current row, by column position.
 std::vector<bool> NullFlags(MdbHandle& mdb, MdbTableDef& table)
 {
@@ -265,12 +283,11 @@ std::vector<bool> NullFlags(MdbHandle& mdb, MdbTableDef& table)
 }
 
 // A memo's text: the reader's buffer sized for the whole value.
-QString MemoText(MdbHandle& mdb, const MdbColumn& column)
+char* MemoText(MdbHandle& mdb, const MdbColumn& column)
 {
     const quint32 stored = quint32(mdb_get_int32(mdb.pg_buf, column.cur_value_start)) & kLongValueLengthMask;
     mdb_set_bind_size(&mdb, std::max(kTextBytes, size_t(stored) * kUtf8PerStoredByte + 1));
-    QString text =
-        TakeString(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_MEMO, column.cur_value_len));
+    char* text = mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_MEMO, column.cur_value_len);
     mdb_set_bind_size(&mdb, kTextBytes);
     return text;
 }
@@ -284,8 +301,8 @@ QByteArray PictureBytes(MdbHandle& mdb, MdbColumn& column)
     return value;
 }
 
-// The current row's value of a column, as the program writes it.
-QVariant ValueOf(MdbHandle& mdb, MdbColumn& column, bool null)
+// The current row's value of a column, as the program writes it; texts held in `texts`.
+QVariant ValueOf(MdbHandle& mdb, MdbColumn& column, bool null, HeldTexts& texts)
 {
     const unsigned char* at = mdb.pg_buf + column.cur_value_start;
     if (column.col_type == MDB_BOOL)
@@ -307,10 +324,10 @@ QVariant ValueOf(MdbHandle& mdb, MdbColumn& column, bool null)
     case MDB_NUMERIC:
         return TakeString(mdb_numeric_to_string(&mdb, column.cur_value_start, column.col_scale, column.col_prec))
             .toDouble();
-    case MDB_REPID: return TakeString(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start));
+    case MDB_REPID: return texts.take(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start));
     case MDB_TEXT:
-        return TakeString(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len));
-    case MDB_MEMO: return MemoText(mdb, column);
+        return texts.take(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len));
+    case MDB_MEMO: return texts.take(MemoText(mdb, column));
     case MDB_OLE: return PictureBytes(mdb, column);
     default: return QByteArray(reinterpret_cast<const char*>(at), column.cur_value_len);
     }
@@ -347,6 +364,7 @@ void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vecto
     const qsizetype width = qsizetype(columns.size());
     QVariantList values;
     values.reserve(kBatchRows * width);
+    HeldTexts texts;
     unsigned read = 0;
     // The rules of the fields are checked once the rows are in, and before any
     // other failure of the writes: the first row breaking one fails as its
@@ -372,15 +390,17 @@ void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vecto
                 MdbColumn& column = *columns[i].column;
                 const bool null =
                     column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
-                values << ValueOf(mdb, column, null);
+                values << ValueOf(mdb, column, null, texts);
             }
             if (++read % kBatchRows == 0) {
                 db.Execute(batchSql, values);
                 values.clear();
+                texts.clear();
             }
         }
         for (qsizetype row = 0; row < values.size(); row += width)
             db.Execute(rowSql, values.mid(row, width));
+        texts.clear();
     } catch (...) {
         checkRules();
         throw;
@@ -427,6 +447,9 @@ QString ReadIntoTemporary(const QString& source, const QString& folder)
         dao::SetWorkingFile(path, true);
         Workspace workspace = DBEngine::CreateWorkspace(QStringLiteral("#Older format#"));
         Database db = workspace.CreateDatabase(path, dbLangGeneral);
+        // The undo of each statement and savepoint stays in memory: a file of its own would
+        // be written, then thrown away.
+        db.Execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
         workspace.BeginTrans();
         const GPtrArray* catalog = mdb->catalog;
         for (unsigned i = 0; i < catalog->len; ++i) {
