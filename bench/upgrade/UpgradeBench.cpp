@@ -209,17 +209,8 @@ void BM_ReadOlderFormat(benchmark::State& state)
     }
 }
 
-// Whether a column is bound for its values to be read: texts, memos and the types the
-// library gives only as text, and pictures (read through their bound buffer). Other values
-// are read as the row holds them.
-bool Bound(const MdbColumn& column)
-{
-    return column.col_type == MDB_TEXT || column.col_type == MDB_MEMO || column.col_type == MDB_REPID ||
-           column.col_type == MDB_NUMERIC || column.col_type == MDB_OLE;
-}
-
-// The floor: the library's own walk over the same tables, every value read (texts as the
-// library gives them, every picture whole), nothing written.
+// The floor: the library's own walk over the same tables, every column bound and
+// every picture read, nothing written.
 void BM_LibraryRowWalk(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -236,8 +227,7 @@ void BM_LibraryRowWalk(benchmark::State& state)
             mdb_read_indices(table);
             std::vector<std::vector<char>> bound(table->num_cols, std::vector<char>(MDB_BIND_SIZE));
             for (unsigned c = 0; c < table->num_cols; ++c)
-                if (Bound(*static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c))))
-                    mdb_bind_column(table, int(c) + 1, bound[c].data(), nullptr);
+                mdb_bind_column(table, int(c) + 1, bound[c].data(), nullptr);
             mdb_rewind_table(table);
             while (mdb_fetch_row(table)) {
                 ++rows;
