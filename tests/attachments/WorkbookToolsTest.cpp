@@ -282,7 +282,7 @@ TEST_F(WorkbookTools, ImportAndExportGoThroughFilesOnDisk)
     Click(*w, "ID_ExportExcel");
     const QString exported = startup::G().TempFolder + "XLTempArt.xlsx";
     EXPECT_TRUE(QFileInfo::exists(exported));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::ReadFile(started).endsWith('\n'); }, 10000));
     EXPECT_EQ(testsupport::ReadFile(started).trimmed(), exported.toUtf8());
     EXPECT_FALSE(w->Book->nameDefinition("Print_Area").isEmpty());
     sheet::Workbook back;
