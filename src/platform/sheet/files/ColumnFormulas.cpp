@@ -3,9 +3,6 @@
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/Formula.h"
 
-#include <cstring>
-#include <iterator>
-
 namespace sheet {
 
 namespace {
@@ -36,30 +33,32 @@ std::shared_ptr<const CompiledFormula> ColumnFormulas::find(int row, int col, st
     const Kept& k = columns_[size_t(col - 1)];
     if (!k.code)
         return nullptr;
-    // the kept text and this one alike but for the relative rows, each moved by `moved`
+    // the kept text and this one alike but for the relative rows, each moved by `moved`; the bytes
+    // between are a few each, compared in place
     const qint64 moved = qint64(row) - k.row;
-    const auto same = [&](size_t at, const char* bytes, size_t size) {
-        return at + size <= text.size() && std::memcmp(text.data() + at, bytes, size) == 0;
+    const auto same = [&](size_t at, size_t from, size_t size) {
+        if (at + size > text.size())
+            return false;
+        for (size_t i = 0; i < size; ++i)
+            if (text[at + i] != k.text[from + i])
+                return false;
+        return true;
     };
     size_t from = 0, at = 0; // in the kept text, in this one
     for (const RowDigits& d : k.rows) {
-        if (!same(at, k.text.data() + from, d.at - from))
+        if (!same(at, from, d.at - from))
             return nullptr;
         at += d.at - from;
-        qint64 to = d.row + moved;
-        if (to < 1 || to > MaxRows)
+        // the row written here: digits as a number is written, the kept one's moved
+        const size_t first = at;
+        qint64 written = 0;
+        for (; at < text.size() && at - first < 8 && text[at] >= '0' && text[at] <= '9'; ++at)
+            written = written * 10 + (text[at] - '0');
+        if (at == first || text[first] == '0' || written > MaxRows || written != d.row + moved)
             return nullptr;
-        char digits[12];
-        char* first = std::end(digits);
-        for (; to > 0; to /= 10)
-            *--first = char('0' + to % 10);
-        const size_t count = size_t(std::end(digits) - first);
-        if (!same(at, first, count))
-            return nullptr;
-        at += count;
         from = d.at + d.size;
     }
-    if (text.size() - at != k.text.size() - from || !same(at, k.text.data() + from, k.text.size() - from))
+    if (text.size() - at != k.text.size() - from || !same(at, from, k.text.size() - from))
         return nullptr;
     return k.code;
 }
