@@ -26,6 +26,13 @@ std::size_t RoundUp(std::size_t bytes)
     constexpr std::size_t align = alignof(FormulaCell);
     return (bytes + align - 1) / align * align;
 }
+
+// The blocks of formulas of no sheet.
+FormulaBlocks& LooseBlocks()
+{
+    static FormulaBlocks loose;
+    return loose;
+}
 } // namespace
 
 struct FormulaBlocks::Block {
@@ -112,8 +119,7 @@ void FormulaBlocks::letGo() noexcept
 
 std::unique_ptr<FormulaCell> FormulaCell::create(QStringView text, Sheet* sheet, int row, int col)
 {
-    static FormulaBlocks loose; // formulas of no sheet
-    FormulaBlocks& blocks = sheet ? sheet->formulaBlocks_ : loose;
+    FormulaBlocks& blocks = sheet ? sheet->formulaBlocks_ : LooseBlocks();
     // ASCII (nearly every formula) is narrowed straight into place as it is checked; any
     // other text is made again as UTF-8, in room of its size
     std::unique_ptr<FormulaCell> f = withRoom(blocks, std::uint32_t(text.size()), sheet, row, col);
@@ -129,6 +135,18 @@ std::unique_ptr<FormulaCell> FormulaCell::create(QStringView text, Sheet* sheet,
         f = withRoom(blocks, std::uint32_t(utf8.size()), sheet, row, col);
         std::memcpy(f->textBytes() + sizeof(std::uint32_t), utf8.constData(), size_t(utf8.size()));
     }
+    return f;
+}
+
+std::unique_ptr<FormulaCell> FormulaCell::create(std::string_view utf8, Sheet* sheet, int row, int col)
+{
+    // ASCII (nearly every formula) copied as it stands; any other text made valid UTF-8 as the
+    // text of a QString is
+    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return c & 0x80; }))
+        return create(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), sheet, row, col);
+    std::unique_ptr<FormulaCell> f =
+        withRoom(sheet ? sheet->formulaBlocks_ : LooseBlocks(), std::uint32_t(utf8.size()), sheet, row, col);
+    std::memcpy(f->textBytes() + sizeof(std::uint32_t), utf8.data(), utf8.size());
     return f;
 }
 

@@ -86,6 +86,8 @@ struct FormulaCell {
     std::int16_t textRows = 0;
 
     static std::unique_ptr<FormulaCell> create(QStringView text, Sheet* sheet, int row, int col);
+    // The same from a text in UTF-8, as files hold formulas.
+    static std::unique_ptr<FormulaCell> create(std::string_view utf8, Sheet* sheet, int row, int col);
     // The same formula, where it sits, with another text (compiled again by the caller).
     std::unique_ptr<FormulaCell> withText(QStringView text) const
     {

@@ -3,8 +3,6 @@
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/Formula.h"
 
-#include <algorithm>
-
 namespace sheet {
 
 namespace {
@@ -16,54 +14,57 @@ bool IsDigit(QChar c)
 
 } // namespace
 
-void ColumnFormulas::compile(FormulaCell& f, const QString& text)
+void ColumnFormulas::compile(FormulaCell& f)
 {
-    if (auto code = find(f.row, f.col, text)) {
+    const std::string_view written = f.writtenUtf8();
+    if (auto code = find(f.row, f.col, written)) {
         f.code = std::move(code);
         return;
     }
+    const QString text = QString::fromUtf8(written.data(), qsizetype(written.size()));
     VtsAccess::Compile(f, text);
-    keep(f.row, f.col, text, f.code);
+    keep(f.row, f.col, text, written, f.code);
 }
 
-std::shared_ptr<const CompiledFormula> ColumnFormulas::find(int row, int col, QStringView text) const
+std::shared_ptr<const CompiledFormula> ColumnFormulas::find(int row, int col, std::string_view text) const
 {
     if (col < 1 || size_t(col) > columns_.size())
         return nullptr;
     const Kept& k = columns_[size_t(col - 1)];
     if (!k.code)
         return nullptr;
-    // the kept text and this one alike but for the relative rows, each moved by `moved`
+    // the kept text and this one alike but for the relative rows, each moved by `moved`; the bytes
+    // between are a few each, compared in place
     const qint64 moved = qint64(row) - k.row;
-    const char16_t* const kept = reinterpret_cast<const char16_t*>(k.text.utf16());
-    const char16_t* const t = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype size = text.size();
-    qsizetype from = 0, at = 0; // in the kept text, in this one
+    const auto same = [&](size_t at, size_t from, size_t size) {
+        if (at + size > text.size())
+            return false;
+        for (size_t i = 0; i < size; ++i)
+            if (text[at + i] != k.text[from + i])
+                return false;
+        return true;
+    };
+    size_t from = 0, at = 0; // in the kept text, in this one
     for (const RowDigits& d : k.rows) {
-        const qsizetype same = d.at - from;
-        if (at + same > size || !std::equal(kept + from, kept + d.at, t + at))
+        if (!same(at, from, d.at - from))
             return nullptr;
-        at += same;
-        qint64 to = d.row + moved;
-        if (to < 1 || to > MaxRows)
+        at += d.at - from;
+        // the row written here: digits as a number is written, the kept one's moved
+        const size_t first = at;
+        qint64 written = 0;
+        for (; at < text.size() && at - first < 8 && text[at] >= '0' && text[at] <= '9'; ++at)
+            written = written * 10 + (text[at] - '0');
+        if (at == first || text[first] == '0' || written > MaxRows || written != d.row + moved)
             return nullptr;
-        char16_t digits[8]; // from the last
-        int count = 0;
-        for (; to > 0; to /= 10)
-            digits[count++] = char16_t(u'0' + to % 10);
-        if (at + count > size)
-            return nullptr;
-        while (count > 0)
-            if (t[at++] != digits[--count])
-                return nullptr;
         from = d.at + d.size;
     }
-    if (k.text.size() - from != size - at || !std::equal(kept + from, kept + k.text.size(), t + at))
+    if (text.size() - at != k.text.size() - from || !same(at, from, k.text.size() - from))
         return nullptr;
     return k.code;
 }
 
-void ColumnFormulas::keep(int row, int col, const QString& text, const std::shared_ptr<const CompiledFormula>& code)
+void ColumnFormulas::keep(int row, int col, const QString& text, std::string_view utf8,
+                          const std::shared_ptr<const CompiledFormula>& code)
 {
     if (col < 1 || col > MaxCols)
         return;
@@ -78,6 +79,11 @@ void ColumnFormulas::keep(int row, int col, const QString& text, const std::shar
     } catch (const Error&) {
         return;
     }
+    // where a place in the text stands in its UTF-8 bytes
+    const bool ascii = size_t(text.size()) == utf8.size();
+    const auto byteAt = [&](qsizetype at) {
+        return ascii ? size_t(at) : size_t(QStringView(text).first(at).toUtf8().size());
+    };
     for (const PlacedRef& p : refs) {
         // the reference's text after its sheet: letters, '$', ':' and the digits of its rows
         const QStringView ref = QStringView(text).sliced(p.start, p.length);
@@ -101,13 +107,13 @@ void ColumnFormulas::keep(int row, int col, const QString& text, const std::shar
             // digits as a number is written, or the text is compiled each time
             if (!ok || number[0] == QLatin1Char('0'))
                 return;
-            k.rows.push_back({p.start + start, i - start, value});
+            k.rows.push_back({byteAt(p.start + start), size_t(i - start), value});
         }
         const int expected = p.ref.kind == RefInfo::Kind::Cell ? 1 : p.ref.kind == RefInfo::Kind::Cols ? 0 : 2;
         if (runs != expected)
             return;
     }
-    k.text = text;
+    k.text = utf8;
     k.row = row;
     k.code = code;
 }

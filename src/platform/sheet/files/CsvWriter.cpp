@@ -6,11 +6,17 @@
 #include "platform/sheet/Workbook.h"
 
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace sheet {
 
@@ -124,6 +130,77 @@ private:
     int col_ = 0;
 };
 
+// The values of a range as lines written to `write` in order, made by two threads a block of rows
+// each in turn: the digits of the numbers are most of the cost of a long file. A block waits for
+// its turn with at most one other.
+void WriteValueLines(const Sheet& sheet, QChar separator, const Range& range,
+                     const std::function<void(QByteArrayView)>& write)
+{
+    constexpr int kCellsPerBlock = 1 << 15;
+    constexpr size_t kBlocksAhead = 2;
+    const int rowsPerBlock = std::max(1, kCellsPerBlock / std::max(1, range.colCount()));
+    const int blocks = (range.rowCount() + rowsPerBlock - 1) / rowsPerBlock;
+    const auto block = [&](int b) {
+        const int first = range.row1 + b * rowsPerBlock;
+        return Range{first, range.col1, std::min(range.row2, first + rowsPerBlock - 1), range.col2};
+    };
+    DelimitedLines ours(sheet, separator, false, "\r\n", write);
+    if (blocks < 2) {
+        ours.write(range);
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> made; // by the other thread, the odd blocks in order
+    bool stop = false;
+    std::exception_ptr failed;
+    std::thread other([&] {
+        try {
+            std::string text;
+            DelimitedLines theirs(sheet, separator, false, "\r\n",
+                                  [&](QByteArrayView lines) { text.append(lines.data(), size_t(lines.size())); });
+            for (int b = 1; b < blocks; b += 2) {
+                theirs.write(block(b));
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || made.size() < kBlocksAhead; });
+                if (stop)
+                    return;
+                made.push_back(std::move(text));
+                text.clear();
+                changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            failed = std::current_exception();
+            changed.notify_all();
+        }
+    });
+    const auto join = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        other.join();
+    });
+    for (int b = 0; b < blocks; b += 2) {
+        ours.write(block(b));
+        if (b + 1 == blocks)
+            break;
+        std::string text;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return failed || !made.empty(); });
+            if (made.empty())
+                std::rethrow_exception(failed);
+            text = std::move(made.front());
+            made.pop_front();
+        }
+        changed.notify_all();
+        write(text);
+    }
+}
+
 } // namespace
 
 QString DelimitedText(const Sheet& sheet, const Range& range, QChar separator)
@@ -142,10 +219,12 @@ void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& o
     if (!file.open(QIODevice::WriteOnly))
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     file.write("\xEF\xBB\xBF");
-    if (sheet.lastRow() > 0)
-        DelimitedLines(sheet, separator, options.asShown, "\r\n", [&](QByteArrayView lines) {
-            file.write(lines.data(), lines.size());
-        }).write(Range{1, 1, sheet.lastRow(), sheet.lastCol()});
+    const auto write = [&](QByteArrayView lines) { file.write(lines.data(), lines.size()); };
+    const Range all{1, 1, sheet.lastRow(), sheet.lastCol()};
+    if (sheet.lastRow() > 0 && options.asShown)
+        DelimitedLines(sheet, separator, true, "\r\n", write).write(all);
+    else if (sheet.lastRow() > 0)
+        WriteValueLines(sheet, separator, all, write);
     if (!file.commit())
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }

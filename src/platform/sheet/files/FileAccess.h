@@ -26,7 +26,7 @@ struct VtsAccess {
     static const FormulaCell* SetCell(Sheet& sheet, int row, int col, const Value& value, const QString& formula,
                                       std::uint32_t format, std::shared_ptr<const CompiledFormula> code = nullptr)
     {
-        FormulaCell* f = SetUncompiledCell(sheet, row, col, value, formula, format);
+        FormulaCell* f = SetUncompiledCell(sheet, row, col, value, QStringView(formula), format);
         if (!f)
             return nullptr;
         if (code)
@@ -36,14 +36,16 @@ struct VtsAccess {
         return f;
     }
     // The same without compiling the formula: a reader that meets the sheets a formula may
-    // name only later compiles its formulas once every sheet exists (Compile).
-    static FormulaCell* SetUncompiledCell(Sheet& sheet, int row, int col, const Value& value, QStringView formula,
+    // name only later compiles its formulas once every sheet exists (Compile). The text is a
+    // QStringView, or a std::string_view in UTF-8.
+    template <typename Text>
+    static FormulaCell* SetUncompiledCell(Sheet& sheet, int row, int col, const Value& value, Text formula,
                                           std::uint32_t format)
     {
         Cell& cell = sheet.cellForWrite(row, col);
         cell.value = value;
         cell.format = format;
-        if (formula.isEmpty())
+        if (formula.size() == 0)
             return nullptr;
         cell.formula = FormulaCell::create(formula, &sheet, row, col);
         return cell.formula.get();

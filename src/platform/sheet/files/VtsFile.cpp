@@ -649,9 +649,9 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
             cells.read(row, col, format, value, formula);
             if (row < 1 || row > MaxRows || col < 1 || col > MaxCols || format >= formatCount)
                 Unreadable(path);
-            FormulaCell* f = VtsAccess::SetUncompiledCell(sh, row, col, value, formula, formatMap[format]);
+            FormulaCell* f = VtsAccess::SetUncompiledCell(sh, row, col, value, QStringView(formula), formatMap[format]);
             if (f && lastSheet)
-                columns.compile(*f, formula);
+                columns.compile(*f);
         }
         const quint32 objects = ReadCount(s, 1);
         for (quint32 k = 0; k < objects && s.status() == QDataStream::Ok; ++k)
@@ -669,7 +669,7 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
             for (auto& cells : VtsAccess::Rows(*sheet))
                 for (Cell& cell : cells)
                     if (cell.formula)
-                        columns.compile(*cell.formula, cell.formula->text());
+                        columns.compile(*cell.formula);
         }
     const quint32 names = ReadCount(s, 12);
     for (quint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {

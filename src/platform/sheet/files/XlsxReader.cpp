@@ -330,6 +330,11 @@ void StripFunctionPrefixes(QString& f)
     if (f.contains(QLatin1Char('_'))) // a quick look first: nearly no formula has one
         f.remove(QLatin1String("_xlfn."));
 }
+void StripFunctionPrefixes(QByteArray& f)
+{
+    if (f.contains('_'))
+        f.replace("_xlfn.", "");
+}
 
 struct Styles {
     std::vector<std::uint32_t> xf; // cellXfs index -> our format index
@@ -565,32 +570,38 @@ bool Is(QByteArrayView v, std::string_view name)
     return v.size() == qsizetype(name.size()) && std::memcmp(v.data(), name.data(), name.size()) == 0;
 }
 
-// The attributes of a start tag (the text between its name and '>'), split once: a cell's
-// are asked for several times.
+// Each attribute of a start tag (the text between its name and '>') given to `take` as its name
+// and value, up to the first malformed one.
+template <typename Take> void ForEachXmlAttr(QByteArrayView attrs, Take take)
+{
+    qsizetype i = 0;
+    const qsizetype n = attrs.size();
+    while (i < n) {
+        while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '/'))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && attrs[i] != '=' && !IsXmlSpace(attrs[i]))
+            ++i;
+        const QByteArrayView name = attrs.sliced(nameStart, i - nameStart);
+        while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '='))
+            ++i;
+        if (i >= n || (attrs[i] != '"' && attrs[i] != '\''))
+            break;
+        const char quote = attrs[i++];
+        const qsizetype valueStart = i;
+        while (i < n && attrs[i] != quote)
+            ++i;
+        take(name, attrs.sliced(valueStart, i - valueStart));
+        ++i;
+    }
+}
+
+// The attributes of a start tag, split once: a row's are asked for several times.
 class XmlAttrs {
 public:
     explicit XmlAttrs(QByteArrayView attrs)
     {
-        qsizetype i = 0;
-        const qsizetype n = attrs.size();
-        while (i < n) {
-            while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '/'))
-                ++i;
-            const qsizetype nameStart = i;
-            while (i < n && attrs[i] != '=' && !IsXmlSpace(attrs[i]))
-                ++i;
-            const QByteArrayView name = attrs.sliced(nameStart, i - nameStart);
-            while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '='))
-                ++i;
-            if (i >= n || (attrs[i] != '"' && attrs[i] != '\''))
-                break;
-            const char quote = attrs[i++];
-            const qsizetype valueStart = i;
-            while (i < n && attrs[i] != quote)
-                ++i;
-            attrs_.push_back({name, attrs.sliced(valueStart, i - valueStart)});
-            ++i;
-        }
+        ForEachXmlAttr(attrs, [&](QByteArrayView name, QByteArrayView value) { attrs_.push_back({name, value}); });
     }
 
     // The value of the first attribute of that name; `found` tells an empty value from a missing one.
@@ -610,6 +621,35 @@ public:
 private:
     QVarLengthArray<std::pair<QByteArrayView, QByteArrayView>, 8> attrs_;
 };
+
+// A cell's address, style and type (the first attribute of each name), taken in one pass over
+// its attributes.
+struct XlsxCellAttrs {
+    QByteArrayView r, s, t;
+
+    explicit XlsxCellAttrs(QByteArrayView attrs)
+    {
+        bool seen[3] = {};
+        ForEachXmlAttr(attrs, [&](QByteArrayView name, QByteArrayView value) {
+            if (name.size() != 1)
+                return;
+            const int i = name[0] == 'r' ? 0 : name[0] == 's' ? 1 : name[0] == 't' ? 2 : -1;
+            if (i < 0 || seen[i])
+                return;
+            seen[i] = true;
+            (i == 0 ? r : i == 1 ? s : t) = value;
+        });
+    }
+};
+
+// A whole number written in an attribute, read as Qt reads it (spaces around, a sign...): plain
+// digits without a call into Qt. 0 when it is none.
+int XlsxInt(QByteArrayView raw)
+{
+    int i = 0;
+    const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), i);
+    return ec == std::errc() && end == raw.data() + raw.size() ? i : raw.toInt();
+}
 
 // An index written in an attribute or a value (a shared text, a shared formula), read
 // in place; none when it is not a whole number.
@@ -689,13 +729,13 @@ QString XmlText(QByteArrayView raw)
     return out;
 }
 
-// The same into `out`, reusing its room: plain ASCII (nearly every formula) is widened in place,
-// its named entities ("&gt;") resolved on the way.
-void XmlTextInto(QByteArrayView raw, QString& out)
+// The same in UTF-8 into `out`, reusing its room: named entities ("&gt;") resolved in place,
+// anything else through XmlText.
+void XmlUtf8Into(QByteArrayView raw, QByteArray& out)
 {
     out.resize(raw.size());
-    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    char16_t* to = begin;
+    char* const begin = out.data();
+    char* to = begin;
     for (qsizetype i = 0; i < raw.size(); ++i) {
         char c = raw[i];
         if (c == '&') {
@@ -703,13 +743,25 @@ void XmlTextInto(QByteArrayView raw, QString& out)
             c = semi < 0 ? 0 : NamedEntity(raw.sliced(i + 1, semi - i - 1));
             i = semi;
         }
-        if (c == 0 || c == '<' || c == '\r' || c & 0x80) {
-            out = XmlText(raw);
+        if (c == 0 || c == '<' || c == '\r') {
+            out = XmlText(raw).toUtf8();
             return;
         }
-        *to++ = char16_t(c);
+        *to++ = c;
     }
     out.truncate(to - begin);
+}
+
+// A formula's text in UTF-8 from its XML character data, without the prefix of functions newer
+// than the format: the data itself when it holds no entity or markup (nearly every formula), else
+// made in `room`.
+QByteArrayView FormulaUtf8(QByteArrayView raw, QByteArray& room)
+{
+    if (std::none_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '<' || c == '\r' || c == '_'; }))
+        return raw;
+    XmlUtf8Into(raw, room);
+    StripFunctionPrefixes(room);
+    return room;
 }
 
 // Where the start tag of a worksheet's <sheetData> element lies in the part; empty when
@@ -913,17 +965,18 @@ private:
         damaged();
     }
 
-    std::uint32_t format(const XmlAttrs& attrs) const
+    // The format of a cell or row of style `s` (as written).
+    std::uint32_t format(QByteArrayView s) const
     {
-        const size_t s = attrs.value("s").toUInt();
-        return s < styles_.xf.size() ? styles_.xf[s] : 0;
+        const size_t i = s.isEmpty() ? 0 : s.toUInt();
+        return i < styles_.xf.size() ? styles_.xf[i] : 0;
     }
 
     void row(const XmlAttrs& a)
     {
         bool hasR = false, hasHt = false;
         const QByteArrayView rAttr = a.value("r", &hasR);
-        const int r = hasR ? rAttr.toInt() : nextRow_;
+        const int r = hasR ? XlsxInt(rAttr) : nextRow_;
         nextRow_ = r + 1;
         if (r < 1 || r > MaxRows)
             return;
@@ -933,7 +986,7 @@ private:
             l.size = int(std::lround(ht.toDouble() * 20));
         l.hidden = Is(a.value("hidden"), "1");
         if (Is(a.value("customFormat"), "1"))
-            l.format = int(format(a));
+            l.format = int(format(a.value("s")));
         if (l.size == defaultRow_)
             l.size = -1;
         if (!l.isDefault())
@@ -941,7 +994,7 @@ private:
         const QByteArrayView spans = a.value("spans");
         const qsizetype colon = spans.indexOf(':');
         rowCells_ = colon >= 0 && spans.indexOf(':', colon + 1) < 0
-                        ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
+                        ? std::clamp(XlsxInt(spans.sliced(colon + 1)) - XlsxInt(spans.first(colon)) + 1, 0, MaxCols)
                         : 0;
     }
 
@@ -985,50 +1038,54 @@ private:
         std::shared_ptr<const CompiledFormula> code; // the origin's, shared by the others
     };
     struct ReadFormula {
-        QString text;
+        QByteArrayView text;                         // UTF-8: in the cell data, or in the reader's room
         std::shared_ptr<const CompiledFormula> code; // set when shared with the origin's
         SharedFormula* origin = nullptr;             // set on the cell that defines a shared formula
     };
 
     ReadFormula formula(const XmlAttrs& attrs, QByteArrayView raw, CellRef at)
     {
-        const std::optional<std::uint32_t> si = XlsxIndex(attrs.value("si"));
-        const bool isShared = Is(attrs.value("t"), "shared");
         ReadFormula f;
-        // read into the room of the last cell's text, given back by then
-        XmlTextInto(raw, formulaText_);
-        StripFunctionPrefixes(formulaText_);
-        f.text = formulaText_;
-        if (!isShared || !si)
-            return f;
+        // made in the room of the last cell's text, placed by then
+        f.text = FormulaUtf8(raw, formulaText_);
+        const std::optional<std::uint32_t> si = XlsxIndex(attrs.value("si"));
+        if (Is(attrs.value("t"), "shared") && si)
+            share(f, *si, at);
+        return f;
+    }
+
+    // A formula shared down a range: the origin keeps its text, the other cells take it moved.
+    void share(ReadFormula& f, std::uint32_t si, CellRef at)
+    {
         if (!f.text.isEmpty()) {
-            SharedFormula& shared = shared_[*si];
+            SharedFormula& shared = shared_[si];
             shared = SharedFormula{};
             shared.origin = at;
-            shared.text = f.text;
+            shared.text = QString::fromUtf8(f.text);
             try {
-                shared.refs = PlaceReferences(f.text, wb_);
+                shared.refs = PlaceReferences(shared.text, wb_);
                 shared.placed = true;
             } catch (const Error&) {
             }
             f.origin = &shared;
-            return f;
+            return;
         }
-        const auto found = shared_.find(*si);
+        const auto found = shared_.find(si);
         if (found == shared_.end())
-            return f;
+            return;
         const SharedFormula& shared = found->second;
         if (!shared.placed) {
-            f.text = QStringLiteral("#REF!");
-            return f;
+            f.text = "#REF!";
+            return;
         }
         // the same code as the origin's (references relative to the cell), unless a reference falls off the sheet
         bool refLost = false;
-        f.text =
-            OffsetFormula(shared.text, shared.refs, at.row - shared.origin.row, at.col - shared.origin.col, &refLost);
+        formulaText_ =
+            OffsetFormula(shared.text, shared.refs, at.row - shared.origin.row, at.col - shared.origin.col, &refLost)
+                .toUtf8();
+        f.text = formulaText_;
         if (!refLost)
             f.code = shared.code;
-        return f;
     }
 
     // The element `name` with no attributes written at the current position, as a cell's
@@ -1057,7 +1114,7 @@ private:
     // A cell's content when it is a formula without attributes and a value, either or both,
     // then the cell's end tag, all without prefixes: `v` and `f` read from it. False, the
     // position kept, for any other content (read tag by tag then).
-    bool plainContent(QByteArrayView& v, bool& haveV, ReadFormula& f, CellRef at)
+    bool plainContent(QByteArrayView& v, bool& haveV, ReadFormula& f)
     {
         const qsizetype start = pos_;
         QByteArrayView formulaRaw, valueRaw;
@@ -1070,7 +1127,7 @@ private:
         }
         pos_ += 4;
         if (haveF)
-            f = formula(XmlAttrs({}), formulaRaw, at);
+            f.text = FormulaUtf8(formulaRaw, formulaText_);
         v = valueRaw;
         haveV = value;
         return true;
@@ -1078,20 +1135,20 @@ private:
 
     void cell(const Tag& c, bool& needsRecalc)
     {
-        const XmlAttrs attrs(c.attrs);
-        const CellRef at = cellName(attrs.value("r"));
+        const XlsxCellAttrs attrs(c.attrs);
+        const CellRef at = cellName(attrs.r);
         if (!at.isValid()) {
             if (!c.empty)
                 content(c);
             return;
         }
-        const QByteArrayView type = attrs.value("t");
-        const std::uint32_t fmt = format(attrs);
+        const QByteArrayView type = attrs.t;
+        const std::uint32_t fmt = format(attrs.s);
         QByteArrayView v;
         ReadFormula f;
         QString inlineText;
         bool haveV = false;
-        if (!c.empty && Is(c.qname, "c") && plainContent(v, haveV, f, at)) {
+        if (!c.empty && Is(c.qname, "c") && plainContent(v, haveV, f)) {
             // read without a tag search
         } else if (!c.empty) {
             Tag tag;
@@ -1133,7 +1190,7 @@ private:
         // cached results of other programs may be stale, and errors come as texts: recalculate
         if (!f.text.isEmpty())
             needsRecalc = true;
-        if (const auto err = f.text.startsWith(QLatin1Char('#')) ? ParseErrorText(f.text) : std::nullopt;
+        if (const auto err = f.text.startsWith('#') ? ParseErrorText(QString::fromUtf8(f.text)) : std::nullopt;
             err && f.text.size() == ErrorText(*err).size()) {
             value = Value::error(*err); // an error constant
             f = {};
@@ -1142,12 +1199,13 @@ private:
             return;
         auto& rows = VtsAccess::Rows(sheet_);
         const bool newRow = int(rows.size()) < at.row;
-        FormulaCell* placed = VtsAccess::SetUncompiledCell(sheet_, at.row, at.col, value, f.text, fmt);
+        FormulaCell* placed = VtsAccess::SetUncompiledCell(sheet_, at.row, at.col, value,
+                                                           std::string_view(f.text.data(), size_t(f.text.size())), fmt);
         if (placed) {
             if (f.code)
                 placed->code = std::move(f.code);
             else
-                columns_.compile(*placed, f.text);
+                columns_.compile(*placed);
             if (f.origin)
                 f.origin->code = placed->code;
         }
@@ -1165,7 +1223,7 @@ private:
     int nextRow_ = 1;
     int rowCells_ = 0;                                        // the cells the current row spans
     std::unordered_map<std::uint32_t, SharedFormula> shared_; // by their index
-    QString formulaText_;                                     // the room the formula texts are read into
+    QByteArray formulaText_;                                  // the room formula texts are made in
     ColumnFormulas columns_;
 };
 

@@ -157,7 +157,9 @@ TEST(ExchangeTest, CsvRawNumbersKeepFifteenDigitsOverFilesOfManyBuffers)
         {5e-324, "4.94065645841247E-324"},
         {1.7976931348623157e308, "1.79769313486232E+308"},
     };
-    constexpr int rows = 12000; // some megabytes: the file is written a buffer at a time
+    // some megabytes: the file is written a buffer at a time, its lines made a block of rows at a time
+    constexpr int rows = 12000;
+    const int numberCol = int(std::size(numbers)) + 1; // each row's own number, last
     struct Case {
         char decimal;
         char separator;
@@ -175,14 +177,18 @@ TEST(ExchangeTest, CsvRawNumbersKeepFifteenDigitsOverFilesOfManyBuffers)
                 field = '"' + field + '"';
             line += (i ? QByteArray(1, c.separator) : QByteArray()) + field;
         }
-        line += "\r\n";
+        QByteArray expected = "\xEF\xBB\xBF";
+        for (int r = 1; r <= rows; ++r) {
+            wb.sheet(1).setNumber(r, numberCol, r);
+            expected += line + c.separator + QByteArray::number(r) + "\r\n";
+        }
         CsvOptions options;
         options.asShown = false;
         options.separator = QLatin1Char(c.separator);
         WriteCsv(wb, path, options);
         const QByteArray written = testsupport::ReadFile(path);
-        ASSERT_EQ(written.size(), 3 + rows * line.size()) << c.decimal << c.separator;
-        EXPECT_EQ(written, "\xEF\xBB\xBF" + line.repeated(rows)) << c.decimal << c.separator;
+        ASSERT_EQ(written.size(), expected.size()) << c.decimal << c.separator;
+        EXPECT_EQ(written, expected) << c.decimal << c.separator;
         // a formula's text of the same numbers is the same
         EXPECT_EQ(NumberToText(numbers[5].first, wb.formatSettings()),
                   QString::fromLatin1(numbers[5].second).replace(QLatin1Char('.'), QLatin1Char(c.decimal)));

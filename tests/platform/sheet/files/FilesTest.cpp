@@ -990,6 +990,7 @@ TEST(FilesTest, XlsxFormulaTextsResolved)
         {"\"&#233;&#x20AC;\"&amp;A1", "\"é€\"&A1", "é€2"},
         {"\"\xc3\xa9\"&amp;A1&amp;\"&gt;\"", "\"é\"&A1&\">\"", "é2>"},
         {"LEN(\"a&amp;b\")", "LEN(\"a&b\")", nullptr},
+        {"\"\xff\"&amp;A1", "\"\uFFFD\"&A1", "\uFFFD2"}, // not UTF-8: replaced
     };
     QByteArray cells = "<c r=\"A1\"><v>2</v></c>";
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -1174,9 +1175,16 @@ TEST(FilesTest, XlsxSharedFormulaCellsShareTheOriginsCode)
 // keep each formula's own meaning, whichever format.
 TEST(FilesTest, FormulasDownAColumnKeepTheirOwnMeaning)
 {
-    const char* const columns[] = {"A%1*2",           "A%1*%1",           "$A$1+A%1",
-                                   "A$1+A%1",         "SUM(A1:A%1)",      "Other!B%1+A%1",
-                                   "'Sheet 9'!A%1*3", "SUM(Other!%1:%1)", "IF(A%1>5,\"A%1\",\"x\")"};
+    const char* const columns[] = {"A%1*2",
+                                   "A%1*%1",
+                                   "$A$1+A%1",
+                                   "A$1+A%1",
+                                   "SUM(A1:A%1)",
+                                   "Other!B%1+A%1",
+                                   "'Sheet 9'!A%1*3",
+                                   "SUM(Other!%1:%1)",
+                                   "IF(A%1>5,\"A%1\",\"x\")",
+                                   "IF(A%1>5,\"é\"&A%1,\"€\"&A%1)"};
     for (const FileFormat format : {FileFormat::Vts, FileFormat::Xlsx}) {
         SCOPED_TRACE(int(format));
         Workbook wb;
@@ -1189,7 +1197,7 @@ TEST(FilesTest, FormulasDownAColumnKeepTheirOwnMeaning)
             other.setNumber(r, 2, r * 10);
             nine.setNumber(r, 1, -r);
             for (int c = 0; c < int(std::size(columns)); ++c)
-                s.setFormula(r, c + 3, QString::fromLatin1(columns[c]).arg(r));
+                s.setFormula(r, c + 3, QString::fromUtf8(columns[c]).arg(r));
             // every other row another formula
             s.setFormula(r, 13, QString::fromLatin1(r % 2 ? "A%1+1" : "B%1+1").arg(r));
         }
