@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace calc {
 
@@ -71,6 +72,12 @@ QString PlainText(double value)
     return QString::number(value, 'g', 15);
 }
 
+// A text as a cell holds it: none when empty.
+sheet::Value TextValue(const QString& text)
+{
+    return text.isEmpty() ? sheet::Value() : sheet::Value::text(text);
+}
+
 bool Shown(const startup::ColumnDefinition& definition)
 {
     return definition.PositionOfField >= 1 && definition.PositionOfField <= kLastPosition;
@@ -121,19 +128,51 @@ EvaluationRow::EvaluationRow(const FormulaSetup& setup, sheet::Workbook& buffer)
     buffer_.setAutoRecalc(true);
 }
 
+void EvaluationRow::Place(int column, sheet::Value value)
+{
+    // outside the sheet: refused at once, as a single write is
+    if (column < 1 || column > sheet::MaxCols)
+        buffer_.sheet(1).setValue(kEvaluationRow, column, value);
+    placed_.emplace_back(column, std::move(value));
+}
+
 void EvaluationRow::Put(int column, const QVariant& value, bool asText)
 {
-    sheet::Sheet& row = buffer_.sheet(1);
     if (asText)
-        row.setText(kEvaluationRow, column, value.toString());
-    else if (!value.isNull())
-        row.setNumber(kEvaluationRow, column, value.toDouble());
+        Place(column, TextValue(value.toString()));
+    else if (value.isNull())
+        left_.push_back(column);
+    else
+        Place(column, sheet::Value::number(value.toDouble()));
 }
 
 void EvaluationRow::WriteMinuteLineToBufferRow(LineValues& values, Placing placing, std::vector<int>& changed)
 {
+    placed_.clear();
+    left_.clear();
+    PlaceLine(values, placing, changed);
+    // a column left empty goes first: a value placed there as well is written over it
+    for (const int column : left_)
+        cells_.emplace_back(column, sheet::Value());
+    std::move(placed_.begin(), placed_.end(), std::back_inserter(cells_));
     sheet::Sheet& row = buffer_.sheet(1);
-    row.clear({1, 1, kLastClearedRow, kBufferColumns}, sheet::ClearKind::Contents);
+    if (kept_.empty()) {
+        row.clear({1, 1, kLastClearedRow, kBufferColumns}, sheet::ClearKind::Contents);
+    } else {
+        held_.clear();
+        std::erase_if(cells_, [&](std::pair<int, sheet::Value>& cell) {
+            const bool kept =
+                std::any_of(kept_.begin(), kept_.end(), [&](const FormulaColumn& f) { return f.Column == cell.first; });
+            if (kept)
+                held_.push_back(std::move(cell));
+            return kept;
+        });
+    }
+    row.setRowValues(kEvaluationRow, cells_);
+}
+
+void EvaluationRow::PlaceLine(LineValues& values, Placing placing, std::vector<int>& changed)
+{
     const auto kindText = [&](int number, const QString& name, int digits) {
         return minute::CodeText(number, name, setup_.KindNameFirst, digits);
     };
@@ -144,8 +183,10 @@ void EvaluationRow::WriteMinuteLineToBufferRow(LineValues& values, Placing placi
             continue;
         const QVariant& value = values[std::size_t(p)];
         if (p == minute::SlotArticleDate || p == minute::SlotAlterDate) {
-            if (!value.isNull())
-                row.setNumber(kEvaluationRow, c, DayNumber(value));
+            if (value.isNull())
+                left_.push_back(c);
+            else
+                Place(c, sheet::Value::number(DayNumber(value)));
         } else if (IsNumberSlot(p)) {
             Put(c, value, false);
         } else if (IsTextSlot(p)) {
@@ -156,11 +197,13 @@ void EvaluationRow::WriteMinuteLineToBufferRow(LineValues& values, Placing placi
                 const auto& names = p == minute::SlotLocalDouble  ? setup_.CurrencyCodes
                                     : p == minute::SlotSupplyKind ? setup_.SupplyKindNames
                                                                   : setup_.HoursRateNames;
-                row.setText(kEvaluationRow, c, kindText(number, names[std::size_t(number)], 2));
+                Place(c, TextValue(kindText(number, names[std::size_t(number)], 2)));
+            } else {
+                left_.push_back(c);
             }
         } else if (p == minute::SlotFreeDouble2) {
             if (!value.isNull() && value.toDouble() == kForcedToZero)
-                row.setText(kEvaluationRow, c, zeroMarker_);
+                Place(c, TextValue(zeroMarker_));
             else
                 Put(c, value, false);
         } else if (p >= startup::FirstUserColumnSlot) {
@@ -170,7 +213,7 @@ void EvaluationRow::WriteMinuteLineToBufferRow(LineValues& values, Placing placi
             }
             const bool list = d.ListBox && d.SummarySheet >= kFirstListSheet && d.SummarySheet <= kLastListSheet;
             if (!list) {
-                row.setNumber(kEvaluationRow, c, value.toDouble());
+                Place(c, sheet::Value::number(value.toDouble()));
                 continue;
             }
             const double stored = value.toDouble();
@@ -182,7 +225,7 @@ void EvaluationRow::WriteMinuteLineToBufferRow(LineValues& values, Placing placi
             const int item = int(clamped);
             const QString name =
                 setup_.ListItem ? setup_.ListItem(d.SummarySheet, item + kListItemRowOffset) : QString();
-            row.setText(kEvaluationRow, c, item > 0 ? kindText(item, name, 3) : QString());
+            Place(c, item > 0 ? TextValue(kindText(item, name, 3)) : sheet::Value());
         }
     }
     if (!setup_.RowInColsShown)
@@ -199,13 +242,13 @@ void EvaluationRow::WriteMinuteLineToBufferRow(LineValues& values, Placing placi
             int k = 0;
             for (int slot :
                  {minute::SlotPricePerUnit, minute::SlotLocalDouble, minute::SlotPriceOff, minute::SlotCoeffOnPrice})
-                row.setText(kEvaluationRow, c + k++, text(slot));
+                Place(c + k++, TextValue(text(slot)));
             c += 3;
         }
         if (c <= last && setup_.ColumnKinds[std::size_t(c)] == labourCode) {
             int k = 0;
             for (int slot : {minute::SlotTimePerUnit, minute::SlotTimeUnit, minute::SlotCoeffOnTime})
-                row.setText(kEvaluationRow, c + k++, text(slot));
+                Place(c + k++, TextValue(text(slot)));
             c += 2;
         }
     }
@@ -234,7 +277,16 @@ void EvaluationRow::DefineNamesFor(const QString& formula)
 void EvaluationRow::EvaluateFormulas(LineValues& values, int lowestSlot, std::vector<int>& changed,
                                      std::vector<int>* failed)
 {
+    if (!kept_.empty() && keptFrom_ == lowestSlot) {
+        // calculated as the line was written
+        for (const FormulaColumn& f : kept_)
+            TakeResult(values, f.Slot, f.Column, true, changed, failed);
+        return;
+    }
+    if (!kept_.empty())
+        GiveUpKeptFormulas();
     sheet::Sheet& row = buffer_.sheet(1);
+    std::vector<FormulaColumn> set;
     for (int slot = lowestSlot; slot < startup::MinuteFieldCount; ++slot) {
         if (!IsFormulaSlot(slot, lowestSlot))
             continue;
@@ -243,28 +295,87 @@ void EvaluationRow::EvaluateFormulas(LineValues& values, int lowestSlot, std::ve
         if (formula.isEmpty() || c < 1 || c > kLastPlacedColumn)
             continue;
         DefineNamesFor(formula);
-        QString shown = QStringLiteral("#");
+        bool placed = true;
         try {
             row.setFormula(kEvaluationRow, c, formula);
-            shown = JudgedText(row, c);
         } catch (const std::exception&) {
+            placed = false;
         }
-        QVariant& stored = values[std::size_t(slot)];
-        double result = kFormulaError;
-        if (shown.contains(QLatin1Char('#'))) {
-            if (failed)
-                failed->push_back(slot);
-        } else {
-            result = row.number(kEvaluationRow, c);
-            if (slot == minute::SlotFreeDouble2 && (shown.startsWith(QLatin1String(". 0")) || result < 0))
-                result = kForcedToZero;
-        }
-        const bool always = slot == minute::SlotFreeDouble2 || result == kFormulaError;
-        if (always || stored.isNull() || stored.toDouble() != result) {
-            stored = result;
-            changed.push_back(slot);
-        }
+        TakeResult(values, slot, c, placed, changed, failed);
+        set.push_back({slot, c});
     }
+    if (keepingTried_)
+        return;
+    keepingTried_ = true;
+    if (MayKeep(set)) {
+        kept_ = std::move(set);
+        keptFrom_ = lowestSlot;
+    }
+}
+
+void EvaluationRow::TakeResult(LineValues& values, int slot, int column, bool placed, std::vector<int>& changed,
+                               std::vector<int>* failed)
+{
+    const sheet::Sheet& row = buffer_.sheet(1);
+    QString shown = QStringLiteral("#");
+    try {
+        if (placed)
+            shown = JudgedText(row, column);
+    } catch (const std::exception&) {
+    }
+    QVariant& stored = values[std::size_t(slot)];
+    double result = kFormulaError;
+    if (shown.contains(QLatin1Char('#'))) {
+        if (failed)
+            failed->push_back(slot);
+    } else {
+        result = row.number(kEvaluationRow, column);
+        if (slot == minute::SlotFreeDouble2 && (shown.startsWith(QLatin1String(". 0")) || result < 0))
+            result = kForcedToZero;
+    }
+    const bool always = slot == minute::SlotFreeDouble2 || result == kFormulaError;
+    if (always || stored.isNull() || stored.toDouble() != result) {
+        stored = result;
+        changed.push_back(slot);
+    }
+}
+
+// Whether the formulas just set, in field order, may stay in the row: each was set, none reads
+// a cell of its own column or of a later formula's (those hold the stored values when it is
+// set), and none reads cells other than those its references name or changes by itself.
+bool EvaluationRow::MayKeep(const std::vector<FormulaColumn>& formulas) const
+{
+    const sheet::Sheet& row = buffer_.sheet(1);
+    for (auto f = formulas.begin(); f != formulas.end(); ++f) {
+        const sheet::Cell* cell = row.cellAt(kEvaluationRow, f->Column);
+        if (!cell || !cell->formula || !cell->formula->code)
+            return false;
+        const sheet::FormulaCell& placed = *cell->formula;
+        const sheet::CompiledFormula& code = *placed.code;
+        if (code.isVolatile || code.usesNames || code.readsSpans)
+            return false;
+        for (const sheet::CompiledRef& ref : code.refs) {
+            sheet::Range read;
+            if (ref.resolve(placed.codeRow, placed.codeCol, read) &&
+                std::any_of(f, formulas.end(), [&](const FormulaColumn& later) {
+                    return later.Column >= read.col1 && later.Column <= read.col2;
+                }))
+                return false;
+        }
+        if (std::any_of(f + 1, formulas.end(), [&](const FormulaColumn& later) { return later.Column == f->Column; }))
+            return false;
+    }
+    return !formulas.empty();
+}
+
+// Back to setting each formula at each line: the kept formulas' columns take the line's values.
+void EvaluationRow::GiveUpKeptFormulas()
+{
+    sheet::Sheet& row = buffer_.sheet(1);
+    for (const FormulaColumn& f : kept_)
+        row.clear(sheet::Range::cell(kEvaluationRow, f.Column), sheet::ClearKind::Contents);
+    row.setRowValues(kEvaluationRow, held_);
+    kept_.clear();
 }
 
 void WriteLineFields(const dao::Database& estimate, const QStringList& names, const QString& key, int lineNumber,

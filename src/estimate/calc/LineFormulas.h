@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dao/Dao.h"
+#include "platform/sheet/Value.h"
 #include "startup/ColumnDefinition.h"
 #include "startup/WindowSlots.h"
 
@@ -63,6 +64,8 @@ QString ZeroMarker(qint16 sharedRoundedMinute, const QString& decimalSeparator);
 
 // One evaluation row (row 2 of sheet 1) of a buffer workbook for a whole pass;
 // the rate names and estimate variables are defined once, when a formula needs them.
+// Formulas that read no cell of their own column or of a later formula's stay in
+// the row from the first line on: each line's values then calculate them at once.
 class EvaluationRow {
 public:
     EvaluationRow(const FormulaSetup& setup, sheet::Workbook& buffer);
@@ -80,13 +83,35 @@ public:
     void EvaluateFormulas(LineValues& values, int lowestSlot, std::vector<int>& changed, std::vector<int>* failed);
 
 private:
+    // A formula field's column in the row.
+    struct FormulaColumn {
+        int Slot = 0;
+        int Column = 0;
+    };
+
+    // Places the line's cells into placed_ and left_.
+    void PlaceLine(LineValues& values, Placing placing, std::vector<int>& changed);
+    // The cell of the line at `column` (an empty value: none).
+    void Place(int column, sheet::Value value);
     void Put(int column, const QVariant& value, bool asText);
     void DefineNamesFor(const QString& formula);
+    // The result of the formula of `slot` at `column` into `values` (an error when it could not be placed).
+    void TakeResult(LineValues& values, int slot, int column, bool placed, std::vector<int>& changed,
+                    std::vector<int>* failed);
+    bool MayKeep(const std::vector<FormulaColumn>& formulas) const;
+    void GiveUpKeptFormulas();
 
     const FormulaSetup& setup_;
     sheet::Workbook& buffer_;
     QString zeroMarker_;
     bool namesDefined_ = false;
+    std::vector<std::pair<int, sheet::Value>> placed_; // the line's cells, by column
+    std::vector<int> left_;                            // its columns left empty unless placed
+    std::vector<std::pair<int, sheet::Value>> cells_;  // the row's cells written, by column
+    std::vector<std::pair<int, sheet::Value>> held_;   // those at the kept formulas' columns
+    std::vector<FormulaColumn> kept_;                  // in field order
+    int keptFrom_ = 0;                                 // the lowest slot they were set from
+    bool keepingTried_ = false;
 };
 
 // The Minute table's field names by slot.

@@ -3,6 +3,7 @@
 #include "attachments/LineAttachments.h"
 #include "estimate/calc/LineFormulas.h"
 #include "estimate/calc/LineWorkbook.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
@@ -188,6 +189,112 @@ TEST(FormulaColumns, TheEvaluationRowShowsKindsListsAndTheZeroMarkerAsTheMinuteS
         for (int col = 1; col <= 3; ++col)
             EXPECT_TRUE(s.text(2, col).isEmpty());
         EXPECT_EQ(s.text(2, 10), QStringLiteral("0"));
+    }
+}
+
+namespace {
+
+// Lines of every kind of value: Null fields after numbers, kinds in and out of range, a zero mark.
+std::vector<LineValues> VariedLines()
+{
+    const QVariant null;
+    const struct {
+        QVariant quantity, price, supplyKind, forced, user1, user2;
+    } fields[] = {
+        {3, 10, 7, -1, 5, 2},  {null, 4, 0, null, null, 8},        {2, null, 3, 4.5, 1, null},
+        {0, 2.5, 7, 0, 9, -1}, {null, null, null, -1, null, null},
+    };
+    std::vector<LineValues> lines;
+    for (const auto& f : fields) {
+        LineValues& v = lines.emplace_back();
+        v[minute::SlotQuantity] = f.quantity;
+        v[minute::SlotPricePerUnit] = f.price;
+        v[minute::SlotSupplyKind] = f.supplyKind;
+        v[minute::SlotLocalDouble] = 3;
+        v[minute::SlotFreeDouble2] = f.forced;
+        v[36] = f.user1;
+        v[37] = f.user2;
+    }
+    return lines;
+}
+
+} // namespace
+
+// Formulas kept in the evaluation row from line to line give each line what setting them
+// into a fresh row gives; those reading a later formula's column, names, or cells found as
+// they run are set again at each line.
+TEST(FormulaColumns, KeptFormulasGiveEachLineWhatSettingThemAgainGives)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, QString>> formulas;
+        bool kept;
+        EvaluationRow::Placing placing = EvaluationRow::Placing::Recalculation;
+    } cases[] = {
+        {"earlier columns", {{36, "E2*2+F2"}, {37, "J2/MAX(E2,1)"}}, true},
+        {"emptied columns", {{36, "IF(ISBLANK(E2),\"n#\",E2+F2)"}, {37, "COUNT(E2:I2)"}}, true},
+        {"kinds and marks", {{36, "M2&N2&I2"}, {37, "LEN(J2)"}}, true},
+        {"whole estimate", {{36, "E2*2"}, {37, "J2+E2"}}, true, EvaluationRow::Placing::WholeEstimate},
+        {"standard columns", {{5, "E2*3"}, {31, "IF(E2=2,-3,0)"}, {36, "F2+I2"}}, true},
+        {"a later column", {{36, "K2+1"}, {37, "E2"}}, false},
+        {"its own column", {{36, "SUM(E2:K2)"}}, false},
+        {"a name", {{36, RateName(1) + "*E2"}}, false},
+        {"found as it runs", {{36, "INDIRECT(\"E2\")*2"}}, false},
+        {"a bad formula", {{36, "SUM("}, {37, "E2"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FormulaSetup setup = FormulaLayout(c.formulas);
+        const int lowest = setup.BeforeExtended ? minute::SlotQuantity : startup::FirstUserColumnSlot;
+        sheet::Workbook kept;
+        EvaluationRow row(setup, kept);
+        const sheet::FormulaCell* first = nullptr;
+        int line = 0;
+        for (const LineValues& values : VariedLines()) {
+            SCOPED_TRACE(++line);
+            LineValues expected = values, got = values;
+            std::vector<int> expectedChanged, expectedFailed, changed, failed;
+            sheet::Workbook fresh;
+            EvaluationRow once(setup, fresh);
+            once.WriteMinuteLineToBufferRow(expected, c.placing, expectedChanged);
+            once.EvaluateFormulas(expected, lowest, expectedChanged, &expectedFailed);
+            row.WriteMinuteLineToBufferRow(got, c.placing, changed);
+            row.EvaluateFormulas(got, lowest, changed, &failed);
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(changed, expectedChanged);
+            EXPECT_EQ(failed, expectedFailed);
+            // the last formula's cell: the same formula from the first line on when kept
+            const sheet::Cell* cell = kept.sheet(1).cellAt(2, setup.ColumnOf(c.formulas.back().first));
+            ASSERT_TRUE(cell && cell->formula);
+            if (line == 1)
+                first = cell->formula.get();
+            else
+                EXPECT_EQ(cell->formula.get() == first, c.kept);
+        }
+    }
+}
+
+// A row whose formulas were kept for one lowest field sets them again for another, their
+// columns holding the stored values first.
+TEST(FormulaColumns, KeptFormulasGiveWayToThoseOfAnotherLowestField)
+{
+    const FormulaSetup setup = FormulaLayout({{5, "E2*3+J2"}, {36, "F2+E2"}});
+    sheet::Workbook kept;
+    EvaluationRow row(setup, kept);
+    int line = 0;
+    for (const LineValues& values : VariedLines()) {
+        SCOPED_TRACE(++line);
+        const int lowest = line % 3 ? startup::FirstUserColumnSlot : minute::SlotQuantity;
+        LineValues expected = values, got = values;
+        std::vector<int> expectedChanged, changed;
+        sheet::Workbook fresh;
+        EvaluationRow once(setup, fresh);
+        once.WriteMinuteLineToBufferRow(expected, EvaluationRow::Placing::Recalculation, expectedChanged);
+        once.EvaluateFormulas(expected, lowest, expectedChanged, nullptr);
+        row.WriteMinuteLineToBufferRow(got, EvaluationRow::Placing::Recalculation, changed);
+        row.EvaluateFormulas(got, lowest, changed, nullptr);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(changed, expectedChanged);
     }
 }
 

@@ -173,3 +173,18 @@ TEST(RowValuesTest, ViewsHearOfTheSpanAndBadColumnsWriteNothing)
     EXPECT_EQ(s.cellAt(2, 5), nullptr);
     EXPECT_EQ(s.text(2, 4), QStringLiteral("a"));
 }
+
+// The formulas reading the row are calculated once for all its values, to the values written one by one.
+TEST(RowValuesTest, FormulasReadingTheRowAreCalculatedOnce)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    s.setFormula(1, 1, QStringLiteral("SUM(B2:F2)"));
+    s.setFormula(3, 1, QStringLiteral("B2*C2+A1"));
+    Writes writes = {{2, N(2)}, {3, N(5)}, {6, T("x")}, {4, N(1)}};
+    const quint64 before = wb.evaluationCount();
+    s.setRowValues(2, writes);
+    EXPECT_EQ(wb.evaluationCount() - before, 2u);
+    EXPECT_EQ(s.number(1, 1), 8);
+    EXPECT_EQ(s.number(3, 1), 18);
+}
