@@ -67,7 +67,8 @@ public:
     void setText(int row, int col, const QString& text); // literal text; empty text empties the cell
     // Writes (column, value) pairs of one row, in any order, as setValue would one after the other (a
     // column given twice takes its last value), in one pass; the change is reported once for the span,
-    // and the formulas reading the row are calculated once. Nothing is written when a column is outside the sheet. `cells` is left empty, its room kept.
+    // and the formulas reading the row are calculated once. Nothing is written when a column is outside
+    // the sheet. `cells` is left empty, its room kept.
     void setRowValues(int row, std::vector<std::pair<int, Value>>& cells);
     void setFormula(int row, int col, const QString& formula); // with or without "="; Error(ErrBadFormula)
     // The text of `formula` with `number`, compiled as the row formula compiles it; Error(ErrBadFormula).
