@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 namespace sheet {
@@ -114,9 +117,9 @@ void Workbook::forEachNamePrecedent(const CompiledFormula& code, const FormulaCe
     }
 }
 
+// The caller forgets the order of the cells (its precedents change).
 void Workbook::linkFormula(FormulaCell* f)
 {
-    forgetOrder(); // its precedents change
     const bool known = forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
@@ -197,7 +200,9 @@ size_t Workbook::cellLinkCount() const
 }
 
 // The links reserved once, as many as the formulas' own references take: the pool grows only
-// for those reached through names and spans.
+// for those reached through names and spans. A full calculation pending in automatic mode (a
+// file just read) is made meanwhile: its pass walks the formulas' references itself and reads
+// nothing of the indexes, which are built on a thread of their own that writes nothing else.
 void Workbook::rebuildDependencies(size_t links)
 {
     forgetOrder();
@@ -207,13 +212,40 @@ void Workbook::rebuildDependencies(size_t links)
     nameUsers_.clear();
     cellDeps_.reserve(links);
     sums_.clear();
-    for (const auto& s : sheets_)
-        for (auto& row : s->rows_)
-            for (Cell& cell : row)
-                if (cell.formula) {
-                    cell.formula->keepsSums = false; // cells may have moved or changed unseen
-                    linkFormula(cell.formula.get());
+    const bool calculate = pendingAll_ && autoRecalc_;
+    const auto linkAll = [this, calculate] {
+        for (const auto& s : sheets_)
+            for (auto& row : s->rows_)
+                for (Cell& cell : row)
+                    if (cell.formula) {
+                        // cells may have moved or changed unseen (a full pass drops them itself)
+                        if (!calculate)
+                            cell.formula->keepsSums = false;
+                        linkFormula(cell.formula.get());
+                    }
+    };
+    if (!calculate) {
+        linkAll();
+        return;
+    }
+    std::exception_ptr failed;
+    {
+        std::jthread linking;
+        try {
+            linking = std::jthread([&] {
+                try {
+                    linkAll();
+                } catch (...) {
+                    failed = std::current_exception();
                 }
+            });
+        } catch (const std::system_error&) {
+            linkAll(); // no thread to be had
+        }
+        recalcAll();
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void Workbook::compileNames()

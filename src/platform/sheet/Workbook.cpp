@@ -517,16 +517,19 @@ void Workbook::adopt(Workbook& other)
     codeCache_.clear();
     other.codeCache_.clear();
     pendingChanges_.clear();
-    pendingAll_ = false;
+    // a full calculation the other left pending (a file read) is made as the links are (views
+    // are told nothing of it: the caller refreshes them)
+    pendingAll_ = other.pendingAll_ && autoRecalc_;
     changedValues_.clear();
     circular_ = {};
-    --bulk_;
     // the other workbook stays usable: one empty sheet
     other.sheets_.push_back(std::make_unique<Sheet>(other, QStringLiteral("Sheet1")));
     other.formats_.clear();
     other.forgetOrder();
+    other.pendingAll_ = false;
     --other.bulk_;
     rebuildDependencies(links);
+    --bulk_;
 }
 
 size_t Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)

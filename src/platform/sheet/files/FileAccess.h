@@ -12,13 +12,12 @@ struct VtsAccess {
         wb.clear();
         ++wb.bulk_;
     }
-    // Ends a load: everything recalculated when `recalc` (the dependencies are built
-    // once, by the workbook that adopts the loaded one).
+    // Ends a load: everything to be recalculated when `recalc`, by the workbook that adopts the
+    // loaded one as it builds the dependencies once.
     static void EndLoad(Workbook& wb, bool recalc)
     {
         --wb.bulk_;
-        if (recalc)
-            wb.recalcAll();
+        wb.pendingAll_ = recalc;
     }
     // A cell as a file holds it: value (a formula's cached value), formula text, format;
     // `code`, when given, is the formula's compiled code (shared with a formula it was copied from).

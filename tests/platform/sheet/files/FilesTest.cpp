@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QtEndian>
 
 #include <zip.h>
@@ -1168,6 +1169,59 @@ TEST(FilesTest, XlsxSharedFormulaCellsShareTheOriginsCode)
     EXPECT_TRUE(SameValue(s.value(1, 5), E(CellError::Ref)));
     s.setNumber(3, 1, 7);
     EXPECT_TRUE(SameValue(s.value(3, 4), N(170)));
+}
+
+// A file read is calculated as the links of its formulas are made: no cell is told changed
+// before the views are refreshed, and then a changed cell reaches every formula reading it, by
+// a cell, a long range, another sheet or a name, the workbook's former formulas forgotten.
+TEST(FilesTest, XlsxReadIsCalculatedAndEditsReachEveryFormulaAfter)
+{
+    Workbook wb;
+    wb.insertSheet(2, QStringLiteral("Other")).setNumber(1, 3, 1);
+    wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$2"));
+    const QString path = testsupport::Home() + QStringLiteral("read-then-edit.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    // cached results all stale
+    const char* const formulas[] = {"SUM(A1:A40)", "A1*2", "Other!C1+1", "Rate*10", "B2+B1"};
+    QByteArray rows;
+    for (int r = 1; r <= 40; ++r) {
+        rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>%1</v></c>").arg(r).toUtf8();
+        if (r <= int(std::size(formulas)))
+            rows += QStringLiteral("<c r=\"B%1\"><f>%2</f><v>0</v></c>").arg(r).arg(formulas[r - 1]).toUtf8();
+        rows += "</row>";
+    }
+    WriteMember(path, "xl/worksheets/sheet1.xml",
+                R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                    rows + "</sheetData></worksheet>");
+    Workbook back;
+    back.sheet(1).setFormula(1, 2, QStringLiteral("A1+1"));
+    QSignalSpy cells(&back, &Workbook::cellsChanged);
+    back.read(path);
+    EXPECT_EQ(cells.count(), 0);
+    Sheet& s = back.sheet(1);
+    const auto expect = [&](std::initializer_list<double> values) {
+        int row = 0;
+        for (const double v : values) {
+            ++row;
+            EXPECT_TRUE(SameValue(s.value(row, 2), N(v))) << "B" << row;
+        }
+    };
+    expect({820, 2, 2, 20, 822});
+    struct Edit {
+        int sheet, row, col;
+        double number;
+        std::initializer_list<double> after;
+    };
+    const Edit edits[] = {{1, 1, 1, 11, {830, 22, 2, 20, 852}},
+                          {2, 1, 3, 5, {830, 22, 6, 20, 852}},
+                          {1, 2, 1, 3, {831, 22, 6, 30, 853}},
+                          {1, 40, 1, 0, {791, 22, 6, 30, 813}}};
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.row);
+        back.sheet(e.sheet).setNumber(e.row, e.col, e.number);
+        expect(e.after);
+    }
 }
 
 // Formulas read down a column take the code of the one above when they are that formula
