@@ -559,14 +559,32 @@ size_t Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
         retarget(n->scope);
         retargetCode(n->code);
     }
+    // The formulas of a column mostly share one code: it is retargeted and its links counted
+    // once, for the formulas after it in the column, when each of its references keeps its
+    // size wherever the formula sits.
+    const auto sizeKept = [](const CompiledFormula& code) {
+        return std::all_of(code.refs.begin(), code.refs.end(), [](const CompiledRef& ref) {
+            return bool(ref.absFlags & 1) == bool(ref.absFlags & 4) && bool(ref.absFlags & 2) == bool(ref.absFlags & 8);
+        });
+    };
+    struct ColumnCode {
+        const CompiledFormula* code = nullptr;
+        size_t links = 0;
+    };
+    std::vector<ColumnCode> columns(MaxCols + 1);
     size_t links = 0;
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
                 if (cell.formula) {
-                    cell.formula->sheet = s.get();
-                    retargetCode(cell.formula->code);
-                    links += CellLinks(*cell.formula);
+                    FormulaCell& f = *cell.formula;
+                    f.sheet = s.get();
+                    ColumnCode& last = columns[size_t(std::clamp(f.col, 0, MaxCols))];
+                    if (f.code.get() != last.code) {
+                        retargetCode(f.code);
+                        last = {sizeKept(*f.code) ? f.code.get() : nullptr, CellLinks(f)};
+                    }
+                    links += last.links;
                 }
     return links;
 }
