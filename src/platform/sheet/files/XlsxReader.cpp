@@ -627,6 +627,7 @@ private:
 struct XlsxCellAttrs {
     QByteArrayView r, s, t;
 
+    XlsxCellAttrs() = default;
     explicit XlsxCellAttrs(QByteArrayView attrs)
     {
         bool seen[3] = {};
@@ -861,7 +862,11 @@ public:
         xml_ = xml;
         pos_ = 0;
         Tag tag;
-        while (next(tag)) {
+        for (;;) {
+            if (plainCell(needsRecalc))
+                continue;
+            if (!next(tag))
+                break;
             if (tag.end)
                 continue;
             if (Is(tag.name, "row"))
@@ -1133,6 +1138,47 @@ private:
         return true;
     }
 
+    // A cell of the usual shape at the current position, read in one pass: `<c` with an address,
+    // a style and a type at most, each after one space and in double quotes, then its plain
+    // content (plainContent). False, the position kept, for anything else (read tag by tag then).
+    bool plainCell(bool& needsRecalc)
+    {
+        const qsizetype start = pos_, n = xml_.size();
+        const char* const data = xml_.data();
+        if (start + 3 > n || data[start] != '<' || data[start + 1] != 'c' || data[start + 2] != ' ')
+            return false;
+        XlsxCellAttrs attrs;
+        bool seen[3] = {};
+        qsizetype i = start + 2;
+        for (; i < n && data[i] == ' '; ++i) {
+            if (i + 4 >= n || data[i + 2] != '=' || data[i + 3] != '"')
+                return false;
+            const int k = data[i + 1] == 'r' ? 0 : data[i + 1] == 's' ? 1 : data[i + 1] == 't' ? 2 : -1;
+            if (k < 0 || seen[k])
+                return false;
+            seen[k] = true;
+            const qsizetype from = i + 4;
+            for (i = from; i < n && data[i] != '"' && data[i] != '<' && data[i] != '>'; ++i) {
+            }
+            if (i >= n || data[i] != '"')
+                return false;
+            (k == 0 ? attrs.r : k == 1 ? attrs.s : attrs.t) = xml_.sliced(from, i - from);
+        }
+        if (i >= n || data[i] != '>')
+            return false;
+        pos_ = i + 1;
+        QByteArrayView v;
+        bool haveV = false;
+        ReadFormula f;
+        if (!plainContent(v, haveV, f)) {
+            pos_ = start;
+            return false;
+        }
+        if (const CellRef at = cellName(attrs.r); at.isValid())
+            place(at, attrs, v, haveV, f, {}, needsRecalc);
+        return true;
+    }
+
     void cell(const Tag& c, bool& needsRecalc)
     {
         const XlsxCellAttrs attrs(c.attrs);
@@ -1142,8 +1188,6 @@ private:
                 content(c);
             return;
         }
-        const QByteArrayView type = attrs.t;
-        const std::uint32_t fmt = format(attrs.s);
         QByteArrayView v;
         ReadFormula f;
         QString inlineText;
@@ -1170,6 +1214,15 @@ private:
                 }
             }
         }
+        place(at, attrs, v, haveV, f, inlineText, needsRecalc);
+    }
+
+    // The cell read at `at`: its value `v` (`haveV`: written, if empty), formula and inline text.
+    void place(CellRef at, const XlsxCellAttrs& attrs, QByteArrayView v, bool haveV, ReadFormula& f,
+               const QString& inlineText, bool& needsRecalc)
+    {
+        const QByteArrayView type = attrs.t;
+        const std::uint32_t fmt = format(attrs.s);
         Value value;
         if (!f.text.isEmpty() && v.isEmpty()) {
             // an empty cached result (as some programs write every formula's): none, the formula is calculated

@@ -921,6 +921,12 @@ TEST(FilesTest, XlsxCellContentInEveryShape)
         {"><f>A1-1</f><v>0</v><extLst/></c>", "A1-1", 3},
         {"><f t=\"shared\" ref=\"J1:J1\" si=\"0\">A1*6</f><v>0</v></c>", "A1*6", 24},
         {"><v>2</v></c>", "", 2},
+        // the start tag's attributes in every form
+        {" s=\"0\" t=\"str\"><f>A1*7</f><v></v></c>", "A1*7", 28},
+        {" t='str'><f>A1*8</f><v></v></c>", "A1*8", 32},
+        {"\tt=\"str\"\n><f>A1*9</f><v></v></c>", "A1*9", 36},
+        {" cm=\"1\"><f>A1*10</f><v/></c>", "A1*10", 40},
+        {" t=\"n\" t=\"str\" r=\"Z9\"><v>3</v></c>", "", 3},
     };
     QByteArray cells;
     for (size_t i = 0; i < std::size(cases); ++i)
