@@ -48,10 +48,12 @@ public:
         if (auto it = recent_.find(key); it != recent_.end())
             return it->second.get();
         std::unique_ptr<QTextLayout> layout;
-        if (auto it = older_.find(key); it != older_.end())
+        if (auto it = older_.find(key); it != older_.end()) {
             layout = std::move(it->second);
-        else
+            older_.erase(it);
+        } else {
             layout = Shape(text, font);
+        }
         if (recent_.size() >= GenerationSize)
             older_ = std::exchange(recent_, {});
         return recent_.emplace(std::move(key), std::move(layout)).first->second.get();
