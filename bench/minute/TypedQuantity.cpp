@@ -12,6 +12,7 @@
 #include "../EstimateSession.h"
 #include "../Median.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -96,8 +97,10 @@ int Run(const QString& home)
         close.push_back(closed);
         cpu.push_back(cpuSeconds);
     }
-    std::printf("%.6f %.6f %.6f\n", benchsupport::Median(store), benchsupport::Median(close),
-                benchsupport::Median(cpu));
+    // locale-free: the parent reads these with QByteArray::toDouble
+    const auto number = [](double seconds) { return QByteArray::number(seconds, 'f', 6); };
+    std::printf("%s %s %s\n", number(benchsupport::Median(store)).constData(),
+                number(benchsupport::Median(close)).constData(), number(benchsupport::Median(cpu)).constData());
     return 0;
 }
 

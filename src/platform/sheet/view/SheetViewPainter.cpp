@@ -5,11 +5,15 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace sheet {
@@ -28,6 +32,69 @@ const QColor ChartSeriesColors[] = {QColor(70, 110, 190), QColor(200, 80, 60),  
                                     QColor(220, 160, 40), QColor(130, 90, 170), QColor(60, 160, 170)};
 // The categories, and the series, a chart draws at most, however large its source.
 constexpr int ChartMaxLines = 500;
+
+// Single-line cell texts laid out once and kept across paints, by text and font: a text
+// painted again only draws its glyphs. Two generations keep what recent paints used.
+class ShapedTexts {
+public:
+    // The one-line layout of `text` in `font` (a font of the painter's device, named by
+    // `fontKey`); null for a text that QPainter::drawText would change first (line breaks,
+    // tabs, length variants).
+    const QTextLayout* find(const QString& text, const QFont& font, const QString& fontKey)
+    {
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x9c; }))
+            return nullptr;
+        Key key{text, fontKey};
+        if (auto it = recent_.find(key); it != recent_.end())
+            return it->second.get();
+        std::unique_ptr<QTextLayout> layout;
+        if (auto it = older_.find(key); it != older_.end()) {
+            layout = std::move(it->second);
+            older_.erase(it);
+        } else {
+            layout = Shape(text, font);
+        }
+        if (recent_.size() >= GenerationSize)
+            older_ = std::exchange(recent_, {});
+        return recent_.emplace(std::move(key), std::move(layout)).first->second.get();
+    }
+
+private:
+    static constexpr size_t GenerationSize = 4096;
+    struct Key {
+        QString text;
+        QString font;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.text, k.font); }
+    };
+    using Layouts = std::unordered_map<Key, std::unique_ptr<QTextLayout>, KeyHash>;
+
+    // Laid out as QPainter::drawText lays out a single line: left to right, unbounded.
+    static std::unique_ptr<QTextLayout> Shape(const QString& text, const QFont& font)
+    {
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+        return layout;
+    }
+
+    Layouts recent_, older_;
+};
+
+ShapedTexts& Shaped()
+{
+    static ShapedTexts texts;
+    return texts;
+}
 
 // A frozen or scrolled pane: the rows and columns it shows and where.
 struct Pane {
@@ -140,7 +207,14 @@ private:
             }
     }
 
-    const QFont& fontOf(std::uint32_t index)
+    // A cell format's font, and once drawn, the painter's resolution of it and its key.
+    struct CellFont {
+        QFont font;
+        QFont drawn;
+        QString key;
+    };
+
+    CellFont& fontOf(std::uint32_t index)
     {
         auto it = fonts_.find(index);
         if (it == fonts_.end()) {
@@ -151,7 +225,7 @@ private:
             font.setItalic(f.italic);
             font.setUnderline(f.underline);
             font.setStrikeOut(f.strikeout);
-            it = fonts_.insert(index, font);
+            it = fonts_.insert(index, {font, {}, {}});
         }
         return it.value();
     }
@@ -244,16 +318,15 @@ private:
         if (h == HAlign::CenterAcross && a.orientation == 0 && !a.wrap)
             own = acrossCells(pane, right, row.index, own);
         const QRect inner = own.adjusted(Padding, 0, -Padding, -1);
-        const QFont& font = fontOf(cell.format);
+        CellFont& font = fontOf(cell.format);
         const QColor color = shown.colorIndex > 0 ? ToQColor(workbook_.paletteColor(shown.colorIndex))
                                                   : ToQColor(format.font.color, Qt::black);
         int flags = a.vertical == VAlign::Top      ? Qt::AlignTop
                     : a.vertical == VAlign::Center ? Qt::AlignVCenter
                                                    : Qt::AlignBottom;
         QString text = shown.text;
-        const QFontMetrics metrics(font);
         p_.save();
-        p_.setFont(font);
+        p_.setFont(font.font);
         p_.setPen(color);
         if (a.orientation != 0) {
             p_.setClipRect(own, Qt::IntersectClip);
@@ -283,17 +356,30 @@ private:
             p_.restore();
             return;
         }
-        int width = metrics.horizontalAdvance(text);
+        if (font.key.isEmpty()) {
+            font.drawn = p_.font();
+            font.key = font.drawn.key() + QLatin1Char('@') + QString::number(p_.device()->logicalDpiY());
+        }
+        const QFontMetrics metrics(font.font);
+        const QTextLayout* shaped = nullptr;
+        // The text's width, from the layout it will be drawn with where there is one.
+        const auto measure = [&] {
+            shaped = Shaped().find(text, font.drawn, font.key);
+            return shaped ? qRound(shaped->lineAt(0).cursorToX(int(text.size()))) : metrics.horizontalAdvance(text);
+        };
+        int width = measure();
         QRect room = own;
         if (h == HAlign::Fill) {
-            if (width > 0 && width < inner.width())
+            if (width > 0 && width < inner.width()) {
                 text = text.repeated(inner.width() / width);
+                measure();
+            }
             h = HAlign::Left;
         } else if (width > inner.width()) {
             if (cell.value.isNumber()) {
                 const int hash = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
                 text = QString(std::max(1, inner.width() / hash), QLatin1Char('#'));
-                width = metrics.horizontalAdvance(text);
+                width = measure();
             } else {
                 room = spill(pane, right, left, row.index, own, width + 2 * Padding, h);
             }
@@ -315,8 +401,33 @@ private:
             break;
         }
         p_.setClipRect(room, Qt::IntersectClip);
-        p_.drawText(area, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
+        if (shaped)
+            drawLine(*shaped, area, flags);
+        else
+            p_.drawText(area, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
         p_.restore();
+    }
+
+    // A laid-out line placed in `area` as QPainter::drawText places a single line.
+    void drawLine(const QTextLayout& layout, const QRect& area, int flags)
+    {
+        const QTextLine line = layout.lineAt(0);
+        const QRectF r(area);
+        qreal y = 0;
+        if (flags & Qt::AlignBottom) {
+            y = r.height() - line.height();
+        } else if (flags & Qt::AlignVCenter) {
+            y = (r.height() - line.height()) / 2;
+            const QTransform& t = p_.transform();
+            if (t.type() <= QTransform::TxScale && t.m22() != 0)
+                y = -qRound(-y * t.m22()) / t.m22();
+        }
+        qreal x = 0;
+        if (flags & Qt::AlignRight)
+            x = r.width() - line.horizontalAdvance();
+        else if (flags & Qt::AlignHCenter)
+            x = (r.width() - line.horizontalAdvance()) / 2;
+        line.draw(&p_, QPointF(r.x() + x, r.y() + y));
     }
 
     void borderLine(const BorderLine& line, QPoint from, QPoint to, bool horizontal)
@@ -632,7 +743,7 @@ private:
     const ViewLayout& layout_;
     const PaintOptions& options_;
     const Workbook& workbook_;
-    QHash<std::uint32_t, QFont> fonts_;
+    QHash<std::uint32_t, CellFont> fonts_;
 };
 
 double UnitX(double x, const ViewLayout& layout)

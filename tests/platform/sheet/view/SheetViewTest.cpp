@@ -10,10 +10,12 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace sheet;
 
@@ -573,6 +575,151 @@ TEST_F(SheetViewTest, CentreAcrossSpansTheFollowingBlankCells)
     const int own = view.layout().cellRect(4, 1, 4, 1).translated(offset).center().x();
     EXPECT_NEAR(inkCentre(3), across, 4);
     EXPECT_NEAR(inkCentre(4), own, 4);
+}
+
+// A one-line text is drawn where QPainter::drawText puts it in the room the cell has
+// (its own cell, or the blank cells it runs over), a wrapped text as a word-wrapped
+// drawText in its cell: the view with the text is the view without it plus that drawText.
+TEST_F(SheetViewTest, CellTextsLandWhereDrawTextPutsThem)
+{
+    const QString longText = QStringLiteral("Fourniture et pose d'un tableau électrique complet");
+    struct Case {
+        const char* name;
+        std::function<void(Sheet&)> setup; // fills row 3; the text under test is in (3, col)
+        int col;
+        int roomFirst, roomLast; // the columns the text may use
+        Qt::Alignment align;     // horizontal and vertical
+        bool wrap = false;
+        enum { AsShown, Hashes, Repeated } drawn = AsShown; // a number too wide, a filling text
+    };
+    const auto align = [](HAlign h, VAlign v = VAlign::Bottom) {
+        return [h, v](CellFormat& f) {
+            f.alignment.horizontal = h;
+            f.alignment.vertical = v;
+        };
+    };
+    const Case cases[] = {
+        {"left", [](Sheet& s) { s.setText(3, 2, QStringLiteral("Câble")); }, 2, 2, 2, Qt::AlignLeft | Qt::AlignBottom},
+        {"number right",
+         [](Sheet& s) {
+             s.setNumber(3, 2, 1234.5);
+             s.setColWidth(2, 2, 2000);
+             s.setNumberFormat(Range::cell(3, 2), QStringLiteral("#,##0.00 \"€\""));
+         },
+         2, 2, 2, Qt::AlignRight | Qt::AlignBottom},
+        {"centre top",
+         [&](Sheet& s) {
+             s.setText(3, 2, QStringLiteral("Qté"));
+             s.setRowHeight(3, 3, 600);
+             s.modifyFormat(Range::cell(3, 2), align(HAlign::Center, VAlign::Top));
+         },
+         2, 2, 2, Qt::AlignHCenter | Qt::AlignTop},
+        {"right middle, trailing spaces, bold underlined",
+         [&](Sheet& s) {
+             s.setText(3, 2, QStringLiteral("Total  "));
+             s.setRowHeight(3, 3, 515);
+             s.modifyFormat(Range::cell(3, 2), align(HAlign::Right, VAlign::Center));
+             s.modifyFormat(Range::cell(3, 2), [](CellFormat& f) {
+                 f.font.bold = true;
+                 f.font.underline = true;
+             });
+         },
+         2, 2, 2, Qt::AlignRight | Qt::AlignVCenter},
+        {"overflowing into the blank cell after",
+         [&](Sheet& s) {
+             s.setText(3, 2, longText);
+             s.setText(3, 4, QStringLiteral("x"));
+         },
+         2, 2, 3, Qt::AlignLeft | Qt::AlignBottom},
+        {"clipped by the next cell",
+         [&](Sheet& s) {
+             s.setText(3, 2, longText);
+             s.setText(3, 3, QStringLiteral("x"));
+         },
+         2, 2, 2, Qt::AlignLeft | Qt::AlignBottom},
+        {"right-aligned, overflowing to the left",
+         [&](Sheet& s) {
+             s.setText(3, 1, QStringLiteral("x"));
+             s.setText(3, 3, longText);
+             s.modifyFormat(Range::cell(3, 3), align(HAlign::Right));
+         },
+         3, 2, 3, Qt::AlignRight | Qt::AlignBottom},
+        {"centred, overflowing both ways",
+         [&](Sheet& s) {
+             s.setText(3, 1, QStringLiteral("x"));
+             s.setText(3, 3, longText);
+             s.setText(3, 5, QStringLiteral("x"));
+             s.modifyFormat(Range::cell(3, 3), align(HAlign::Center));
+         },
+         3, 2, 4, Qt::AlignHCenter | Qt::AlignBottom},
+        {"wrapped",
+         [&](Sheet& s) {
+             s.setText(3, 2, longText);
+             s.setRowHeight(3, 3, 900);
+             s.modifyFormat(Range::cell(3, 2), [](CellFormat& f) { f.alignment.wrap = true; });
+         },
+         2, 2, 2, Qt::AlignLeft | Qt::AlignBottom, true},
+        {"number too wide",
+         [](Sheet& s) {
+             s.setNumber(3, 2, 123456789012.0);
+             s.setNumberFormat(Range::cell(3, 2), QStringLiteral("#,##0.00"));
+         },
+         2, 2, 2, Qt::AlignRight | Qt::AlignBottom, false, Case::Hashes},
+        {"filling",
+         [&](Sheet& s) {
+             s.setText(3, 2, QStringLiteral("*-"));
+             s.modifyFormat(Range::cell(3, 2), align(HAlign::Fill));
+         },
+         2, 2, 2, Qt::AlignLeft | Qt::AlignBottom, false, Case::Repeated},
+    };
+    const QPoint offset = view.viewport()->geometry().topLeft();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s().clear(Range{1, 1, 10, 10});
+        s().setRowHeight(3, 3, -1);
+        s().setColWidth(2, 2, -1);
+        c.setup(s());
+        QString text = s().text(3, c.col);
+        const CellFormat format = s().format(3, c.col);
+        const QImage image = view.grab().toImage();
+        s().clear(Range::cell(3, c.col), ClearKind::Contents);
+        QImage expected = view.grab().toImage();
+        ASSERT_NE(image, expected);
+
+        QFont font(format.font.name);
+        font.setPointSizeF(format.font.size / 20.0 * view.ViewScale() / 100.0);
+        font.setBold(format.font.bold);
+        font.setUnderline(format.font.underline);
+        QPainter painter(&expected);
+        painter.translate(offset);
+        painter.setFont(font);
+        painter.setPen(ToQColor(format.font.color, Qt::black));
+        const QRect own = view.layout().cellRect(3, c.col, 3, c.col);
+        const QRect inner = own.adjusted(2, 0, -2, -1);
+        const QFontMetrics metrics(font);
+        if (c.drawn == Case::Hashes)
+            text = QString(std::max(1, inner.width() / metrics.horizontalAdvance(QLatin1Char('#'))), QLatin1Char('#'));
+        else if (c.drawn == Case::Repeated)
+            text = text.repeated(inner.width() / metrics.horizontalAdvance(text));
+        if (c.wrap) {
+            painter.setClipRect(own);
+            painter.drawText(inner, c.align | Qt::TextWordWrap, text);
+        } else {
+            const QRect room = view.layout().cellRect(3, c.roomFirst, 3, c.roomLast);
+            QRect area = inner;
+            const int width = metrics.horizontalAdvance(text);
+            if (c.align & Qt::AlignRight)
+                area.setLeft(room.left() + 2);
+            else if (c.align & Qt::AlignHCenter)
+                area = QRect(inner.center().x() - width / 2 - 1, inner.top(), width + 2, inner.height());
+            else
+                area.setRight(room.right() - 2);
+            painter.setClipRect(room);
+            painter.drawText(area, c.align | Qt::TextSingleLine | Qt::TextDontClip, text);
+        }
+        painter.end();
+        EXPECT_EQ(image, expected);
+    }
 }
 
 // A column chart drawn from its source's values of the moment: a bar follows its cell,
