@@ -34,6 +34,10 @@ constexpr int kListItemRowOffset = 4;
 constexpr int kMaxVisitedRecords = 500002;
 constexpr qint16 kSupplyGroupCode = 1000;
 constexpr qint16 kLabourGroupCode = 1100;
+// The fields shown by a supply kind's group of columns and by a labour kind's, in column order.
+constexpr int kSupplyGroupSlots[] = {minute::SlotPricePerUnit, minute::SlotLocalDouble, minute::SlotPriceOff,
+                                     minute::SlotCoeffOnPrice};
+constexpr int kLabourGroupSlots[] = {minute::SlotTimePerUnit, minute::SlotTimeUnit, minute::SlotCoeffOnTime};
 
 bool IsNumberSlot(int slot)
 {
@@ -109,6 +113,20 @@ QString FormulaSetup::FormulaOf(int slot) const
 int FormulaSetup::ColumnOf(int slot) const
 {
     return slot >= 0 && std::size_t(slot) < FieldColumns.size() ? FieldColumns[std::size_t(slot)] : -1;
+}
+
+std::vector<int> FormulaSetup::ReadSlots() const
+{
+    std::vector<int> slots;
+    for (int slot = 0; slot < startup::MinuteFieldCount; ++slot)
+        if (Shown(Definitions[std::size_t(slot)]))
+            slots.push_back(slot);
+    if (RowInColsShown) {
+        slots.insert(slots.end(), std::begin(kSupplyGroupSlots), std::end(kSupplyGroupSlots));
+        slots.insert(slots.end(), std::begin(kLabourGroupSlots), std::end(kLabourGroupSlots));
+        slots.insert(slots.end(), {minute::SlotSupplyKind, minute::SlotTimeKind});
+    }
+    return slots;
 }
 
 QString ZeroMarker(qint16 sharedRoundedMinute, const QString& decimalSeparator)
@@ -240,14 +258,13 @@ void EvaluationRow::PlaceLine(LineValues& values, Placing placing, std::vector<i
     for (int c = 1; c <= last; ++c) {
         if (setup_.ColumnKinds[std::size_t(c)] == supplyCode) {
             int k = 0;
-            for (int slot :
-                 {minute::SlotPricePerUnit, minute::SlotLocalDouble, minute::SlotPriceOff, minute::SlotCoeffOnPrice})
+            for (int slot : kSupplyGroupSlots)
                 Place(c + k++, TextValue(text(slot)));
             c += 3;
         }
         if (c <= last && setup_.ColumnKinds[std::size_t(c)] == labourCode) {
             int k = 0;
-            for (int slot : {minute::SlotTimePerUnit, minute::SlotTimeUnit, minute::SlotCoeffOnTime})
+            for (int slot : kLabourGroupSlots)
                 Place(c + k++, TextValue(text(slot)));
             c += 2;
         }

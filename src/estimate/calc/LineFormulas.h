@@ -57,6 +57,8 @@ struct FormulaSetup {
     // The shown formula of a field slot without its total mark, empty when none.
     QString FormulaOf(int slot) const;
     int ColumnOf(int slot) const;
+    // The field slots a line's evaluation reads: every shown field, and those the kind groups show.
+    std::vector<int> ReadSlots() const;
 };
 
 // The texts a line forced to zero shows instead of -1.

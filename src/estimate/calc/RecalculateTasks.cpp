@@ -149,67 +149,109 @@ unsigned DifferingFields(const minute::MinuteLine& line, const minute::MinuteLin
     return differing;
 }
 
-// The Minute fields the run reads and writes, taken once per run.
-struct MinuteRecordFields {
-    explicit MinuteRecordFields(const dao::Recordset& r, const SpecialColumns& columns)
-        : TaskIndex(r(u"TaskIndex")), LineNumber(r(u"LineNumber")), Unit(r(u"Unit")), Quantity(r(u"Quantity")),
-          PricePerUnit(r(u"PricePerUnit")), LocalDouble(r(u"LocalDouble")), SupplyKind(r(u"SupplyKind")),
-          PriceOff(r(u"PriceOff")), CoeffOnPrice(r(u"CoeffOnPrice")), TotalSupply(r(u"TotalSupply")),
-          TimePerUnit(r(u"TimePerUnit")), TimeUnit(r(u"TimeUnit")), TimeKind(r(u"TimeKind")),
-          CoeffOnTime(r(u"CoeffOnTime")), TotalTime(r(u"TotalTime")), TotalAmountForTime(r(u"TotalAmountForTime")),
-          TotalCost(r(u"TotalCost")), FreeField(r(u"FreeField")), KSPForSupply(r(u"KSPForSupply")),
-          KSPForTime(r(u"KSPForTime")), LineSellingPrice(r(u"LineSellingPrice")), FreeDouble1(r(u"FreeDouble1")),
-          FreeDouble2(r(u"FreeDouble2")), DataTextString(r(u"DataTextString"))
+// The Minute fields of the seeks and the header lines, taken once per run.
+struct MinuteHeaderFields {
+    explicit MinuteHeaderFields(const dao::Recordset& r)
+        : TaskIndex(r(u"TaskIndex")), LineNumber(r(u"LineNumber")), Unit(r(u"Unit")), SupplyKind(r(u"SupplyKind")),
+          TotalSupply(r(u"TotalSupply")), TotalTime(r(u"TotalTime")), TotalAmountForTime(r(u"TotalAmountForTime")),
+          TotalCost(r(u"TotalCost")), LineSellingPrice(r(u"LineSellingPrice")), FreeDouble2(r(u"FreeDouble2"))
     {
-        if (columns.LevelField >= 0 && columns.FactorField >= 0) {
-            Level = r(columns.LevelField);
-            Factor = r(columns.FactorField);
-        }
     }
 
-    // The line; `unsure` gets the written fields whose stored value the line
-    // does not hold as it is (Null, or a kind beyond the integers).
-    minute::MinuteLine Read(unsigned& unsure) const
+    dao::Field TaskIndex, LineNumber, Unit, SupplyKind, TotalSupply, TotalTime, TotalAmountForTime, TotalCost,
+        LineSellingPrice, FreeDouble2;
+};
+
+// The fields every line's costing reads, by slot.
+constexpr int kCostingSlots[] = {
+    minute::SlotTaskIndex,          minute::SlotLineNumber,  minute::SlotQuantity,     minute::SlotPricePerUnit,
+    minute::SlotLocalDouble,        minute::SlotSupplyKind,  minute::SlotPriceOff,     minute::SlotCoeffOnPrice,
+    minute::SlotTimePerUnit,        minute::SlotTimeKind,    minute::SlotCoeffOnTime,  minute::SlotTimeUnit,
+    minute::SlotFreeField,          minute::SlotFreeDouble2, minute::SlotTotalSupply,  minute::SlotTotalTime,
+    minute::SlotTotalAmountForTime, minute::SlotTotalCost,   minute::SlotKSPForSupply, minute::SlotKSPForTime,
+    minute::SlotLineSellingPrice,   minute::SlotFreeDouble1};
+
+// The lines 1 to 9999 of a minute in index order, read in one walk of one
+// query that selects only the fields the run reads (the costing's and the
+// `extra` slots), with the row id first.
+class MinuteLineQuery {
+public:
+    MinuteLineQuery(const QStringList& names, const std::vector<int>& extra)
+    {
+        columns_.fill(-1);
+        QStringList selected{QStringLiteral("rowid")};
+        const auto add = [&](int slot) {
+            if (slot < 0 || slot >= startup::MinuteFieldCount)
+                dao::Fail(3265);
+            if (columns_[std::size_t(slot)] >= 0)
+                return;
+            columns_[std::size_t(slot)] = int(selected.size());
+            // The names come from the table's own schema.
+            selected << names.at(slot);
+        };
+        for (int slot : kCostingSlots)
+            add(slot);
+        for (int slot : extra)
+            add(slot);
+        sql_ = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM Minute WHERE TaskIndex = ? AND LineNumber >= 1 AND LineNumber < %1 "
+                              "ORDER BY LineNumber, rowid")
+                   .arg(kFirstUncountedLine);
+    }
+
+    dao::RowReader Lines(const dao::Database& estimate, const QString& key) const
+    {
+        return estimate.ReadRows(sql_, {key});
+    }
+
+    // The column of a field slot, -1 when not selected.
+    int Column(int slot) const { return columns_[std::size_t(slot)]; }
+    QVariant Value(const dao::RowReader& row, int slot) const { return row.Value(Column(slot)); }
+
+    // The current row's line; `unsure` gets the written fields whose stored
+    // value the line does not hold as it is (Null, or a kind beyond the integers).
+    minute::MinuteLine Read(const dao::RowReader& row, unsigned& unsure) const
     {
         unsure = 0;
-        const auto number = [&](const dao::Field& field, WrittenField written) {
-            const QVariant value = field.Value();
+        const auto number = [&](int slot, WrittenField written) {
+            const QVariant value = Value(row, slot);
             if (value.isNull())
                 unsure |= written;
             return value.toDouble();
         };
-        const auto kind = [&](const dao::Field& field, WrittenField written) {
-            const double stored = number(field, written);
+        const auto kind = [&](int slot, WrittenField written) {
+            const double stored = number(slot, written);
             const int kind = KindNumberOf(stored);
             if (kind != stored)
                 unsure |= written;
             return kind;
         };
+        const auto plain = [&](int slot) { return Value(row, slot).toDouble(); };
         minute::MinuteLine line;
-        line.Quantity = number(Quantity, WrittenQuantity);
-        line.PricePerUnit = NumberOf(PricePerUnit);
-        line.LocalDouble = kind(LocalDouble, WrittenLocalDouble);
-        line.SupplyKind = kind(SupplyKind, WrittenSupplyKind);
-        line.PriceOff = number(PriceOff, WrittenPriceOff);
-        line.CoeffOnPrice = NumberOf(CoeffOnPrice);
-        line.TimePerUnit = NumberOf(TimePerUnit);
-        line.TimeKind = kind(TimeKind, WrittenTimeKind);
-        line.CoeffOnTime = NumberOf(CoeffOnTime);
-        const QVariant timeUnit = TimeUnit.Value();
+        line.Quantity = number(minute::SlotQuantity, WrittenQuantity);
+        line.PricePerUnit = plain(minute::SlotPricePerUnit);
+        line.LocalDouble = kind(minute::SlotLocalDouble, WrittenLocalDouble);
+        line.SupplyKind = kind(minute::SlotSupplyKind, WrittenSupplyKind);
+        line.PriceOff = number(minute::SlotPriceOff, WrittenPriceOff);
+        line.CoeffOnPrice = plain(minute::SlotCoeffOnPrice);
+        line.TimePerUnit = plain(minute::SlotTimePerUnit);
+        line.TimeKind = kind(minute::SlotTimeKind, WrittenTimeKind);
+        line.CoeffOnTime = plain(minute::SlotCoeffOnTime);
+        const QVariant timeUnit = Value(row, minute::SlotTimeUnit);
         line.TimeUnitIsNull = timeUnit.isNull();
         line.TimeUnit = timeUnit.toString();
-        const QVariant freeField = FreeField.Value();
+        const QVariant freeField = Value(row, minute::SlotFreeField);
         line.FreeField = freeField.toString();
-        line.FreeDouble2 = number(FreeDouble2, WrittenFreeDouble2);
+        line.FreeDouble2 = number(minute::SlotFreeDouble2, WrittenFreeDouble2);
         line.FreeDouble2IsNull = unsure & WrittenFreeDouble2;
-        line.TotalSupply = number(TotalSupply, WrittenTotalSupply);
-        line.TotalTime = number(TotalTime, WrittenTotalTime);
-        line.TotalAmountForTime = number(TotalAmountForTime, WrittenTotalAmountForTime);
-        line.TotalCost = number(TotalCost, WrittenTotalCost);
-        line.KSPForSupply = number(KSPForSupply, WrittenKSPForSupply);
-        line.KSPForTime = number(KSPForTime, WrittenKSPForTime);
-        line.LineSellingPrice = number(LineSellingPrice, WrittenLineSellingPrice);
-        line.FreeDouble1 = number(FreeDouble1, WrittenFreeDouble1);
+        line.TotalSupply = number(minute::SlotTotalSupply, WrittenTotalSupply);
+        line.TotalTime = number(minute::SlotTotalTime, WrittenTotalTime);
+        line.TotalAmountForTime = number(minute::SlotTotalAmountForTime, WrittenTotalAmountForTime);
+        line.TotalCost = number(minute::SlotTotalCost, WrittenTotalCost);
+        line.KSPForSupply = number(minute::SlotKSPForSupply, WrittenKSPForSupply);
+        line.KSPForTime = number(minute::SlotKSPForTime, WrittenKSPForTime);
+        line.LineSellingPrice = number(minute::SlotLineSellingPrice, WrittenLineSellingPrice);
+        line.FreeDouble1 = number(minute::SlotFreeDouble1, WrittenFreeDouble1);
         if (line.TimeUnitIsNull)
             unsure |= WrittenTimeUnit;
         if (freeField.isNull())
@@ -217,12 +259,9 @@ struct MinuteRecordFields {
         return line;
     }
 
-    dao::Field TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, CoeffOnPrice,
-        TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, TotalAmountForTime, TotalCost, FreeField,
-        KSPForSupply, KSPForTime, LineSellingPrice, FreeDouble1, FreeDouble2, DataTextString;
-    std::optional<dao::Field> Level, Factor;
-    // Every field by slot, read only when the run evaluates formulas.
-    std::vector<dao::Field> All;
+private:
+    std::array<int, startup::MinuteFieldCount> columns_{};
+    QString sql_;
 };
 
 // One line of a minute as read before its costing.
@@ -240,38 +279,39 @@ struct ReadLine {
     QByteArray Memo;                    // the DataTextString of a line whose workbook drives it
 };
 
-// The unit columns of the costing: their fields and the statement that writes them.
+// The unit columns of the costing: their field slots and the statement that writes them.
 struct UnitColumnWriter {
-    std::array<std::optional<dao::Field>, 3> Fields;
+    std::array<int, 3> Slots{-1, -1, -1};
     std::optional<dao::Statement> Update; // none when no unit column is shown
 
-    UnitColumnWriter(const dao::Database& estimate, const dao::Recordset& minutes,
-                     const std::array<int, 3>& fieldNumbers)
+    UnitColumnWriter(const dao::Database& estimate, const QStringList& names, const std::array<int, 3>& fieldNumbers)
     {
         QStringList assignments;
-        for (std::size_t i = 0; i < Fields.size(); ++i) {
+        for (std::size_t i = 0; i < Slots.size(); ++i) {
             if (fieldNumbers[i] < 1)
                 continue;
-            Fields[i] = minutes.Fields(fieldNumbers[i]);
+            if (fieldNumbers[i] >= startup::MinuteFieldCount)
+                dao::Fail(3265);
+            Slots[i] = fieldNumbers[i];
             // The name comes from the table's own schema.
-            assignments << Fields[i]->Name() + QStringLiteral(" = ?");
+            assignments << names.at(Slots[i]) + QStringLiteral(" = ?");
         }
         if (!assignments.isEmpty())
             Update = estimate.Prepare(QStringLiteral("UPDATE Minute SET ") + assignments.join(QStringLiteral(", ")) +
                                       QStringLiteral(" WHERE rowid = ?"));
     }
 
-    void Read(ReadLine& read) const
+    void Read(ReadLine& read, const MinuteLineQuery& query, const dao::RowReader& row) const
     {
-        for (std::size_t i = 0; i < Fields.size(); ++i)
-            if (Fields[i])
-                read.Units[i] = NumberOf(*Fields[i]);
+        for (std::size_t i = 0; i < Slots.size(); ++i)
+            if (Slots[i] >= 0)
+                read.Units[i] = query.Value(row, Slots[i]).toDouble();
     }
 
     bool Differ(const ReadLine& read, const std::array<double, 3>& units) const
     {
-        for (std::size_t i = 0; i < Fields.size(); ++i)
-            if (Fields[i] && read.Units[i] != units[i])
+        for (std::size_t i = 0; i < Slots.size(); ++i)
+            if (Slots[i] >= 0 && read.Units[i] != units[i])
                 return true;
         return false;
     }
@@ -281,8 +321,8 @@ struct UnitColumnWriter {
         if (!Update)
             return;
         QVariantList values;
-        for (std::size_t i = 0; i < Fields.size(); ++i)
-            if (Fields[i])
+        for (std::size_t i = 0; i < Slots.size(); ++i)
+            if (Slots[i] >= 0)
                 values << units[i];
         Update->Execute(values << rowId);
     }
@@ -354,6 +394,23 @@ private:
     bool wasOn_;
 };
 
+// The fields a run reads of each line beyond the costing's: the level
+// structure's, the unit columns', and those the formulas read.
+std::vector<int> LineReadSlots(const CalcContext& context, bool formulas)
+{
+    std::vector<int> slots;
+    if (context.Columns.LevelField >= 0 && context.Columns.FactorField >= 0)
+        slots.insert(slots.end(), {context.Columns.LevelField, context.Columns.FactorField});
+    for (int field : context.UnitColumnFields)
+        if (field >= 1)
+            slots.push_back(field);
+    if (formulas) {
+        const std::vector<int> read = context.Formulas.ReadSlots();
+        slots.insert(slots.end(), read.begin(), read.end());
+    }
+    return slots;
+}
+
 // One run of RecalculateTasks.
 class TaskRun {
 public:
@@ -361,16 +418,20 @@ public:
     TaskRun(CalcContext& context, bool calledFromMinute, sheet::Workbook* buffer)
         : c_(context), calledFromMinute_(calledFromMinute),
           minutes_(context.Estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable)),
-          fields_(minutes_, context.Columns), units_(context.Estimate, minutes_, context.UnitColumnFields),
-          tasksByKey_(context.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable)),
-          fieldNames_(MinuteFieldNames(minutes_))
+          fieldNames_(MinuteFieldNames(minutes_)), fields_(minutes_),
+          units_(context.Estimate, fieldNames_, context.UnitColumnFields),
+          lineQuery_(fieldNames_, LineReadSlots(context, buffer != nullptr)),
+          tasksByKey_(context.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable))
     {
         minutes_.setIndex(QStringLiteral("IndexOnTaskAndLine"));
         tasksByKey_.setIndex(QStringLiteral("MasterIndex"));
+        if (context.Columns.LevelField >= 0 && context.Columns.FactorField >= 0) {
+            levelSlot_ = context.Columns.LevelField;
+            factorSlot_ = context.Columns.FactorField;
+        }
         if (buffer) {
             formulas_.emplace(context.Formulas, *buffer);
-            for (int i = 0; i < startup::MinuteFieldCount; ++i)
-                fields_.All.push_back(minutes_.Fields(i));
+            formulaSlots_ = context.Formulas.ReadSlots();
         }
     }
 
@@ -390,6 +451,7 @@ private:
     int LastLineNumber(const QString& key);
     bool CheckNumbering(const QString& key, bool hat, int position, int lineNumber);
     std::vector<ReadLine> ReadMinuteLines(const QString& key, int& lastLine);
+    void ReadMemo(ReadLine& read);
     void LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read);
     bool AskedToCost(minute::MinuteLine& line, unsigned& changed, double& quantity);
     void FormulasBeforeCosting(const QString& key, ReadLine& read, unsigned& changed);
@@ -413,10 +475,14 @@ private:
     QString mode_;
     bool allTasks_ = false;
     dao::Recordset minutes_;
-    MinuteRecordFields fields_;
+    QStringList fieldNames_;
+    MinuteHeaderFields fields_;
     UnitColumnWriter units_;
+    MinuteLineQuery lineQuery_;
     MinuteLineWriter lineWriter_;
     dao::Recordset tasksByKey_;
+    // The level and factor columns that derive quantities, -1 when none.
+    int levelSlot_ = -1, factorSlot_ = -1;
 
     // State of one minute.
     minute::LevelStructure levels_;
@@ -433,9 +499,9 @@ private:
     std::optional<KindSums> kindSums_;
     bool kindRowMessageShown_ = false;
 
-    // Formula columns and line workbooks.
-    QStringList fieldNames_;
+    // Formula columns and line workbooks: the fields of a line the formulas read.
     std::optional<EvaluationRow> formulas_;
+    std::vector<int> formulaSlots_;
     bool negativeShown_ = false;
     bool badWorkbookShown_ = false;
     // State of one minute: its header's mark of workbooks evaluated cleanly,
@@ -538,8 +604,7 @@ bool TaskRun::StartChecks()
         }
     } else {
         // A progress statement's quantities come from its own columns.
-        fields_.Level.reset();
-        fields_.Factor.reset();
+        levelSlot_ = factorSlot_ = -1;
     }
     if (levels && !factors)
         ui::MsgBox(Text(8210), ui::vbExclamation);
@@ -843,40 +908,50 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
     if (n <= 0)
         return lines;
     lines.reserve(std::size_t(std::min(n, kFirstUncountedLine)));
-    minutes_.Seek(u"=", {key, 1});
-    if (minutes_.NoMatch())
-        dao::Fail(3021);
-    for (int position = 1; position <= n; ++position) {
-        if (position > 1) {
-            minutes_.MoveNext();
-            if (minutes_.EOF_() || fields_.TaskIndex.Value().toString() != key)
-                break;
+    const QByteArray exactKey = key.toUtf8();
+    dao::RowReader rows = lineQuery_.Lines(c_.Estimate, key);
+    const int keyColumn = lineQuery_.Column(minute::SlotTaskIndex);
+    const int numberColumn = lineQuery_.Column(minute::SlotLineNumber);
+    while (int(lines.size()) < n) {
+        // Line 1 is found by the index's comparison of keys; the lines after it hold the very key.
+        const bool first = lines.empty();
+        if (!rows.Next() || (first ? rows.Integer(numberColumn) != 1 : rows.Utf8(keyColumn) != exactKey)) {
+            if (first)
+                dao::Fail(3021);
+            break;
         }
         ReadLine read;
-        read.RowId = minutes_.RowId();
-        read.LineNumber = fields_.LineNumber.Value().toInt();
-        if (read.LineNumber >= kFirstUncountedLine)
-            break;
-        read.Line = fields_.Read(read.Unsure);
+        read.RowId = rows.Integer(0);
+        read.LineNumber = int(rows.Integer(numberColumn));
+        read.Line = lineQuery_.Read(rows, read.Unsure);
         read.Stored = read.Line;
-        if (fields_.Level) {
-            read.Level = NumberOf(*fields_.Level);
-            read.Factor = NumberOf(*fields_.Factor);
+        if (levelSlot_ >= 0) {
+            read.Level = lineQuery_.Value(rows, levelSlot_).toDouble();
+            read.Factor = lineQuery_.Value(rows, factorSlot_).toDouble();
         }
-        units_.Read(read);
-        if (!fields_.All.empty()) {
+        units_.Read(read, lineQuery_, rows);
+        if (formulas_) {
             read.Values = std::make_unique<LineValues>();
-            for (std::size_t i = 0; i < fields_.All.size(); ++i)
-                (*read.Values)[i] = fields_.All[i].Value();
+            for (int slot : formulaSlots_)
+                (*read.Values)[std::size_t(slot)] = lineQuery_.Value(rows, slot);
         }
         const QChar kind = read.Line.FreeField.size() > attachments::AttachmentKindPosition
                                ? read.Line.FreeField.at(attachments::AttachmentKindPosition)
                                : QLatin1Char(' ');
         if (kind == QLatin1Char('V') || kind == QLatin1Char('Y'))
-            database::ReadFieldBytes(fields_.DataTextString, read.Memo);
+            ReadMemo(read);
         lines.push_back(std::move(read));
     }
     return lines;
+}
+
+// The DataTextString of a line whose workbook drives it.
+void TaskRun::ReadMemo(ReadLine& read)
+{
+    dao::Recordset memo =
+        c_.Estimate.OpenRecordset(QStringLiteral("SELECT DataTextString FROM Minute WHERE rowid = ?"), {read.RowId});
+    if (!memo.EOF_())
+        database::ReadFieldBytes(memo(0), read.Memo);
 }
 
 bool TaskRun::CheckNumbering(const QString& key, bool hat, int position, int /*lineNumber*/)
@@ -907,7 +982,7 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
     if (formulas_ && c_.Formulas.HandlesFormulas && c_.Formulas.BeforeExtended)
         FormulasBeforeCosting(key, read, changed);
     double newQuantity = line.Quantity;
-    if (fields_.Level)
+    if (levelSlot_ >= 0)
         newQuantity = levels_.Next(read.Level, line.Quantity, read.Factor, derived);
     if (line.FreeDouble2IsNull) {
         line.FreeDouble2 = 0;

@@ -115,6 +115,49 @@ TEST(FormulaColumns, AFormulaReadsTheStoredValueOfALaterFormulaColumnAndASecondR
     EXPECT_EQ(Dump(db), before);
 }
 
+// Formulas see each field they name as stored, also those the costing never reads, and
+// the result of an earlier formula of the same line.
+TEST(FormulaColumns, FormulasSeeEveryFieldTheyNameAndEarlierResultsOfTheLine)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, QString>> formulas;
+        std::vector<std::pair<const char*, double>> expected; // of task 1.1 line 1
+    } cases[] = {
+        {"a text field",
+         {{36, QStringLiteral("LEN(O2)")}, {37, QStringLiteral("J2*10")}},
+         {{"FreeUSERNumField01", 3}, {"FreeUSERNumField02", 30}}},
+        {"a date and a user field",
+         {{36, QStringLiteral("P2+Q2")}, {37, QStringLiteral("J2-Q2")}},
+         {{"FreeUSERNumField01", 45007.5}, {"FreeUSERNumField02", 45000.5}}},
+        // the discount of the supply kind's group, before the costing: 3 x 20 less 10 %
+        {"a kind group's cell", {{5, QStringLiteral("T2*2")}}, {{"PricePerUnit", 20}, {"TotalSupply", 54}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dao::Database db = MakeCalcEstimate(QStringLiteral("named%1").arg(++n));
+        db.Execute(QStringLiteral("UPDATE Minute SET Description = 'Mur', ArticleDate = 45000.5, "
+                                  "FreeUSERNumField03 = 7 WHERE TaskIndex = ? AND LineNumber = 1"),
+                   {kTask11});
+        CalcContext context = MakeCalcContext(db);
+        FormulaSetup setup = FormulaLayout(c.formulas);
+        int position = 20;
+        for (const auto& [slot, column] : {std::pair{2, 15}, {22, 16}, {38, 17}}) {
+            setup.Definitions[std::size_t(slot)].PositionOfField = qint16(++position);
+            setup.FieldColumns[std::size_t(slot)] = qint16(column);
+            setup.ColumnKinds[std::size_t(column)] = qint16(slot);
+        }
+        // The group of supply kind 1 (price, currency, discount, coefficient) from column R.
+        setup.RowInColsShown = true;
+        setup.ColumnKinds[18] = 1001;
+        context.Formulas = setup;
+        RunAllTasks(context);
+        for (const auto& [field, value] : c.expected)
+            EXPECT_NEAR(Line(db, kTask11, 1, field), value, 1e-9) << field;
+    }
+}
+
 TEST(FormulaColumns, StandardColumnFormulasDriveTheCostingAndTheForcedPrice)
 {
     dao::Database db = MakeCalcEstimate(QStringLiteral("standard"));
