@@ -4,10 +4,12 @@
 #include "startup/Globals.h"
 #include "startup/TextFiles.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace transfer {
 
@@ -95,19 +97,46 @@ bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& 
 {
     const int firstLineSize =
         TransferDescriptionSize + (layout == TransferLayout::Group ? 2 * GroupHeadFieldSize + GroupHeadBaseSize : 0);
-    QStringList lines{QLatin1String(TransferFileTitle), TransferNumberText(double(records.size()))};
+    QString text;
+    const auto line = [&text](const QString& value) {
+        text += value;
+        text += QLatin1String("\r\n");
+    };
+    line(QLatin1String(TransferFileTitle));
+    line(TransferNumberText(double(records.size())));
     for (const TransferArticle& a : records) {
-        lines << TransferTextLine(a.description, firstLineSize) << TransferTextLine(a.reference)
-              << TransferTextLine(a.family) << TransferTextLine(a.userField) << TransferTextLine(a.supplier)
-              << TransferTextLine(a.unit) << TransferTextLine(a.currency) << TransferNumberText(a.supplyKind)
-              << TransferNumberText(a.workTime) << TransferNumberText(a.labourKind) << TransferNumberText(a.unitPrice)
-              << TransferNumberText(a.discount) << TransferNumberText(a.baseDate) << TransferNumberText(a.articleDate)
-              << TransferNumberText(a.quantity) << TransferNumberText(a.forcedPrice)
-              << TransferTextLine(a.sourceLabel, TransferLabelSize) << TransferTextLine(a.documentFile)
-              << TransferTextLine(a.workbookFile) << TransferTextLine(a.comment, TransferCommentSize)
-              << TransferTextLine(a.extras);
+        for (const QString& value : {TransferTextLine(a.description, firstLineSize),
+                                     TransferTextLine(a.reference),
+                                     TransferTextLine(a.family),
+                                     TransferTextLine(a.userField),
+                                     TransferTextLine(a.supplier),
+                                     TransferTextLine(a.unit),
+                                     TransferTextLine(a.currency),
+                                     TransferNumberText(a.supplyKind),
+                                     TransferNumberText(a.workTime),
+                                     TransferNumberText(a.labourKind),
+                                     TransferNumberText(a.unitPrice),
+                                     TransferNumberText(a.discount),
+                                     TransferNumberText(a.baseDate),
+                                     TransferNumberText(a.articleDate),
+                                     TransferNumberText(a.quantity),
+                                     TransferNumberText(a.forcedPrice),
+                                     TransferTextLine(a.sourceLabel, TransferLabelSize),
+                                     TransferTextLine(a.documentFile),
+                                     TransferTextLine(a.workbookFile),
+                                     TransferTextLine(a.comment, TransferCommentSize),
+                                     TransferTextLine(a.extras)})
+            line(value);
     }
-    return startup::WriteTextLines(path, lines);
+    // The file is read back at once and removed: it goes through its
+    // temporary file but is not forced to disk.
+    const QByteArray bytes = text.toUtf8();
+    const QString temp = path + QStringLiteral(".tmp");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    return std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 std::optional<std::vector<TransferArticle>> ReadTransferFile(const QString& path)
