@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,18 +55,29 @@ QString TransferNumberText(double value)
 {
     if (!std::isfinite(value))
         value = 0;
-    // Ten decimals, rounded as the C locale writes them, whatever the user's locale.
+    // Ten decimals, rounded as the C locale writes them, whatever the user's
+    // locale, without the zeros that end them; a blank before a value not
+    // below zero and after every value.
     char digits[400];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 10).ptr;
-    QString text = QString::fromLatin1(digits, end - digits);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    text.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
-    return (value >= 0 || text == QLatin1String("0") ? QStringLiteral(" ") : QString()) + text + QLatin1Char(' ');
+    char* begin = digits + 1;
+    char* end = std::to_chars(begin, digits + sizeof digits - 1, value, std::chars_format::fixed, 10).ptr;
+    while (end[-1] == '0')
+        --end;
+    if (end[-1] == '.')
+        --end;
+    if (end - begin == 2 && begin[0] == '-' && begin[1] == '0')
+        ++begin;
+    if (value >= 0 || (end - begin == 1 && *begin == '0'))
+        *--begin = ' ';
+    *end++ = ' ';
+    const char* const point = std::find(begin, end, '.');
+    if (point == end)
+        return QString::fromLatin1(begin, end - begin);
+    const QString& separator = startup::G().DecimalSeparator;
+    QString text;
+    text.reserve((end - begin) + separator.size());
+    text.append(QLatin1String(begin, point)).append(separator).append(QLatin1String(point + 1, end));
+    return text;
 }
 
 QString GroupRecordHead(double quantity, int directory, const QString& baseFile, const QString& description)
