@@ -35,6 +35,21 @@ constexpr int ArticleBoldGroupsBit = 0x100;       // FourthEnvirWord: group head
 constexpr int ArticleKeepDescriptionsBit = 0x200; // FourthEnvirWord: DoNotReplaceDescription
 constexpr qint16 ArticleInsertLineAfter = 70;     // the minute Edit item: one empty line after the current one
 
+// Runs `insert` in one transaction of `workspace`: its lines go in whole, or
+// not at all when it throws (the failure passes on).
+template <typename Insert> minute::ArticleInsertResult InOneTransaction(dao::Workspace& workspace, Insert&& insert)
+{
+    workspace.BeginTrans();
+    try {
+        const minute::ArticleInsertResult result = insert();
+        workspace.CommitTrans();
+        return result;
+    } catch (...) {
+        Quietly([&] { workspace.Rollback(); });
+        throw;
+    }
+}
+
 } // namespace
 
 void MinuteToolsPart::RouteArticleInsertionsToActiveWindow()
@@ -78,24 +93,29 @@ bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& 
     minute::KeptLineValues kept;
     try {
         int line = MinuteView().CurrentMinuteLine();
+        int replaced = 0;
         if (request.replaceCurrent) {
             // The selected lines, or the current one, give way to the articles; their values may be kept.
             MinuteView().AssignSelLines();
             const bool selected = session_.Minute.FirstSelLine > 0;
             line = selected ? session_.Minute.FirstSelLine : line;
-            const int last = selected ? session_.Minute.LastSelLine : line;
+            replaced = (selected ? session_.Minute.LastSelLine : line) - line + 1;
             const bool descriptions = (session_.Options.FourthEnvirWord & ArticleKeepDescriptionsBit) &&
                                       session_.Minute.Map.GetTheColFromField(minute::SlotDescription) > 0;
-            kept = minute::ReadKeptLineValues(session_.WPRObject, key, line, last, descriptions,
+            kept = minute::ReadKeptLineValues(session_.WPRObject, key, line, line + replaced - 1, descriptions,
                                               settings.QuantityPerUnitField);
-            MinuteView().DeleteLinesOfOpenTask(line, last - line + 1);
-            session_.Minute.MinuteInErrorCalc = true;
             if (!request.groupInserting)
                 AskKeptLineValues(kept, *records);
         }
         minute::ArticleInsertSettings insert = settings;
         insert.Kept = &kept;
-        result = minute::InsertTransferArticles(session_.WPRObject, key, line, *records, insert);
+        result = InOneTransaction(session_.MyWorkspace, [&] {
+            if (request.replaceCurrent) {
+                MinuteView().DeleteLinesOfOpenTask(line, replaced);
+                session_.Minute.MinuteInErrorCalc = true;
+            }
+            return minute::InsertTransferArticles(session_.WPRObject, key, line, *records, insert);
+        });
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }

@@ -171,18 +171,24 @@ RowLookup GroupArticleFinder::Find(const GroupRowArticle& row, TransferArticle& 
         return Continue(1050) ? RowLookup::NotFound : RowLookup::Cancelled;
     const bool stamped = HasBracketedStamp(fileName);
     fileName = NewestCopyName(base_.source, directory, fileName);
-    const QString onDisk = startup::GetFirstMatchingFile(folder + fileName);
-    const QString path = folder + (onDisk.isEmpty() ? fileName : onDisk);
-    if (path.toUpper() != base_.source.lastOpened || !base_.usable) {
-        if (!OpenBase(path, directory))
-            return Continue(1050) ? RowLookup::NotFound : RowLookup::Cancelled;
-        if (directory == SupplierDirectory && base_.source.kind != SourceKind::PriceBook && stamped) {
-            base_.discountProblem = ClassifyDiscounts();
-            if (base_.discountProblem < 0)
-                return RowLookup::RunEnds;
+    // A row naming the file the open base was found for goes to that base.
+    const QString named = folder + fileName;
+    if (named != base_.named || base_.source.lastOpened.isEmpty() || !base_.usable) {
+        base_.named.clear();
+        const QString onDisk = startup::GetFirstMatchingFile(named);
+        const QString path = folder + (onDisk.isEmpty() ? fileName : onDisk);
+        if (path.toUpper() != base_.source.lastOpened || !base_.usable) {
+            if (!OpenBase(path, directory))
+                return Continue(1050) ? RowLookup::NotFound : RowLookup::Cancelled;
+            if (directory == SupplierDirectory && base_.source.kind != SourceKind::PriceBook && stamped) {
+                base_.discountProblem = ClassifyDiscounts();
+                if (base_.discountProblem < 0)
+                    return RowLookup::RunEnds;
+            }
+            base_.byReference = stamped || base_.source.kind == SourceKind::PriceBook ||
+                                (!base_.source.discountCoded && HasMatchReferenceTable(base_.source.database));
         }
-        base_.byReference = stamped || base_.source.kind == SourceKind::PriceBook ||
-                            (!base_.source.discountCoded && HasMatchReferenceTable(base_.source.database));
+        base_.named = named;
     }
     if (base_.empty) {
         base_.source.lastOpened.clear();

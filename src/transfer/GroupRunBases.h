@@ -17,6 +17,7 @@ namespace transfer {
 // The article base a group row was last looked up in, as the finder left it.
 struct OpenArticleBase {
     VirtualSourceRun source;
+    QString named; // the folder and file name a row gave for the base open
     bool usable = false;
     bool empty = false;
     bool byReference = false; // its articles are found by reference alone

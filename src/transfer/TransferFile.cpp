@@ -4,10 +4,13 @@
 #include "startup/Globals.h"
 #include "startup/TextFiles.h"
 
+#include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace transfer {
 
@@ -52,18 +55,29 @@ QString TransferNumberText(double value)
 {
     if (!std::isfinite(value))
         value = 0;
-    // Ten decimals, rounded as the C locale writes them, whatever the user's locale.
+    // Ten decimals, rounded as the C locale writes them, whatever the user's
+    // locale, without the zeros that end them; a blank before a value not
+    // below zero and after every value.
     char digits[400];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 10).ptr;
-    QString text = QString::fromLatin1(digits, end - digits);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    text.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
-    return (value >= 0 || text == QLatin1String("0") ? QStringLiteral(" ") : QString()) + text + QLatin1Char(' ');
+    char* begin = digits + 1;
+    char* end = std::to_chars(begin, digits + sizeof digits - 1, value, std::chars_format::fixed, 10).ptr;
+    while (end[-1] == '0')
+        --end;
+    if (end[-1] == '.')
+        --end;
+    if (end - begin == 2 && begin[0] == '-' && begin[1] == '0')
+        ++begin;
+    if (value >= 0 || (end - begin == 1 && *begin == '0'))
+        *--begin = ' ';
+    *end++ = ' ';
+    const char* const point = std::find(begin, end, '.');
+    if (point == end)
+        return QString::fromLatin1(begin, end - begin);
+    const QString& separator = startup::G().DecimalSeparator;
+    QString text;
+    text.reserve((end - begin) + separator.size());
+    text.append(QLatin1String(begin, point)).append(separator).append(QLatin1String(point + 1, end));
+    return text;
 }
 
 QString GroupRecordHead(double quantity, int directory, const QString& baseFile, const QString& description)
@@ -95,19 +109,46 @@ bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& 
 {
     const int firstLineSize =
         TransferDescriptionSize + (layout == TransferLayout::Group ? 2 * GroupHeadFieldSize + GroupHeadBaseSize : 0);
-    QStringList lines{QLatin1String(TransferFileTitle), TransferNumberText(double(records.size()))};
+    QString text;
+    const auto line = [&text](const QString& value) {
+        text += value;
+        text += QLatin1String("\r\n");
+    };
+    line(QLatin1String(TransferFileTitle));
+    line(TransferNumberText(double(records.size())));
     for (const TransferArticle& a : records) {
-        lines << TransferTextLine(a.description, firstLineSize) << TransferTextLine(a.reference)
-              << TransferTextLine(a.family) << TransferTextLine(a.userField) << TransferTextLine(a.supplier)
-              << TransferTextLine(a.unit) << TransferTextLine(a.currency) << TransferNumberText(a.supplyKind)
-              << TransferNumberText(a.workTime) << TransferNumberText(a.labourKind) << TransferNumberText(a.unitPrice)
-              << TransferNumberText(a.discount) << TransferNumberText(a.baseDate) << TransferNumberText(a.articleDate)
-              << TransferNumberText(a.quantity) << TransferNumberText(a.forcedPrice)
-              << TransferTextLine(a.sourceLabel, TransferLabelSize) << TransferTextLine(a.documentFile)
-              << TransferTextLine(a.workbookFile) << TransferTextLine(a.comment, TransferCommentSize)
-              << TransferTextLine(a.extras);
+        for (const QString& value : {TransferTextLine(a.description, firstLineSize),
+                                     TransferTextLine(a.reference),
+                                     TransferTextLine(a.family),
+                                     TransferTextLine(a.userField),
+                                     TransferTextLine(a.supplier),
+                                     TransferTextLine(a.unit),
+                                     TransferTextLine(a.currency),
+                                     TransferNumberText(a.supplyKind),
+                                     TransferNumberText(a.workTime),
+                                     TransferNumberText(a.labourKind),
+                                     TransferNumberText(a.unitPrice),
+                                     TransferNumberText(a.discount),
+                                     TransferNumberText(a.baseDate),
+                                     TransferNumberText(a.articleDate),
+                                     TransferNumberText(a.quantity),
+                                     TransferNumberText(a.forcedPrice),
+                                     TransferTextLine(a.sourceLabel, TransferLabelSize),
+                                     TransferTextLine(a.documentFile),
+                                     TransferTextLine(a.workbookFile),
+                                     TransferTextLine(a.comment, TransferCommentSize),
+                                     TransferTextLine(a.extras)})
+            line(value);
     }
-    return startup::WriteTextLines(path, lines);
+    // The file is read back at once and removed: it goes through its
+    // temporary file but is not forced to disk.
+    const QByteArray bytes = text.toUtf8();
+    const QString temp = path + QStringLiteral(".tmp");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    return std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 std::optional<std::vector<TransferArticle>> ReadTransferFile(const QString& path)

@@ -150,6 +150,32 @@ TEST_F(PosteGroupInsertTest, AGroupGoesInAsAHeadingAndPricedLinesAtTheCursor)
     EXPECT_TRUE(w.NeedToSave);
 }
 
+// A line the estimate refuses halfway through the group takes the lines
+// written before it back: the minute stays as it was.
+TEST_F(PosteGroupInsertTest, AGroupFailingHalfwayLeavesNoLineOfIt)
+{
+    Poste& w = openMinute();
+    w.WPRObject.Execute(QStringLiteral("CREATE TRIGGER RefuseGaine BEFORE INSERT ON Minute WHEN NEW.Description = "
+                                       "'Gaine' BEGIN SELECT RAISE(ABORT, 'line refused'); END"));
+    transfer::GroupInsertRequest request;
+    request.basePath = G().DatabaseDirectories[2] + QStringLiteral("Groupes.GRP");
+    request.directory = 2;
+    request.marked = {{1, QStringLiteral("10"), QStringLiteral("Saignee"), {}}};
+    testsupport::Ui().expectBox(dao::Error::Make(3000, {QStringLiteral("line refused")}).Description());
+
+    const transfer::GroupInsertOutcome outcome =
+        transfer::InsertGroupsIntoMinute(request, *transfer::G().ActiveGroupTarget());
+
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    const std::vector<Line> expected = {{"L1", 0, 0}, {"L2", 0, 0}};
+    EXPECT_EQ(lines(w), expected);
+    const dao::Recordset numbers =
+        w.WPRObject.OpenRecordset(QStringLiteral("SELECT MAX(LineNumber) FROM Minute WHERE TaskIndex = ?"),
+                                  {InsertedGroupTask}, dao::dbOpenSnapshot);
+    EXPECT_EQ(numbers(0).Value().toInt(), 2);
+}
+
 // The group window's insert tool puts its current group into the open minute.
 TEST_F(PosteGroupInsertTest, TheGroupWindowsInsertToolFillsTheOpenMinute)
 {
