@@ -656,10 +656,14 @@ bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
 // unless another) by field position and takes its place; one written from
 // another file is of the Jet 3.x format. When `numbered`, the numbering of the
 // whole minutes is made in the same pass (the minute lines numbered as they
-// are copied when they can be), its failure told as the numbering step's.
-void RebuildBase(const QString& source, const QString& path, bool& failed, bool& copyMade, bool numbered)
+// are copied when they can be), its failure told as the numbering step's,
+// and `minutesCurrent` tells whether the old minute table had no field at
+// positions 32 to 41.
+void RebuildBase(const QString& source, const QString& path, bool& failed, bool& copyMade, bool numbered,
+                 bool& minutesCurrent)
 {
     const QString convert = QFileInfo(path).absolutePath() + QStringLiteral("/Convert.TMP");
+    minutesCurrent = false;
     StepFrame frame{1779, 6582};
     // RunStep reads the failure text once the body has run.
     RunStep(failed, copyMade, path, frame, [&] {
@@ -707,6 +711,8 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                 frame.failureText = 6582;
             }
             workspace.CommitTrans();
+            minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
+                             FirstDroppedMinuteField;
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
             dao::SetWorkingFile(convert, false);
@@ -726,12 +732,14 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
 
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
 {
-    RebuildBase(path, path, failed, copyMade, false);
+    bool minutesCurrent = false;
+    RebuildBase(path, path, failed, copyMade, false, minutesCurrent);
 }
 
-void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade)
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade,
+                                 bool& minutesCurrent)
 {
-    RebuildBase(source, path, failed, copyMade, true);
+    RebuildBase(source, path, failed, copyMade, true, minutesCurrent);
 }
 
 void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)

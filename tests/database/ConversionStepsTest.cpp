@@ -137,9 +137,9 @@ protected:
 };
 
 constexpr OldLayout kLayouts[] = {
-    {419, 23, false, 30, 20, false, true},  {421, 230, true, 60, 20, false, true},
-    {425, 241, true, 60, 20, false, true},  {512, 247, true, 60, 20, true, false},
-    {602, 247, false, 96, 20, true, false},
+    {419, 23, false, 30, 20, false, true}, {419, 23, true, 32, 20, false, true},
+    {421, 230, true, 60, 20, false, true}, {425, 241, true, 60, 20, false, true},
+    {512, 247, true, 60, 20, true, false}, {602, 247, false, 96, 20, true, false},
 };
 
 } // namespace
