@@ -322,8 +322,6 @@ void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade)
             const std::map<int, QString> html = ConvertedToHtml(rich);
             plainOnly = !rich.empty() && html.size() < rich.size();
             workspace.BeginTrans();
-            const dao::Statement update =
-                db.Prepare(QStringLiteral("UPDATE WordProc SET WPRDataMemo = ? WHERE WPRIndex = ?;"));
             for (std::size_t i = 0; i < tasks.size(); ++i) {
                 if ((i + 1) % 50 == 0) {
                     ShowUpgradeStatus(Text(1770) + QLatin1Char(' ') + QString::number(i + 1));
@@ -332,7 +330,8 @@ void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade)
                 const auto found = html.find(int(i));
                 const QString record = TaskTextRecord(
                     TaskTextLines(tasks[i].second, found == html.end() ? QString() : found->second, defaultFont));
-                update.Execute({StoredRecord(record), tasks[i].first});
+                db.Execute(QStringLiteral("UPDATE WordProc SET WPRDataMemo = ? WHERE WPRIndex = ?;"),
+                           {StoredRecord(record), tasks[i].first});
             }
             workspace.CommitTrans();
             db.Close();
