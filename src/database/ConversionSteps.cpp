@@ -282,7 +282,8 @@ bool KeepsNull(const QString& table, int position)
 
 // The minute lines' whole-minute numbers, written with the copied rows from
 // the temporary table of the walk's minutes (MinuteNumbers): lines 0 to
-// 10000 of a minute take its number.
+// 10000 of a minute take its number. An old number breaking the rules of the
+// field is copied as it is, for the check after the copy to refuse it.
 void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns, QStringList& values,
                        QVariantList& defaults, QString& from)
 {
@@ -294,11 +295,14 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
         columns << Quoted(number);
         defaults << fields[number].DefaultValue();
     }
-    const QString numbered = QStringLiteral("CASE WHEN n.Number IS NOT NULL AND (%1) BETWEEN 0 AND %2 THEN n.Number "
-                                            "ELSE %3 END")
+    const QString old = copied ? values[position] : QStringLiteral("?%1").arg(defaults.size());
+    const QString kept =
+        copied ? QStringLiteral(" AND NOT ") + dao::BreaksFieldRules(fields[position], old) : QString();
+    const QString numbered = QStringLiteral("CASE WHEN n.Number IS NOT NULL AND (%1) BETWEEN 0 AND %2%3 THEN n.Number "
+                                            "ELSE %4 END")
                                  .arg(valueOf("LineNumber"))
                                  .arg(LastNumberedLine)
-                                 .arg(copied ? values[position] : QStringLiteral("?%1").arg(defaults.size()));
+                                 .arg(kept, old);
     from += QStringLiteral(" LEFT JOIN temp.MinuteNumbers AS n ON n.TaskKey = (%1)").arg(valueOf("TaskIndex"));
     if (copied)
         values[position] = numbered;
@@ -306,12 +310,31 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
         values << numbered;
 }
 
+// Every task marked as a minute as the tasks are copied, which the numbering
+// of the whole minutes starts from. An old mark breaking the rules of the
+// field is copied as it is, for the check after the copy to refuse it.
+void MarkCopiedTasks(const dao::FieldCollection& fields, QStringList& written, QStringList& columns,
+                     QStringList& values)
+{
+    const dao::Field mark = fields[QStringLiteral("WPRIsAMinute")];
+    const int position = mark.OrdinalPosition();
+    if (position < values.size()) {
+        values[position] = QStringLiteral("CASE WHEN %1 THEN %2 ELSE -1 END")
+                               .arg(dao::BreaksFieldRules(mark, values[position]), values[position]);
+        return;
+    }
+    written << mark.Name();
+    columns << Quoted(mark.Name());
+    values << QStringLiteral("-1");
+}
+
 // Copies the attached old table into the new one by field position, then
 // makes its `indexes`; an empty value takes the new field's default unless it
-// must stay empty. The minute lines get their whole-minute numbers in the
-// same pass when `linesNumbered`.
+// must stay empty. When the numbering of the whole minutes follows
+// (`numbered`), the tasks are marked as minutes in the same pass, and the
+// minute lines get their whole-minute numbers when `linesNumbered`.
 void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied, const std::vector<IndexSpec>& indexes,
-                         bool linesNumbered = false)
+                         bool numbered, bool linesNumbered)
 {
     const QString table = QString::fromLatin1(copied.name);
     const qint64 count = [&] {
@@ -350,6 +373,8 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         }
     }
     QString from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
+    if (numbered && table == QLatin1String("WordProc"))
+        MarkCopiedTasks(fields, written, columns, values);
     if (linesNumbered)
         NumberCopiedLines(fields, columns, values, defaults, from);
     // The rules of the fields are checked once the rows are in: only the
@@ -619,9 +644,8 @@ std::vector<std::pair<QString, QString>> DeclaredFields(const dao::Database& db,
 
 // Whether the old minute lines can take the walk's whole-minute numbers as
 // they are copied (NumberCopiedLines): their task, line and number fields
-// hold what the new ones would (same affinity) and their old numbers keep
-// the new field's rules, which the numbering would overwrite unchecked. Then
-// makes the table of the walk's minutes the copy reads.
+// hold what the new ones would (same affinity). Then makes the table of the
+// walk's minutes the copy reads.
 bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
 {
     const QString table = QStringLiteral("Minute");
@@ -636,10 +660,6 @@ bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
             return false;
         }
         if (Affinity(old[position].second) != Affinity(current[position].second))
-            return false;
-        if (qstrcmp(name, "IndexForWholeMinute") == 0 &&
-            !dao::KeepsFieldRules(target, table, QLatin1String(name),
-                                  QStringLiteral("SELECT %1 FROM old.Minute").arg(Quoted(old[position].first))))
             return false;
     }
     // Keys compared as the minute table's task field compares them; the first of equal keys.
@@ -656,10 +676,14 @@ bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
 // unless another) by field position and takes its place; one written from
 // another file is of the Jet 3.x format. When `numbered`, the numbering of the
 // whole minutes is made in the same pass (the minute lines numbered as they
-// are copied when they can be), its failure told as the numbering step's.
-void RebuildBase(const QString& source, const QString& path, bool& failed, bool& copyMade, bool numbered)
+// are copied when they can be), its failure told as the numbering step's,
+// and `minutesCurrent` tells whether the old minute table had no field at
+// positions 32 to 41.
+void RebuildBase(const QString& source, const QString& path, bool& failed, bool& copyMade, bool numbered,
+                 bool& minutesCurrent)
 {
     const QString convert = QFileInfo(path).absolutePath() + QStringLiteral("/Convert.TMP");
+    minutesCurrent = false;
     StepFrame frame{1779, 6582};
     // RunStep reads the failure text once the body has run.
     RunStep(failed, copyMade, path, frame, [&] {
@@ -690,7 +714,7 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                     walk = WalkTasks(fresh);
                     linesNumbered = NumberLinesInCopy(fresh, walk);
                 }
-                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), minute && linesNumbered);
+                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered, minute && linesNumbered);
             }
             if (linesNumbered)
                 fresh.Execute(QStringLiteral("DROP TABLE temp.MinuteNumbers;"));
@@ -702,11 +726,12 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                 frame.failureText = 6570;
                 ShowStatus(Text(1780));
                 ShowStatus(Text(4692) + QLatin1Char(' '));
-                fresh.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1;"));
                 NumberMinutes(fresh, walk, linesNumbered);
                 frame.failureText = 6582;
             }
             workspace.CommitTrans();
+            minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
+                             FirstDroppedMinuteField;
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
             dao::SetWorkingFile(convert, false);
@@ -726,12 +751,14 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
 
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
 {
-    RebuildBase(path, path, failed, copyMade, false);
+    bool minutesCurrent = false;
+    RebuildBase(path, path, failed, copyMade, false, minutesCurrent);
 }
 
-void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade)
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade,
+                                 bool& minutesCurrent)
 {
-    RebuildBase(source, path, failed, copyMade, true);
+    RebuildBase(source, path, failed, copyMade, true, minutesCurrent);
 }
 
 void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)

@@ -16,8 +16,12 @@ void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade);
 
 // RebuildEstimateBase and ConvertMinuteHeaders in one pass, which reads the
 // estimate `source` (left as it is) and writes the file of the numbering step
-// at `path`, in the Jet 3.x format of the upgrade's working copies.
-void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade);
+// at `path`, in the Jet 3.x format of the upgrade's working copies. Tells in
+// `minutesCurrent` whether the minute table it wrote is already what
+// RestructureMinuteTableWidened would make of it (the old one had no field at
+// positions 32 to 41).
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade,
+                                 bool& minutesCurrent);
 
 // Files up to 421: the tasks without sub-tasks become minutes, every task and
 // its lines get their whole-minute number, minutes get their lines 0 and 1.

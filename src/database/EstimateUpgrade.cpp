@@ -2,6 +2,7 @@
 
 #include "database/ConversionSteps.h"
 #include "database/EstimateDatabase.h"
+#include "database/TaskTextConversion.h"
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -258,17 +260,44 @@ bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& step
     return false;
 }
 
+// The restructuring of the minute table made only when the fused rebuild (the
+// first step) did not already write the table it makes (`minutesCurrent`),
+// the program's own steps between leaving the minute table alone.
+void SkipMinuteRestructure(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps,
+                           const std::shared_ptr<bool>& minutesCurrent)
+{
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        ConversionStep& step = steps[i].second;
+        if (IsOwnStep(step, RestructureMinuteTableWidened)) {
+            step = [minutesCurrent](const QString& work, bool& failed, bool& copyMade) {
+                failed = false;
+                if (!*minutesCurrent)
+                    RestructureMinuteTableWidened(work, failed, copyMade);
+            };
+            return;
+        }
+        if (!IsOwnStep(step, RestoreEnvironSheet) && !IsOwnStep(step, RestructureTaskTable) &&
+            !IsOwnStep(step, ConvertTaskTexts))
+            return;
+    }
+}
+
 // The program's own steps made in fewer passes: the minute table restructured
 // and widened at once, and the rebuild with the numbering of the minutes,
-// which writes the working copy from the file at `path` itself. True when
-// the rebuild was fused.
+// which writes the working copy from the file at `path` itself and, when it
+// wrote the minute table of the current layout, makes its restructuring
+// needless. True when the rebuild was fused.
 bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& path)
 {
     FuseOwnSteps(steps, RestructureMinuteTable, WidenMinuteReference, RestructureMinuteTableWidened);
-    return FuseOwnSteps(steps, RebuildEstimateBase, ConvertMinuteHeaders,
-                        [path](const QString& work, bool& failed, bool& copyMade) {
-                            RebuildEstimateBaseNumbered(path, work, failed, copyMade);
-                        });
+    const auto minutesCurrent = std::make_shared<bool>(false);
+    const bool fused = FuseOwnSteps(steps, RebuildEstimateBase, ConvertMinuteHeaders,
+                                    [path, minutesCurrent](const QString& work, bool& failed, bool& copyMade) {
+                                        RebuildEstimateBaseNumbered(path, work, failed, copyMade, *minutesCurrent);
+                                    });
+    if (fused)
+        SkipMinuteRestructure(steps, minutesCurrent);
+    return fused;
 }
 
 bool AskBeforeConverting(const Branch& branch)

@@ -137,9 +137,9 @@ protected:
 };
 
 constexpr OldLayout kLayouts[] = {
-    {419, 23, false, 30, 20, false, true},  {421, 230, true, 60, 20, false, true},
-    {425, 241, true, 60, 20, false, true},  {512, 247, true, 60, 20, true, false},
-    {602, 247, false, 96, 20, true, false},
+    {419, 23, false, 30, 20, false, true}, {419, 23, true, 32, 20, false, true},
+    {421, 230, true, 60, 20, false, true}, {425, 241, true, 60, 20, false, true},
+    {512, 247, true, 60, 20, true, false}, {602, 247, false, 96, 20, true, false},
 };
 
 } // namespace
@@ -249,8 +249,9 @@ TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
         {"a word where a number goes", "Minute", "Quantity", dao::dbText, 20, "4.5", "abc", 3421},
         {"a text too long for its new field", "Minute", "Unit", dao::dbText, 40, QString(11, 'm'), "m", 3163},
         {"a number out of its range", "WordProc", "WPRPosOnScreen", dao::dbDouble, 0, 1, 1e12, 3349},
-        // The numbering overwrites it on the minutes' lines, the rebuild checks it first.
+        // The numbering overwrites these on the minutes and their lines, the rebuild checks them first.
         {"a word in the whole-minute number", "Minute", "IndexForWholeMinute", dao::dbDouble, 0, 1, "abc", 3421},
+        {"a word in the minute mark", "WordProc", "WPRIsAMinute", dao::dbText, 10, 0, "abc", 3421},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,6 +38,12 @@ QString Broken(const std::vector<FieldRule>& rules)
     return broken;
 }
 
+// How dao_rules_broken is told the rules of `field`.
+QString RulesSpec(const Field& field)
+{
+    return QStringLiteral("%1 %2 %3").arg(int(field.Type())).arg(field.Size()).arg(int(field.AllowZeroLength()));
+}
+
 } // namespace
 
 void SetFieldRulesChecked(const Database& db, bool checked)
@@ -70,8 +76,7 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
             firstRow += Broken(rules.back().second);
             continue;
         }
-        checked
-            << QStringLiteral("%1 %2 %3").arg(int(field.Type())).arg(field.Size()).arg(int(field.AllowZeroLength()));
+        checked << RulesSpec(field);
         values << QString::fromUtf8(QuoteIdentifier(field.Name()));
         if (checked.size() == kCheckedPerCall)
             flush();
@@ -96,11 +101,9 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
     }
 }
 
-bool KeepsFieldRules(const Database& db, const QString& table, const QString& field, const QString& values)
+QString BreaksFieldRules(const Field& field, const QString& value)
 {
-    const QString name = QString::fromUtf8(QuoteIdentifier(field));
-    return FirstNumber(db, QStringLiteral("WITH v(%2) AS (%1) SELECT EXISTS (SELECT 1 FROM v WHERE 0%3)")
-                               .arg(values, name, Broken(RulesOf(db.TableDefs()[table].Fields()[field])))) == 0;
+    return QStringLiteral("dao_rules_broken('%1', %2)").arg(RulesSpec(field), value);
 }
 
 } // namespace dao

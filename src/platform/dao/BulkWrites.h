@@ -31,8 +31,9 @@ void SetFieldRulesChecked(const Database& db, bool checked);
 // the first row breaking one would have thrown.
 void CheckFieldRules(const Database& db, const QString& table, const QStringList& written);
 
-// Whether every value the query `values` gives (one column, as `field` of
-// `table` would store them) keeps the rules of that field.
-bool KeepsFieldRules(const Database& db, const QString& table, const QString& field, const QString& values);
+// An SQL expression true when the value of `value` (an SQL expression giving it
+// as `field` would store it) breaks a rule of `field`: for a bulk copy that
+// writes another value in its place when it keeps them.
+QString BreaksFieldRules(const Field& field, const QString& value);
 
 } // namespace dao
