@@ -141,9 +141,8 @@ qint64 TextLength(const unsigned char* text)
     return (at - text) - continuations;
 }
 
-} // namespace
-
-int detail::BrokenFieldRule(const detail::StoredValue& value, DataType type, int size, bool allowZeroLength)
+// BrokenFieldRule, inlined into the check of every value of a bulk copy.
+inline int BrokenRule(const detail::StoredValue& value, DataType type, int size, bool allowZeroLength)
 {
     constexpr int kWrongType = 3421;
     constexpr int kTooLong = 3163;
@@ -196,8 +195,6 @@ int detail::BrokenFieldRule(const detail::StoredValue& value, DataType type, int
     return 0;
 }
 
-namespace {
-
 // Whether a stored value breaks one of the rules FieldRules gives a field of
 // `type`, `size` and `allowZeroLength`.
 bool BreaksFieldRules(sqlite3_value* value, DataType type, int size, bool allowZeroLength)
@@ -212,8 +209,17 @@ bool BreaksFieldRules(sqlite3_value* value, DataType type, int size, bool allowZ
         stored.text = sqlite3_value_text(value);
         stored.bytes = sqlite3_value_bytes(value);
     }
-    return detail::BrokenFieldRule(stored, type, size, allowZeroLength) != 0;
+    return BrokenRule(stored, type, size, allowZeroLength) != 0;
 }
+
+} // namespace
+
+int detail::BrokenFieldRule(const detail::StoredValue& value, DataType type, int size, bool allowZeroLength)
+{
+    return BrokenRule(value, type, size, allowZeroLength);
+}
+
+namespace {
 
 // The fields dao_rules_broken checks, as its first argument gives them.
 struct CheckedFields {
