@@ -3,8 +3,8 @@
 // current layout's task and minute tables (their fields, types and defaults, without
 // checks or indexes) in an empty file. Each runs five times, in turn with the other; the
 // bar takes the medians. And the read of a file of the older engine's format into a new
-// file of ours, against the reader library's own walk over the same rows. The bars print
-// as "BAR <what>: <value> <= <limit>".
+// file of ours, against the same rows walked by the reader library and written into plain
+// tables. The bars print as "BAR <what>: <value> <= <limit>".
 #include "database/DatabaseCreation.h"
 #include "database/EstimateDatabase.h"
 #include "database/EstimateUpgrade.h"
@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
@@ -24,7 +25,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -209,14 +212,131 @@ void BM_ReadOlderFormat(benchmark::State& state)
     }
 }
 
-// The floor: the library's own walk over the same tables, every column bound and
-// every picture read, nothing written.
-void BM_LibraryRowWalk(benchmark::State& state)
+// The floor's declared type of an older field: the storage class its values take.
+const char* PlainType(const MdbColumn& column)
 {
+    switch (column.col_type) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_COMPLEX: return "INTEGER";
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+    case MDB_NUMERIC: return "REAL";
+    case MDB_TEXT:
+    case MDB_MEMO:
+    case MDB_REPID: return "TEXT";
+    default: return "BLOB";
+    }
+}
+
+// A plain table of `table`'s columns in `db` and the prepared insert of one of its rows.
+sqlite3_stmt* PlainTable(sqlite3* db, const MdbTableDef& table)
+{
+    const auto quoted = [](const char* name) { return '"' + QByteArray(name).replace('"', "\"\"") + '"'; };
+    QByteArray columns;
+    QByteArray parameters;
+    for (unsigned c = 0; c < table.num_cols; ++c) {
+        const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table.columns, c));
+        columns += (c ? ", " : "") + quoted(column->name) + ' ' + PlainType(*column);
+        parameters += c ? ",?" : "?";
+    }
+    const QByteArray create = "CREATE TABLE " + quoted(table.name) + " (" + columns + ")";
+    sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+    const QByteArray insertSql = "INSERT INTO " + quoted(table.name) + " VALUES (" + parameters + ")";
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, insertSql.constData(), -1, &insert, nullptr);
+    return insert;
+}
+
+// The null flags of the fetched row, by column: read again only when some empty value
+// may be an empty text as well as a null.
+std::vector<char> RowNulls(MdbHandle* mdb, MdbTableDef* table)
+{
+    std::vector<char> nulls(table->num_cols, 1);
+    bool ambiguous = false;
+    for (unsigned c = 0; c < table->num_cols; ++c) {
+        const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, c));
+        ambiguous = ambiguous || (column->cur_value_len == 0 && column->col_type != MDB_BOOL &&
+                                  column->col_type != MDB_MEMO && column->col_type != MDB_OLE);
+    }
+    int start = 0;
+    size_t size = 0;
+    if (!ambiguous || mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0)
+        return nulls;
+    std::vector<MdbField> fields(table->num_cols);
+    const int count = mdb_crack_row(table, start & 0x1fff, size, fields.data());
+    for (int i = 0; i < count; ++i)
+        if (fields[size_t(i)].colnum >= 0 && size_t(fields[size_t(i)].colnum) < nulls.size())
+            nulls[size_t(fields[size_t(i)].colnum)] = fields[size_t(i)].is_null;
+    return nulls;
+}
+
+// Binds the fetched row's value of `column` as the row holds it: numbers, dates and amounts
+// as they are stored, texts as the library gives them, pictures whole.
+void BindValue(sqlite3_stmt* insert, int parameter, MdbHandle* mdb, MdbColumn* column, bool null)
+{
+    const unsigned char* at = mdb->pg_buf + column->cur_value_start;
+    const auto text = [&](char* value) { sqlite3_bind_text(insert, parameter, value, -1, g_free); };
+    if (column->col_type == MDB_BOOL) {
+        sqlite3_bind_int(insert, parameter, column->cur_value_len == 0 ? -1 : 0);
+        return;
+    }
+    if (column->cur_value_len == 0 && (column->col_type == MDB_MEMO || column->col_type == MDB_OLE || null)) {
+        sqlite3_bind_null(insert, parameter);
+        return;
+    }
+    switch (column->col_type) {
+    case MDB_BYTE: sqlite3_bind_int(insert, parameter, *at); break;
+    case MDB_INT: sqlite3_bind_int(insert, parameter, qFromLittleEndian<qint16>(at)); break;
+    case MDB_LONGINT:
+    case MDB_COMPLEX: sqlite3_bind_int(insert, parameter, qFromLittleEndian<qint32>(at)); break;
+    case MDB_MONEY: sqlite3_bind_double(insert, parameter, double(qFromLittleEndian<qint64>(at)) / 10000); break;
+    case MDB_FLOAT: sqlite3_bind_double(insert, parameter, qFromLittleEndian<float>(at)); break;
+    case MDB_DOUBLE:
+    case MDB_DATETIME: sqlite3_bind_double(insert, parameter, qFromLittleEndian<double>(at)); break;
+    case MDB_NUMERIC: {
+        char* value = mdb_numeric_to_string(mdb, column->cur_value_start, column->col_scale, column->col_prec);
+        sqlite3_bind_double(insert, parameter, std::strtod(value, nullptr));
+        g_free(value);
+        break;
+    }
+    case MDB_REPID: text(mdb_uuid_to_string(mdb->pg_buf, column->cur_value_start)); break;
+    case MDB_TEXT:
+    case MDB_MEMO:
+        text(mdb_col_to_string(mdb, mdb->pg_buf, column->cur_value_start, column->col_type, column->cur_value_len));
+        break;
+    case MDB_OLE: {
+        size_t size = 0;
+        void* bytes = mdb_ole_read_full(mdb, column, &size);
+        sqlite3_bind_blob64(insert, parameter, bytes, size, free); // NOLINT: the library's allocation
+        break;
+    }
+    default: sqlite3_bind_blob(insert, parameter, at, column->cur_value_len, SQLITE_TRANSIENT);
+    }
+}
+
+// The floor: the least work for the same rows. The library's walk over the same tables,
+// each value read as the row holds it (nothing formatted), written by prepared inserts
+// into plain tables of a new file (the same columns and types, without indexes or
+// checks) in one transaction; without a journal and without waits, then put on the disk
+// once, as the read writes its file.
+void BM_LibraryRowsIntoPlainTables(benchmark::State& state)
+{
+    const QString path = Folder() + QStringLiteral("nwind-plain.db");
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         MdbHandle* mdb = mdb_open(QFile::encodeName(kOlderFile).constData(), MDB_NOFLAGS);
         const GPtrArray* catalog = mdb ? mdb_read_catalog(mdb, MDB_TABLE) : nullptr;
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
         long rows = 0;
         for (unsigned i = 0; catalog && i < catalog->len; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
@@ -225,27 +345,41 @@ void BM_LibraryRowWalk(benchmark::State& state)
             MdbTableDef* table = mdb_read_table(entry);
             mdb_read_columns(table);
             mdb_read_indices(table);
-            std::vector<std::vector<char>> bound(table->num_cols, std::vector<char>(MDB_BIND_SIZE));
-            for (unsigned c = 0; c < table->num_cols; ++c)
-                mdb_bind_column(table, int(c) + 1, bound[c].data(), nullptr);
+            std::vector<std::vector<char>> pictures(table->num_cols);
+            for (unsigned c = 0; c < table->num_cols; ++c) {
+                auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+                if (column->col_type != MDB_OLE)
+                    continue;
+                pictures[c].resize(size_t(mdb->fmt->pg_size) + MDB_MEMO_OVERHEAD);
+                mdb_bind_column(table, int(c) + 1, pictures[c].data(), nullptr);
+            }
+            sqlite3_stmt* insert = PlainTable(db, *table);
             mdb_rewind_table(table);
             while (mdb_fetch_row(table)) {
                 ++rows;
-                for (unsigned c = 0; c < table->num_cols; ++c) {
-                    auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
-                    if (column->col_type == MDB_OLE && column->cur_value_len > 0)
-                        free(mdb_ole_read_full(mdb, column, nullptr)); // NOLINT: the library's allocation
-                }
+                const std::vector<char> nulls = RowNulls(mdb, table);
+                for (unsigned c = 0; c < table->num_cols; ++c)
+                    BindValue(insert, int(c) + 1, mdb, static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c)),
+                              nulls[c]);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
             }
+            sqlite3_finalize(insert);
             mdb_free_tabledef(table);
         }
         if (mdb)
             mdb_close(mdb);
+        char* error = nullptr;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, &error);
+        sqlite3_close(db);
+        QFile file(path);
+        const bool synced = file.open(QIODevice::ReadWrite) && ::fdatasync(file.handle()) == 0;
         const double elapsed = Elapsed(start);
         state.SetIterationTime(elapsed);
-        if (rows == 0)
-            state.SkipWithError("no rows read");
-        seconds["walk"].push_back(elapsed);
+        if (rows == 0 || error || !synced)
+            state.SkipWithError("the rows were not written");
+        sqlite3_free(error);
+        seconds["plain"].push_back(elapsed);
     }
 }
 
@@ -273,7 +407,8 @@ int main(int argc, char** argv)
     };
     addInTurn("BM_ConvertOldestEstimate", BM_ConvertOldestEstimate, "BM_CurrentTablesCopy", BM_CurrentTablesCopy,
               kRounds);
-    addInTurn("BM_ReadOlderFormat", BM_ReadOlderFormat, "BM_LibraryRowWalk", BM_LibraryRowWalk, kOlderFormatRuns);
+    addInTurn("BM_ReadOlderFormat", BM_ReadOlderFormat, "BM_LibraryRowsIntoPlainTables", BM_LibraryRowsIntoPlainTables,
+              kOlderFormatRuns);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!seconds["convert"].empty() && !seconds["floor"].empty()) {
@@ -284,12 +419,12 @@ int main(int argc, char** argv)
                     kTasks, kLines, convert, floor, seconds["convert"].size(), seconds["floor"].size());
         std::printf("BAR conversion/current tables copy (medians): %.2f <= %.1f\n", convert / floor, kBarRatio);
     }
-    if (!seconds["older"].empty() && !seconds["walk"].empty()) {
+    if (!seconds["older"].empty() && !seconds["plain"].empty()) {
         const double read = benchsupport::Median(seconds["older"]);
-        const double walk = benchsupport::Median(seconds["walk"]);
-        std::printf("Read of nwind.mdb into a new file: %.4f s; the library's raw row walk: %.4f s (medians of %zu)\n",
-                    read, walk, seconds["older"].size());
-        std::printf("BAR older-format read / the library's raw row walk (medians): %.2f <= %.1f\n", read / walk,
+        const double plain = benchsupport::Median(seconds["plain"]);
+        std::printf("Read of nwind.mdb into a new file: %.4f s; its rows into plain tables: %.4f s (medians of %zu)\n",
+                    read, plain, seconds["older"].size());
+        std::printf("BAR older-format read / the same rows into plain tables (medians): %.2f <= %.1f\n", read / plain,
                     kOlderFormatBarRatio);
     }
     return 0;

@@ -3,10 +3,12 @@
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/Connection.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/SqlFunctions.h"
 #include "platform/dao/Values.h"
 #include "platform/shell/Folders.h"
 
 #include <mdbtools.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -99,10 +102,12 @@ Handle OpenOlderFile(const QString& source)
     return handle;
 }
 
-// A field of the older file and its type in ours.
+// A field of the older file, its type and the properties its rules take in ours.
 struct Column {
     MdbColumn* column = nullptr;
     DataType type = dbText;
+    int size = 0;
+    bool allowZeroLength = false;
     std::vector<char> pictureBuffer; // the reader's chunks of a picture field
 };
 
@@ -179,6 +184,8 @@ std::vector<Column> ReadColumns(MdbHandle& mdb, MdbTableDef& table)
         Column c;
         c.column = static_cast<MdbColumn*>(g_ptr_array_index(table.columns, i));
         c.type = TypeOf(*c.column);
+        c.size = c.type == dbText ? TextSize(mdb, *c.column) : 0;
+        c.allowZeroLength = (c.type == dbText || c.type == dbMemo) && PropertyIsYes(*c.column, "AllowZeroLength");
         if (c.column->col_type == MDB_OLE) {
             // The reader copies each piece of the value there: a page at most.
             c.pictureBuffer.resize(size_t(mdb.fmt->pg_size) + MDB_MEMO_OVERHEAD);
@@ -189,15 +196,14 @@ std::vector<Column> ReadColumns(MdbHandle& mdb, MdbTableDef& table)
     return columns;
 }
 
-TableDef DefinitionOf(const Database& db, MdbHandle& mdb, const QString& name, const std::vector<Column>& columns)
+TableDef DefinitionOf(const Database& db, const QString& name, const std::vector<Column>& columns)
 {
     TableDef table = db.CreateTableDef(name);
     for (const Column& c : columns) {
-        Field field = table.CreateField(QString::fromUtf8(c.column->name), c.type,
-                                        c.type == dbText ? TextSize(mdb, *c.column) : 0);
+        Field field = table.CreateField(QString::fromUtf8(c.column->name), c.type, c.size);
         field.setRequired(PropertyIsYes(*c.column, "Required"));
         if (c.type == dbText || c.type == dbMemo)
-            field.setAllowZeroLength(PropertyIsYes(*c.column, "AllowZeroLength"));
+            field.setAllowZeroLength(c.allowZeroLength);
         if (const QVariant value = DefaultOf(*c.column, c.type); value.isValid())
             field.setDefaultValue(value);
         table.Fields().Append(field);
@@ -333,6 +339,32 @@ QVariant ValueOf(MdbHandle& mdb, MdbColumn& column, bool null, HeldTexts& texts)
     }
 }
 
+// A value read as SQLite stores it once bound (a NaN as a null), for the rules of its field.
+detail::StoredValue AsStored(const QVariant& value)
+{
+    detail::StoredValue stored;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType: stored.storage = SQLITE_NULL; break;
+    case QMetaType::Int:
+        stored.storage = SQLITE_INTEGER;
+        stored.integer = value.toInt();
+        break;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        stored.real = value.toDouble();
+        stored.storage = std::isnan(stored.real) ? SQLITE_NULL : SQLITE_FLOAT;
+        break;
+    case QMetaType::QByteArray: stored.storage = SQLITE_BLOB; break;
+    default: { // the library's texts
+        const char* text = value.value<detail::Utf8Text>().text;
+        stored.storage = SQLITE_TEXT;
+        stored.text = reinterpret_cast<const unsigned char*>(text);
+        stored.bytes = qint64(std::strlen(text));
+    }
+    }
+    return stored;
+}
+
 // True when an empty value of the column may be an empty text rather than a
 // null: only the row's null flags tell them apart.
 bool EmptyIsAmbiguous(const MdbColumn& column)
@@ -366,16 +398,13 @@ void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vecto
     values.reserve(kBatchRows * width);
     HeldTexts texts;
     unsigned read = 0;
-    // The rules of the fields are checked once the rows are in, and before any
-    // other failure of the writes: the first row breaking one fails as its
-    // write would have.
-    QStringList names;
-    for (const Column& c : columns)
-        names << QString::fromUtf8(c.column->name);
-    const auto checkRules = [&] {
-        SetFieldRulesChecked(db, true);
-        CheckFieldRules(db, name, names);
+    const auto writeOneByOne = [&](qsizetype rows) {
+        for (qsizetype row = 0; row < rows * width; row += width)
+            db.Execute(rowSql, values.mid(row, width));
     };
+    // The rules of the fields are checked on the values as they are read (the
+    // write's own checks are costlier): the first row breaking one fails as its
+    // write would, once the rows before it are in.
     SetFieldRulesChecked(db, false);
     try {
         mdb_rewind_table(&table);
@@ -386,11 +415,18 @@ void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vecto
                     nulls = NullFlags(mdb, table);
                     break;
                 }
+            const qsizetype rowStart = values.size();
             for (size_t i = 0; i < columns.size(); ++i) {
                 MdbColumn& column = *columns[i].column;
                 const bool null =
                     column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
                 values << ValueOf(mdb, column, null, texts);
+                const Column& c = columns[i];
+                if (const int broken =
+                        detail::BrokenFieldRule(AsStored(values.back()), c.type, c.size, c.allowZeroLength)) {
+                    writeOneByOne(rowStart / width);
+                    Fail(broken, {QString::fromUtf8(column.name)});
+                }
             }
             if (++read % kBatchRows == 0) {
                 db.Execute(batchSql, values);
@@ -398,14 +434,13 @@ void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vecto
                 texts.clear();
             }
         }
-        for (qsizetype row = 0; row < values.size(); row += width)
-            db.Execute(rowSql, values.mid(row, width));
+        writeOneByOne(values.size() / width);
         texts.clear();
     } catch (...) {
-        checkRules();
+        SetFieldRulesChecked(db, true);
         throw;
     }
-    checkRules();
+    SetFieldRulesChecked(db, true);
     // Pages that do not read end the walk early or are passed over.
     if (read != table.num_rows)
         Fail(3049, {name});
@@ -419,7 +454,7 @@ void CopyTable(const Database& db, MdbHandle& mdb, MdbCatalogEntry& entry)
     mdb_read_indices(table.get());
     const QString name = QString::fromUtf8(entry.object_name);
     std::vector<Column> columns = ReadColumns(mdb, *table);
-    const TableDef definition = DefinitionOf(db, mdb, name, columns);
+    const TableDef definition = DefinitionOf(db, name, columns);
     AppendIndexes(definition, *table);
     db.TableDefs().Append(definition);
     CopyRows(db, mdb, *table, columns, name);

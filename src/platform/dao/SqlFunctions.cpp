@@ -141,60 +141,85 @@ qint64 TextLength(const unsigned char* text)
     return (at - text) - continuations;
 }
 
-// Whether a stored value breaks one of the rules FieldRules gives a field of
-// `type`, `size` and `allowZeroLength`, as those rules' SQL decides it.
-bool BreaksFieldRules(sqlite3_value* value, DataType type, int size, bool allowZeroLength)
+// BrokenFieldRule, inlined into the check of every value of a bulk copy.
+inline int BrokenRule(const detail::StoredValue& value, DataType type, int size, bool allowZeroLength)
 {
-    const int stored = sqlite3_value_type(value);
-    if (stored == SQLITE_NULL)
-        return false;
+    constexpr int kWrongType = 3421;
+    constexpr int kTooLong = 3163;
+    constexpr int kEmpty = 3315;
+    constexpr int kOutOfRange = 3349;
+    if (value.storage == SQLITE_NULL)
+        return 0;
     switch (type) {
     case dbText:
     case dbMemo: {
-        if (stored != SQLITE_TEXT)
-            return true;
+        if (value.storage != SQLITE_TEXT)
+            return kWrongType;
         const bool sized = type == dbText;
-        if (!sized && allowZeroLength)
-            return false;
-        const auto* text = sqlite3_value_text(value);
         // A text no longer in bytes than its size holds no more characters.
-        if (allowZeroLength && sqlite3_value_bytes(value) <= size)
-            return false;
-        const qint64 length = TextLength(text);
-        return (sized && length > size) || (!allowZeroLength && length == 0);
+        if (allowZeroLength && (!sized || value.bytes <= size))
+            return 0;
+        const qint64 length = TextLength(value.text);
+        return sized && length > size ? kTooLong : !allowZeroLength && length == 0 ? kEmpty : 0;
     }
-    case dbLongBinary: return stored != SQLITE_BLOB;
+    case dbLongBinary: return value.storage != SQLITE_BLOB ? kWrongType : 0;
     case dbBoolean:
     case dbByte:
     case dbInteger:
     case dbLong: {
-        if (stored != SQLITE_INTEGER)
-            return true;
-        const qint64 number = sqlite3_value_int64(value);
+        if (value.storage != SQLITE_INTEGER)
+            return kWrongType;
+        const qint64 number = value.integer;
         switch (type) {
-        case dbBoolean: return number != 0 && number != -1;
-        case dbByte: return number < 0 || number > 255;
-        case dbInteger: return number < -32768 || number > 32767;
-        default: return number < -2147483648LL || number > 2147483647LL;
+        case dbBoolean: return number != 0 && number != -1 ? kWrongType : 0;
+        case dbByte: return number < 0 || number > 255 ? kOutOfRange : 0;
+        case dbInteger: return number < -32768 || number > 32767 ? kOutOfRange : 0;
+        default: return number < -2147483648LL || number > 2147483647LL ? kOutOfRange : 0;
         }
     }
     case dbSingle:
     case dbDouble:
     case dbDate:
     case dbCurrency: {
-        if (stored != SQLITE_FLOAT)
-            return true;
-        const double number = sqlite3_value_double(value);
+        if (value.storage != SQLITE_FLOAT)
+            return kWrongType;
+        const double number = value.real;
         switch (type) {
-        case dbSingle: return !(std::fabs(number) <= 3.4028234663852886e38);
-        case dbDate: return !(number >= -657434.0 && number <= 2958466.0);
-        case dbCurrency: return !(std::fabs(number) <= 922337203685477.5807);
-        default: return false;
+        case dbSingle: return !(std::fabs(number) <= 3.4028234663852886e38) ? kOutOfRange : 0;
+        case dbDate: return !(number >= -657434.0 && number <= 2958466.0) ? kOutOfRange : 0;
+        case dbCurrency: return !(std::fabs(number) <= 922337203685477.5807) ? kOutOfRange : 0;
+        default: return 0;
         }
     }
     }
-    return false;
+    return 0;
 }
+
+// Whether a stored value breaks one of the rules FieldRules gives a field of
+// `type`, `size` and `allowZeroLength`.
+bool BreaksFieldRules(sqlite3_value* value, DataType type, int size, bool allowZeroLength)
+{
+    detail::StoredValue stored;
+    stored.storage = sqlite3_value_type(value);
+    if (stored.storage == SQLITE_INTEGER)
+        stored.integer = sqlite3_value_int64(value);
+    else if (stored.storage == SQLITE_FLOAT)
+        stored.real = sqlite3_value_double(value);
+    else if (stored.storage == SQLITE_TEXT && (type == dbText || !allowZeroLength)) {
+        stored.text = sqlite3_value_text(value);
+        stored.bytes = sqlite3_value_bytes(value);
+    }
+    return BrokenRule(stored, type, size, allowZeroLength) != 0;
+}
+
+} // namespace
+
+int detail::BrokenFieldRule(const detail::StoredValue& value, DataType type, int size, bool allowZeroLength)
+{
+    return BrokenRule(value, type, size, allowZeroLength);
+}
+
+namespace {
 
 // The fields dao_rules_broken checks, as its first argument gives them.
 struct CheckedFields {

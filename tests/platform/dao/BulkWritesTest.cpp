@@ -2,8 +2,10 @@
 #include "DaoTestSupport.h"
 
 #include "platform/dao/BulkWrites.h"
+#include "platform/dao/SqlFunctions.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace daotest;
 
@@ -21,6 +23,34 @@ int WriteError(const dao::Database& db, const QString& literal, bool checkedAfte
     if (!checkedAfter || written != 0)
         return written;
     return Number([&] { dao::CheckFieldRules(db, "T", {"F"}); });
+}
+
+// The error BrokenFieldRule gives the value `literal` stored in field F of table T
+// without its rules; the write's own error when there is one.
+int BrokenRuleError(const dao::Database& db, const QString& literal, dao::DataType type, int size, bool allowZeroLength)
+{
+    db.Execute("DELETE FROM T");
+    dao::SetFieldRulesChecked(db, false);
+    const int written = Number([&] { db.Execute("INSERT INTO T (F) VALUES (" + literal + ")"); });
+    dao::SetFieldRulesChecked(db, true);
+    if (written != 0)
+        return written;
+    dao::RowReader row = db.ReadRows("SELECT typeof(F), CASE WHEN typeof(F) = 'integer' THEN F END, "
+                                     "CASE WHEN typeof(F) = 'real' THEN F END, F FROM T");
+    EXPECT_TRUE(row.Next());
+    const QString storage = row.Text(0);
+    const QByteArray text = row.Utf8(3).toByteArray();
+    dao::detail::StoredValue stored;
+    stored.storage = storage == "integer" ? SQLITE_INTEGER
+                     : storage == "real"  ? SQLITE_FLOAT
+                     : storage == "text"  ? SQLITE_TEXT
+                     : storage == "blob"  ? SQLITE_BLOB
+                                          : SQLITE_NULL;
+    stored.integer = row.Value(1).toLongLong();
+    stored.real = row.Value(2).toDouble();
+    stored.text = reinterpret_cast<const unsigned char*>(text.constData());
+    stored.bytes = text.size();
+    return dao::detail::BrokenFieldRule(stored, type, size, allowZeroLength);
 }
 
 } // namespace
@@ -84,6 +114,7 @@ TEST(BulkWrites, TheCheckAfterACopyRefusesWhatEachWriteWould)
         MakeTable(db, "T", {{"F", c.type, c.size, QVariant(), c.allowZeroLength}});
         EXPECT_EQ(WriteError(db, c.literal, false), c.error);
         EXPECT_EQ(WriteError(db, c.literal, true), c.error);
+        EXPECT_EQ(BrokenRuleError(db, c.literal, c.type, c.size, c.allowZeroLength), c.error);
         db.TableDefs().Delete("T");
     }
     db.Close();
