@@ -130,6 +130,7 @@ void Workbook::linkFormula(FormulaCell* f)
         volatiles_.push_back(f);
     if (f->code->usesNames)
         nameUsers_.insert(f);
+    f->ownEditsLeave = OwnEditsLeave(*f);
 }
 
 void Workbook::unlinkFormula(FormulaCell* f)
@@ -146,6 +147,7 @@ void Workbook::unlinkFormula(FormulaCell* f)
     });
     volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
     nameUsers_.erase(f);
+    f->ownEditsLeave = false;
 }
 
 void Workbook::formulaAdded(FormulaCell* f)
