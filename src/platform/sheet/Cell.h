@@ -79,9 +79,6 @@ struct FormulaCell {
     bool inProgress : 1 = false;
     bool calculated : 1 = false; // by the full pass of `visit`
     bool keepsSums : 1 = false;  // a SUM of one long range whose numbers its workbook keeps
-    // Linked reading cells of other sheets only, as a row or column edit of its own sheet leaves
-    // them (no whole lines, spans or positions): set by the dependency index with its links.
-    bool ownEditsLeave : 1 = false;
     // Columns and rows the relative references of its text are still to move by: a row or
     // column edit that moves the formula and every cell it reads alike leaves its text as
     // written until it is read (text() moves them).

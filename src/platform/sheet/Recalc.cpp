@@ -130,7 +130,6 @@ void Workbook::linkFormula(FormulaCell* f)
         volatiles_.push_back(f);
     if (f->code->usesNames)
         nameUsers_.insert(f);
-    f->ownEditsLeave = OwnEditsLeave(*f);
 }
 
 void Workbook::unlinkFormula(FormulaCell* f)
@@ -147,7 +146,6 @@ void Workbook::unlinkFormula(FormulaCell* f)
     });
     volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
     nameUsers_.erase(f);
-    f->ownEditsLeave = false;
 }
 
 void Workbook::formulaAdded(FormulaCell* f)

@@ -34,11 +34,10 @@ class SheetEditor {
             if (c.formula)
                 Prefetch(c.formula.get());
     }
-    // `left`: the formulas a shift leaves as they are by their flag alone, their codes not read
-    static void PrefetchCodes(const std::vector<Cell>& cells, bool left)
+    static void PrefetchCodes(const std::vector<Cell>& cells)
     {
         for (const Cell& c : cells)
-            if (c.formula && !(left && c.formula->ownEditsLeave))
+            if (c.formula)
                 Prefetch(c.formula->code.get());
     }
 
@@ -401,19 +400,11 @@ public:
 
     // Whether a shift leaves the formula as it is, told from its code alone: it reads other sheets
     // only, no whole lines, names or spans, and its value does not hang on where it sits. Collecting
-    // it would add it nowhere. `linked`: the formulas' links are up to date, and with them their
-    // flag telling that an edit of their own sheet leaves them (their code is then not read).
-    static bool Untouched(const Shift& s, const Sheet* target, const Sheet* host, const FormulaCell& f, bool linked)
+    // it would add it nowhere.
+    static bool Untouched(const Shift& s, const Sheet* target, const Sheet* host, const FormulaCell& f)
     {
-        if (Deletes(s, target, f))
-            return false;
-        if (linked && host == target && f.ownEditsLeave)
-            return true;
-        return LeftByCode(s, target, host, *f.code);
-    }
-    static bool LeftByCode(const Shift& s, const Sheet* target, const Sheet* host, const CompiledFormula& code)
-    {
-        return !code.refs.empty() && !code.isPositional && !MayReadSpans(code) &&
+        const CompiledFormula& code = *f.code;
+        return !code.refs.empty() && !code.isPositional && !MayReadSpans(code) && !Deletes(s, target, f) &&
                ReadsOtherSheetsOnly(s, target, host, code);
     }
 
@@ -422,7 +413,6 @@ public:
                            const Shift* shift = nullptr)
     {
         Rewrite out;
-        const bool linked = wb.bulk_ == 0;
         const auto collect = [&](Sheet* host, Cell& cell) {
             const Counts before = CountsOf(out);
             CollectFormula(wb, target, edit, shift, host, cell, out);
@@ -437,12 +427,12 @@ public:
                 if (row + kFormulaRowsAhead < s->rows_.size())
                     PrefetchFormulas(s->rows_[row + kFormulaRowsAhead]);
                 if (row + kCodeRowsAhead < s->rows_.size())
-                    PrefetchCodes(s->rows_[row + kCodeRowsAhead], shift && linked && s == target);
+                    PrefetchCodes(s->rows_[row + kCodeRowsAhead]);
                 // the row's cells stay where they are: held here, not read again after each formula
                 Cell* const cells = s->rows_[row].data();
                 const size_t count = s->rows_[row].size();
                 for (size_t i = 0; i < count; ++i) {
-                    if (cells[i].formula && !(shift && Untouched(*shift, target, s, *cells[i].formula, linked)))
+                    if (cells[i].formula && !(shift && Untouched(*shift, target, s, *cells[i].formula)))
                         collect(s, cells[i]);
                 }
             }
@@ -837,17 +827,6 @@ public:
         sheet.changed(r);
     }
 };
-
-bool Workbook::OwnEditsLeave(const FormulaCell& f)
-{
-    SheetEditor::Shift s;
-    for (const bool alongRows : {true, false}) {
-        s.alongRows = alongRows;
-        if (!SheetEditor::LeftByCode(s, f.sheet, f.sheet, *f.code))
-            return false;
-    }
-    return true;
-}
 
 void Sheet::insertRows(int row, int count)
 {

@@ -185,8 +185,6 @@ private:
     void forEachNamePrecedent(const CompiledFormula& code, const FormulaCell& f, Sheet* host, int depth, F& fn) const;
     // The formula's links in the dependency indexes: added, or taken out.
     void linkFormula(FormulaCell* f);
-    // Whether no row or column edit of the formula's own sheet changes its references (with the structure edits).
-    static bool OwnEditsLeave(const FormulaCell& f);
     void unlinkFormula(FormulaCell* f);
     void evaluate(FormulaCell* f, Cell* cell = nullptr); // cell: the formula's, when known
     // A formula of a full pass that reads one cell whose value is final (nullptr: an empty cell).
