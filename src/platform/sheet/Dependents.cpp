@@ -151,10 +151,17 @@ void RangeDependents::clear()
     blocks_.clear();
     filed_.fill(0);
     tall_.clear();
+    columns_.clear();
 }
 
 void RangeDependents::add(std::uint32_t sheetUid, const Range& range, FormulaCell* formula)
 {
+    auto sheet =
+        std::find_if(columns_.begin(), columns_.end(), [&](const SheetColumns& s) { return s.sheetUid == sheetUid; });
+    if (sheet == columns_.end())
+        sheet = columns_.insert(columns_.end(), {sheetUid, {}});
+    for (int col = std::max(range.col1, 0); col <= std::min(range.col2, MaxCols); ++col)
+        sheet->cols.set(size_t(col));
     const Entry e{sheetUid, range, formula};
     const int level = LevelOf(range);
     if (level == kLevels) {

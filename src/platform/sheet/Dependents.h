@@ -5,6 +5,7 @@
 #include "platform/sheet/References.h"
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -172,6 +173,8 @@ public:
     // fn(formula) for each range containing the cell.
     template <class F> void forEachContaining(std::uint32_t sheetUid, int row, int col, F&& fn) const
     {
+        if (!mayCover(sheetUid, col))
+            return;
         for (int level = 0; level < kLevels; ++level) {
             if (filed_[size_t(level)] == 0)
                 continue;
@@ -212,9 +215,24 @@ private:
         return level;
     }
 
+    // The columns of each sheet that ranges were filed over since the index was cleared: a cell
+    // of another column is in none of its ranges, and its blocks are not looked up.
+    struct SheetColumns {
+        std::uint32_t sheetUid;
+        std::bitset<MaxCols + 1> cols;
+    };
+    bool mayCover(std::uint32_t sheetUid, int col) const
+    {
+        for (const SheetColumns& s : columns_)
+            if (s.sheetUid == sheetUid)
+                return col >= 0 && col <= MaxCols && s.cols.test(size_t(col));
+        return false;
+    }
+
     std::unordered_map<std::uint64_t, std::vector<Entry>> blocks_;
     std::array<size_t, kLevels> filed_{}; // blocks of each level holding ranges
     std::vector<Entry> tall_;
+    std::vector<SheetColumns> columns_;
 };
 
 } // namespace sheet

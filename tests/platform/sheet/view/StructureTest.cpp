@@ -869,6 +869,57 @@ void LongSumFollowsEveryKindOfChange(int last)
     same("a sum written anew");
 }
 
+// Ranges over several columns, of their own sheet and read from another, reach the formulas over
+// a changed cell in each of their columns and in no other, also once columns inserted and deleted
+// and cells pushed right moved them, and once a column's only range is gone.
+TEST(StructureEditsTest, ChangedCellsReachRangesInEachOfTheirColumns)
+{
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    Sheet& other = w.insertSheet(2);
+    for (int r = 1; r <= 40; ++r)
+        for (int c = 1; c <= 9; ++c)
+            t.setNumber(r, c, r * 10 + c);
+    t.setFormula(1, 14, QStringLiteral("SUM(B1:D30)"));
+    t.setFormula(2, 14, QStringLiteral("SUM(F5:F40)"));
+    other.setFormula(1, 1, QStringLiteral("SUM(Sheet1!C2:H20)"));
+    other.setFormula(2, 1, QStringLiteral("SUM(Sheet1!A1:A20)+Sheet1!G3"));
+    struct Edit {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Edit edits[] = {
+        {"none", [] {}},
+        {"columns inserted inside the ranges", [&] { t.insertCols(3, 2); }},
+        {"the first column deleted", [&] { t.deleteCols(1, 1); }},
+        {"cells of the top rows pushed right",
+         [&] {
+             t.insertCells({1, 1, 12, 2}, Shift::Columns);
+         }},
+        {"a sum replaced by a number", [&] { t.setNumber(2, 14, 0); }},
+    };
+    double bump = 1000;
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.run();
+        for (int col = 1; col <= 13; ++col)
+            for (const int row : {1, 2, 5, 12, 20, 30, 40}) {
+                SCOPED_TRACE(CellName(row, col).toStdString());
+                t.setNumber(row, col, ++bump);
+                Workbook fresh;
+                fresh.copyFrom(w);
+                fresh.recalcAll();
+                for (int n = 1; n <= 2; ++n)
+                    w.sheet(n).visitCells(Range::wholeSheet(), [&](int r, const Cell& cell) {
+                        if (cell.formula) {
+                            EXPECT_TRUE(SameValue(cell.value, fresh.sheet(n).value(r, cell.col)))
+                                << n << '!' << CellName(r, cell.col).toStdString();
+                        }
+                    });
+            }
+    }
+}
+
 TEST_F(StructureTest, LongSumsFollowEveryKindOfChangeToTheBit)
 {
     // a range past the filled rows, and one as long as a large chapter of an estimate
