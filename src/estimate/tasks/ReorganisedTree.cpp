@@ -348,19 +348,18 @@ void WritePlanned(const dao::Database& db, const std::vector<PlannedWrite>& plan
         }
         writes.Run(db, sql, values);
     }
-    // Line 0 takes a header where its description or its mark differs, the mark of its
-    // former description.
-    const QString mark = LineZeroMark();
-    const QString headed = QStringLiteral("(Minute.LineNumber = 0 AND w.Header IS NOT NULL AND "
-                                          "(Minute.Description IS NOT w.Header COLLATE BINARY OR "
-                                          "Minute.Familly IS NOT %1 COLLATE BINARY))")
-                               .arg(mark);
-    const QString lines =
+    // A line 0 given a header takes its key and, where its description or its mark differs,
+    // the header with the mark of its former description; the other lines then take their
+    // keys (none of this wave's new keys is one it leaves).
+    const QString stale = QStringLiteral("(Description IS NOT w.Header COLLATE BINARY OR Familly IS NOT %1 "
+                                         "COLLATE BINARY)")
+                              .arg(LineZeroMark());
+    const QString headers =
         QStringLiteral("UPDATE Minute SET TaskIndex = w.ToKey, Familly = CASE WHEN %1 THEN %2 ELSE Familly END, "
                        "Description = CASE WHEN %1 THEN w.Header ELSE Description END FROM temp.PlannedWrite w "
-                       "WHERE w.Wave = ? AND w.Lines = 1 AND Minute.TaskIndex = w.FromKey "
-                       "AND (w.FromKey IS NOT w.ToKey COLLATE BINARY OR %1)")
-            .arg(headed, mark);
+                       "WHERE w.Wave = ? AND w.Lines = 1 AND w.Header IS NOT NULL AND Minute.TaskIndex = w.FromKey "
+                       "AND Minute.LineNumber = 0 AND (w.FromKey IS NOT w.ToKey COLLATE BINARY OR %1)")
+            .arg(stale, LineZeroMark());
     for (int wave = 0; wave < waves; ++wave) {
         // A row already as written is left.
         writes.Run(
@@ -376,7 +375,12 @@ void WritePlanned(const dao::Database& db, const std::vector<PlannedWrite>& plan
                            "OR WordProc.WPRLabel IS NOT coalesce(w.Label, WordProc.WPRLabel) COLLATE BINARY "
                            "OR WordProc.WPRBordText01 IS NOT coalesce(w.Link, WordProc.WPRBordText01) COLLATE BINARY)"),
             {wave});
-        writes.Run(db, lines, {wave});
+        writes.Run(db, headers, {wave});
+        writes.Run(db,
+                   QStringLiteral("UPDATE Minute SET TaskIndex = w.ToKey FROM temp.PlannedWrite w "
+                                  "WHERE w.Wave = ? AND w.Lines = 1 AND Minute.TaskIndex = w.FromKey "
+                                  "AND w.FromKey IS NOT w.ToKey COLLATE BINARY"),
+                   {wave});
     }
     writes.Run(db, QStringLiteral("DROP TABLE temp.PlannedWrite"));
 }
