@@ -4,7 +4,8 @@
 // (500 tasks) marked for deletion, the view left. Each leaving is timed from the
 // view switch to the window rebuilt; a plain reindex of the same estimate is the
 // floor. Five rounds, each on a fresh copy of the estimate, the floor taken in turn
-// just before the move; the bars take the medians. After each apply, the tree and the
+// just before the move; the bars take the medians, the ratio that of each round's move
+// over its own floor, so that a slow spell weighs on both. After each apply, the tree and the
 // bordereau must equal those a rebuild from the records gives. The bars print as
 // "BAR <what>: <value> <= <limit>".
 #include "database/Globals.h"
@@ -188,11 +189,15 @@ int main(int argc, char** argv)
     using benchsupport::Median;
     const double move = Median(figures.moveSeconds);
     const double reindex = Median(figures.reindexSeconds);
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round)
+        ratios.push_back(figures.moveSeconds[size_t(round)] / figures.reindexSeconds[size_t(round)]);
     std::printf("Plain reindex of %d tasks: %.2f s (median)\n", kTasks, reindex);
     std::printf("BAR leaving view T after moving a lot of %d tasks (s, median): %.2f <= 2\n", figures.movedTasks, move);
     std::printf("BAR leaving view T after marking %d tasks (s, median): %.2f <= 2\n", figures.deletedTasks,
                 Median(figures.deleteSeconds));
-    std::printf("BAR leaving view T after the move / plain reindex (medians): %.2f <= 3\n", move / reindex);
+    std::printf("BAR leaving view T after the move / plain reindex (median of the rounds): %.2f <= 3\n",
+                Median(ratios));
     std::printf("BAR tree and bordereau after every apply equal to a rebuild (1 yes): %d >= 1\n",
                 int(figures.everyApplyMatchesRebuild));
     return 0;

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -493,7 +494,14 @@ int ReorganisePart::RetourNormal(bool& applied)
     int newPosition = 0;
     for (int i = currentIndex; i > 0 && newPosition == 0; --i)
         newPosition = newPositions.value(i, 0);
+    // The relabelled leaves' lines 0 were headed with their new keys: the repair leaves them.
+    QSet<QString> headed;
+    for (const tasks::ReorganisePlan::Task& task : plan.kept)
+        if (task.header)
+            headed.insert(task.newKey);
+    tasks_.KeepHeadedLeaves(std::move(headed));
     session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, 0, -1);
+    tasks_.KeepHeadedLeaves({});
     // The rebuilt sheet sums the parents' costs; their selling prices wait for a recalculation.
     startup::SetGlobalPVIsWrong(*session_.Window, true);
     panel5_->hide();

@@ -5,6 +5,9 @@
 #include "estimate/tasks/TaskStructure.h"
 #include "estimatewindow/EstimateSession.h"
 
+#include <QSet>
+#include <QString>
+
 namespace estimatewindow {
 
 class TaskTreeService {
@@ -28,6 +31,9 @@ public:
     virtual tasks::TaskStore EstimateStore() = 0;
     // The placement the last paste dialog handed back (IndexForPaste).
     virtual void KeepPastePlacement(int placement) = 0;
+    // The leaves (by key) whose minute line 0 a write of the tree just gave its header and mark
+    // (the former description's): the next minute repair leaves their marks as they are.
+    virtual void KeepHeadedLeaves(QSet<QString> keys) = 0;
 };
 
 } // namespace estimatewindow

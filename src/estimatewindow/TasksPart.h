@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -164,6 +165,7 @@ public:
     // The estimate's and the buffer's files with their workspaces.
     tasks::TaskStore EstimateStore() override;
     void KeepPastePlacement(int placement) override { IndexForPaste = placement; }
+    void KeepHeadedLeaves(QSet<QString> keys) override { headedLeaves_ = std::move(keys); }
     void CloseOpenMinute();
 
 private:
@@ -202,6 +204,9 @@ private:
     // rebuild marks them with the minute repair, or where the repair fails or
     // does not run.
     bool minuteMarksPending_ = false;
+    // Leaves whose minute line 0 was given its header with its mark by the last write of the
+    // tree, taken by the next minute repair.
+    QSet<QString> headedLeaves_;
 
     void CreateTaskCommand(bool subTask);
     // The sheets and the tree follow the records again after a structure change,

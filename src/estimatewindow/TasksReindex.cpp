@@ -2,6 +2,7 @@
 #include "database/Globals.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskStructure.h"
 #include "estimatewindow/TasksPart.h"
 #include "estimatefile/CalculationMarks.h"
 
@@ -238,7 +239,8 @@ void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
 // A leaf task whose minute gets its first two lines and its header.
 struct RepairLeaf {
     QString key;
-    QString header; // the task's label and third lines, as line 0 describes it
+    QString header;      // the task's label and third lines, as line 0 describes it
+    bool headed = false; // its line 0 was just given this header with its mark
 };
 
 // Runs `sql` followed by a list of "?" for each batch of `rowIds`, bound with `first` before them.
@@ -299,7 +301,7 @@ private:
 // `markWorkbooks`, a workbook not marked to be calculated), its description aside.
 QString StaleMarks(bool markWorkbooks)
 {
-    return QStringLiteral("Familly IS NOT substr(coalesce(Description, ''), 1, 20) COLLATE BINARY") %
+    return QStringLiteral("Familly IS NOT ") % tasks::LineZeroMark() % QStringLiteral(" COLLATE BINARY") %
            (markWorkbooks ? QStringLiteral(" OR FreeDouble2 IS NOT 0") : QString());
 }
 
@@ -354,7 +356,11 @@ MinuteRepairs FindMinuteRepairs(const dao::Database& db, const std::vector<Repai
         const QVariant line = lines.Value(3);
         if (!line.isNull())
             found.leafLines[leaf][size_t(line.toInt())] = true;
-        if (!line.isNull() && line.toInt() == 0 && (lines.Integer(7) != 0 || lines.Utf8(6) != headers[leaf]))
+        // A line 0 headed just before keeps the former description's mark.
+        const bool headed = leaves[leaf].headed && !markWorkbooks && !lines.Value(6).isNull();
+        if (!line.isNull() && line.toInt() == 0 && lines.Utf8(6) != headers[leaf])
+            found.headersToWrite.push_back(leaf);
+        else if (!line.isNull() && line.toInt() == 0 && lines.Integer(7) != 0 && !headed)
             found.headersToWrite.push_back(leaf);
         if (lines.Integer(4) != 0)
             found.leafLinesUnmarked.push_back(rowId);
@@ -407,9 +413,10 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
     flush();
     // The leaves' lines 0 take their marks with their headers.
     const QString header =
-        QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Description, ''), 1, 20), Description = ?%1 "
+        QStringLiteral("UPDATE Minute SET Familly = %3, Description = ?%1 "
                        "WHERE TaskIndex = ? AND LineNumber = 0 AND (Description IS NOT ? COLLATE BINARY OR %2)")
-            .arg(markWorkbooks ? QStringLiteral(", FreeDouble2 = 0") : QString(), StaleMarks(markWorkbooks));
+            .arg(markWorkbooks ? QStringLiteral(", FreeDouble2 = 0") : QString(), StaleMarks(markWorkbooks),
+                 tasks::LineZeroMark());
     for (const size_t leaf : repairs.headersToWrite)
         db.Execute(header, {leaves[leaf].header, leaves[leaf].key, leaves[leaf].header});
     ForRowIdBatches(db, QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 WHERE rowid IN ("),
@@ -460,6 +467,7 @@ void TasksPart::ShowProgress(bool visible)
 void TasksPart::RepairMinutes()
 {
     label2_->setText(Text(5759));
+    const QSet<QString> headedLeaves = std::exchange(headedLeaves_, {});
     bool leafMet = false;
     session_.MyWorkspace.BeginTrans();
     try {
@@ -480,17 +488,11 @@ void TasksPart::RepairMinutes()
             ++counter;
             if (session_.Tree.hasChildren(tasks.Value(1).toInt()))
                 continue;
-            const QString label = tasks.Value(2).toString().trimmed();
-            const QString third = tasks.Value(3).toString();
-            QString header = third.isEmpty() ? label
-                                             : label % QLatin1String(" - ") %
-                                                   startup::ShortenTextAtWord(third, 46 - int(label.size()));
-            startup::ReplaceQuotesWithApostrophesInVariant(header);
-            header.truncate(250);
+            const QString header = tasks::MinuteHeader(tasks.Value(2).toString(), tasks.Value(3).toString());
             // A key met again keeps its first place and takes the later header.
             const auto placed = placeOfKey.emplace(key.toUpper(), leaves.size());
             if (placed.second)
-                leaves.push_back({key, header});
+                leaves.push_back({key, header, headedLeaves.contains(key)});
             else
                 leaves[placed.first->second].header = header;
         }

@@ -4,6 +4,7 @@
 #include "database/EstimateDatabase.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/tasks/RowFormat.h"
+#include "estimate/tasks/TaskStructure.h"
 #include "estimatewindow/Poste.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -387,7 +388,7 @@ bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& t
         WriteTasks(db, tasks, count);
         // Lines 0 carry the mark the estimate window gives them (their description's
         // first 20 characters), so that the first open has no minute to repair.
-        db.Execute(QStringLiteral("UPDATE Minute SET Familly = substr(Description, 1, 20) WHERE LineNumber = 0"));
+        db.Execute(QStringLiteral("UPDATE Minute SET Familly = %1 WHERE LineNumber = 0").arg(tasks::LineZeroMark()));
         workspace.CommitTrans();
         inTransaction = false;
         db.Close();

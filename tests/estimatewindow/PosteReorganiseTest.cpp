@@ -92,6 +92,21 @@ protected:
         db.Close();
         return found;
     }
+    // "key description family" of every minute line 0, by key, read from the file on disk.
+    QStringList headerLinesOnDisk() const
+    {
+        QStringList found;
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path_);
+        dao::Recordset r = db.OpenRecordset(QStringLiteral("SELECT TaskIndex, Description, Familly FROM Minute "
+                                                           "WHERE LineNumber = 0 ORDER BY TaskIndex"),
+                                            {}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found << r(0).Value().toString() + QLatin1Char(' ') + r(1).Value().toString() + QLatin1Char(' ') +
+                         r(2).Value().toString();
+        r.Close();
+        db.Close();
+        return found;
+    }
     // The task keys of the bordereau's task rows, top to bottom.
     static QStringList bordereauKeys(Poste& w)
     {
@@ -181,6 +196,9 @@ TEST_F(PosteReorganiseTest, AMovedTaskIsNumberedFromItsNewPlaceAtOnce)
         {QStringLiteral("line of C"), QStringLiteral("0103000000000000")},
     };
     EXPECT_EQ(recordsOnDisk(), expected);
+    // A relabelled leaf's line 0 is headed by its new label and keeps the former one as its family.
+    EXPECT_EQ(headerLinesOnDisk(), (QStringList{"0101000000000000 A B", "0102010000000000 B.1 A.1",
+                                                "0102020000000000 B.2 A.2", "0103000000000000 C C"}));
     EXPECT_EQ(shown(3), QStringLiteral("B.1"));
 }
 

@@ -18,18 +18,20 @@ constexpr int MaxSiblingPair = 254; // "FE": every number once the tree is appli
 struct StoredTask {
     QString key;
     QString linkedMaster; // WPRBordText01 of a task marked "LINKED"
+    QString thirdLines;
 };
 
 QHash<int, StoredTask> ReadTreeTasks(const dao::Database& estimate)
 {
     QHash<int, StoredTask> tasks;
     dao::Recordset r = estimate.OpenRecordset(
-        QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRBordText01, WPRBordText02 FROM WordProc "
+        QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRBordText01, WPRBordText02, WPRThirdLines FROM WordProc "
                        "WHERE WPRPosOnScreen < ? ORDER BY WPRPosOnScreen"),
         {BufferPositionOffset}, dao::dbOpenSnapshot);
     for (; !r.EOF_(); r.MoveNext()) {
         const bool linked = r(3).Value().toString().compare(QLatin1String("LINKED"), Qt::CaseInsensitive) == 0;
-        tasks.insert(r(1).Value().toInt(), {r(0).Value().toString(), linked ? r(2).Value().toString() : QString()});
+        tasks.insert(r(1).Value().toInt(),
+                     {r(0).Value().toString(), linked ? r(2).Value().toString() : QString(), r(4).Value().toString()});
     }
     r.Close();
     return tasks;
@@ -94,6 +96,8 @@ ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vec
                                   .newPosition = int(plan.kept.size()),
                                   .masterKey = task.linkedMaster,
                                   .label = node.label};
+        if (!node.added && !node.label.isEmpty())
+            kept.header = MinuteHeader(node.label, task.thirdLines);
         if (node.parent >= 0) {
             const int parent = node.parent;
             level[size_t(i)] = level[size_t(parent)] + 1;
@@ -121,9 +125,12 @@ ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vec
         plan.refusal = ReorganiseRefusal::EveryTaskMarked;
         return plan;
     }
-    for (ReorganisePlan::Task& task : plan.kept)
+    for (ReorganisePlan::Task& task : plan.kept) {
         if (!task.masterKey.isEmpty())
             task.masterKey = newKeyOf.value(task.masterKey); // a deleted master leaves the link as it was
+        if (task.hasSubTasks)
+            task.header.reset();
+    }
     return plan;
 }
 
@@ -234,16 +241,16 @@ std::vector<KeyStep> KeySteps(const ReorganisePlan& plan)
 
 // One write of the plan: a task row found by its key and position taking a key and a
 // position (and, once settled, its option, label and link; null: kept), or the minute
-// lines of a key taking another. The writes of one wave go in one statement for the
-// rows and one for the lines, in any order: each takes a key its holder left in an
-// earlier wave, or a working key.
+// lines of a key taking another (or keeping theirs) and line 0 a header (null: kept). The
+// writes of one wave go in one statement for the rows and one for the lines, in any order:
+// each takes a key its holder left in an earlier wave, or a working key.
 struct PlannedWrite {
     int wave = 0;
     bool lines = false;
     QString fromKey;
     QVariant fromPosition;
     QString toKey;
-    QVariant toPosition, option, label, link;
+    QVariant toPosition, option, label, link, header;
 };
 
 QVariant OrNull(const QString& text)
@@ -255,23 +262,33 @@ QVariant OrNull(const QString& text)
 // the holder of its new key left it; a working key is never held. A moved task's row
 // takes its key, position, option, label and link in one write; a task in place is
 // written only where its option, label or link changes. The lines of a key go with
-// the first task leaving it.
+// the first task leaving it; line 0 takes its task's header with the lines' last key, in a
+// last wave for a task whose lines keep their key.
 std::vector<PlannedWrite> PlannedWrites(const ReorganisePlan& plan)
 {
     std::vector<PlannedWrite> planned;
     const auto row = [&](int wave, const QString& from, const QString& to, const ReorganisePlan::Task& task,
                          bool settled) {
-        planned.push_back({wave, false, from, task.oldPosition, to, settled ? task.newPosition : task.oldPosition,
-                           settled ? QVariant(task.option) : QVariant(), settled ? OrNull(task.label) : QVariant(),
-                           settled ? OrNull(task.masterKey) : QVariant()});
+        planned.push_back({wave,
+                           false,
+                           from,
+                           task.oldPosition,
+                           to,
+                           settled ? task.newPosition : task.oldPosition,
+                           settled ? QVariant(task.option) : QVariant(),
+                           settled ? OrNull(task.label) : QVariant(),
+                           settled ? OrNull(task.masterKey) : QVariant(),
+                           {}});
     };
     QHash<QString, int> leftIn; // old key -> the wave its task left it in
     QSet<QString> linesGone;    // keys whose minute lines were moved
-    const auto moveLines = [&](int wave, const QString& from, const QString& to) {
-        if (from != to && !linesGone.contains(from)) {
-            linesGone.insert(from);
-            planned.push_back({wave, true, from, {}, to, {}, {}, {}, {}});
-        }
+    std::vector<char> headed(plan.kept.size(), 0);
+    const auto moveLines = [&](int wave, const QString& from, const QString& to, const QVariant& header = {}) {
+        if (from == to || linesGone.contains(from))
+            return false;
+        linesGone.insert(from);
+        planned.push_back({wave, true, from, {}, to, {}, {}, {}, {}, header});
+        return true;
     };
     for (const KeyStep& step : KeySteps(plan)) {
         const ReorganisePlan::Task& task = plan.kept[step.task];
@@ -288,7 +305,7 @@ std::vector<PlannedWrite> PlannedWrites(const ReorganisePlan& plan)
             std::max(task.newKey != task.oldKey ? leftIn.value(task.newKey, -1) + 1 : 0, fromWorking ? 1 : 0);
         row(wave, now, task.newKey, task, true);
         if (task.newKey != task.oldKey) {
-            moveLines(wave, now, task.newKey);
+            headed[step.task] = moveLines(wave, now, task.newKey, task.header ? QVariant(*task.header) : QVariant());
             if (!fromWorking)
                 leftIn.insert(task.oldKey, wave);
         }
@@ -296,6 +313,13 @@ std::vector<PlannedWrite> PlannedWrites(const ReorganisePlan& plan)
     for (const ReorganisePlan::Task& task : plan.kept)
         if (!task.oldKey.isEmpty() && !Moves(task))
             row(0, task.oldKey, task.oldKey, task, true);
+    int waves = 0;
+    for (const PlannedWrite& w : planned)
+        waves = std::max(waves, w.wave + 1);
+    for (std::size_t i = 0; i < plan.kept.size(); ++i)
+        if (plan.kept[i].header && !headed[i])
+            planned.push_back(
+                {waves, true, plan.kept[i].newKey, {}, plan.kept[i].newKey, {}, {}, {}, {}, *plan.kept[i].header});
     return planned;
 }
 
@@ -306,7 +330,7 @@ void WritePlanned(const dao::Database& db, const std::vector<PlannedWrite>& plan
     // Keys compared as the tables compare them, through their indexes.
     writes.Run(db, QStringLiteral("CREATE TEMP TABLE PlannedWrite (Wave INTEGER, Lines INTEGER, "
                                   "FromKey TEXT COLLATE JETTEXT, FromPosition INTEGER, ToKey TEXT, "
-                                  "ToPosition INTEGER, Option INTEGER, Label TEXT, Link TEXT)"));
+                                  "ToPosition INTEGER, Option INTEGER, Label TEXT, Link TEXT, Header TEXT)"));
     writes.Run(db, QStringLiteral("CREATE INDEX temp.PlannedWriteWave ON PlannedWrite (Wave, Lines)"));
     constexpr std::size_t rowsPerStatement = 100;
     int waves = 0;
@@ -316,14 +340,26 @@ void WritePlanned(const dao::Database& db, const std::vector<PlannedWrite>& plan
         QVariantList values;
         for (std::size_t i = first; i < end; ++i) {
             const PlannedWrite& w = planned[i];
-            sql += i == first ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                              : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            sql += i == first ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                              : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             values << w.wave << int(w.lines) << w.fromKey << w.fromPosition << w.toKey << w.toPosition << w.option
-                   << w.label << w.link;
+                   << w.label << w.link << w.header;
             waves = std::max(waves, w.wave + 1);
         }
         writes.Run(db, sql, values);
     }
+    // A line 0 given a header takes its key and, where its description or its mark differs,
+    // the header with the mark of its former description; the other lines then take their
+    // keys (none of this wave's new keys is one it leaves).
+    const QString stale = QStringLiteral("(Description IS NOT w.Header COLLATE BINARY OR Familly IS NOT %1 "
+                                         "COLLATE BINARY)")
+                              .arg(LineZeroMark());
+    const QString headers =
+        QStringLiteral("UPDATE Minute SET TaskIndex = w.ToKey, Familly = CASE WHEN %1 THEN %2 ELSE Familly END, "
+                       "Description = CASE WHEN %1 THEN w.Header ELSE Description END FROM temp.PlannedWrite w "
+                       "WHERE w.Wave = ? AND w.Lines = 1 AND w.Header IS NOT NULL AND Minute.TaskIndex = w.FromKey "
+                       "AND Minute.LineNumber = 0 AND (w.FromKey IS NOT w.ToKey COLLATE BINARY OR %1)")
+            .arg(stale, LineZeroMark());
     for (int wave = 0; wave < waves; ++wave) {
         // A row already as written is left.
         writes.Run(
@@ -339,9 +375,11 @@ void WritePlanned(const dao::Database& db, const std::vector<PlannedWrite>& plan
                            "OR WordProc.WPRLabel IS NOT coalesce(w.Label, WordProc.WPRLabel) COLLATE BINARY "
                            "OR WordProc.WPRBordText01 IS NOT coalesce(w.Link, WordProc.WPRBordText01) COLLATE BINARY)"),
             {wave});
+        writes.Run(db, headers, {wave});
         writes.Run(db,
                    QStringLiteral("UPDATE Minute SET TaskIndex = w.ToKey FROM temp.PlannedWrite w "
-                                  "WHERE w.Wave = ? AND w.Lines = 1 AND Minute.TaskIndex = w.FromKey"),
+                                  "WHERE w.Wave = ? AND w.Lines = 1 AND Minute.TaskIndex = w.FromKey "
+                                  "AND w.FromKey IS NOT w.ToKey COLLATE BINARY"),
                    {wave});
     }
     writes.Run(db, QStringLiteral("DROP TABLE temp.PlannedWrite"));

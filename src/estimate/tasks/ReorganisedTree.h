@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace tasks {
@@ -45,6 +46,8 @@ struct ReorganisePlan {
         QString masterKey; // a linked task's master key once re-keyed (empty: not linked)
         QString label;     // an added task's label, or a kept task's new one; empty: kept
         bool hasSubTasks = false;
+        // The header a relabelled leaf's minute line 0 takes with its new key (none: left as it is).
+        std::optional<QString> header{};
     };
     ReorganiseRefusal refusal = ReorganiseRefusal::None;
     std::vector<Task> kept;       // in their new screen order, the root first
@@ -62,7 +65,8 @@ ReorganisePlan PlanReorganisedTree(const dao::Database& estimate, const std::vec
 // plan of them gives every task its key from its place, sibling numbers without gaps.
 std::vector<ReorganisedNode> StoredTreeNodes(const dao::Database& estimate);
 
-// Writes a plan without refusal in one transaction of the estimate's workspace.
+// Writes a plan without refusal in one transaction of the estimate's workspace; the line 0 of a
+// task with a header takes it and its mark in the write that gives it its key.
 void ApplyReorganisePlan(const TaskStore& estimate, const ReorganisePlan& plan,
                          minute::WriteSteps& writes = minute::DirectWrites());
 

@@ -2,6 +2,7 @@
 
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskLabels.h"
+#include "startup/GeneralUtilities.h"
 
 #include <algorithm>
 #include <vector>
@@ -110,6 +111,22 @@ QString EmptyMinuteLineInsert()
     return QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
                           "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
                           "IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', '', '', 0)");
+}
+
+QString MinuteHeader(const QString& label, const QString& thirdLines)
+{
+    const QString trimmed = label.trimmed();
+    QString header = thirdLines.isEmpty() ? trimmed
+                                          : trimmed + QStringLiteral(" - ") +
+                                                startup::ShortenTextAtWord(thirdLines, 46 - int(trimmed.size()));
+    startup::ReplaceQuotesWithApostrophesInVariant(header);
+    header.truncate(250);
+    return header;
+}
+
+QString LineZeroMark()
+{
+    return QStringLiteral("substr(coalesce(Description, ''), 1, 20)");
 }
 
 QString KeyAtLevel(const QString& parentPrefix, int level, int pair)

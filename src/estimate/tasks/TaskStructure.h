@@ -38,6 +38,15 @@ struct TaskStore {
 // line number and description.
 QString EmptyMinuteLineInsert();
 
+// The header a leaf task's minute line 0 describes it by: its trimmed label, then " - " and
+// its third lines shortened at a word to 46 characters less the label's, double quotes as
+// apostrophes, at most 250 characters.
+QString MinuteHeader(const QString& label, const QString& thirdLines);
+
+// The mark of a minute's line 0, an SQL expression on its row: the family holds the first 20
+// characters of its description. A header written takes the former description's mark.
+QString LineZeroMark();
+
 // Positions from here on are buffer copies (position + 20000).
 constexpr int BufferPositionOffset = 20000;
 

@@ -191,6 +191,47 @@ TEST(ReorganisedTreeOrders, EverySiblingTakesTheKeyOfItsRankWithItsLines)
     }
 }
 
+// A relabelled leaf's line 0 takes its header (label and third lines) with its new key, its
+// former description kept as its family; a leaf kept where it is takes its header too.
+TEST_F(ReorganisedTreeTest, RelabelledLeavesTakeTheirHeadersWithTheirKeys)
+{
+    for (const int position : {2, 3, 5, 6})
+        store_.database.Execute(EmptyMinuteLineInsert(),
+                                {ReorganisedTasks[size_t(position)].key, 0, ReorganisedTasks[size_t(position)].label});
+    store_.database.Execute(QStringLiteral("UPDATE Minute SET Familly = Description WHERE LineNumber = 0"));
+    store_.database.Execute(
+        QStringLiteral("UPDATE WordProc SET WPRThirdLines = 'Pose \"collée\"' WHERE WPRLabel = 'A.2'"));
+    const auto lineZero = [&](const char* key) {
+        dao::Recordset r = store_.database.OpenRecordset(
+            QStringLiteral("SELECT Description || '/' || Familly FROM Minute WHERE TaskIndex = ? AND LineNumber = 0"),
+            {QString::fromLatin1(key)}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QString() : r(0).Value().toString();
+    };
+    const auto relabelled = [](int position, int parent, const char* label) {
+        return ReorganisedNode{position, parent, false, false, false, QString::fromLatin1(label)};
+    };
+    // A first moved last: A, B and C in a cycle of keys, the leaves of A and B numbered again.
+    ASSERT_EQ(apply({{0, -1},
+                     relabelled(4, 0, "A"),
+                     relabelled(5, 1, "A.1"),
+                     {6, 0},
+                     relabelled(1, 0, "C"),
+                     relabelled(2, 4, "C.1"),
+                     relabelled(3, 4, "C.2")})
+                  .refusal,
+              ReorganiseRefusal::None);
+    EXPECT_EQ(lineZero("0101010000000000"), QStringLiteral("A.1/B.1"));
+    EXPECT_EQ(lineZero("0102000000000000"), QStringLiteral("C/C"));
+    EXPECT_EQ(lineZero("0103010000000000"), QStringLiteral("C.1/A.1"));
+    EXPECT_EQ(lineZero("0103020000000000"), QStringLiteral("C.2 - Pose 'collée'/A.2"));
+
+    // C relabelled in its place.
+    ASSERT_EQ(apply({{0, -1}, {1, 0}, {2, 1}, relabelled(3, 0, "Z"), {4, 0}, {5, 4}, {6, 4}}).refusal,
+              ReorganiseRefusal::None);
+    EXPECT_EQ(lineZero("0102000000000000"), QStringLiteral("Z/C"));
+    EXPECT_EQ(lineZero("0101010000000000"), QStringLiteral("A.1/B.1"));
+}
+
 TEST_F(ReorganisedTreeTest, MarkedBranchGoesWithItsMinutesAndThePositionsCloseUp)
 {
     const std::vector<ReorganisedNode> nodes = {
