@@ -124,13 +124,18 @@ protected:
         return active;
     }
 
-    // Waits (at most five seconds) until `window` is the active one.
+    // Waits (at most five seconds) until `window` is seen active: the window manager may hand
+    // the focus on again as it takes a window mapped just before.
     static bool BecomesActive(xcb_window_t window)
     {
         const QDeadlineTimer deadline(5000);
-        while (ActiveWindow() != window && !deadline.hasExpired())
+        for (;;) {
+            if (ActiveWindow() == window)
+                return true;
+            if (deadline.hasExpired())
+                return false;
             QThread::msleep(20);
-        return ActiveWindow() == window;
+        }
     }
 
     // A started program, ended with the test.
