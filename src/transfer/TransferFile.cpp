@@ -145,10 +145,13 @@ bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& 
     const QByteArray bytes = text.toUtf8();
     const QString temp = path + QStringLiteral(".tmp");
     QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        return false;
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
     file.close();
-    return std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
+    if (written && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    QFile::remove(temp);
+    return false;
 }
 
 std::optional<std::vector<TransferArticle>> ReadTransferFile(const QString& path)

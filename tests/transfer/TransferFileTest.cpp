@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,16 @@ TEST(TransferFile, AFailedWriteLeavesThePreviousFileWhole)
     EXPECT_FALSE(transfer::WriteTransferFile(path, {TransferArticle(), TransferArticle()}));
     EXPECT_EQ(testsupport::ReadFile(path), before);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A file that cannot take the path's place (a folder stands there) leaves no temporary file.
+TEST(TransferFile, AWriteThatCannotTakeItsPlaceLeavesNoTemporaryFile)
+{
+    const QString path = testsupport::Home() + QStringLiteral("Temp/Occupied.TMP");
+    QDir().mkpath(path);
+    EXPECT_FALSE(transfer::WriteTransferFile(path, {SampleArticle()}));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 } // namespace
