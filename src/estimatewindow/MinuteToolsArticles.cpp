@@ -161,14 +161,21 @@ bool MinuteToolsPart::InsertArticlesIntoClosedMinute(const transfer::MinuteInser
         return false;
     minute::ArticleInsertSettings settings = ArticleInsertSettingsOf(request);
     minute::ArticleInsertResult result;
+    bool full = false;
     try {
-        const std::optional<int> line = minute::PrepareClosedMinuteLine(session_.WPRObject, key, settings.InsideGroup);
-        if (!line) {
+        // The empty line made for the articles goes in with them, or not at all.
+        result = InOneTransaction(session_.MyWorkspace, [&] {
+            const std::optional<int> line =
+                minute::PrepareClosedMinuteLine(session_.WPRObject, key, settings.InsideGroup);
+            full = !line;
+            return line ? minute::InsertTransferArticles(session_.WPRObject, key, *line, *records, settings)
+                        : minute::ArticleInsertResult{};
+        });
+        if (full) {
             ui::Beep();
             window_.GiveFocusTOActiveControl();
             return false;
         }
-        result = minute::InsertTransferArticles(session_.WPRObject, key, *line, *records, settings);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }

@@ -6,6 +6,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarView.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
@@ -375,6 +376,43 @@ TEST_F(PosteMouseTest, ArticlesDroppedOnATaskGoIntoItsMinute)
     EXPECT_TRUE(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text().trimmed().isEmpty());
     EXPECT_TRUE(w.F1Book1(0)->isEnabled());
     EXPECT_FALSE(G().OperationRunning);
+}
+
+// Articles dropped on a task whose minute refuses one of them leave that
+// minute as it was: no article before the refused one, no empty line made for them.
+TEST_F(PosteMouseTest, ArticlesRefusedHalfwayOnATaskLeaveItsMinuteAsItWas)
+{
+    startup::BuildMinuteFieldTable();
+    Poste& w = open(DropTree);
+    w.MenuStrip(QStringLiteral("A"));
+    w.WPRObject.Execute(QStringLiteral("CREATE TRIGGER RefuseGaine BEFORE INSERT ON Minute WHEN NEW.Description = "
+                                       "'Gaine' BEGIN SELECT RAISE(ABORT, 'line refused'); END"));
+    const auto minuteRows = [&] {
+        return w.WPRObject
+            .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = ?"), {DropTask11},
+                           dao::dbOpenSnapshot)(0)
+            .Value()
+            .toInt();
+    };
+    const int rowsBefore = minuteRows();
+    const QStringList linesBefore = minuteLines(w, DropTask11);
+    std::vector<transfer::TransferArticle> records(2);
+    records[0].description = QStringLiteral("Rail 48");
+    records[1].description = QStringLiteral("Gaine");
+    const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    StandInSource source;
+    source.insert = [file] { transfer::G().MinuteInsertArticles({file, QStringLiteral("01 - Base.trb")}); };
+    G().ArticleWindows.assign(2, nullptr);
+    G().ArticleWindows[1] = &source;
+    testsupport::Ui().expectBox(dao::Error::Make(3000, {QStringLiteral("line refused")}).Description());
+
+    ASSERT_TRUE(dragOver(w.F1Book1(0), {startup::DragSourceKind::ArticleSheet, 1}, 5, 3, true));
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(minuteLines(w, DropTask11), linesBefore);
+    EXPECT_EQ(minuteRows(), rowsBefore);
+    EXPECT_FALSE(w.Minute.InsertingFromBOQ);
 }
 
 TEST_F(PosteMouseTest, AGroupDroppedOnAnUnlabelledTaskGivesItsLabel)
