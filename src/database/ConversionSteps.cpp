@@ -280,6 +280,14 @@ bool KeepsNull(const QString& table, int position)
     return table == QLatin1String("WordProc") && position >= 10 && position <= 12;
 }
 
+// What the minute lines take as they are copied, rather than from the
+// numbering after: their whole-minute numbers, and the headings of the
+// minutes' header lines.
+struct LineCopy {
+    bool numbered = false;
+    bool headed = false;
+};
+
 // The minute lines' whole-minute numbers, written with the copied rows from
 // the temporary table of the walk's minutes (MinuteNumbers): lines 0 to
 // 10000 of a minute take its number. An old number breaking the rules of the
@@ -310,6 +318,23 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
         values << numbered;
 }
 
+// The header lines (line 0) of the minutes headed as they are copied: the
+// label of their minute as description, the first 20 characters of the old
+// description as family. Old values breaking the rules of their fields are
+// copied as they are, for the check after the copy to refuse them.
+void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values)
+{
+    const QString description = values[DescriptionPosition];
+    const QString family = values[FamilyPosition];
+    const QString header = QStringLiteral("n.Number IS NOT NULL AND (%1) = 0 AND NOT %2 AND NOT %3")
+                               .arg(values[fields[QStringLiteral("LineNumber")].OrdinalPosition()],
+                                    dao::BreaksFieldRules(fields[DescriptionPosition], description),
+                                    dao::BreaksFieldRules(fields[FamilyPosition], family));
+    values[DescriptionPosition] = QStringLiteral("CASE WHEN %1 THEN n.Label ELSE %2 END").arg(header, description);
+    values[FamilyPosition] = QStringLiteral("CASE WHEN %1 THEN substr(COALESCE(%2, ''), 1, 20) ELSE %3 END")
+                                 .arg(header, description, family);
+}
+
 // Every task marked as a minute as the tasks are copied, which the numbering
 // of the whole minutes starts from. An old mark breaking the rules of the
 // field is copied as it is, for the check after the copy to refuse it.
@@ -332,9 +357,9 @@ void MarkCopiedTasks(const dao::FieldCollection& fields, QStringList& written, Q
 // makes its `indexes`; an empty value takes the new field's default unless it
 // must stay empty. When the numbering of the whole minutes follows
 // (`numbered`), the tasks are marked as minutes in the same pass, and the
-// minute lines get their whole-minute numbers when `linesNumbered`.
+// minute lines get what `lines` tells.
 void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied, const std::vector<IndexSpec>& indexes,
-                         bool numbered, bool linesNumbered)
+                         bool numbered, const LineCopy& lines)
 {
     const QString table = QString::fromLatin1(copied.name);
     const qint64 count = [&] {
@@ -375,7 +400,9 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
     QString from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
     if (numbered && table == QLatin1String("WordProc"))
         MarkCopiedTasks(fields, written, columns, values);
-    if (linesNumbered)
+    if (lines.headed)
+        HeadCopiedLines(fields, values);
+    if (lines.numbered)
         NumberCopiedLines(fields, columns, values, defaults, from);
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
@@ -467,6 +494,7 @@ struct TaskWalk {
     std::set<QString> parents;
     QString walked;
     int count = 0;
+    int minutes = 0;
     QString firstKey;
 };
 
@@ -483,17 +511,19 @@ TaskWalk WalkTasks(const dao::Database& db)
             break;
         if (walk.firstKey.isEmpty())
             walk.firstKey = key;
+        const bool minute = walk.parents.count(key) == 0;
+        walk.minutes += minute ? 1 : 0;
         walked.append(QJsonArray{key, double(walked.size() + 1) * WholeMinuteStep,
-                                 HeaderLabel(rows.Value(1), rows.Value(2)), walk.parents.count(key) == 0});
+                                 HeaderLabel(rows.Value(1), rows.Value(2)), minute});
     }
     walk.count = int(walked.size());
     walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
     return walk;
 }
 
-// Numbers the whole minutes of the walk; their lines' numbers are left as
-// they are when `linesNumbered` (written with the rows).
-void NumberMinutes(const dao::Database& db, const TaskWalk& walk, bool linesNumbered)
+// Numbers the whole minutes of the walk; what the copy of the lines wrote
+// (`lines`) is left as it is.
+void NumberMinutes(const dao::Database& db, const TaskWalk& walk, const LineCopy& lines)
 {
     QJsonArray parentKeys;
     for (const QString& key : walk.parents)
@@ -518,23 +548,25 @@ void NumberMinutes(const dao::Database& db, const TaskWalk& walk, bool linesNumb
         db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
                                             "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
                                             "FreeField, IndexForWholeMinute) "
-                                            "SELECT TaskKey, %1, '', '', '', '', '', '', '', '', '', Number "
+                                            "SELECT TaskKey, %1, %2, '', '', '', '', '', '', '', '', Number "
                                             "FROM walked WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
                                             "WHERE TaskIndex = TaskKey AND LineNumber = %1);")
-                                 .arg(line),
+                                 .arg(line)
+                                 .arg(lines.headed && line == 0 ? QStringLiteral("Label") : QStringLiteral("''")),
                    tasks);
     }
-    if (!linesNumbered)
+    if (!lines.numbered)
         db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
                                             "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
                                             "AND Minute.LineNumber BETWEEN 0 AND %1;")
                                  .arg(LastNumberedLine),
                    tasks);
-    db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
-                                        "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
-                                        "AND walked.IsMinute AND Minute.LineNumber = 0;")
-                             .arg(family, description),
-               tasks);
+    if (!lines.headed)
+        db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
+                                            "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
+                                            "AND walked.IsMinute AND Minute.LineNumber = 0;")
+                                 .arg(family, description),
+                   tasks);
     if (walk.count >= 2)
         db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;"), {walk.firstKey});
 }
@@ -642,33 +674,40 @@ std::vector<std::pair<QString, QString>> DeclaredFields(const dao::Database& db,
     return fields;
 }
 
-// Whether the old minute lines can take the walk's whole-minute numbers as
-// they are copied (NumberCopiedLines): their task, line and number fields
-// hold what the new ones would (same affinity). Then makes the table of the
-// walk's minutes the copy reads.
-bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
+// What the old minute lines can take as they are copied (LineCopy), and the
+// table of the walk's minutes the copy then reads. Their numbers, when their
+// task, line and number fields hold what the new ones would (same affinity);
+// the headings too, when their description and family fields do, no two
+// minutes have equal keys and every minute's label fits a description.
+LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
 {
     const QString table = QStringLiteral("Minute");
     const auto old = DeclaredFields(target, table, QStringLiteral("old"));
     const auto current = DeclaredFields(target, table, QStringLiteral("main"));
     const dao::FieldCollection fields = target.TableDefs()[table].Fields();
+    const auto alike = [&](std::size_t position) {
+        return position < old.size() && Affinity(old[position].second) == Affinity(current[position].second);
+    };
     for (const char* name : {"TaskIndex", "LineNumber", "IndexForWholeMinute"}) {
         const std::size_t position = std::size_t(fields[QLatin1String(name)].OrdinalPosition());
-        if (position >= old.size()) {
-            if (qstrcmp(name, "IndexForWholeMinute") == 0)
-                continue;
-            return false;
-        }
-        if (Affinity(old[position].second) != Affinity(current[position].second))
-            return false;
+        if (!alike(position) && !(qstrcmp(name, "IndexForWholeMinute") == 0 && position >= old.size()))
+            return {};
     }
     // Keys compared as the minute table's task field compares them; the first of equal keys.
     target.Execute(QStringLiteral("CREATE TEMP TABLE MinuteNumbers (TaskKey TEXT PRIMARY KEY COLLATE JETTEXT, "
-                                  "Number REAL) WITHOUT ROWID;"));
-    target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number "
+                                  "Number REAL, Label TEXT) WITHOUT ROWID;"));
+    target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number, Label "
                                             "FROM walked WHERE IsMinute;"),
                    {walk.walked});
-    return true;
+    const auto headingsFit = [&] {
+        dao::RowReader rows =
+            target.ReadRows(QStringLiteral("SELECT COUNT(*) = ? AND NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers "
+                                           "WHERE %1) FROM temp.MinuteNumbers")
+                                .arg(dao::BreaksFieldRules(fields[DescriptionPosition], QStringLiteral("Label"))),
+                            {walk.minutes});
+        return rows.Next() && rows.Value(0).toBool();
+    };
+    return {true, alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit()};
 }
 
 // The rebuild of the oldest base: a new base of the current layout, beside
@@ -707,16 +746,16 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             workspace.BeginTrans();
             const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
             TaskWalk walk;
-            bool linesNumbered = false;
+            LineCopy lines;
             for (const CopiedTable& table : kCopiedTables) {
                 const bool minute = qstrcmp(table.name, "Minute") == 0;
                 if (numbered && minute) {
                     walk = WalkTasks(fresh);
-                    linesNumbered = NumberLinesInCopy(fresh, walk);
+                    lines = CopiedLines(fresh, walk);
                 }
-                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered, minute && linesNumbered);
+                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered, minute ? lines : LineCopy{});
             }
-            if (linesNumbered)
+            if (lines.numbered)
                 fresh.Execute(QStringLiteral("DROP TABLE temp.MinuteNumbers;"));
             for (const TableSpec& table : tables) {
                 if (!IsCopied(table.name))
@@ -726,7 +765,7 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                 frame.failureText = 6570;
                 ShowStatus(Text(1780));
                 ShowStatus(Text(4692) + QLatin1Char(' '));
-                NumberMinutes(fresh, walk, linesNumbered);
+                NumberMinutes(fresh, walk, lines);
                 frame.failureText = 6582;
             }
             workspace.CommitTrans();
@@ -766,7 +805,7 @@ void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)
     RunStepOnFile(path, failed, copyMade, {1780, 6570}, [](const dao::Database& db) {
         ShowStatus(Text(4692) + QLatin1Char(' '));
         db.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1;"));
-        NumberMinutes(db, WalkTasks(db), false);
+        NumberMinutes(db, WalkTasks(db), {});
     });
 }
 

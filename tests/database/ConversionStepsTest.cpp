@@ -327,8 +327,13 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
         db.Close();
         return rows;
     };
-    const auto converted = [&](const OldLayout& layout) {
+    const auto converted = [&](const OldLayout& layout, const char* edit) {
         MakeOldEstimate(path_, layout);
+        if (*edit) {
+            dao::Database db = dao::DBEngine::OpenDatabase(path_);
+            db.Execute(QString::fromLatin1(edit));
+            db.Close();
+        }
         QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
         testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
         if (layout.richTexts)
@@ -336,18 +341,32 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
         EXPECT_FALSE(database::UpgradeEstimateFile(path_));
         return rows();
     };
+    // Every layout as made, and the oldest with what the header lines taken in
+    // the copy have to meet.
+    std::vector<std::pair<OldLayout, const char*>> files;
+    for (const OldLayout& layout : kLayouts)
+        files.emplace_back(layout, "");
+    for (const char* edit : {
+             "DELETE FROM Minute WHERE TaskIndex = '0102000000000000' AND LineNumber = 0",
+             "UPDATE Minute SET Description = 'Une description de plus de vingt lettres', Familly = 'F1' "
+             "WHERE LineNumber = 0",
+             "UPDATE Minute SET Description = NULL, Familly = NULL",
+             "UPDATE Minute SET Description = 12.5 WHERE LineNumber = 0",
+         })
+        files.emplace_back(kLayouts[0], edit);
     auto& steps = database::G().ConversionSteps;
     const auto own = steps;
-    for (const OldLayout& layout : kLayouts) {
+    for (const auto& [layout, edit] : files) {
         SCOPED_TRACE(layout.version);
-        const QStringList onePass = converted(layout);
+        SCOPED_TRACE(edit);
+        const QStringList onePass = converted(layout, edit);
         ASSERT_GT(onePass.size(), 2);
         // The same steps, not the program's own any more, run one after the other.
         for (auto& [id, step] : steps)
             step = [function = step](const QString& path, bool& failed, bool& copyMade) {
                 function(path, failed, copyMade);
             };
-        EXPECT_EQ(converted(layout), onePass);
+        EXPECT_EQ(converted(layout, edit), onePass);
         steps = own;
     }
 }
