@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -483,10 +484,39 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
 }
 
 // The tasks of the numbering walk as a JSON array of [key, whole-minute
-// number, header label, minute], read by the statements through json_each.
+// number, header label, minute and, when converted with the numbering, the
+// task's text], read by the statements through json_each.
 const QString kWalked = QStringLiteral(
-    "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
-    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
+    "WITH walked(TaskKey, Number, Label, IsMinute, TaskText) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
+    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]'), "
+    "json_extract(value, '$[4]') FROM json_each(?)) ");
+
+// The keys of the tasks and their texts converted as ConvertTaskTexts converts
+// them, in the order it writes them.
+using TaskTexts = std::vector<std::pair<QString, QString>>;
+
+// The task texts converted, when each takes its own record without the
+// office program: none when one is a rich text, a key is missing or equal to
+// another (the texts are written by key) or a record would not come out of
+// the walk's JSON as it went in.
+std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db)
+{
+    dao::RowReader keys = db.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM WordProc WHERE WPRIndex IS NULL) "
+                                                     "OR EXISTS (SELECT 1 FROM WordProc GROUP BY WPRIndex "
+                                                     "HAVING COUNT(*) > 1)"));
+    if (!keys.Next() || keys.Value(0).toBool())
+        return std::nullopt;
+    TaskTexts texts;
+    dao::RowReader rows =
+        db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRDataMemo FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
+    while (rows.Next()) {
+        const std::optional<QString> record = PlainTaskTextRecord(rows.Value(1).toString());
+        if (!record || record->contains(QChar(0)) || !record->isValidUtf16())
+            return std::nullopt;
+        texts.emplace_back(rows.Value(0).toString(), *record);
+    }
+    return texts;
+}
 
 // The walk that numbers the whole minutes: the tasks with sub-tasks, the
 // tasks walked (as kWalked reads them) and the first of them.
@@ -496,9 +526,11 @@ struct TaskWalk {
     int count = 0;
     int minutes = 0;
     QString firstKey;
+    bool withTexts = false;
 };
 
-TaskWalk WalkTasks(const dao::Database& db)
+// The walk, with the tasks' converted `texts` when given (in the walk's order).
+TaskWalk WalkTasks(const dao::Database& db, const std::optional<TaskTexts>& texts = std::nullopt)
 {
     TaskWalk walk;
     walk.parents = ParentTasks(db);
@@ -513,10 +545,14 @@ TaskWalk WalkTasks(const dao::Database& db)
             walk.firstKey = key;
         const bool minute = walk.parents.count(key) == 0;
         walk.minutes += minute ? 1 : 0;
-        walked.append(QJsonArray{key, double(walked.size() + 1) * WholeMinuteStep,
-                                 HeaderLabel(rows.Value(1), rows.Value(2)), minute});
+        QJsonArray task{key, double(walked.size() + 1) * WholeMinuteStep, HeaderLabel(rows.Value(1), rows.Value(2)),
+                        minute};
+        if (texts)
+            task.append((*texts)[std::size_t(walked.size())].second);
+        walked.append(task);
     }
     walk.count = int(walked.size());
+    walk.withTexts = texts.has_value();
     walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
     return walk;
 }
@@ -538,8 +574,9 @@ void NumberMinutes(const dao::Database& db, const TaskWalk& walk, const LineCopy
     const QString description = Quoted(minuteFields.value(DescriptionPosition));
     const QString family = Quoted(minuteFields.value(FamilyPosition));
 
-    db.Execute(kWalked + QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = walked.Number "
-                                        "FROM walked WHERE WordProc.WPRIndex = walked.TaskKey;"),
+    db.Execute(kWalked + QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = walked.Number%1 "
+                                        "FROM walked WHERE WordProc.WPRIndex = walked.TaskKey;")
+                             .arg(walk.withTexts ? QStringLiteral(", WPRDataMemo = walked.TaskText") : QString()),
                tasks);
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
                                         "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
@@ -716,13 +753,13 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
 // another file is of the Jet 3.x format. When `numbered`, the numbering of the
 // whole minutes is made in the same pass (the minute lines numbered as they
 // are copied when they can be), its failure told as the numbering step's,
-// and `minutesCurrent` tells whether the old minute table had no field at
-// positions 32 to 41.
+// with the conversion of the task texts when `convertTexts` and they can be
+// (PlainTaskTexts); `outcome` tells what it made of the steps after it.
 void RebuildBase(const QString& source, const QString& path, bool& failed, bool& copyMade, bool numbered,
-                 bool& minutesCurrent)
+                 bool convertTexts, StepsDoneByRebuild& outcome)
 {
     const QString convert = QFileInfo(path).absolutePath() + QStringLiteral("/Convert.TMP");
-    minutesCurrent = false;
+    outcome = {};
     StepFrame frame{1779, 6582};
     // RunStep reads the failure text once the body has run.
     RunStep(failed, copyMade, path, frame, [&] {
@@ -747,10 +784,13 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
             TaskWalk walk;
             LineCopy lines;
+            std::optional<TaskTexts> texts;
             for (const CopiedTable& table : kCopiedTables) {
                 const bool minute = qstrcmp(table.name, "Minute") == 0;
                 if (numbered && minute) {
-                    walk = WalkTasks(fresh);
+                    if (convertTexts)
+                        texts = PlainTaskTexts(fresh);
+                    walk = WalkTasks(fresh, texts);
                     lines = CopiedLines(fresh, walk);
                 }
                 CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered, minute ? lines : LineCopy{});
@@ -768,9 +808,14 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                 NumberMinutes(fresh, walk, lines);
                 frame.failureText = 6582;
             }
+            // The texts of the tasks after the walk, by key as ConvertTaskTexts writes them.
+            for (std::size_t i = std::size_t(walk.count); texts && i < texts->size(); ++i)
+                fresh.Execute(QStringLiteral("UPDATE WordProc SET WPRDataMemo = ? WHERE WPRIndex = ?;"),
+                              {(*texts)[i].second, (*texts)[i].first});
             workspace.CommitTrans();
-            minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
-                             FirstDroppedMinuteField;
+            outcome.minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
+                                     FirstDroppedMinuteField;
+            outcome.textsConverted = texts.has_value();
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
             dao::SetWorkingFile(convert, false);
@@ -790,14 +835,14 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
 
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
 {
-    bool minutesCurrent = false;
-    RebuildBase(path, path, failed, copyMade, false, minutesCurrent);
+    StepsDoneByRebuild outcome;
+    RebuildBase(path, path, failed, copyMade, false, false, outcome);
 }
 
-void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade,
-                                 bool& minutesCurrent)
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool convertTexts, bool& failed,
+                                 bool& copyMade, StepsDoneByRebuild& outcome)
 {
-    RebuildBase(source, path, failed, copyMade, true, minutesCurrent);
+    RebuildBase(source, path, failed, copyMade, true, convertTexts, outcome);
 }
 
 void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)

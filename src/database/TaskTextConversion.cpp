@@ -33,6 +33,7 @@ constexpr int BlankSearch = 100;
 constexpr int MostPositions = 99999;
 constexpr int RecordPiece = 128;
 constexpr int ConversionTimeoutMs = 300000;
+const QString kDefaultFont = QStringLiteral("Arial");
 // Told when the formatted texts are taken without their formatting.
 constexpr int PlainTextsNotice = 9251;
 const QString kSeparator = QStringLiteral("|~|");
@@ -119,6 +120,13 @@ QString StoredRecord(const QString& record)
 {
     const qsizetype pieces = (record.size() + RecordPiece - 1) / RecordPiece;
     return record.leftJustified(pieces * RecordPiece, QLatin1Char(' '));
+}
+
+// The stored record of a task text stored as `stored` (trimmed), with its
+// conversion to HTML when it is a rich text.
+QString ConvertedRecord(const QString& stored, const QString& html)
+{
+    return StoredRecord(TaskTextRecord(TaskTextLines(stored, html, kDefaultFont)));
 }
 
 } // namespace
@@ -289,6 +297,14 @@ QString PlainTextOfRichText(const QString& rich)
     return plain;
 }
 
+std::optional<QString> PlainTaskTextRecord(const QString& stored)
+{
+    const QString trimmed = stored.trimmed();
+    if (IsRichText(trimmed))
+        return std::nullopt;
+    return ConvertedRecord(trimmed, QString());
+}
+
 void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade)
 {
     failed = true;
@@ -299,7 +315,6 @@ void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade)
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     ShowUpgradeStatus(Text(1782));
     QCoreApplication::processEvents();
-    const QString defaultFont = QStringLiteral("Arial");
     dao::Error failure(0, QString());
     bool plainOnly = false;
     const int error = dao::ErrorNumberOf(
@@ -328,10 +343,10 @@ void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade)
                     QCoreApplication::processEvents();
                 }
                 const auto found = html.find(int(i));
-                const QString record = TaskTextRecord(
-                    TaskTextLines(tasks[i].second, found == html.end() ? QString() : found->second, defaultFont));
+                const QString record =
+                    ConvertedRecord(tasks[i].second, found == html.end() ? QString() : found->second);
                 db.Execute(QStringLiteral("UPDATE WordProc SET WPRDataMemo = ? WHERE WPRIndex = ?;"),
-                           {StoredRecord(record), tasks[i].first});
+                           {record, tasks[i].first});
             }
             workspace.CommitTrans();
             db.Close();

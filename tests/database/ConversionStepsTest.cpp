@@ -354,6 +354,14 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
              "UPDATE Minute SET Description = 12.5 WHERE LineNumber = 0",
          })
         files.emplace_back(kLayouts[0], edit);
+    // The oldest with plain task texts, converted with the numbering.
+    const OldLayout plainTexts = {419, 23, false, 30, 20, false, false};
+    for (const char* edit : {
+             "",
+             "UPDATE WordProc SET WPRDataMemo = ' Murs' || char(10) || 'Enduit lisse  ' WHERE WPRPosOnScreen = 1",
+             "UPDATE WordProc SET WPRDataMemo = NULL",
+         })
+        files.emplace_back(plainTexts, edit);
     auto& steps = database::G().ConversionSteps;
     const auto own = steps;
     for (const auto& [layout, edit] : files) {
