@@ -519,14 +519,15 @@ std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db)
 }
 
 // The walk that numbers the whole minutes: the tasks with sub-tasks, the
-// tasks walked (as kWalked reads them) and the first of them.
+// tasks walked (as kWalked reads them, without and with their converted
+// texts when converted with the numbering) and the first of them.
 struct TaskWalk {
     std::set<QString> parents;
     QString walked;
+    std::optional<QString> walkedWithTexts;
     int count = 0;
     int minutes = 0;
     QString firstKey;
-    bool withTexts = false;
 };
 
 // The walk, with the tasks' converted `texts` when given (in the walk's order).
@@ -535,6 +536,7 @@ TaskWalk WalkTasks(const dao::Database& db, const std::optional<TaskTexts>& text
     TaskWalk walk;
     walk.parents = ParentTasks(db);
     QJsonArray walked;
+    QJsonArray withTexts;
     dao::RowReader rows = db.ReadRows(
         QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
     while (rows.Next()) {
@@ -548,12 +550,13 @@ TaskWalk WalkTasks(const dao::Database& db, const std::optional<TaskTexts>& text
         QJsonArray task{key, double(walked.size() + 1) * WholeMinuteStep, HeaderLabel(rows.Value(1), rows.Value(2)),
                         minute};
         if (texts)
-            task.append((*texts)[std::size_t(walked.size())].second);
+            withTexts.append(QJsonArray(task) << (*texts)[std::size_t(walked.size())].second);
         walked.append(task);
     }
     walk.count = int(walked.size());
-    walk.withTexts = texts.has_value();
     walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
+    if (texts)
+        walk.walkedWithTexts = QString::fromUtf8(QJsonDocument(withTexts).toJson(QJsonDocument::Compact));
     return walk;
 }
 
@@ -576,8 +579,8 @@ void NumberMinutes(const dao::Database& db, const TaskWalk& walk, const LineCopy
 
     db.Execute(kWalked + QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = walked.Number%1 "
                                         "FROM walked WHERE WordProc.WPRIndex = walked.TaskKey;")
-                             .arg(walk.withTexts ? QStringLiteral(", WPRDataMemo = walked.TaskText") : QString()),
-               tasks);
+                             .arg(walk.walkedWithTexts ? QStringLiteral(", WPRDataMemo = walked.TaskText") : QString()),
+               {walk.walkedWithTexts.value_or(walk.walked)});
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
                                         "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
                tasks);
