@@ -20,7 +20,9 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 namespace database {
 
@@ -62,6 +64,17 @@ int AlignmentCode(Qt::Alignment alignment)
 bool IsRichText(const QString& text)
 {
     return text.startsWith(QLatin1String("{\\rtf"));
+}
+
+// Whether a text document given `text` as plain text gives it back as it is:
+// it has none of the characters a document makes line breaks or blanks of
+// (only line feeds, tabs, printable ASCII and accented Latin-1 letters).
+bool KeptByTextDocument(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\t' || (u >= 0x20 && u < 0x7F) || (u >= 0xC0 && u <= 0xFF);
+    });
 }
 
 // Drops trailing lines whose trimmed text is empty, keeping one.
@@ -187,12 +200,17 @@ QString TaskTextRecord(const std::vector<TaskTextLine>& lines)
 
 std::vector<TaskTextLine> TaskTextLines(const QString& stored, const QString& html, const QString& defaultFont)
 {
-    QTextDocument document;
-    if (!html.isEmpty())
-        document.setHtml(html);
-    else
-        document.setPlainText(IsRichText(stored) ? PlainTextOfRichText(stored) : stored);
-    const QString text = document.toPlainText();
+    std::optional<QTextDocument> document;
+    QString text = html.isEmpty() && IsRichText(stored) ? PlainTextOfRichText(stored) : stored;
+    // A plain text the document would give back as it is goes without one.
+    if (!html.isEmpty() || !KeptByTextDocument(text)) {
+        document.emplace();
+        if (!html.isEmpty())
+            document->setHtml(html);
+        else
+            document->setPlainText(text);
+        text = document->toPlainText();
+    }
     std::vector<TaskTextLine> lines;
     for (const auto& [start, end] : CutTaskText(text)) {
         TaskTextLine line;
@@ -201,7 +219,7 @@ std::vector<TaskTextLine> TaskTextLines(const QString& stored, const QString& ht
             line.text.chop(1);
         line.fontName = defaultFont;
         if (!html.isEmpty()) {
-            QTextCursor cursor(&document);
+            QTextCursor cursor(&*document);
             cursor.setPosition(std::min(start + 1, int(text.size())));
             const QTextCharFormat format = cursor.charFormat();
             const QStringList families = format.fontFamilies().toStringList();
@@ -213,7 +231,7 @@ std::vector<TaskTextLine> TaskTextLines(const QString& stored, const QString& ht
             line.italic = format.fontItalic();
             line.underline = format.fontUnderline();
             line.strikeOut = format.fontStrikeOut();
-            line.alignment = AlignmentCode(document.findBlock(start).blockFormat().alignment());
+            line.alignment = AlignmentCode(document->findBlock(start).blockFormat().alignment());
         } else {
             line.alignment = 2;
         }

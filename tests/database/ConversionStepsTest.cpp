@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
 
 #include <map>
 
@@ -481,6 +482,11 @@ TEST(TaskTexts, RecordsOfPlainAndRichTexts)
         {"{\\rtf1 a\\{b\\}\\\\c\\u8364?d}", {"a{b}\\c€d"}},
         {"ligne\n\n\n", {"ligne"}},
         {"\n\n", {""}},
+        // Characters a text document makes line breaks or blanks of.
+        {"a\r\nb\rc", {"a", "b", "c"}},
+        {QString::fromUtf8("x\u2029y\u2028z"), {"x", "y", "z"}},
+        {QString::fromUtf8("10\u00a0m\u00b2"), {QString::fromUtf8("10 m\u00b2")}},
+        {"\tà l'été\n", {"\tà l'été"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
@@ -489,6 +495,21 @@ TEST(TaskTexts, RecordsOfPlainAndRichTexts)
         for (const auto& line : lines)
             texts << line.text;
         EXPECT_EQ(texts, c.lines);
+    }
+}
+
+TEST(TaskTexts, PlainTextsTakenWithoutADocumentAreWhatADocumentGivesBack)
+{
+    // Every character the lines of a plain text take without a text document.
+    QString kept = QStringLiteral("\n\t");
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        kept += QChar(c);
+    for (char16_t c = 0xc0; c <= 0xff; ++c)
+        kept += QChar(c);
+    for (const QString& text : {kept, kept + "\n\n", "\n" + kept}) {
+        QTextDocument document;
+        document.setPlainText(text);
+        EXPECT_EQ(document.toPlainText(), text);
     }
 }
 
