@@ -429,7 +429,7 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
 int KeyLevel(const QString& key)
 {
     int level = 0;
-    while (level < 8 && key.mid(level * 2, 2).size() == 2 && key.mid(level * 2, 2) != QLatin1String("00"))
+    while (level < 8 && key.size() >= level * 2 + 2 && QStringView(key).mid(level * 2, 2) != u"00")
         ++level;
     return level;
 }
