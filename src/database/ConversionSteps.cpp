@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -280,6 +281,14 @@ bool KeepsNull(const QString& table, int position)
     return table == QLatin1String("WordProc") && position >= 10 && position <= 12;
 }
 
+// What the minute lines take as they are copied, rather than from the
+// numbering after: their whole-minute numbers, and the headings of the
+// minutes' header lines.
+struct LineCopy {
+    bool numbered = false;
+    bool headed = false;
+};
+
 // The minute lines' whole-minute numbers, written with the copied rows from
 // the temporary table of the walk's minutes (MinuteNumbers): lines 0 to
 // 10000 of a minute take its number. An old number breaking the rules of the
@@ -310,6 +319,23 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
         values << numbered;
 }
 
+// The header lines (line 0) of the minutes headed as they are copied: the
+// label of their minute as description, the first 20 characters of the old
+// description as family. Old values breaking the rules of their fields are
+// copied as they are, for the check after the copy to refuse them.
+void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values)
+{
+    const QString description = values[DescriptionPosition];
+    const QString family = values[FamilyPosition];
+    const QString header = QStringLiteral("n.Number IS NOT NULL AND (%1) = 0 AND NOT %2 AND NOT %3")
+                               .arg(values[fields[QStringLiteral("LineNumber")].OrdinalPosition()],
+                                    dao::BreaksFieldRules(fields[DescriptionPosition], description),
+                                    dao::BreaksFieldRules(fields[FamilyPosition], family));
+    values[DescriptionPosition] = QStringLiteral("CASE WHEN %1 THEN n.Label ELSE %2 END").arg(header, description);
+    values[FamilyPosition] = QStringLiteral("CASE WHEN %1 THEN substr(COALESCE(%2, ''), 1, 20) ELSE %3 END")
+                                 .arg(header, description, family);
+}
+
 // Every task marked as a minute as the tasks are copied, which the numbering
 // of the whole minutes starts from. An old mark breaking the rules of the
 // field is copied as it is, for the check after the copy to refuse it.
@@ -332,9 +358,9 @@ void MarkCopiedTasks(const dao::FieldCollection& fields, QStringList& written, Q
 // makes its `indexes`; an empty value takes the new field's default unless it
 // must stay empty. When the numbering of the whole minutes follows
 // (`numbered`), the tasks are marked as minutes in the same pass, and the
-// minute lines get their whole-minute numbers when `linesNumbered`.
+// minute lines get what `lines` tells.
 void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied, const std::vector<IndexSpec>& indexes,
-                         bool numbered, bool linesNumbered)
+                         bool numbered, const LineCopy& lines)
 {
     const QString table = QString::fromLatin1(copied.name);
     const qint64 count = [&] {
@@ -375,7 +401,9 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
     QString from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
     if (numbered && table == QLatin1String("WordProc"))
         MarkCopiedTasks(fields, written, columns, values);
-    if (linesNumbered)
+    if (lines.headed)
+        HeadCopiedLines(fields, values);
+    if (lines.numbered)
         NumberCopiedLines(fields, columns, values, defaults, from);
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
@@ -401,7 +429,7 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
 int KeyLevel(const QString& key)
 {
     int level = 0;
-    while (level < 8 && key.mid(level * 2, 2).size() == 2 && key.mid(level * 2, 2) != QLatin1String("00"))
+    while (level < 8 && key.size() >= level * 2 + 2 && QStringView(key).mid(level * 2, 2) != u"00")
         ++level;
     return level;
 }
@@ -456,25 +484,59 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
 }
 
 // The tasks of the numbering walk as a JSON array of [key, whole-minute
-// number, header label, minute], read by the statements through json_each.
+// number, header label, minute and, when converted with the numbering, the
+// task's text], read by the statements through json_each.
 const QString kWalked = QStringLiteral(
-    "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
-    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
+    "WITH walked(TaskKey, Number, Label, IsMinute, TaskText) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
+    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]'), "
+    "json_extract(value, '$[4]') FROM json_each(?)) ");
+
+// The keys of the tasks and their texts converted as ConvertTaskTexts converts
+// them, in the order it writes them.
+using TaskTexts = std::vector<std::pair<QString, QString>>;
+
+// The task texts converted, when each takes its own record without the
+// office program: none when one is a rich text, a key is missing or equal to
+// another (the texts are written by key) or a record would not come out of
+// the walk's JSON as it went in.
+std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db)
+{
+    dao::RowReader keys = db.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM WordProc WHERE WPRIndex IS NULL) "
+                                                     "OR EXISTS (SELECT 1 FROM WordProc GROUP BY WPRIndex "
+                                                     "HAVING COUNT(*) > 1)"));
+    if (!keys.Next() || keys.Value(0).toBool())
+        return std::nullopt;
+    TaskTexts texts;
+    dao::RowReader rows =
+        db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRDataMemo FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
+    while (rows.Next()) {
+        const std::optional<QString> record = PlainTaskTextRecord(rows.Value(1).toString());
+        if (!record || record->contains(QChar(0)) || !record->isValidUtf16())
+            return std::nullopt;
+        texts.emplace_back(rows.Value(0).toString(), *record);
+    }
+    return texts;
+}
 
 // The walk that numbers the whole minutes: the tasks with sub-tasks, the
-// tasks walked (as kWalked reads them) and the first of them.
+// tasks walked (as kWalked reads them, without and with their converted
+// texts when converted with the numbering) and the first of them.
 struct TaskWalk {
     std::set<QString> parents;
     QString walked;
+    std::optional<QString> walkedWithTexts;
     int count = 0;
+    int minutes = 0;
     QString firstKey;
 };
 
-TaskWalk WalkTasks(const dao::Database& db)
+// The walk, with the tasks' converted `texts` when given (in the walk's order).
+TaskWalk WalkTasks(const dao::Database& db, const std::optional<TaskTexts>& texts = std::nullopt)
 {
     TaskWalk walk;
     walk.parents = ParentTasks(db);
     QJsonArray walked;
+    QJsonArray withTexts;
     dao::RowReader rows = db.ReadRows(
         QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
     while (rows.Next()) {
@@ -483,17 +545,24 @@ TaskWalk WalkTasks(const dao::Database& db)
             break;
         if (walk.firstKey.isEmpty())
             walk.firstKey = key;
-        walked.append(QJsonArray{key, double(walked.size() + 1) * WholeMinuteStep,
-                                 HeaderLabel(rows.Value(1), rows.Value(2)), walk.parents.count(key) == 0});
+        const bool minute = walk.parents.count(key) == 0;
+        walk.minutes += minute ? 1 : 0;
+        QJsonArray task{key, double(walked.size() + 1) * WholeMinuteStep, HeaderLabel(rows.Value(1), rows.Value(2)),
+                        minute};
+        if (texts)
+            withTexts.append(QJsonArray(task) << (*texts)[std::size_t(walked.size())].second);
+        walked.append(task);
     }
     walk.count = int(walked.size());
     walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
+    if (texts)
+        walk.walkedWithTexts = QString::fromUtf8(QJsonDocument(withTexts).toJson(QJsonDocument::Compact));
     return walk;
 }
 
-// Numbers the whole minutes of the walk; their lines' numbers are left as
-// they are when `linesNumbered` (written with the rows).
-void NumberMinutes(const dao::Database& db, const TaskWalk& walk, bool linesNumbered)
+// Numbers the whole minutes of the walk; what the copy of the lines wrote
+// (`lines`) is left as it is.
+void NumberMinutes(const dao::Database& db, const TaskWalk& walk, const LineCopy& lines)
 {
     QJsonArray parentKeys;
     for (const QString& key : walk.parents)
@@ -508,9 +577,10 @@ void NumberMinutes(const dao::Database& db, const TaskWalk& walk, bool linesNumb
     const QString description = Quoted(minuteFields.value(DescriptionPosition));
     const QString family = Quoted(minuteFields.value(FamilyPosition));
 
-    db.Execute(kWalked + QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = walked.Number "
-                                        "FROM walked WHERE WordProc.WPRIndex = walked.TaskKey;"),
-               tasks);
+    db.Execute(kWalked + QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = walked.Number%1 "
+                                        "FROM walked WHERE WordProc.WPRIndex = walked.TaskKey;")
+                             .arg(walk.walkedWithTexts ? QStringLiteral(", WPRDataMemo = walked.TaskText") : QString()),
+               {walk.walkedWithTexts.value_or(walk.walked)});
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
                                         "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
                tasks);
@@ -518,23 +588,25 @@ void NumberMinutes(const dao::Database& db, const TaskWalk& walk, bool linesNumb
         db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
                                             "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
                                             "FreeField, IndexForWholeMinute) "
-                                            "SELECT TaskKey, %1, '', '', '', '', '', '', '', '', '', Number "
+                                            "SELECT TaskKey, %1, %2, '', '', '', '', '', '', '', '', Number "
                                             "FROM walked WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
                                             "WHERE TaskIndex = TaskKey AND LineNumber = %1);")
-                                 .arg(line),
+                                 .arg(line)
+                                 .arg(lines.headed && line == 0 ? QStringLiteral("Label") : QStringLiteral("''")),
                    tasks);
     }
-    if (!linesNumbered)
+    if (!lines.numbered)
         db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
                                             "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
                                             "AND Minute.LineNumber BETWEEN 0 AND %1;")
                                  .arg(LastNumberedLine),
                    tasks);
-    db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
-                                        "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
-                                        "AND walked.IsMinute AND Minute.LineNumber = 0;")
-                             .arg(family, description),
-               tasks);
+    if (!lines.headed)
+        db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
+                                            "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
+                                            "AND walked.IsMinute AND Minute.LineNumber = 0;")
+                                 .arg(family, description),
+                   tasks);
     if (walk.count >= 2)
         db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;"), {walk.firstKey});
 }
@@ -642,33 +714,40 @@ std::vector<std::pair<QString, QString>> DeclaredFields(const dao::Database& db,
     return fields;
 }
 
-// Whether the old minute lines can take the walk's whole-minute numbers as
-// they are copied (NumberCopiedLines): their task, line and number fields
-// hold what the new ones would (same affinity). Then makes the table of the
-// walk's minutes the copy reads.
-bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
+// What the old minute lines can take as they are copied (LineCopy), and the
+// table of the walk's minutes the copy then reads. Their numbers, when their
+// task, line and number fields hold what the new ones would (same affinity);
+// the headings too, when their description and family fields do, no two
+// minutes have equal keys and every minute's label fits a description.
+LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
 {
     const QString table = QStringLiteral("Minute");
     const auto old = DeclaredFields(target, table, QStringLiteral("old"));
     const auto current = DeclaredFields(target, table, QStringLiteral("main"));
     const dao::FieldCollection fields = target.TableDefs()[table].Fields();
+    const auto alike = [&](std::size_t position) {
+        return position < old.size() && Affinity(old[position].second) == Affinity(current[position].second);
+    };
     for (const char* name : {"TaskIndex", "LineNumber", "IndexForWholeMinute"}) {
         const std::size_t position = std::size_t(fields[QLatin1String(name)].OrdinalPosition());
-        if (position >= old.size()) {
-            if (qstrcmp(name, "IndexForWholeMinute") == 0)
-                continue;
-            return false;
-        }
-        if (Affinity(old[position].second) != Affinity(current[position].second))
-            return false;
+        if (!alike(position) && !(qstrcmp(name, "IndexForWholeMinute") == 0 && position >= old.size()))
+            return {};
     }
     // Keys compared as the minute table's task field compares them; the first of equal keys.
     target.Execute(QStringLiteral("CREATE TEMP TABLE MinuteNumbers (TaskKey TEXT PRIMARY KEY COLLATE JETTEXT, "
-                                  "Number REAL) WITHOUT ROWID;"));
-    target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number "
+                                  "Number REAL, Label TEXT) WITHOUT ROWID;"));
+    target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number, Label "
                                             "FROM walked WHERE IsMinute;"),
                    {walk.walked});
-    return true;
+    const auto headingsFit = [&] {
+        dao::RowReader rows =
+            target.ReadRows(QStringLiteral("SELECT COUNT(*) = ? AND NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers "
+                                           "WHERE %1) FROM temp.MinuteNumbers")
+                                .arg(dao::BreaksFieldRules(fields[DescriptionPosition], QStringLiteral("Label"))),
+                            {walk.minutes});
+        return rows.Next() && rows.Value(0).toBool();
+    };
+    return {true, alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit()};
 }
 
 // The rebuild of the oldest base: a new base of the current layout, beside
@@ -677,13 +756,13 @@ bool NumberLinesInCopy(const dao::Database& target, const TaskWalk& walk)
 // another file is of the Jet 3.x format. When `numbered`, the numbering of the
 // whole minutes is made in the same pass (the minute lines numbered as they
 // are copied when they can be), its failure told as the numbering step's,
-// and `minutesCurrent` tells whether the old minute table had no field at
-// positions 32 to 41.
+// with the conversion of the task texts when `convertTexts` and they can be
+// (PlainTaskTexts); `outcome` tells what it made of the steps after it.
 void RebuildBase(const QString& source, const QString& path, bool& failed, bool& copyMade, bool numbered,
-                 bool& minutesCurrent)
+                 bool convertTexts, StepsDoneByRebuild& outcome)
 {
     const QString convert = QFileInfo(path).absolutePath() + QStringLiteral("/Convert.TMP");
-    minutesCurrent = false;
+    outcome = {};
     StepFrame frame{1779, 6582};
     // RunStep reads the failure text once the body has run.
     RunStep(failed, copyMade, path, frame, [&] {
@@ -707,16 +786,19 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             workspace.BeginTrans();
             const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
             TaskWalk walk;
-            bool linesNumbered = false;
+            LineCopy lines;
+            std::optional<TaskTexts> texts;
             for (const CopiedTable& table : kCopiedTables) {
                 const bool minute = qstrcmp(table.name, "Minute") == 0;
                 if (numbered && minute) {
-                    walk = WalkTasks(fresh);
-                    linesNumbered = NumberLinesInCopy(fresh, walk);
+                    if (convertTexts)
+                        texts = PlainTaskTexts(fresh);
+                    walk = WalkTasks(fresh, texts);
+                    lines = CopiedLines(fresh, walk);
                 }
-                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered, minute && linesNumbered);
+                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered, minute ? lines : LineCopy{});
             }
-            if (linesNumbered)
+            if (lines.numbered)
                 fresh.Execute(QStringLiteral("DROP TABLE temp.MinuteNumbers;"));
             for (const TableSpec& table : tables) {
                 if (!IsCopied(table.name))
@@ -726,12 +808,17 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                 frame.failureText = 6570;
                 ShowStatus(Text(1780));
                 ShowStatus(Text(4692) + QLatin1Char(' '));
-                NumberMinutes(fresh, walk, linesNumbered);
+                NumberMinutes(fresh, walk, lines);
                 frame.failureText = 6582;
             }
+            // The texts of the tasks after the walk, by key as ConvertTaskTexts writes them.
+            for (std::size_t i = std::size_t(walk.count); texts && i < texts->size(); ++i)
+                fresh.Execute(QStringLiteral("UPDATE WordProc SET WPRDataMemo = ? WHERE WPRIndex = ?;"),
+                              {(*texts)[i].second, (*texts)[i].first});
             workspace.CommitTrans();
-            minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
-                             FirstDroppedMinuteField;
+            outcome.minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
+                                     FirstDroppedMinuteField;
+            outcome.textsConverted = texts.has_value();
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
             dao::SetWorkingFile(convert, false);
@@ -751,14 +838,14 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
 
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade)
 {
-    bool minutesCurrent = false;
-    RebuildBase(path, path, failed, copyMade, false, minutesCurrent);
+    StepsDoneByRebuild outcome;
+    RebuildBase(path, path, failed, copyMade, false, false, outcome);
 }
 
-void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade,
-                                 bool& minutesCurrent)
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool convertTexts, bool& failed,
+                                 bool& copyMade, StepsDoneByRebuild& outcome)
 {
-    RebuildBase(source, path, failed, copyMade, true, minutesCurrent);
+    RebuildBase(source, path, failed, copyMade, true, convertTexts, outcome);
 }
 
 void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)
@@ -766,7 +853,7 @@ void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)
     RunStepOnFile(path, failed, copyMade, {1780, 6570}, [](const dao::Database& db) {
         ShowStatus(Text(4692) + QLatin1Char(' '));
         db.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1;"));
-        NumberMinutes(db, WalkTasks(db), false);
+        NumberMinutes(db, WalkTasks(db), {});
     });
 }
 

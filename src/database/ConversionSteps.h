@@ -14,14 +14,22 @@ namespace database {
 // every table of the old one by field position and takes its place.
 void RebuildEstimateBase(const QString& path, bool& failed, bool& copyMade);
 
+// What the fused rebuild made of the work of the steps after it.
+struct StepsDoneByRebuild {
+    // The minute table it wrote is already what RestructureMinuteTableWidened
+    // would make of it (the old one had no field at positions 32 to 41).
+    bool minutesCurrent = false;
+    // The task texts are converted as ConvertTaskTexts converts them.
+    bool textsConverted = false;
+};
+
 // RebuildEstimateBase and ConvertMinuteHeaders in one pass, which reads the
 // estimate `source` (left as it is) and writes the file of the numbering step
-// at `path`, in the Jet 3.x format of the upgrade's working copies. Tells in
-// `minutesCurrent` whether the minute table it wrote is already what
-// RestructureMinuteTableWidened would make of it (the old one had no field at
-// positions 32 to 41).
-void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool& failed, bool& copyMade,
-                                 bool& minutesCurrent);
+// at `path`, in the Jet 3.x format of the upgrade's working copies. When
+// `convertTexts`, the task texts are converted with the numbering when they
+// can be without the office program and their keys are all set and distinct.
+void RebuildEstimateBaseNumbered(const QString& source, const QString& path, bool convertTexts, bool& failed,
+                                 bool& copyMade, StepsDoneByRebuild& outcome);
 
 // Files up to 421: the tasks without sub-tasks become minutes, every task and
 // its lines get their whole-minute number, minutes get their lines 0 and 1.

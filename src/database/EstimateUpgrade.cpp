@@ -260,43 +260,60 @@ bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& step
     return false;
 }
 
-// The restructuring of the minute table made only when the fused rebuild (the
-// first step) did not already write the table it makes (`minutesCurrent`),
-// the program's own steps between leaving the minute table alone.
-void SkipMinuteRestructure(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps,
-                           const std::shared_ptr<bool>& minutesCurrent)
+// The fused rebuild and what it made of the steps after it.
+struct FusedRebuild {
+    bool convertTexts = false;
+    StepsDoneByRebuild outcome;
+};
+
+// The steps after the fused rebuild (the first) whose work it may do, made
+// only when it did not: the conversion of the task texts and the
+// restructuring of the minute table, the program's own steps between leaving
+// those alone. Tells the rebuild whether to convert the texts.
+void SkipStepsDone(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps,
+                   const std::shared_ptr<FusedRebuild>& rebuild)
 {
     for (std::size_t i = 1; i < steps.size(); ++i) {
         ConversionStep& step = steps[i].second;
+        if (IsOwnStep(step, ConvertTaskTexts)) {
+            rebuild->convertTexts = true;
+            step = [rebuild](const QString& work, bool& failed, bool& copyMade) {
+                if (!rebuild->outcome.textsConverted)
+                    return ConvertTaskTexts(work, failed, copyMade);
+                G().TextConversionDone = true;
+                failed = !EnsureEstimateReplica(work, copyMade);
+            };
+            continue;
+        }
         if (IsOwnStep(step, RestructureMinuteTableWidened)) {
-            step = [minutesCurrent](const QString& work, bool& failed, bool& copyMade) {
+            step = [rebuild](const QString& work, bool& failed, bool& copyMade) {
                 failed = false;
-                if (!*minutesCurrent)
+                if (!rebuild->outcome.minutesCurrent)
                     RestructureMinuteTableWidened(work, failed, copyMade);
             };
             return;
         }
-        if (!IsOwnStep(step, RestoreEnvironSheet) && !IsOwnStep(step, RestructureTaskTable) &&
-            !IsOwnStep(step, ConvertTaskTexts))
+        if (!IsOwnStep(step, RestoreEnvironSheet) && !IsOwnStep(step, RestructureTaskTable))
             return;
     }
 }
 
 // The program's own steps made in fewer passes: the minute table restructured
 // and widened at once, and the rebuild with the numbering of the minutes,
-// which writes the working copy from the file at `path` itself and, when it
-// wrote the minute table of the current layout, makes its restructuring
+// which writes the working copy from the file at `path` itself and may make
+// the conversion of the task texts and the restructuring of the minute table
 // needless. True when the rebuild was fused.
 bool FuseOwnSteps(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& path)
 {
     FuseOwnSteps(steps, RestructureMinuteTable, WidenMinuteReference, RestructureMinuteTableWidened);
-    const auto minutesCurrent = std::make_shared<bool>(false);
+    const auto rebuild = std::make_shared<FusedRebuild>();
     const bool fused = FuseOwnSteps(steps, RebuildEstimateBase, ConvertMinuteHeaders,
-                                    [path, minutesCurrent](const QString& work, bool& failed, bool& copyMade) {
-                                        RebuildEstimateBaseNumbered(path, work, failed, copyMade, *minutesCurrent);
+                                    [path, rebuild](const QString& work, bool& failed, bool& copyMade) {
+                                        RebuildEstimateBaseNumbered(path, work, rebuild->convertTexts, failed, copyMade,
+                                                                    rebuild->outcome);
                                     });
     if (fused)
-        SkipMinuteRestructure(steps, minutesCurrent);
+        SkipStepsDone(steps, rebuild);
     return fused;
 }
 

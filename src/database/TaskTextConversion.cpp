@@ -20,7 +20,9 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 namespace database {
 
@@ -33,6 +35,7 @@ constexpr int BlankSearch = 100;
 constexpr int MostPositions = 99999;
 constexpr int RecordPiece = 128;
 constexpr int ConversionTimeoutMs = 300000;
+const QString kDefaultFont = QStringLiteral("Arial");
 // Told when the formatted texts are taken without their formatting.
 constexpr int PlainTextsNotice = 9251;
 const QString kSeparator = QStringLiteral("|~|");
@@ -61,6 +64,17 @@ int AlignmentCode(Qt::Alignment alignment)
 bool IsRichText(const QString& text)
 {
     return text.startsWith(QLatin1String("{\\rtf"));
+}
+
+// Whether a text document given `text` as plain text gives it back as it is:
+// it has none of the characters a document makes line breaks or blanks of
+// (only line feeds, tabs, printable ASCII and accented Latin-1 letters).
+bool KeptByTextDocument(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\t' || (u >= 0x20 && u < 0x7F) || (u >= 0xC0 && u <= 0xFF);
+    });
 }
 
 // Drops trailing lines whose trimmed text is empty, keeping one.
@@ -121,6 +135,13 @@ QString StoredRecord(const QString& record)
     return record.leftJustified(pieces * RecordPiece, QLatin1Char(' '));
 }
 
+// The stored record of a task text stored as `stored` (trimmed), with its
+// conversion to HTML when it is a rich text.
+QString ConvertedRecord(const QString& stored, const QString& html)
+{
+    return StoredRecord(TaskTextRecord(TaskTextLines(stored, html, kDefaultFont)));
+}
+
 } // namespace
 
 std::vector<std::pair<int, int>> CutTaskText(const QString& text)
@@ -179,12 +200,17 @@ QString TaskTextRecord(const std::vector<TaskTextLine>& lines)
 
 std::vector<TaskTextLine> TaskTextLines(const QString& stored, const QString& html, const QString& defaultFont)
 {
-    QTextDocument document;
-    if (!html.isEmpty())
-        document.setHtml(html);
-    else
-        document.setPlainText(IsRichText(stored) ? PlainTextOfRichText(stored) : stored);
-    const QString text = document.toPlainText();
+    std::optional<QTextDocument> document;
+    QString text = html.isEmpty() && IsRichText(stored) ? PlainTextOfRichText(stored) : stored;
+    // A plain text the document would give back as it is goes without one.
+    if (!html.isEmpty() || !KeptByTextDocument(text)) {
+        document.emplace();
+        if (!html.isEmpty())
+            document->setHtml(html);
+        else
+            document->setPlainText(text);
+        text = document->toPlainText();
+    }
     std::vector<TaskTextLine> lines;
     for (const auto& [start, end] : CutTaskText(text)) {
         TaskTextLine line;
@@ -193,7 +219,7 @@ std::vector<TaskTextLine> TaskTextLines(const QString& stored, const QString& ht
             line.text.chop(1);
         line.fontName = defaultFont;
         if (!html.isEmpty()) {
-            QTextCursor cursor(&document);
+            QTextCursor cursor(&*document);
             cursor.setPosition(std::min(start + 1, int(text.size())));
             const QTextCharFormat format = cursor.charFormat();
             const QStringList families = format.fontFamilies().toStringList();
@@ -205,7 +231,7 @@ std::vector<TaskTextLine> TaskTextLines(const QString& stored, const QString& ht
             line.italic = format.fontItalic();
             line.underline = format.fontUnderline();
             line.strikeOut = format.fontStrikeOut();
-            line.alignment = AlignmentCode(document.findBlock(start).blockFormat().alignment());
+            line.alignment = AlignmentCode(document->findBlock(start).blockFormat().alignment());
         } else {
             line.alignment = 2;
         }
@@ -289,6 +315,14 @@ QString PlainTextOfRichText(const QString& rich)
     return plain;
 }
 
+std::optional<QString> PlainTaskTextRecord(const QString& stored)
+{
+    const QString trimmed = stored.trimmed();
+    if (IsRichText(trimmed))
+        return std::nullopt;
+    return ConvertedRecord(trimmed, QString());
+}
+
 void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade)
 {
     failed = true;
@@ -299,7 +333,6 @@ void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade)
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     ShowUpgradeStatus(Text(1782));
     QCoreApplication::processEvents();
-    const QString defaultFont = QStringLiteral("Arial");
     dao::Error failure(0, QString());
     bool plainOnly = false;
     const int error = dao::ErrorNumberOf(
@@ -328,10 +361,10 @@ void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade)
                     QCoreApplication::processEvents();
                 }
                 const auto found = html.find(int(i));
-                const QString record = TaskTextRecord(
-                    TaskTextLines(tasks[i].second, found == html.end() ? QString() : found->second, defaultFont));
+                const QString record =
+                    ConvertedRecord(tasks[i].second, found == html.end() ? QString() : found->second);
                 db.Execute(QStringLiteral("UPDATE WordProc SET WPRDataMemo = ? WHERE WPRIndex = ?;"),
-                           {StoredRecord(record), tasks[i].first});
+                           {record, tasks[i].first});
             }
             workspace.CommitTrans();
             db.Close();

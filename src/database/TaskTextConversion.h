@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,11 @@ std::vector<TaskTextLine> TaskTextLines(const QString& stored, const QString& ht
 // The plain text of a rich text: its groups of fonts, colours and styles
 // skipped, paragraphs as line feeds, escaped characters read (code page 1252).
 QString PlainTextOfRichText(const QString& rich);
+
+// The record a task text stored as `stored` takes, as the conversion step
+// writes it (the stored value trimmed, padded with blanks to whole pieces of
+// 128 characters); none when it is a rich text, which needs the office program.
+std::optional<QString> PlainTaskTextRecord(const QString& stored);
 
 // The conversion step of the version upgrade for files up to 425.
 void ConvertTaskTexts(const QString& path, bool& failed, bool& copyMade);

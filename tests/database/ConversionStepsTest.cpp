@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
 
 #include <map>
 
@@ -327,8 +328,13 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
         db.Close();
         return rows;
     };
-    const auto converted = [&](const OldLayout& layout) {
+    const auto converted = [&](const OldLayout& layout, const char* edit) {
         MakeOldEstimate(path_, layout);
+        if (*edit) {
+            dao::Database db = dao::DBEngine::OpenDatabase(path_);
+            db.Execute(QString::fromLatin1(edit));
+            db.Close();
+        }
         QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
         testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686));
         if (layout.richTexts)
@@ -336,18 +342,40 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
         EXPECT_FALSE(database::UpgradeEstimateFile(path_));
         return rows();
     };
+    // Every layout as made, and the oldest with what the header lines taken in
+    // the copy have to meet.
+    std::vector<std::pair<OldLayout, const char*>> files;
+    for (const OldLayout& layout : kLayouts)
+        files.emplace_back(layout, "");
+    for (const char* edit : {
+             "DELETE FROM Minute WHERE TaskIndex = '0102000000000000' AND LineNumber = 0",
+             "UPDATE Minute SET Description = 'Une description de plus de vingt lettres', Familly = 'F1' "
+             "WHERE LineNumber = 0",
+             "UPDATE Minute SET Description = NULL, Familly = NULL",
+             "UPDATE Minute SET Description = 12.5 WHERE LineNumber = 0",
+         })
+        files.emplace_back(kLayouts[0], edit);
+    // The oldest with plain task texts, converted with the numbering.
+    const OldLayout plainTexts = {419, 23, false, 30, 20, false, false};
+    for (const char* edit : {
+             "",
+             "UPDATE WordProc SET WPRDataMemo = ' Murs' || char(10) || 'Enduit lisse  ' WHERE WPRPosOnScreen = 1",
+             "UPDATE WordProc SET WPRDataMemo = NULL",
+         })
+        files.emplace_back(plainTexts, edit);
     auto& steps = database::G().ConversionSteps;
     const auto own = steps;
-    for (const OldLayout& layout : kLayouts) {
+    for (const auto& [layout, edit] : files) {
         SCOPED_TRACE(layout.version);
-        const QStringList onePass = converted(layout);
+        SCOPED_TRACE(edit);
+        const QStringList onePass = converted(layout, edit);
         ASSERT_GT(onePass.size(), 2);
         // The same steps, not the program's own any more, run one after the other.
         for (auto& [id, step] : steps)
             step = [function = step](const QString& path, bool& failed, bool& copyMade) {
                 function(path, failed, copyMade);
             };
-        EXPECT_EQ(converted(layout), onePass);
+        EXPECT_EQ(converted(layout, edit), onePass);
         steps = own;
     }
 }
@@ -454,6 +482,11 @@ TEST(TaskTexts, RecordsOfPlainAndRichTexts)
         {"{\\rtf1 a\\{b\\}\\\\c\\u8364?d}", {"a{b}\\c€d"}},
         {"ligne\n\n\n", {"ligne"}},
         {"\n\n", {""}},
+        // Characters a text document makes line breaks or blanks of.
+        {"a\r\nb\rc", {"a", "b", "c"}},
+        {QString::fromUtf8("x\u2029y\u2028z"), {"x", "y", "z"}},
+        {QString::fromUtf8("10\u00a0m\u00b2"), {QString::fromUtf8("10 m\u00b2")}},
+        {"\tà l'été\n", {"\tà l'été"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
@@ -462,6 +495,21 @@ TEST(TaskTexts, RecordsOfPlainAndRichTexts)
         for (const auto& line : lines)
             texts << line.text;
         EXPECT_EQ(texts, c.lines);
+    }
+}
+
+TEST(TaskTexts, PlainTextsTakenWithoutADocumentAreWhatADocumentGivesBack)
+{
+    // Every character the lines of a plain text take without a text document.
+    QString kept = QStringLiteral("\n\t");
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        kept += QChar(c);
+    for (char16_t c = 0xc0; c <= 0xff; ++c)
+        kept += QChar(c);
+    for (const QString& text : {kept, kept + "\n\n", "\n" + kept}) {
+        QTextDocument document;
+        document.setPlainText(text);
+        EXPECT_EQ(document.toPlainText(), text);
     }
 }
 
