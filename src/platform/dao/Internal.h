@@ -67,6 +67,10 @@ struct TableDefData {
     std::shared_ptr<const TableSchema> schema() const;
 };
 
+// A default as given by the program; a text between double quotes (the
+// engine's expression for a text) stands for the text inside.
+Stored DefaultToStored(const QVariant& value, const FieldSchema& field);
+
 // Schema changes of an appended table: each runs inside a savepoint and
 // refuses a table that has open recordsets (3211).
 void AppendTable(DatabaseImpl& database, TableDefData& table);

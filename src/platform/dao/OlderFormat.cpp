@@ -3,6 +3,7 @@
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/Connection.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Internal.h"
 #include "platform/dao/SqlFunctions.h"
 #include "platform/dao/Values.h"
 #include "platform/shell/Folders.h"
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace dao {
+
+using namespace detail;
 
 namespace {
 
@@ -196,17 +199,21 @@ std::vector<Column> ReadColumns(MdbHandle& mdb, MdbTableDef& table)
     return columns;
 }
 
-TableDef DefinitionOf(const Database& db, const QString& name, const std::vector<Column>& columns)
+// The definition of a table of the fields `columns`, as the program's own makes it.
+std::shared_ptr<TableDefData> DefinitionOf(const QString& name, const std::vector<Column>& columns)
 {
-    TableDef table = db.CreateTableDef(name);
+    auto table = std::make_shared<TableDefData>();
+    table->name = name;
     for (const Column& c : columns) {
-        Field field = table.CreateField(QString::fromUtf8(c.column->name), c.type, c.size);
-        field.setRequired(PropertyIsYes(*c.column, "Required"));
-        if (c.type == dbText || c.type == dbMemo)
-            field.setAllowZeroLength(c.allowZeroLength);
-        if (const QVariant value = DefaultOf(*c.column, c.type); value.isValid())
-            field.setDefaultValue(value);
-        table.Fields().Append(field);
+        auto field = std::make_shared<FieldData>();
+        FieldSchema& schema = field->schema;
+        schema.name = QString::fromUtf8(c.column->name);
+        schema.type = c.type;
+        schema.size = c.type == dbText ? c.size : FixedSize(c.type);
+        schema.required = PropertyIsYes(*c.column, "Required");
+        schema.allowZeroLength = c.allowZeroLength;
+        schema.defaultValue = DefaultToStored(DefaultOf(*c.column, c.type), schema);
+        table->fields.push_back(std::move(field));
     }
     return table;
 }
@@ -223,7 +230,7 @@ const MdbColumn* KeyColumn(const MdbTableDef& table, int number)
 }
 
 // The primary, unique and plain indexes; the relations' own are left out.
-void AppendIndexes(const TableDef& table, MdbTableDef& source)
+void AppendIndexes(TableDefData& table, MdbTableDef& source)
 {
     constexpr unsigned char kPrimaryIndex = 1;
     constexpr unsigned char kRelationIndex = 2;
@@ -234,16 +241,19 @@ void AppendIndexes(const TableDef& table, MdbTableDef& source)
         const auto* index = static_cast<const MdbIndex*>(g_ptr_array_index(source.indices, i));
         if (index->index_type == kRelationIndex || index->num_keys == 0)
             continue;
-        Index made = table.CreateIndex(QString::fromUtf8(index->name));
-        made.setPrimary(index->index_type == kPrimaryIndex);
-        made.setUnique(index->index_type == kPrimaryIndex || (index->flags & kUniqueFlag));
+        auto made = std::make_shared<IndexData>();
+        made->name = QString::fromUtf8(index->name);
+        made->primary = index->index_type == kPrimaryIndex;
+        made->unique = index->index_type == kPrimaryIndex || (index->flags & kUniqueFlag);
         for (unsigned key = 0; key < index->num_keys && key < MDB_MAX_IDX_COLS; ++key) {
             const MdbColumn* column = KeyColumn(source, index->key_col_num[key]);
             if (!column)
                 Fail(3049, {QString::fromUtf8(source.name)});
-            made.Fields().Append(made.CreateField(QString::fromUtf8(column->name)));
+            auto field = std::make_shared<FieldData>();
+            field->schema.name = QString::fromUtf8(column->name);
+            made->fields.push_back(std::move(field));
         }
-        table.Indexes().Append(made);
+        table.indexes.push_back(std::move(made));
     }
 }
 
@@ -261,10 +271,10 @@ struct TextFreer {
 // The texts the reader gave for rows not yet written: bound as they stand, freed once written.
 class HeldTexts {
 public:
-    QVariant take(char* text)
+    const char* take(char* text)
     {
         texts_.emplace_back(text);
-        return QVariant::fromValue(detail::Utf8Text{text});
+        return text;
     }
     void clear() { texts_.clear(); }
 
@@ -307,62 +317,91 @@ QByteArray PictureBytes(MdbHandle& mdb, MdbColumn& column)
     return value;
 }
 
-// The current row's value of a column, as the program writes it; texts held in `texts`.
-QVariant ValueOf(MdbHandle& mdb, MdbColumn& column, bool null, HeldTexts& texts)
+// A value read, as SQLite stores it once bound (a NaN as a null): for the rules
+// of its field, then bound as it stands.
+struct Value {
+    StoredValue stored{SQLITE_NULL};
+    QByteArray bytes; // a binary value's
+};
+
+Value Whole(qint64 number)
 {
-    const unsigned char* at = mdb.pg_buf + column.cur_value_start;
-    if (column.col_type == MDB_BOOL)
-        return column.cur_value_len == 0 ? -1 : 0; // kept in the null flag: set is Yes
-    if (null)
-        return {};
-    switch (column.col_type) {
-    case MDB_BYTE: return int(*at);
-    case MDB_INT: return int(qFromLittleEndian<qint16>(at));
-    case MDB_LONGINT:
-    case MDB_COMPLEX: return int(qFromLittleEndian<qint32>(at));
-    case MDB_MONEY: {
-        constexpr double kCurrencyScale = 10000;
-        return double(qFromLittleEndian<qint64>(at)) / kCurrencyScale;
-    }
-    case MDB_FLOAT: return qFromLittleEndian<float>(at);
-    case MDB_DOUBLE: return qFromLittleEndian<double>(at);
-    case MDB_DATETIME: return qFromLittleEndian<double>(at); // the day serial a date field holds
-    case MDB_NUMERIC:
-        return TakeString(mdb_numeric_to_string(&mdb, column.cur_value_start, column.col_scale, column.col_prec))
-            .toDouble();
-    case MDB_REPID: return texts.take(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start));
-    case MDB_TEXT:
-        return texts.take(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len));
-    case MDB_MEMO: return texts.take(MemoText(mdb, column));
-    case MDB_OLE: return PictureBytes(mdb, column);
-    default: return QByteArray(reinterpret_cast<const char*>(at), column.cur_value_len);
+    return {{SQLITE_INTEGER, number}, {}};
+}
+
+Value Real(double number)
+{
+    Value value;
+    value.stored.real = number;
+    value.stored.storage = std::isnan(number) ? SQLITE_NULL : SQLITE_FLOAT;
+    return value;
+}
+
+Value Text(const char* text)
+{
+    Value value;
+    value.stored.storage = SQLITE_TEXT;
+    value.stored.text = reinterpret_cast<const unsigned char*>(text);
+    value.stored.bytes = qint64(std::strlen(text));
+    return value;
+}
+
+Value Bytes(QByteArray bytes)
+{
+    Value value;
+    value.stored.storage = bytes.isNull() ? SQLITE_NULL : SQLITE_BLOB;
+    value.bytes = std::move(bytes);
+    return value;
+}
+
+void Bind(sqlite3_stmt* statement, int parameter, const Value& value)
+{
+    const StoredValue& stored = value.stored;
+    switch (stored.storage) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(statement, parameter, stored.integer); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(statement, parameter, stored.real); break;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(statement, parameter, reinterpret_cast<const char*>(stored.text), int(stored.bytes),
+                          SQLITE_STATIC);
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob64(statement, parameter, value.bytes.constData(), quint64(value.bytes.size()), SQLITE_STATIC);
+        break;
+    default: sqlite3_bind_null(statement, parameter);
     }
 }
 
-// A value read as SQLite stores it once bound (a NaN as a null), for the rules of its field.
-detail::StoredValue AsStored(const QVariant& value)
+// The current row's value of a column, as the program writes it; texts held in `texts`.
+Value ValueOf(MdbHandle& mdb, MdbColumn& column, bool null, HeldTexts& texts)
 {
-    detail::StoredValue stored;
-    switch (value.typeId()) {
-    case QMetaType::UnknownType: stored.storage = SQLITE_NULL; break;
-    case QMetaType::Int:
-        stored.storage = SQLITE_INTEGER;
-        stored.integer = value.toInt();
-        break;
-    case QMetaType::Float:
-    case QMetaType::Double:
-        stored.real = value.toDouble();
-        stored.storage = std::isnan(stored.real) ? SQLITE_NULL : SQLITE_FLOAT;
-        break;
-    case QMetaType::QByteArray: stored.storage = SQLITE_BLOB; break;
-    default: { // the library's texts
-        const char* text = value.value<detail::Utf8Text>().text;
-        stored.storage = SQLITE_TEXT;
-        stored.text = reinterpret_cast<const unsigned char*>(text);
-        stored.bytes = qint64(std::strlen(text));
+    const unsigned char* at = mdb.pg_buf + column.cur_value_start;
+    if (column.col_type == MDB_BOOL)
+        return Whole(column.cur_value_len == 0 ? -1 : 0); // kept in the null flag: set is Yes
+    if (null)
+        return {};
+    switch (column.col_type) {
+    case MDB_BYTE: return Whole(*at);
+    case MDB_INT: return Whole(qFromLittleEndian<qint16>(at));
+    case MDB_LONGINT:
+    case MDB_COMPLEX: return Whole(qFromLittleEndian<qint32>(at));
+    case MDB_MONEY: {
+        constexpr double kCurrencyScale = 10000;
+        return Real(double(qFromLittleEndian<qint64>(at)) / kCurrencyScale);
     }
+    case MDB_FLOAT: return Real(qFromLittleEndian<float>(at));
+    case MDB_DOUBLE: return Real(qFromLittleEndian<double>(at));
+    case MDB_DATETIME: return Real(qFromLittleEndian<double>(at)); // the day serial a date field holds
+    case MDB_NUMERIC:
+        return Real(TakeString(mdb_numeric_to_string(&mdb, column.cur_value_start, column.col_scale, column.col_prec))
+                        .toDouble());
+    case MDB_REPID: return Text(texts.take(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start)));
+    case MDB_TEXT:
+        return Text(
+            texts.take(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len)));
+    case MDB_MEMO: return Text(texts.take(MemoText(mdb, column)));
+    case MDB_OLE: return Bytes(PictureBytes(mdb, column));
+    default: return Bytes(QByteArray(reinterpret_cast<const char*>(at), column.cur_value_len));
     }
-    return stored;
 }
 
 // True when an empty value of the column may be an empty text rather than a
@@ -373,80 +412,85 @@ bool EmptyIsAmbiguous(const MdbColumn& column)
            column.col_type != MDB_OLE;
 }
 
-// An INSERT of `rows` rows of `columns` values.
-QString InsertSql(const QString& table, size_t columns, qsizetype rows)
+// An INSERT of `rows` rows of `columns` values. A row breaking a constraint
+// fails the statement without undoing the rows before it: the whole read is
+// thrown away then, and the statement needs no undo of its own.
+QByteArray InsertSql(const QString& table, size_t columns, qsizetype rows)
 {
     QByteArray row = "(?";
     for (size_t i = 1; i < columns; ++i)
         row += ",?";
     row += ')';
-    QByteArray sql = "INSERT INTO " + detail::QuoteIdentifier(table) + " VALUES " + row;
+    QByteArray sql = "INSERT OR FAIL INTO " + QuoteIdentifier(table) + " VALUES " + row;
     for (qsizetype i = 1; i < rows; ++i)
         sql += ',' + row;
-    return QString::fromUtf8(sql);
+    return sql;
 }
 
-void CopyRows(const Database& db, MdbHandle& mdb, MdbTableDef& table, std::vector<Column>& columns, const QString& name)
+// Runs `statement` with the values from `values` on, as many as it takes.
+void Insert(Stmt& statement, const Value* values)
+{
+    const int count = sqlite3_bind_parameter_count(statement.get());
+    for (int i = 0; i < count; ++i)
+        Bind(statement.get(), i + 1, values[i]);
+    statement.step();
+    statement.reset();
+}
+
+void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::vector<Column>& columns,
+              const QString& name)
 {
     // Rows go in batches, one statement's work for several rows; the last ones
     // one by one, so that each table has two statements only.
     constexpr qsizetype kBatchRows = 32;
-    const QString batchSql = InsertSql(name, columns.size(), kBatchRows);
-    const QString rowSql = InsertSql(name, columns.size(), 1);
+    Stmt batch; // prepared for a table of a batch's rows at least
+    Stmt single = connection.prepare(InsertSql(name, columns.size(), 1));
     const qsizetype width = qsizetype(columns.size());
-    QVariantList values;
-    values.reserve(kBatchRows * width);
+    std::vector<Value> values;
+    values.reserve(size_t(kBatchRows * width));
     HeldTexts texts;
     unsigned read = 0;
     const auto writeOneByOne = [&](qsizetype rows) {
         for (qsizetype row = 0; row < rows * width; row += width)
-            db.Execute(rowSql, values.mid(row, width));
+            Insert(single, values.data() + row);
     };
     // The rules of the fields are checked on the values as they are read (the
     // write's own checks are costlier): the first row breaking one fails as its
     // write would, once the rows before it are in.
-    SetFieldRulesChecked(db, false);
-    try {
-        mdb_rewind_table(&table);
-        while (mdb_fetch_row(&table)) {
-            std::vector<bool> nulls;
-            for (const Column& c : columns)
-                if (EmptyIsAmbiguous(*c.column)) {
-                    nulls = NullFlags(mdb, table);
-                    break;
-                }
-            const qsizetype rowStart = values.size();
-            for (size_t i = 0; i < columns.size(); ++i) {
-                MdbColumn& column = *columns[i].column;
-                const bool null =
-                    column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
-                values << ValueOf(mdb, column, null, texts);
-                const Column& c = columns[i];
-                if (const int broken =
-                        detail::BrokenFieldRule(AsStored(values.back()), c.type, c.size, c.allowZeroLength)) {
-                    writeOneByOne(rowStart / width);
-                    Fail(broken, {QString::fromUtf8(column.name)});
-                }
+    mdb_rewind_table(&table);
+    while (mdb_fetch_row(&table)) {
+        std::vector<bool> nulls;
+        for (const Column& c : columns)
+            if (EmptyIsAmbiguous(*c.column)) {
+                nulls = NullFlags(mdb, table);
+                break;
             }
-            if (++read % kBatchRows == 0) {
-                db.Execute(batchSql, values);
-                values.clear();
-                texts.clear();
+        const qsizetype rowStart = qsizetype(values.size());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Column& c = columns[i];
+            MdbColumn& column = *c.column;
+            const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
+            values.push_back(ValueOf(mdb, column, null, texts));
+            if (const int broken = BrokenFieldRule(values.back().stored, c.type, c.size, c.allowZeroLength)) {
+                writeOneByOne(rowStart / width);
+                Fail(broken, {QString::fromUtf8(column.name)});
             }
         }
-        writeOneByOne(values.size() / width);
-        texts.clear();
-    } catch (...) {
-        SetFieldRulesChecked(db, true);
-        throw;
+        if (++read % kBatchRows == 0) {
+            if (!batch)
+                batch = connection.prepare(InsertSql(name, columns.size(), kBatchRows));
+            Insert(batch, values.data());
+            values.clear();
+            texts.clear();
+        }
     }
-    SetFieldRulesChecked(db, true);
+    writeOneByOne(qsizetype(values.size()) / width);
     // Pages that do not read end the walk early or are passed over.
     if (read != table.num_rows)
         Fail(3049, {name});
 }
 
-void CopyTable(const Database& db, MdbHandle& mdb, MdbCatalogEntry& entry)
+void CopyTable(DatabaseImpl& database, MdbHandle& mdb, MdbCatalogEntry& entry)
 {
     const TablePointer table(mdb_read_table(&entry));
     if (!table || !mdb_read_columns(table.get()) || table->num_cols == 0)
@@ -454,10 +498,10 @@ void CopyTable(const Database& db, MdbHandle& mdb, MdbCatalogEntry& entry)
     mdb_read_indices(table.get());
     const QString name = QString::fromUtf8(entry.object_name);
     std::vector<Column> columns = ReadColumns(mdb, *table);
-    const TableDef definition = DefinitionOf(db, name, columns);
-    AppendIndexes(definition, *table);
-    db.TableDefs().Append(definition);
-    CopyRows(db, mdb, *table, columns, name);
+    const std::shared_ptr<TableDefData> definition = DefinitionOf(name, columns);
+    AppendIndexes(*definition, *table);
+    AppendTable(database, *definition);
+    CopyRows(database.conn(), mdb, *table, columns, name);
 }
 
 // Written without waiting for the disk, the file is on it before it takes a user's file's place.
@@ -480,20 +524,25 @@ QString ReadIntoTemporary(const QString& source, const QString& folder)
     temporary.remove();
     try {
         dao::SetWorkingFile(path, true);
-        Workspace workspace = DBEngine::CreateWorkspace(QStringLiteral("#Older format#"));
-        Database db = workspace.CreateDatabase(path, dbLangGeneral);
+        Connection::CreateFile(path, dbLangGeneral.toString(), QStringLiteral("3.0"));
+        DatabaseImpl database;
+        database.name = path;
+        database.connection = Connection::Open(QFileInfo(path).canonicalFilePath(), false, false);
+        Connection& connection = *database.connection;
         // The undo of each statement and savepoint stays in memory: a file of its own would
         // be written, then thrown away.
-        db.Execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
-        workspace.BeginTrans();
+        connection.exec("PRAGMA temp_store=MEMORY");
+        // The rules of the fields are checked as the values are read (see CopyRows).
+        connection.exec("PRAGMA ignore_check_constraints=ON");
+        connection.beginLevel();
         const GPtrArray* catalog = mdb->catalog;
         for (unsigned i = 0; i < catalog->len; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
             if (mdb_is_user_table(entry))
-                CopyTable(db, *mdb, *entry);
+                CopyTable(database, *mdb, *entry);
         }
-        workspace.CommitTrans();
-        workspace.Close();
+        connection.commitLevel();
+        database.close();
         dao::SetWorkingFile(path, false);
         if (!shell::GiveNewFileMode(path) || !SyncToDisk(path))
             Fail(3051, {path});

@@ -79,9 +79,11 @@ size_t HashFolded(QAnyStringView name)
     return HashBytes(bytes);
 }
 
-QByteArray Constraint(int number, const FieldSchema& field, const QByteArray& check)
+// The constraint of a rule, named "<error number>|<field>"; `column` is the field's quoted name.
+QByteArray Constraint(int number, const QByteArray& column, const QByteArray& check)
 {
-    return " CONSTRAINT " + QuoteIdentifier(QString::number(number) + u'|' + field.name) + " CHECK(" + check + ")";
+    // After its opening quote, the constraint's quoted name ends as the column's does.
+    return " CONSTRAINT \"" + QByteArray::number(number) + '|' + column.sliced(1) + " CHECK(" + check + ")";
 }
 
 } // namespace
@@ -336,7 +338,8 @@ std::vector<FieldRule> FieldRules(const FieldSchema& field)
 
 QByteArray FieldSql(const FieldSchema& field)
 {
-    QByteArray sql = QuoteIdentifier(field.name) + ' ' + DeclaredType(field.type, field.size);
+    const QByteArray column = QuoteIdentifier(field.name);
+    QByteArray sql = column + ' ' + DeclaredType(field.type, field.size);
     if (field.required)
         sql += " NOT NULL";
     if (!IsNull(field.defaultValue))
@@ -344,7 +347,7 @@ QByteArray FieldSql(const FieldSchema& field)
     if (field.type == dbText || field.type == dbMemo)
         sql += QByteArray(" COLLATE ") + kTextCollation;
     for (const FieldRule& rule : FieldRules(field))
-        sql += Constraint(rule.error, field, rule.check);
+        sql += Constraint(rule.error, column, rule.check);
     return sql;
 }
 

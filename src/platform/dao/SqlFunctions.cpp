@@ -155,12 +155,11 @@ inline int BrokenRule(const detail::StoredValue& value, DataType type, int size,
     case dbMemo: {
         if (value.storage != SQLITE_TEXT)
             return kWrongType;
-        const bool sized = type == dbText;
-        // A text no longer in bytes than its size holds no more characters.
-        if (allowZeroLength && (!sized || value.bytes <= size))
-            return 0;
-        const qint64 length = TextLength(value.text);
-        return sized && length > size ? kTooLong : !allowZeroLength && length == 0 ? kEmpty : 0;
+        // A text no longer in bytes than its size holds no more characters; an
+        // empty one has no bytes or a NUL first.
+        if (type == dbText && value.bytes > size && TextLength(value.text) > size)
+            return kTooLong;
+        return !allowZeroLength && (value.bytes == 0 || value.text[0] == 0) ? kEmpty : 0;
     }
     case dbLongBinary: return value.storage != SQLITE_BLOB ? kWrongType : 0;
     case dbBoolean:

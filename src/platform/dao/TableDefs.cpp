@@ -100,6 +100,19 @@ std::vector<QByteArray> SameColumns(const TableSchema& table)
 
 } // namespace
 
+Stored DefaultToStored(const QVariant& value, const FieldSchema& field)
+{
+    if (IsNull(value))
+        return Stored();
+    QVariant given = value;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+            given = text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+    return ToStored(given, field.type, field.size, true, field.name);
+}
+
 Connection& DatabaseImpl::conn() const
 {
     if (closed || !connection || !connection->isOpen())
@@ -358,21 +371,6 @@ namespace dao {
 using namespace detail;
 
 namespace {
-
-// A default as given by the program; a text between double quotes (the
-// engine's expression for a text) stands for the text inside.
-Stored DefaultToStored(const QVariant& value, const FieldSchema& field)
-{
-    if (IsNull(value))
-        return Stored();
-    QVariant given = value;
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
-            given = text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    }
-    return ToStored(given, field.type, field.size, true, field.name);
-}
 
 std::shared_ptr<FieldData> FieldView(const std::shared_ptr<TableDefData>& table, const TableSchema& schema,
                                      int position)

@@ -515,13 +515,7 @@ void BindParameter(sqlite3_stmt* statement, int index, const QVariant& value)
             return;
         case QMetaType::Int: sqlite3_bind_int64(statement, index, *static_cast<const int*>(value.constData())); return;
         case QMetaType::QString: BindText(statement, index, *static_cast<const QString*>(value.constData())); return;
-        default:
-            if (value.metaType() == QMetaType::fromType<Utf8Text>()) {
-                sqlite3_bind_text(statement, index, static_cast<const Utf8Text*>(value.constData())->text, -1,
-                                  SQLITE_STATIC);
-                return;
-            }
-            break;
+        default: break;
         }
     }
     const Given g = Classify(value);

@@ -54,14 +54,8 @@ Stored ReadStored(sqlite3_stmt* statement, int column);
 // Equal as the index sees them (text through the collation).
 bool StoredEqual(const Stored& a, const Stored& b);
 
-// A text parameter given as UTF-8 ended by a NUL, bound as it stands (neither converted nor
-// copied): its bytes must stay as they are until the statement has run.
-struct Utf8Text {
-    const char* text = nullptr;
-};
-
 void BindStored(sqlite3_stmt* statement, int index, const Stored& stored);
-// Binds a parameter from the program: yes/no as -1/0, dates as day serials, a Utf8Text as it stands.
+// Binds a parameter from the program: yes/no as -1/0, dates as day serials.
 void BindParameter(sqlite3_stmt* statement, int index, const QVariant& value);
 
 // Declared SQLite type of a field, keeping the engine's type name ("Text(16)",

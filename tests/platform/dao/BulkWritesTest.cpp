@@ -79,6 +79,7 @@ TEST(BulkWrites, TheCheckAfterACopyRefusesWhatEachWriteWould)
         {dao::dbText, 3, true, "''", 0},
         {dao::dbText, 3, false, "''", 3315},
         {dao::dbText, 3, false, "char(0) || 'a'", 3315},
+        {dao::dbText, 3, false, "char(0) || 'abcd'", 3315}, // longer in bytes than its size, yet empty
         {dao::dbText, 3, false, "'a'", 0},
         {dao::dbMemo, 0, true, "''", 0},
         {dao::dbMemo, 0, false, "''", 3315},
