@@ -77,6 +77,8 @@ JetPattern::JetPattern(QStringView pattern)
         std::all_of(tokens_.begin() + 1, tokens_.end() - 1, literal))
         for (auto token = tokens_.begin() + 1; token != tokens_.end() - 1; ++token)
             contained_.push_back(token->weight);
+    leadingLiteral_ = !tokens_.empty() && tokens_.front().kind == Token::Literal;
+    leadingWeight_ = leadingLiteral_ ? tokens_.front().weight : 0;
 }
 
 inline bool JetPattern::matchOne(const Token& token, uint32_t weight)
@@ -143,7 +145,7 @@ bool JetPattern::matches(QStringView value) const
     });
 }
 
-bool JetPattern::matchesUtf8(const char* value, int length) const
+bool JetPattern::matchesUtf8Walk(const char* value, int length) const
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(value);
     if (!contained_.empty() && std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; })) {
