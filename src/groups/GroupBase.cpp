@@ -86,14 +86,26 @@ void ReplaceDoubleQuotes(const dao::Database& base)
     }
 }
 
-std::vector<QString> MatchingGroupKeys(const dao::Database& base, int order, const QString& pattern)
+void GroupKeys::append(QByteArrayView utf8)
+{
+    utf8_.append(utf8.data(), std::size_t(utf8.size()));
+    ends_.push_back(utf8_.size());
+}
+
+QString GroupKeys::at(int index) const
+{
+    const std::size_t start = index == 0 ? 0 : ends_.at(std::size_t(index - 1));
+    return QString::fromUtf8(utf8_.data() + start, qsizetype(ends_.at(std::size_t(index)) - start));
+}
+
+GroupKeys MatchingGroupKeys(const dao::Database& base, int order, const QString& pattern)
 {
     const QString field = KeyField(order);
     dao::RowReader rows =
         base.ReadRows(QStringLiteral("SELECT %1 FROM Groups WHERE JETLIKE(%1, ?) ORDER BY %1").arg(field), {pattern});
-    std::vector<QString> keys;
+    GroupKeys keys;
     while (rows.Next())
-        keys.push_back(rows.Text(0));
+        keys.append(rows.Utf8(0));
     return keys;
 }
 

@@ -6,8 +6,10 @@
 
 #include "platform/dao/Dao.h"
 
+#include <QByteArrayView>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace groups {
@@ -32,6 +34,19 @@ struct GroupRecord {
     bool locked = false;
 };
 
+// Group keys in order, kept as UTF-8 end to end: only the keys a filter reaches turn into text.
+class GroupKeys {
+public:
+    void append(QByteArrayView utf8);
+    int count() const { return int(ends_.size()); }
+    bool isEmpty() const { return ends_.empty(); }
+    QString at(int index) const;
+
+private:
+    std::string utf8_;
+    std::vector<std::size_t> ends_; // where each key ends in utf8_
+};
+
 struct Family {
     QString code;
     QString name;
@@ -42,15 +57,15 @@ dao::Database OpenGroupBase(dao::Workspace& workspace, const QString& path, bool
 
 // The groups in `order` (reference order for the tree), at most `limit`.
 std::vector<GroupRecord> ReadGroups(const dao::Database& base, int order, int limit = MaxListedGroups);
-// The keys (names in name order, references otherwise) of the groups whose key
-// matches the wildcard `pattern`, in that order.
 // Whether the group's name, reference or unit holds a double quote (the list's look-ups
 // put these values between double quotes).
 bool HasDoubleQuote(const GroupRecord& group);
 // Turns every double quote of the groups' names, references and units into an apostrophe,
 // each field saved by itself; a field that cannot be saved keeps its value.
 void ReplaceDoubleQuotes(const dao::Database& base);
-std::vector<QString> MatchingGroupKeys(const dao::Database& base, int order, const QString& pattern);
+// The keys (names in name order, references otherwise) of the groups whose key
+// matches the wildcard `pattern`, in that order.
+GroupKeys MatchingGroupKeys(const dao::Database& base, int order, const QString& pattern);
 bool HasFamiliesTable(const dao::Database& base);
 
 // The number a new group takes: one more than the largest, at least

@@ -13,6 +13,12 @@ bool SameText(const QString& a, const QString& b)
     return dao::SameText(a.trimmed(), b.trimmed());
 }
 
+// The key of a row in the list's order: the name or the reference, trimmed.
+QStringView KeyOf(const GroupRow& row, int order)
+{
+    return QStringView(order == NameOrder ? row.group.name : row.group.reference).trimmed();
+}
+
 } // namespace
 
 void GroupList::setGroups(const std::vector<GroupRecord>& groups, int order)
@@ -65,12 +71,6 @@ int GroupList::findIndex(int groupIndex) const
     return -1;
 }
 
-QString GroupList::key(int index) const
-{
-    const GroupRecord& g = row(index).group;
-    return (order_ == NameOrder ? g.name : g.reference).trimmed();
-}
-
 int GroupList::searchRow(const QString& text) const
 {
     if (rows_.empty())
@@ -79,7 +79,7 @@ int GroupList::searchRow(const QString& text) const
     int found = 0;
     if (!wanted.isEmpty()) {
         const auto at = std::find_if(rows_.begin(), rows_.end(), [&](const GroupRow& r) {
-            return dao::CompareText((order_ == NameOrder ? r.group.name : r.group.reference).trimmed(), wanted) >= 0;
+            return dao::CompareText(KeyOf(r, order_), wanted) >= 0;
         });
         found = at == rows_.end() ? count() - 1 : int(at - rows_.begin());
     }
@@ -92,20 +92,23 @@ int GroupList::searchRow(const QString& text) const
     return found;
 }
 
-int GroupList::filter(const std::vector<QString>& keys)
+int GroupList::filter(const GroupKeys& keys)
 {
-    // Both are in the list's order: one walk hides what lies between matches.
-    std::size_t next = 0;
-    for (int i = 0; i < count(); ++i) {
-        const QString k = key(i);
-        while (next < keys.size() && dao::CompareText(keys[next].trimmed(), k) < 0)
-            ++next;
-        const bool shown = next < keys.size() && SameText(keys[next], k);
-        rows_[std::size_t(i)].hidden = !shown;
-        if (shown)
-            ++next;
+    // Both are in the list's order: one walk hides what lies between matches,
+    // each key turned into text once, when the walk reaches it.
+    const auto keyAt = [&keys](int index) { return index < keys.count() ? keys.at(index).trimmed() : QString(); };
+    int next = 0;
+    QString wanted = keyAt(next);
+    for (GroupRow& r : rows_) {
+        const QStringView k = KeyOf(r, order_);
+        int order = 1;
+        while (next < keys.count() && (order = dao::CompareText(wanted, k)) < 0)
+            wanted = keyAt(++next);
+        r.hidden = next == keys.count() || order != 0;
+        if (!r.hidden)
+            wanted = keyAt(++next);
     }
-    return int(keys.size());
+    return keys.count();
 }
 
 void GroupList::clearFilter()

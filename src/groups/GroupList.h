@@ -44,16 +44,13 @@ public:
         bool exact = false;
     };
     RequestMatch matchRequest(const QString& name, const QString& reference) const;
-    // The key of a row in the list's order: the name or the reference.
-    QString key(int index) const;
-
     // The visible row a search for `text` lands on: the first whose key is at
     // or after it, row 0 for an empty text, the last row past the last key.
     int searchRow(const QString& text) const;
 
     // Hides the rows whose key is not among `keys` (in the list's order);
     // returns the count of keys.
-    int filter(const std::vector<QString>& keys);
+    int filter(const GroupKeys& keys);
     void clearFilter();
     int firstVisibleRow() const;
 

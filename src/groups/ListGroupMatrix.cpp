@@ -639,9 +639,9 @@ void ListGroupMatrix::ApplyGroupFilterPattern(QString pattern)
     }
     if (dao::CompareText(pattern.trimmed(), ThePattern.trimmed()) == 0)
         return;
-    std::vector<QString> keys;
+    GroupKeys keys;
     dao::ErrorNumberOf([&] { keys = MatchingGroupKeys(base_, list_.order(), pattern.trimmed()); });
-    if (keys.empty()) {
+    if (keys.isEmpty()) {
         ui::MsgBox(Text(1157) + QLatin1Char(' ') + pattern.trimmed() + QLatin1Char(' ') +
                        Text(list_.order() == NameOrder ? 5387 : 5388),
                    ui::vbExclamation, Text(5262));

@@ -18,6 +18,14 @@ using grouptest::AddCompositionRows;
 using grouptest::CompositionOrders;
 using grouptest::MakeGroupBase;
 
+GroupKeys Keys(const std::vector<const char*>& utf8)
+{
+    GroupKeys keys;
+    for (const char* key : utf8)
+        keys.append(key);
+    return keys;
+}
+
 class GroupBase : public testing::Test {
 protected:
     void SetUp() override { articletest::SetUpArticleFolders(); }
@@ -229,6 +237,36 @@ TEST(GroupFilterHistory, DatedCopiesShareOneFileAndPatternsAreNotRepeated)
     EXPECT_EQ(ReadFilterHistory(path, startup::Text(6346)), QStringList({"EL*", "PL*", "CH*"}));
 }
 
+// The filter walks the list and the keys side by side: a key shows one row of its text
+// whatever the case, accents and outer blanks, and keys past the list's rows still count.
+TEST(GroupListRows, FilterShowsOneRowForEachKeyAndCountsEveryKey)
+{
+    GroupList list;
+    list.setGroups({{"CABLE", "C1", {}, 0, 1, false},
+                    {"éclairage", "E1", {}, 0, 2, false},
+                    {"PRISE", "P1", {}, 0, 3, false},
+                    {"PRISE", "P2", {}, 0, 4, false},
+                    {"TABLEAU ", "T1", {}, 0, 5, false}},
+                   NameOrder);
+    const struct {
+        std::vector<const char*> keys;
+        const char* shown; // one digit a row
+    } cases[] = {
+        {{"ÉCLAIRAGE", "PRISE "}, "01100"},
+        {{"A", "CABLE", "prise", "Prise", "tableau", "ZZ", "ZZZ"}, "10111"},
+        {{"B", "D", "PRISES"}, "00000"},
+        {{}, "00000"},
+    };
+    for (const auto& c : cases) {
+        const GroupKeys keys = Keys(c.keys);
+        EXPECT_EQ(list.filter(keys), int(c.keys.size())) << c.shown;
+        QString shown;
+        for (int i = 0; i < list.count(); ++i)
+            shown += list.row(i).hidden ? u'0' : u'1';
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+    }
+}
+
 TEST(GroupListRows, SearchLandsOnVisibleRowsAndQuantitiesAreTyped)
 {
     GroupList list;
@@ -243,7 +281,7 @@ TEST(GroupListRows, SearchLandsOnVisibleRowsAndQuantitiesAreTyped)
     } searches[] = {{"", 0}, {"A", 0}, {"ec", 1}, {"PRISES", 3}, {"ZZZ", 3}};
     for (const auto& s : searches)
         EXPECT_EQ(list.searchRow(QString::fromLatin1(s.text)), s.row) << s.text;
-    EXPECT_EQ(list.filter({"CABLE", "PRISE"}), 2);
+    EXPECT_EQ(list.filter(Keys({"CABLE", "PRISE"})), 2);
     EXPECT_EQ(list.searchRow(QStringLiteral("E")), 2); // only visible rows
     EXPECT_EQ(list.searchRow(QStringLiteral("ZZZ")), 2);
     list.clearFilter();

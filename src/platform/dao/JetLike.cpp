@@ -77,9 +77,11 @@ JetPattern::JetPattern(QStringView pattern)
         std::all_of(tokens_.begin() + 1, tokens_.end() - 1, literal))
         for (auto token = tokens_.begin() + 1; token != tokens_.end() - 1; ++token)
             contained_.push_back(token->weight);
+    leadingLiteral_ = !tokens_.empty() && tokens_.front().kind == Token::Literal;
+    leadingWeight_ = leadingLiteral_ ? tokens_.front().weight : 0;
 }
 
-bool JetPattern::matchOne(const Token& token, uint32_t weight)
+inline bool JetPattern::matchOne(const Token& token, uint32_t weight)
 {
     switch (token.kind) {
     case Token::Literal: return token.weight == weight;
@@ -107,6 +109,8 @@ template <typename NextWeight> bool JetPattern::matchWith(qsizetype length, Next
     qsizetype starValue = 0;
     while (v < length) {
         if (p < m && tokens_[p].kind == Token::AnyRun) {
+            if (p + 1 == m) // a last "*" takes whatever is left
+                return true;
             starToken = p++;
             starValue = v;
             continue;
@@ -141,29 +145,27 @@ bool JetPattern::matches(QStringView value) const
     });
 }
 
-bool JetPattern::matchesUtf8(const char* value, int length) const
+bool JetPattern::matchesUtf8Walk(const char* value, int length) const
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(value);
-    if (std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; })) {
+    if (!contained_.empty() && std::all_of(bytes, bytes + length, [](unsigned char b) { return b < 0x80; })) {
         const auto weights = [bytes](qsizetype i) { return detail::kAsciiWeights[bytes[i]]; };
-        if (!contained_.empty()) {
-            const qsizetype m = qsizetype(contained_.size());
-            for (qsizetype start = 0; start + m <= length; ++start) {
-                qsizetype k = 0;
-                while (k < m && weights(start + k) == contained_[size_t(k)])
-                    ++k;
-                if (k == m)
-                    return true;
-            }
-            return false;
+        const qsizetype m = qsizetype(contained_.size());
+        for (qsizetype start = 0; start + m <= length; ++start) {
+            qsizetype k = 0;
+            while (k < m && weights(start + k) == contained_[size_t(k)])
+                ++k;
+            if (k == m)
+                return true;
         }
-        return matchWith(length, [&weights](qsizetype& i) { return weights(i++); });
+        return false;
     }
+    // ASCII bytes are read as they come, without a pass over the value first.
     return matchWith(length, [bytes, length](qsizetype& i) {
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
             ++i;
-            return detail::TextWeight(lead);
+            return detail::kAsciiWeights[lead];
         }
         int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
         char32_t c = extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;

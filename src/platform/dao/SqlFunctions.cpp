@@ -75,9 +75,11 @@ void DeletePattern(void* pattern)
 // JETLIKE(value, pattern): 1 or 0, NULL when either is NULL.
 void JetLikeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
 {
-    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL)
-        return sqlite3_result_null(context);
+    // A pattern kept from an earlier row was not NULL.
     auto* pattern = static_cast<JetPattern*>(sqlite3_get_auxdata(context, 1));
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL ||
+        (!pattern && sqlite3_value_type(arguments[1]) == SQLITE_NULL))
+        return sqlite3_result_null(context);
     if (!pattern) {
         pattern = new JetPattern(ValueText(arguments[1]));
         sqlite3_set_auxdata(context, 1, pattern, DeletePattern);

@@ -112,8 +112,8 @@ TEST(DaoText, JetLikeWildcards)
 TEST(DaoText, JetLikeOnUtf8MatchesAsOnText)
 {
     // SQL hands the matcher UTF-8: multi-byte letters, characters beyond 16 bits
-    // and broken sequences read as the same text would; plain ASCII values and
-    // "*text*" patterns take shorter ways to the same answers.
+    // and broken sequences read as the same text would; "*text*" patterns on plain
+    // ASCII values and patterns ending in "*" take shorter ways to the same answers.
     const char* const values[] = {"\xC3\xA9l\xC3\xA0n",
                                   "x\xF0\x9F\x98\x80"
                                   "ea",
@@ -128,7 +128,8 @@ TEST(DaoText, JetLikeOnUtf8MatchesAsOnText)
                                   "xCABxCABLx",
                                   "cabl",
                                   ""};
-    for (const char16_t* text : {u"*e?A*", u"*cable*", u"*ÂB*", u"*e*", u"*", u"c*", u"*a"}) {
+    for (const char16_t* text :
+         {u"*e?A*", u"*cable*", u"*ÂB*", u"*e*", u"*", u"c*", u"*a", u"e*", u"?l*", u"[c-e]*a*"}) {
         const dao::JetPattern pattern{QStringView(text)};
         for (const char* value : values) {
             const int length = int(std::strlen(value));
