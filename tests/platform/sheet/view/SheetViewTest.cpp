@@ -659,6 +659,29 @@ TEST_F(SheetViewTest, CellTextsLandWhereDrawTextPutsThem)
              s.modifyFormat(Range::cell(3, 2), [](CellFormat& f) { f.alignment.wrap = true; });
          },
          2, 2, 2, Qt::AlignLeft | Qt::AlignBottom, true},
+        {"wrapped at a line break, centred both ways, lines of a fractional height",
+         [&](Sheet& s) {
+             s.setText(3, 2, QStringLiteral("Gaine ICTA\nØ 20 mm"));
+             s.setRowHeight(3, 3, 900);
+             s.modifyFormat(Range::cell(3, 2), [&](CellFormat& f) {
+                 align(HAlign::Center, VAlign::Center)(f);
+                 f.alignment.wrap = true;
+                 f.font.size = 190;
+             });
+         },
+         2, 2, 2, Qt::AlignHCenter | Qt::AlignVCenter, true},
+        {"wrapped right at the top, bold underlined, taller than its cell",
+         [&](Sheet& s) {
+             s.setText(3, 2, longText + QLatin1Char(' ') + longText);
+             s.setRowHeight(3, 3, 500);
+             s.modifyFormat(Range::cell(3, 2), [&](CellFormat& f) {
+                 align(HAlign::Right, VAlign::Top)(f);
+                 f.alignment.wrap = true;
+                 f.font.bold = true;
+                 f.font.underline = true;
+             });
+         },
+         2, 2, 2, Qt::AlignRight | Qt::AlignTop, true},
         {"number too wide",
          [](Sheet& s) {
              s.setNumber(3, 2, 123456789012.0);
