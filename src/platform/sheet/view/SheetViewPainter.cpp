@@ -230,15 +230,29 @@ private:
 
     static QRect CellRect(const Band& row, const Band& col) { return QRect(col.pos, row.pos, col.size, row.size); }
 
+    // A solid line one pixel wide, across or down, drawn as QPainter::drawLine draws it with
+    // a pen of `color`: on a device of whole pixels, the pixels it covers filled.
+    void straightLine(QPoint from, QPoint to, const QColor& color)
+    {
+        const QTransform& t = p_.deviceTransform();
+        if (t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy())) {
+            p_.fillRect(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                              QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y()))),
+                        color);
+            return;
+        }
+        p_.setPen(color);
+        p_.drawLine(from, to);
+    }
+
     void grid(const Pane& pane)
     {
-        p_.setPen(GridColor);
         const int left = pane.cols.front().pos, right = pane.cols.back().pos + pane.cols.back().size - 1;
         const int top = pane.rows.front().pos, bottom = pane.rows.back().pos + pane.rows.back().size - 1;
         for (const Band& r : pane.rows)
-            p_.drawLine(left, r.pos + r.size - 1, right, r.pos + r.size - 1);
+            straightLine({left, r.pos + r.size - 1}, {right, r.pos + r.size - 1}, GridColor);
         for (const Band& c : pane.cols)
-            p_.drawLine(c.pos + c.size - 1, top, c.pos + c.size - 1, bottom);
+            straightLine({c.pos + c.size - 1, top}, {c.pos + c.size - 1, bottom}, GridColor);
     }
 
     void fills(const Pane& pane)
@@ -532,14 +546,19 @@ private:
     {
         if (line.style == LineStyle::None)
             return;
-        p_.setPen(LinePen(line));
-        if (line.style == LineStyle::Double) {
-            const QPoint shift = horizontal ? QPoint(0, 1) : QPoint(1, 0);
-            p_.drawLine(from - shift, to - shift);
-            p_.drawLine(from + shift, to + shift);
-        } else {
-            p_.drawLine(from, to);
+        if (line.style == LineStyle::Thin || line.style == LineStyle::Double) {
+            const QColor color = ToQColor(line.color, Qt::black);
+            if (line.style == LineStyle::Double) {
+                const QPoint shift = horizontal ? QPoint(0, 1) : QPoint(1, 0);
+                straightLine(from - shift, to - shift, color);
+                straightLine(from + shift, to + shift, color);
+            } else {
+                straightLine(from, to, color);
+            }
+            return;
         }
+        p_.setPen(LinePen(line));
+        p_.drawLine(from, to);
     }
 
     void borders(const Pane& pane)
@@ -804,9 +823,8 @@ private:
     void heading(const QRect& rect, bool selected, const QString& text, const QFont& font, const QString& fontKey)
     {
         p_.fillRect(rect, selected && options_.showSelection ? HeadingSelectedColor : HeadingColor);
-        p_.setPen(HeadingLineColor);
-        p_.drawLine(rect.topRight(), rect.bottomRight());
-        p_.drawLine(rect.bottomLeft(), rect.bottomRight());
+        straightLine(rect.topRight(), rect.bottomRight(), HeadingLineColor);
+        straightLine(rect.bottomLeft(), rect.bottomRight(), HeadingLineColor);
         p_.setPen(Qt::black);
         drawWrapped(rect.adjusted(1, 0, -1, 0), Qt::AlignCenter, text, font, fontKey);
     }
