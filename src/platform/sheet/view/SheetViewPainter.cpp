@@ -34,6 +34,12 @@ const QColor ChartSeriesColors[] = {QColor(70, 110, 190), QColor(200, 80, 60),  
 // The categories, and the series, a chart draws at most, however large its source.
 constexpr int ChartMaxLines = 500;
 
+// A line's height as QPainter::drawText counts it: unrounded, unlike QTextLine::height().
+qreal LineHeight(const QTextLine& line)
+{
+    return line.ascent() + line.descent();
+}
+
 // A text laid out as QPainter::drawText lays it out, and the size of its lines.
 struct ShapedText {
     ShapedText(const QString& text, const QFont& font) : layout(text, font) {}
@@ -128,7 +134,7 @@ private:
             line.setLineWidth(std::max(0, box.width()));
             height = std::ceil(height + leading);
             line.setPosition(QPointF(0, height));
-            height += line.ascent() + line.descent(); // unrounded, unlike QTextLine::height()
+            height += LineHeight(line);
             width = std::max(width, line.naturalTextWidth());
             if (height >= box.height())
                 break;
@@ -510,7 +516,7 @@ private:
         const QTextLine line = layout.lineAt(0);
         const QRectF r(area);
         line.draw(&p_, QPointF(r.x() + LineStart(r, line.horizontalAdvance(), flags),
-                               r.y() + linesTop(r, line.height(), flags)));
+                               r.y() + linesTop(r, LineHeight(line), flags)));
     }
 
     // `text` drawn as QPainter::drawText(area, flags | Qt::TextWordWrap, text) draws it, in the

@@ -644,6 +644,12 @@ TEST_F(SheetViewTest, CellTextsLandWhereDrawTextPutsThem)
     };
     const Case cases[] = {
         {"left", [](Sheet& s) { s.setText(3, 2, QStringLiteral("Câble")); }, 2, 2, 2, Qt::AlignLeft | Qt::AlignBottom},
+        {"left, in a font whose lines are of a fractional height",
+         [&](Sheet& s) {
+             s.setText(3, 2, QStringLiteral("Câble"));
+             s.modifyFormat(Range::cell(3, 2), [](CellFormat& f) { f.font.size = 160; });
+         },
+         2, 2, 2, Qt::AlignLeft | Qt::AlignBottom},
         {"number right",
          [](Sheet& s) {
              s.setNumber(3, 2, 1234.5);
