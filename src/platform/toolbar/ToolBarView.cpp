@@ -102,6 +102,8 @@ void Float(QToolBar& bar, const QPoint& topLeft)
 // A caption without its accelerator marks ("&Fichier" -> "Fichier", "&&" -> "&").
 QString PlainCaption(const QString& caption)
 {
+    if (!caption.contains(QLatin1Char('&')))
+        return caption;
     QString plain;
     for (qsizetype i = 0; i < caption.size(); ++i) {
         if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
@@ -515,7 +517,7 @@ void ToolBarView::applyTool(const QString& key)
         if (QMenu* menu = menus_.value(key))
             menu->setTitle(tool->caption());
     }
-    applyShortcut(*tool);
+    applyShortcut(*tool, key);
 }
 
 QString ToolBarView::toolTipText(const Tool& tool) const
@@ -592,9 +594,8 @@ void ToolBarView::applyInstance(const Tool& tool, Instance& instance)
 
 // One window-wide action per tool with a shortcut key, live while the tool
 // can be clicked.
-void ToolBarView::applyShortcut(const Tool& tool)
+void ToolBarView::applyShortcut(const Tool& tool, const QString& key)
 {
-    const QString key = Key(tool.id());
     QPointer<QAction> action = shortcuts_.value(key);
     if (tool.shortcut().isEmpty() || WidgetKind(tool.kind()) || tool.kind() == ToolKind::Menu ||
         tool.kind() == ToolKind::Separator) {

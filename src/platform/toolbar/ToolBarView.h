@@ -78,7 +78,7 @@ private:
     QWidget* makeWidget(const Tool& tool);
     void applyTool(const QString& key);
     void applyInstance(const Tool& tool, Instance& instance);
-    void applyShortcut(const Tool& tool);
+    void applyShortcut(const Tool& tool, const QString& key);
     bool shortcutLive(const Tool& tool) const; // its shortcut key works
     void applyBand(const Band& band);
     void applyControl();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -33,30 +34,49 @@ const QColor ChartSeriesColors[] = {QColor(70, 110, 190), QColor(200, 80, 60),  
 // The categories, and the series, a chart draws at most, however large its source.
 constexpr int ChartMaxLines = 500;
 
-// Single-line cell texts laid out once and kept across paints, by text and font: a text
-// painted again only draws its glyphs. Two generations keep what recent paints used.
+// A line's height as QPainter::drawText counts it: unrounded, unlike QTextLine::height().
+qreal LineHeight(const QTextLine& line)
+{
+    return line.ascent() + line.descent();
+}
+
+// A text laid out as QPainter::drawText lays it out, and the size of its lines.
+struct ShapedText {
+    ShapedText(const QString& text, const QFont& font) : layout(text, font) {}
+    QTextLayout layout;
+    QSizeF size; // the widest line and the lines' height
+};
+
+// Cell and heading texts laid out once and kept across paints, by text, font and the box
+// they wrap in: a text painted again only draws its glyphs. Two generations keep what
+// recent paints used.
 class ShapedTexts {
 public:
-    // The one-line layout of `text` in `font` (a font of the painter's device, named by
-    // `fontKey`); null for a text that QPainter::drawText would change first (line breaks,
-    // tabs, length variants).
-    const QTextLayout* find(const QString& text, const QFont& font, const QString& fontKey)
+    // The layout of `text` in `font` (a font of the painter's device, named by `fontKey`):
+    // on one unbounded line without `wrapBox`, else word-wrapped in its width, the lines
+    // past its height left out. Null for a text that QPainter::drawText would change first
+    // (tabs, length variants, and line breaks on one line).
+    const ShapedText* find(const QString& text, const QFont& font, const QString& fontKey,
+                           std::optional<QSize> wrapBox = {})
     {
-        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x9c; }))
+        const bool wrapped = wrapBox.has_value();
+        if (std::any_of(text.begin(), text.end(), [&](QChar c) {
+                return (c.unicode() < 0x20 && !(wrapped && c == QLatin1Char('\n'))) || c.unicode() == 0x9c;
+            }))
             return nullptr;
-        Key key{text, fontKey};
+        Key key{text, fontKey, wrapBox};
         if (auto it = recent_.find(key); it != recent_.end())
             return it->second.get();
-        std::unique_ptr<QTextLayout> layout;
+        std::unique_ptr<ShapedText> shaped;
         if (auto it = older_.find(key); it != older_.end()) {
-            layout = std::move(it->second);
+            shaped = std::move(it->second);
             older_.erase(it);
         } else {
-            layout = Shape(text, font);
+            shaped = wrapped ? Wrap(text, font, *wrapBox) : Shape(text, font);
         }
         if (recent_.size() >= GenerationSize)
             older_ = std::exchange(recent_, {});
-        return recent_.emplace(std::move(key), std::move(layout)).first->second.get();
+        return recent_.emplace(std::move(key), std::move(shaped)).first->second.get();
     }
 
 private:
@@ -64,27 +84,64 @@ private:
     struct Key {
         QString text;
         QString font;
+        std::optional<QSize> box;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const { return qHashMulti(0, k.text, k.font); }
+        size_t operator()(const Key& k) const
+        {
+            const QSize box = k.box.value_or(QSize(-1, -1));
+            return qHashMulti(0, k.text, k.font, box.width(), box.height());
+        }
     };
-    using Layouts = std::unordered_map<Key, std::unique_ptr<QTextLayout>, KeyHash>;
+    using Layouts = std::unordered_map<Key, std::unique_ptr<ShapedText>, KeyHash>;
 
-    // Laid out as QPainter::drawText lays out a single line: left to right, unbounded.
-    static std::unique_ptr<QTextLayout> Shape(const QString& text, const QFont& font)
+    // `text` ready to be laid out left to right, its shaping kept.
+    static std::unique_ptr<ShapedText> Laid(const QString& text, const QFont& font)
     {
-        auto layout = std::make_unique<QTextLayout>(text, font);
+        auto shaped = std::make_unique<ShapedText>(text, font);
         QTextOption option;
         option.setTextDirection(Qt::LeftToRight);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
+        shaped->layout.setTextOption(option);
+        shaped->layout.setCacheEnabled(true);
+        return shaped;
+    }
+
+    // Laid out as QPainter::drawText lays out a single line: left to right, unbounded.
+    static std::unique_ptr<ShapedText> Shape(const QString& text, const QFont& font)
+    {
+        auto shaped = Laid(text, font);
+        QTextLayout& layout = shaped->layout;
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
         line.setLineWidth(0x01000000);
         line.setPosition(QPointF(0, 0));
-        layout->endLayout();
-        return layout;
+        layout.endLayout();
+        return shaped;
+    }
+
+    // Laid out as QPainter::drawText word-wraps a text in a box: a line break starts a new
+    // line, lines start on whole pixels and stop once they fill the box's height.
+    static std::unique_ptr<ShapedText> Wrap(QString text, const QFont& font, QSize box)
+    {
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        auto shaped = Laid(text, font);
+        QTextLayout& layout = shaped->layout;
+        const qreal leading = QFontMetricsF(font).leading();
+        qreal width = 0, height = -leading;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(0, box.width()));
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += LineHeight(line);
+            width = std::max(width, line.naturalTextWidth());
+            if (height >= box.height())
+                break;
+        }
+        layout.endLayout();
+        shaped->size = QSizeF(width, height);
+        return shaped;
     }
 
     Layouts recent_, older_;
@@ -179,15 +236,29 @@ private:
 
     static QRect CellRect(const Band& row, const Band& col) { return QRect(col.pos, row.pos, col.size, row.size); }
 
+    // A solid line one pixel wide, across or down, drawn as QPainter::drawLine draws it with
+    // a pen of `color`: on a device of whole pixels, the pixels it covers filled.
+    void straightLine(QPoint from, QPoint to, const QColor& color)
+    {
+        const QTransform& t = p_.deviceTransform();
+        if (t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy())) {
+            p_.fillRect(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                              QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y()))),
+                        color);
+            return;
+        }
+        p_.setPen(color);
+        p_.drawLine(from, to);
+    }
+
     void grid(const Pane& pane)
     {
-        p_.setPen(GridColor);
         const int left = pane.cols.front().pos, right = pane.cols.back().pos + pane.cols.back().size - 1;
         const int top = pane.rows.front().pos, bottom = pane.rows.back().pos + pane.rows.back().size - 1;
         for (const Band& r : pane.rows)
-            p_.drawLine(left, r.pos + r.size - 1, right, r.pos + r.size - 1);
+            straightLine({left, r.pos + r.size - 1}, {right, r.pos + r.size - 1}, GridColor);
         for (const Band& c : pane.cols)
-            p_.drawLine(c.pos + c.size - 1, top, c.pos + c.size - 1, bottom);
+            straightLine({c.pos + c.size - 1, top}, {c.pos + c.size - 1, bottom}, GridColor);
     }
 
     void fills(const Pane& pane)
@@ -345,27 +416,27 @@ private:
             p_.restore();
             return;
         }
+        if (font.key.isEmpty()) {
+            font.drawn = p_.font();
+            font.key = drawnFontKey();
+        }
         if (a.wrap || h == HAlign::Justify) {
             p_.setClipRect(own, Qt::IntersectClip);
-            p_.drawText(inner,
-                        flags | Qt::TextWordWrap |
-                            (h == HAlign::Right    ? Qt::AlignRight
-                             : h == HAlign::Center ? Qt::AlignHCenter
-                                                   : Qt::AlignLeft),
-                        text);
+            drawWrapped(inner,
+                        flags | (h == HAlign::Right    ? Qt::AlignRight
+                                 : h == HAlign::Center ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft),
+                        text, font.drawn, font.key);
             p_.restore();
             return;
         }
-        if (font.key.isEmpty()) {
-            font.drawn = p_.font();
-            font.key = font.drawn.key() + QLatin1Char('@') + QString::number(p_.device()->logicalDpiY());
-        }
         const QFontMetrics metrics(font.font);
-        const QTextLayout* shaped = nullptr;
+        const ShapedText* shaped = nullptr;
         // The text's width, from the layout it will be drawn with where there is one.
         const auto measure = [&] {
             shaped = Shaped().find(text, font.drawn, font.key);
-            return shaped ? qRound(shaped->lineAt(0).cursorToX(int(text.size()))) : metrics.horizontalAdvance(text);
+            return shaped ? qRound(shaped->layout.lineAt(0).cursorToX(int(text.size())))
+                          : metrics.horizontalAdvance(text);
         };
         int width = measure();
         QRect room = own;
@@ -402,10 +473,41 @@ private:
         }
         p_.setClipRect(room, Qt::IntersectClip);
         if (shaped)
-            drawLine(*shaped, area, flags);
+            drawLine(shaped->layout, area, flags);
         else
             p_.drawText(area, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
         p_.restore();
+    }
+
+    // The key of the painter's font as drawn on its device.
+    QString drawnFontKey() const
+    {
+        return p_.font().key() + QLatin1Char('@') + QString::number(p_.device()->logicalDpiY());
+    }
+
+    // Where QPainter::drawText puts the top of lines `height` high in `r`.
+    qreal linesTop(const QRectF& r, qreal height, int flags) const
+    {
+        qreal y = 0;
+        if (flags & Qt::AlignBottom) {
+            y = r.height() - height;
+        } else if (flags & Qt::AlignVCenter) {
+            y = (r.height() - height) / 2;
+            const QTransform& t = p_.transform();
+            if (t.type() <= QTransform::TxScale && t.m22() != 0)
+                y = -qRound(-y * t.m22()) / t.m22();
+        }
+        return y;
+    }
+
+    // Where QPainter::drawText puts the start of a line `width` wide in `r`.
+    static qreal LineStart(const QRectF& r, qreal width, int flags)
+    {
+        if (flags & Qt::AlignRight)
+            return r.width() - width;
+        if (flags & Qt::AlignHCenter)
+            return (r.width() - width) / 2;
+        return 0;
     }
 
     // A laid-out line placed in `area` as QPainter::drawText places a single line.
@@ -413,35 +515,56 @@ private:
     {
         const QTextLine line = layout.lineAt(0);
         const QRectF r(area);
-        qreal y = 0;
-        if (flags & Qt::AlignBottom) {
-            y = r.height() - line.height();
-        } else if (flags & Qt::AlignVCenter) {
-            y = (r.height() - line.height()) / 2;
-            const QTransform& t = p_.transform();
-            if (t.type() <= QTransform::TxScale && t.m22() != 0)
-                y = -qRound(-y * t.m22()) / t.m22();
+        line.draw(&p_, QPointF(r.x() + LineStart(r, line.horizontalAdvance(), flags),
+                               r.y() + linesTop(r, LineHeight(line), flags)));
+    }
+
+    // `text` drawn as QPainter::drawText(area, flags | Qt::TextWordWrap, text) draws it, in the
+    // painter's font `font` named by `fontKey`.
+    void drawWrapped(const QRect& area, int flags, const QString& text, const QFont& font, const QString& fontKey)
+    {
+        if (text.isEmpty())
+            return;
+        const ShapedText* shaped = Shaped().find(text, font, fontKey, area.size());
+        if (!shaped) {
+            p_.drawText(area, flags | Qt::TextWordWrap, text);
+            return;
         }
-        qreal x = 0;
-        if (flags & Qt::AlignRight)
-            x = r.width() - line.horizontalAdvance();
-        else if (flags & Qt::AlignHCenter)
-            x = (r.width() - line.horizontalAdvance()) / 2;
-        line.draw(&p_, QPointF(r.x() + x, r.y() + y));
+        const QRectF r(area);
+        const qreal top = r.y() + linesTop(r, shaped->size.height(), flags);
+        // the lines are cut at the area's edges when they run over them
+        const bool clip =
+            !r.contains(QRectF(QPointF(r.x() + LineStart(r, shaped->size.width(), flags), top), shaped->size));
+        if (clip) {
+            p_.save();
+            p_.setClipRect(r, Qt::IntersectClip);
+        }
+        const QTextLayout& layout = shaped->layout;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            line.draw(&p_, QPointF(r.x() + LineStart(r, line.horizontalAdvance(), flags), top));
+        }
+        if (clip)
+            p_.restore();
     }
 
     void borderLine(const BorderLine& line, QPoint from, QPoint to, bool horizontal)
     {
         if (line.style == LineStyle::None)
             return;
-        p_.setPen(LinePen(line));
-        if (line.style == LineStyle::Double) {
-            const QPoint shift = horizontal ? QPoint(0, 1) : QPoint(1, 0);
-            p_.drawLine(from - shift, to - shift);
-            p_.drawLine(from + shift, to + shift);
-        } else {
-            p_.drawLine(from, to);
+        if (line.style == LineStyle::Thin || line.style == LineStyle::Double) {
+            const QColor color = ToQColor(line.color, Qt::black);
+            if (line.style == LineStyle::Double) {
+                const QPoint shift = horizontal ? QPoint(0, 1) : QPoint(1, 0);
+                straightLine(from - shift, to - shift, color);
+                straightLine(from + shift, to + shift, color);
+            } else {
+                straightLine(from, to, color);
+            }
+            return;
         }
+        p_.setPen(LinePen(line));
+        p_.drawLine(from, to);
     }
 
     void borders(const Pane& pane)
@@ -702,14 +825,14 @@ private:
         return false;
     }
 
-    void heading(const QRect& rect, bool selected, const QString& text)
+    // A heading in the painter's font `font`, named by `fontKey`.
+    void heading(const QRect& rect, bool selected, const QString& text, const QFont& font, const QString& fontKey)
     {
         p_.fillRect(rect, selected && options_.showSelection ? HeadingSelectedColor : HeadingColor);
-        p_.setPen(HeadingLineColor);
-        p_.drawLine(rect.topRight(), rect.bottomRight());
-        p_.drawLine(rect.bottomLeft(), rect.bottomRight());
+        straightLine(rect.topRight(), rect.bottomRight(), HeadingLineColor);
+        straightLine(rect.bottomLeft(), rect.bottomRight(), HeadingLineColor);
         p_.setPen(Qt::black);
-        p_.drawText(rect.adjusted(1, 0, -1, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+        drawWrapped(rect.adjusted(1, 0, -1, 0), Qt::AlignCenter, text, font, fontKey);
     }
 
     void headings()
@@ -717,13 +840,15 @@ private:
         QFont font = options_.headingFont;
         font.setPointSizeF(std::max(1.0, font.pointSizeF() * options_.zoom));
         p_.setFont(font);
+        const QFont drawn = p_.font();
+        const QString key = drawnFontKey();
         const int hw = layout_.headerWidth(), hh = layout_.headerHeight();
         if (hh > 0) {
             p_.save();
             p_.setClipRect(QRect(hw, 0, layout_.area().width() - hw, hh));
             p_.fillRect(QRect(hw, 0, layout_.area().width() - hw, hh), HeadingColor);
             for (const Band& c : layout_.cols())
-                heading(QRect(c.pos, 0, c.size, hh), colSelected(c.index), sheet_.colHeading(c.index));
+                heading(QRect(c.pos, 0, c.size, hh), colSelected(c.index), sheet_.colHeading(c.index), drawn, key);
             p_.restore();
         }
         if (hw > 0) {
@@ -731,11 +856,11 @@ private:
             p_.setClipRect(QRect(0, hh, hw, layout_.area().height() - hh));
             p_.fillRect(QRect(0, hh, hw, layout_.area().height() - hh), HeadingColor);
             for (const Band& r : layout_.rows())
-                heading(QRect(0, r.pos, hw, r.size), rowSelected(r.index), sheet_.rowHeading(r.index));
+                heading(QRect(0, r.pos, hw, r.size), rowSelected(r.index), sheet_.rowHeading(r.index), drawn, key);
             p_.restore();
         }
         if (hw > 0 && hh > 0)
-            heading(QRect(0, 0, hw, hh), false, QString());
+            heading(QRect(0, 0, hw, hh), false, QString(), drawn, key);
     }
 
     QPainter& p_;

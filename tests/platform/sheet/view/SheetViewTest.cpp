@@ -580,6 +580,50 @@ TEST_F(SheetViewTest, CentreAcrossSpansTheFollowingBlankCells)
 // A one-line text is drawn where QPainter::drawText puts it in the room the cell has
 // (its own cell, or the blank cells it runs over), a wrapped text as a word-wrapped
 // drawText in its cell: the view with the text is the view without it plus that drawText.
+// The grid and thin and double borders cover the pixels QPainter::drawLine covers with
+// their pens: the view with them is the view without them plus those lines.
+TEST_F(SheetViewTest, GridAndBorderLinesAreTheLinesDrawLineDraws)
+{
+    view.setShowSelections(0);
+    const QColor blue(0, 0, 255);
+    const auto setBorders = [&](bool on) {
+        s().modifyFormat(Range{3, 2, 4, 3}, [&](CellFormat& f) {
+            f.borders.bottom = {on ? LineStyle::Thin : LineStyle::None, AutoColor};
+            f.borders.right = {on ? LineStyle::Double : LineStyle::None, FromQColor(blue)};
+        });
+    };
+    setBorders(true);
+    const QImage image = view.grab().toImage();
+    s().setShowGrid(false);
+    setBorders(false);
+    QImage expected = view.grab().toImage();
+
+    QPainter painter(&expected);
+    painter.translate(view.viewport()->geometry().topLeft());
+    const ViewLayout& l = view.layout();
+    painter.setClipRect(l.paneRectFor(l.rows().front().index, l.cols().front().index));
+    const Band& first = l.cols().front();
+    const Band& last = l.cols().back();
+    painter.setPen(QColor(208, 208, 208));
+    for (const Band& r : l.rows())
+        painter.drawLine(first.pos, r.pos + r.size - 1, last.pos + last.size - 1, r.pos + r.size - 1);
+    for (const Band& c : l.cols())
+        painter.drawLine(c.pos + c.size - 1, l.rows().front().pos, c.pos + c.size - 1,
+                         l.rows().back().pos + l.rows().back().size - 1);
+    for (int row = 3; row <= 4; ++row)
+        for (int col = 2; col <= 3; ++col) {
+            const QRect rect = l.cellRect(row, col, row, col);
+            const int left = rect.left() - 1, top = rect.top() - 1, right = rect.right(), bottom = rect.bottom();
+            painter.setPen(Qt::black);
+            painter.drawLine(left, bottom, right, bottom);
+            painter.setPen(blue);
+            painter.drawLine(right - 1, top, right - 1, bottom);
+            painter.drawLine(right + 1, top, right + 1, bottom);
+        }
+    painter.end();
+    EXPECT_EQ(image, expected);
+}
+
 TEST_F(SheetViewTest, CellTextsLandWhereDrawTextPutsThem)
 {
     const QString longText = QStringLiteral("Fourniture et pose d'un tableau électrique complet");
@@ -600,6 +644,12 @@ TEST_F(SheetViewTest, CellTextsLandWhereDrawTextPutsThem)
     };
     const Case cases[] = {
         {"left", [](Sheet& s) { s.setText(3, 2, QStringLiteral("Câble")); }, 2, 2, 2, Qt::AlignLeft | Qt::AlignBottom},
+        {"left, in a font whose lines are of a fractional height",
+         [&](Sheet& s) {
+             s.setText(3, 2, QStringLiteral("Câble"));
+             s.modifyFormat(Range::cell(3, 2), [](CellFormat& f) { f.font.size = 160; });
+         },
+         2, 2, 2, Qt::AlignLeft | Qt::AlignBottom},
         {"number right",
          [](Sheet& s) {
              s.setNumber(3, 2, 1234.5);
@@ -659,6 +709,29 @@ TEST_F(SheetViewTest, CellTextsLandWhereDrawTextPutsThem)
              s.modifyFormat(Range::cell(3, 2), [](CellFormat& f) { f.alignment.wrap = true; });
          },
          2, 2, 2, Qt::AlignLeft | Qt::AlignBottom, true},
+        {"wrapped at a line break, centred both ways, lines of a fractional height",
+         [&](Sheet& s) {
+             s.setText(3, 2, QStringLiteral("Gaine ICTA\nØ 20 mm"));
+             s.setRowHeight(3, 3, 900);
+             s.modifyFormat(Range::cell(3, 2), [&](CellFormat& f) {
+                 align(HAlign::Center, VAlign::Center)(f);
+                 f.alignment.wrap = true;
+                 f.font.size = 190;
+             });
+         },
+         2, 2, 2, Qt::AlignHCenter | Qt::AlignVCenter, true},
+        {"wrapped right at the top, bold underlined, taller than its cell",
+         [&](Sheet& s) {
+             s.setText(3, 2, longText + QLatin1Char(' ') + longText);
+             s.setRowHeight(3, 3, 500);
+             s.modifyFormat(Range::cell(3, 2), [&](CellFormat& f) {
+                 align(HAlign::Right, VAlign::Top)(f);
+                 f.alignment.wrap = true;
+                 f.font.bold = true;
+                 f.font.underline = true;
+             });
+         },
+         2, 2, 2, Qt::AlignRight | Qt::AlignTop, true},
         {"number too wide",
          [](Sheet& s) {
              s.setNumber(3, 2, 123456789012.0);
