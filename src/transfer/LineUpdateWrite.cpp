@@ -152,7 +152,8 @@ WrittenLine LineWriter::Write()
     }
     const auto chosen = [&](UpdateChoice choice) { return choices_[std::size_t(choice)]; };
 
-    line_.Edit();
+    // Only the fields whose stored value changes are written.
+    line_.Edit(true);
     SetText("DatabaseSource", source_);
     if ((chosen(WriteDescription) || discountMode) && !call_.KeepDescriptions)
         SetText("Description", Description());
@@ -341,7 +342,7 @@ void MarkLineNotFound(dao::Recordset& line, const LineRequest& request, const Li
 {
     if (!choices[UpdatePrice])
         return;
-    line.Edit();
+    line.Edit(true);
     MarkEmptyPrice(line, request, substitutes, true);
     line.Update();
 }

@@ -247,7 +247,9 @@ public:
     Recordset Clone() const;
 
     void AddNew();
-    void Edit();
+    // With `changesOnly`, a field set to the value it already stores is left out of the
+    // edit's UPDATE (the record is written the same).
+    void Edit(bool changesOnly = false);
     void Update();
     void CancelUpdate();
     void Delete();

@@ -130,7 +130,10 @@ void RecordsetImpl::setValue(int column, const QVariant& value)
     const FieldSchema* field = fieldOf(column);
     if (!field)
         Fail(3164);
-    buffer_[column] = ToStored(value, field->type, field->size, field->allowZeroLength, field->name);
+    Stored stored = ToStored(value, field->type, field->size, field->allowZeroLength, field->name);
+    if (changesOnly_ && editMode_ == dbEditInProgress && !dirty_[column] && currentStores(column, stored))
+        return;
+    buffer_[column] = std::move(stored);
     dirty_[column] = 1;
 }
 
@@ -186,7 +189,7 @@ void RecordsetImpl::addNew()
     editMode_ = dbEditAdd;
 }
 
-void RecordsetImpl::edit()
+void RecordsetImpl::edit(bool changesOnly)
 {
     conn();
     checkTable();
@@ -196,6 +199,7 @@ void RecordsetImpl::edit()
     buffer_.assign(n, Stored());
     dirty_.assign(n, 0);
     chunkStarted_.assign(n, 0);
+    changesOnly_ = changesOnly;
     editMode_ = dbEditInProgress;
 }
 
@@ -491,9 +495,9 @@ void Recordset::AddNew()
     impl().addNew();
 }
 
-void Recordset::Edit()
+void Recordset::Edit(bool changesOnly)
 {
-    impl().edit();
+    impl().edit(changesOnly);
 }
 
 void Recordset::Update()
