@@ -185,10 +185,10 @@ WrittenLine LineWriter::Write()
     line_.Fields(u"ArticleDate").setValue(ArticleValue(article_, QStringLiteral("AlterDate")));
     line_.Fields(u"AlterDate").setValue(alterDate_);
     for (const int field : ZeroedFields)
-        if (line_.Fields(field).Value().isNull())
+        if (line_.IsNull(field))
             line_.Fields(field).setValue(0);
     for (int field = FirstUserColumn; field <= LastUserColumn; ++field)
-        if (line_.Fields(field).Value().isNull())
+        if (line_.IsNull(field))
             line_.Fields(field).setValue(0);
     line_.Update();
     return written;

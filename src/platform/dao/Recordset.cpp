@@ -122,6 +122,13 @@ QVariant RecordsetImpl::value(int column)
     return currentValue(column);
 }
 
+bool RecordsetImpl::isNull(int column)
+{
+    if (editMode_ == dbEditAdd || (editMode_ == dbEditInProgress && dirty_[column]))
+        return IsNull(buffer_[column]);
+    return currentIsNull(column);
+}
+
 void RecordsetImpl::setValue(int column, const QVariant& value)
 {
     conn();
@@ -196,7 +203,8 @@ void RecordsetImpl::edit(bool changesOnly)
     requireWritable();
     currentRowid();
     const size_t n = columns_.size();
-    buffer_.assign(n, Stored());
+    // An edit reads its buffer only where it set a field.
+    buffer_.resize(n);
     dirty_.assign(n, 0);
     chunkStarted_.assign(n, 0);
     changesOnly_ = changesOnly;
@@ -374,6 +382,11 @@ Field Recordset::Fields(int index) const
     field.column_ = impl().checkedColumn(index);
     field.recordset_ = impl_;
     return field;
+}
+
+bool Recordset::IsNull(int index) const
+{
+    return impl().isNull(impl().checkedColumn(index));
 }
 
 Field Recordset::Fields(QAnyStringView name) const

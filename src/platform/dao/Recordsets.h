@@ -49,6 +49,7 @@ public:
     const FieldSchema* fieldOf(int column) const;
 
     QVariant value(int column);
+    bool isNull(int column);
     // The same, kept while the cursor and the data stay (for reading in pieces).
     QVariant wholeValue(int column);
     void setValue(int column, const QVariant& value);
@@ -91,6 +92,7 @@ public:
 protected:
     // The current record's value of a column (3021 without one, 3167 when deleted).
     virtual QVariant currentValue(int column) = 0;
+    virtual bool currentIsNull(int column) { return IsNull(currentValue(column)); }
     // True when the current record's column holds `stored` as binding it would leave it;
     // false where the recordset cannot tell.
     virtual bool currentStores(int, const Stored&) { return false; }

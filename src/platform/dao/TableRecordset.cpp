@@ -231,15 +231,11 @@ public:
     }
 
 protected:
-    QVariant currentValue(int column) override
-    {
-        return ReadValue(currentColumn(column), columns()[column].type);
-    }
+    QVariant currentValue(int column) override { return ReadValue(currentColumn(column), columns()[column].type); }
 
-    bool currentStores(int column, const Stored& stored) override
-    {
-        return StoresAs(currentColumn(column), stored);
-    }
+    bool currentIsNull(int column) override { return sqlite3_value_type(currentColumn(column)) == SQLITE_NULL; }
+
+    bool currentStores(int column, const Stored& stored) override { return StoresAs(currentColumn(column), stored); }
 
     qint64 currentRowid() override
     {

@@ -477,9 +477,8 @@ bool StoresAs(sqlite3_value* value, const Stored& stored)
     switch (stored.typeId()) {
     case QMetaType::LongLong: return storage == SQLITE_INTEGER && sqlite3_value_int64(value) == stored.toLongLong();
     case QMetaType::Double:
-        return storage == SQLITE_FLOAT &&
-               std::bit_cast<std::uint64_t>(sqlite3_value_double(value)) ==
-                   std::bit_cast<std::uint64_t>(stored.toDouble());
+        return storage == SQLITE_FLOAT && std::bit_cast<std::uint64_t>(sqlite3_value_double(value)) ==
+                                              std::bit_cast<std::uint64_t>(stored.toDouble());
     case QMetaType::QByteArray:
         return storage == SQLITE_BLOB && bytes(sqlite3_value_blob(value)) == stored.toByteArray();
     default: {

@@ -353,6 +353,9 @@ TEST(DaoTableRecordset, AnEditOfChangesOnlyLeavesTheFileAsAFullEditWould)
                 rs(field).setValue(value);
             for (const char* field : {"Description", "Quantity", "Kind", "Flag"})
                 read[changesOnly] << rs(field).Value();
+            // Null as read, from the buffer (set fields) and from the record (the others).
+            for (int position = 0; position < rs.Fields().Count(); ++position)
+                EXPECT_EQ(rs.IsNull(position), rs(position).Value().isNull()) << position;
             rs.Update();
         }
         rs.Seek("=", {"A", 1});
