@@ -187,7 +187,7 @@ bool LineUpdateRun::Run(LineUpdateOutcome& outcome)
     if (end == LineEnd::Next && lineWritten_) {
         lines_.Seek(u"=", {call_.TaskKey, 0});
         if (!lines_.NoMatch()) {
-            lines_.Edit();
+            lines_.Edit(true);
             lines_.Fields(u"FreeDouble2").setValue(0);
             lines_.Update();
         }

@@ -152,7 +152,8 @@ WrittenLine LineWriter::Write()
     }
     const auto chosen = [&](UpdateChoice choice) { return choices_[std::size_t(choice)]; };
 
-    line_.Edit();
+    // Only the fields whose stored value changes are written.
+    line_.Edit(true);
     SetText("DatabaseSource", source_);
     if ((chosen(WriteDescription) || discountMode) && !call_.KeepDescriptions)
         SetText("Description", Description());
@@ -184,10 +185,10 @@ WrittenLine LineWriter::Write()
     line_.Fields(u"ArticleDate").setValue(ArticleValue(article_, QStringLiteral("AlterDate")));
     line_.Fields(u"AlterDate").setValue(alterDate_);
     for (const int field : ZeroedFields)
-        if (line_.Fields(field).Value().isNull())
+        if (line_.IsNull(field))
             line_.Fields(field).setValue(0);
     for (int field = FirstUserColumn; field <= LastUserColumn; ++field)
-        if (line_.Fields(field).Value().isNull())
+        if (line_.IsNull(field))
             line_.Fields(field).setValue(0);
     line_.Update();
     return written;
@@ -341,7 +342,7 @@ void MarkLineNotFound(dao::Recordset& line, const LineRequest& request, const Li
 {
     if (!choices[UpdatePrice])
         return;
-    line.Edit();
+    line.Edit(true);
     MarkEmptyPrice(line, request, substitutes, true);
     line.Update();
 }

@@ -211,6 +211,8 @@ public:
     Field Fields(QAnyStringView name) const;
     Field operator()(int index) const { return Fields(index); }
     Field operator()(QAnyStringView name) const { return Fields(name); }
+    // Whether the field at `index` holds Null (the edit buffer's while editing), told without reading its value.
+    bool IsNull(int index) const;
 
     // Moves. Past the last record EOF is true and there is no current record
     // (likewise BOF before the first); a move from there fails with 3021.
@@ -247,7 +249,9 @@ public:
     Recordset Clone() const;
 
     void AddNew();
-    void Edit();
+    // With `changesOnly`, a field set to the value it already stores is left out of the
+    // edit's UPDATE (the record is written the same).
+    void Edit(bool changesOnly = false);
     void Update();
     void CancelUpdate();
     void Delete();

@@ -122,6 +122,13 @@ QVariant RecordsetImpl::value(int column)
     return currentValue(column);
 }
 
+bool RecordsetImpl::isNull(int column)
+{
+    if (editMode_ == dbEditAdd || (editMode_ == dbEditInProgress && dirty_[column]))
+        return IsNull(buffer_[column]);
+    return currentIsNull(column);
+}
+
 void RecordsetImpl::setValue(int column, const QVariant& value)
 {
     conn();
@@ -130,7 +137,10 @@ void RecordsetImpl::setValue(int column, const QVariant& value)
     const FieldSchema* field = fieldOf(column);
     if (!field)
         Fail(3164);
-    buffer_[column] = ToStored(value, field->type, field->size, field->allowZeroLength, field->name);
+    Stored stored = ToStored(value, field->type, field->size, field->allowZeroLength, field->name);
+    if (changesOnly_ && editMode_ == dbEditInProgress && !dirty_[column] && currentStores(column, stored))
+        return;
+    buffer_[column] = std::move(stored);
     dirty_[column] = 1;
 }
 
@@ -186,16 +196,18 @@ void RecordsetImpl::addNew()
     editMode_ = dbEditAdd;
 }
 
-void RecordsetImpl::edit()
+void RecordsetImpl::edit(bool changesOnly)
 {
     conn();
     checkTable();
     requireWritable();
     currentRowid();
     const size_t n = columns_.size();
-    buffer_.assign(n, Stored());
+    // An edit reads its buffer only where it set a field.
+    buffer_.resize(n);
     dirty_.assign(n, 0);
     chunkStarted_.assign(n, 0);
+    changesOnly_ = changesOnly;
     editMode_ = dbEditInProgress;
 }
 
@@ -372,6 +384,11 @@ Field Recordset::Fields(int index) const
     return field;
 }
 
+bool Recordset::IsNull(int index) const
+{
+    return impl().isNull(impl().checkedColumn(index));
+}
+
 Field Recordset::Fields(QAnyStringView name) const
 {
     Field field;
@@ -491,9 +508,9 @@ void Recordset::AddNew()
     impl().addNew();
 }
 
-void Recordset::Edit()
+void Recordset::Edit(bool changesOnly)
 {
-    impl().edit();
+    impl().edit(changesOnly);
 }
 
 void Recordset::Update()

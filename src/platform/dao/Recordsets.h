@@ -49,13 +49,14 @@ public:
     const FieldSchema* fieldOf(int column) const;
 
     QVariant value(int column);
+    bool isNull(int column);
     // The same, kept while the cursor and the data stay (for reading in pieces).
     QVariant wholeValue(int column);
     void setValue(int column, const QVariant& value);
     void appendChunk(int column, const QVariant& data);
 
     void addNew();
-    void edit();
+    void edit(bool changesOnly = false);
     void update();
     void cancelUpdate();
     void remove();
@@ -91,6 +92,10 @@ public:
 protected:
     // The current record's value of a column (3021 without one, 3167 when deleted).
     virtual QVariant currentValue(int column) = 0;
+    virtual bool currentIsNull(int column) { return IsNull(currentValue(column)); }
+    // True when the current record's column holds `stored` as binding it would leave it;
+    // false where the recordset cannot tell.
+    virtual bool currentStores(int, const Stored&) { return false; }
     // The current record's row id, for writes.
     virtual qint64 currentRowid() = 0;
     virtual QByteArray bookmarkOf(qint64 rowid) const = 0;
@@ -121,6 +126,7 @@ private:
     std::vector<ColumnInfo> columns_;
     NameTable names_;
     EditModeValue editMode_ = dbEditNone;
+    bool changesOnly_ = false; // the edit leaves out the fields set to their stored value
     std::vector<Stored> buffer_;
     std::vector<char> dirty_;
     std::vector<char> chunkStarted_;

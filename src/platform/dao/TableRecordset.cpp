@@ -231,17 +231,11 @@ public:
     }
 
 protected:
-    QVariant currentValue(int column) override
-    {
-        checkTable();
-        if (walkOnRow_ && selected_[column] >= 0)
-            return ReadColumn(walk_.get(), selected_[column], columns()[column].type);
-        if (!wanted_[column]) {
-            wanted_[column] = 1;
-            selectionChanged_ = true;
-        }
-        return ReadColumn(fullRow(), column, columns()[column].type);
-    }
+    QVariant currentValue(int column) override { return ReadValue(currentColumn(column), columns()[column].type); }
+
+    bool currentIsNull(int column) override { return sqlite3_value_type(currentColumn(column)) == SQLITE_NULL; }
+
+    bool currentStores(int column, const Stored& stored) override { return StoresAs(currentColumn(column), stored); }
 
     qint64 currentRowid() override
     {
@@ -522,6 +516,19 @@ private:
         std::vector<Stored> key = key_;
         key.push_back(rowid_);
         return key;
+    }
+
+    // The current record's value of a column; a field read for the first time joins the walk's selection.
+    sqlite3_value* currentColumn(int column)
+    {
+        checkTable();
+        if (walkOnRow_ && selected_[column] >= 0)
+            return sqlite3_column_value(walk_.get(), selected_[column]);
+        if (!wanted_[column]) {
+            wanted_[column] = 1;
+            selectionChanged_ = true;
+        }
+        return sqlite3_column_value(fullRow(), column);
     }
 
     // A statement holding every field of the current record.

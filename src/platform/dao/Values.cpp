@@ -466,6 +466,29 @@ Stored ReadStored(sqlite3_stmt* statement, int column)
     return ReadByStorage(sqlite3_column_value(statement, column), false);
 }
 
+bool StoresAs(sqlite3_value* value, const Stored& stored)
+{
+    const int storage = sqlite3_value_type(value);
+    if (IsNull(stored))
+        return storage == SQLITE_NULL;
+    const auto bytes = [&](const void* data) {
+        return QByteArrayView(static_cast<const char*>(data), sqlite3_value_bytes(value));
+    };
+    switch (stored.typeId()) {
+    case QMetaType::LongLong: return storage == SQLITE_INTEGER && sqlite3_value_int64(value) == stored.toLongLong();
+    case QMetaType::Double:
+        return storage == SQLITE_FLOAT && std::bit_cast<std::uint64_t>(sqlite3_value_double(value)) ==
+                                              std::bit_cast<std::uint64_t>(stored.toDouble());
+    case QMetaType::QByteArray:
+        return storage == SQLITE_BLOB && bytes(sqlite3_value_blob(value)) == stored.toByteArray();
+    default: {
+        // A text with a lone surrogate is written as SQLite converts it: never taken as the same.
+        const QString text = stored.toString();
+        return storage == SQLITE_TEXT && text.isValidUtf16() && bytes(sqlite3_value_text(value)) == text.toUtf8();
+    }
+    }
+}
+
 bool StoredEqual(const Stored& a, const Stored& b)
 {
     const bool aNull = IsNull(a);

@@ -51,6 +51,9 @@ Scalar ReadScalar(sqlite3_value* value, int type);
 // The QVariant of a null or a number as ReadValue gives it (an invalid one for Other).
 QVariant ScalarVariant(const Scalar& scalar);
 Stored ReadStored(sqlite3_stmt* statement, int column);
+// True when `value` is what binding `stored` writes: the same storage class and the
+// same bits or bytes.
+bool StoresAs(sqlite3_value* value, const Stored& stored);
 // Equal as the index sees them (text through the collation).
 bool StoredEqual(const Stored& a, const Stored& b);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <utility>
 #include <vector>
 
@@ -319,6 +321,53 @@ TEST(DaoTableRecordset, EachEditWritesTheFieldsItChangedAndNoOthers)
                   .toString(),
               "second|8.0|7|-1|1");
     EXPECT_EQ(RawValue(PathOf("minute.dev"), "SELECT count(*) FROM Minute WHERE Description <> ''").toInt(), 1);
+}
+
+TEST(DaoTableRecordset, AnEditOfChangesOnlyLeavesTheFileAsAFullEditWould)
+{
+    // Each edit sets every listed field of line A1, some to what it holds: the
+    // same in storage, or only alike (case, sign of zero, a number's type).
+    const std::vector<std::vector<std::pair<const char*, QVariant>>> edits = {
+        {{"Description", "Été"}, {"Quantity", 10.0}, {"Kind", 0}},
+        {{"Description", "Été"}, {"Quantity", 10}, {"Kind", 2.0}, {"Flag", false}},
+        {{"Description", "ÉTÉ"}, {"Quantity", 2.0}, {"Kind", 2}},
+        {{"Description", "ÉTÉ"}, {"Quantity", -0.0}, {"Flag", true}},
+        {{"Quantity", 0.0}, {"Kind", 9}, {"Kind", 2}},
+        {{"Description", QVariant()}, {"Quantity", QVariant()}},
+        {{"Description", QVariant()}, {"Quantity", QVariant()}, {"Flag", true}},
+        {{"Description", QString(QChar(0xD800))}},
+        {{"Description", QString(QChar(0xD800))}},
+    };
+    // What the edit reads back before its update, and the file after the edits.
+    QVariantList read[2];
+    QByteArray files[2];
+    for (const bool changesOnly : {false, true}) {
+        const QString name = changesOnly ? "changes.dev" : "full.dev";
+        dao::Database db = MinuteDatabase(name);
+        dao::Recordset rs = db.OpenRecordset("Minute");
+        rs.setIndex("IndexOnTaskAndLine");
+        for (const auto& edit : edits) {
+            rs.Seek("=", {"A", 1});
+            rs.Edit(changesOnly);
+            for (const auto& [field, value] : edit)
+                rs(field).setValue(value);
+            for (const char* field : {"Description", "Quantity", "Kind", "Flag"})
+                read[changesOnly] << rs(field).Value();
+            // Null as read, from the buffer (set fields) and from the record (the others).
+            for (int position = 0; position < rs.Fields().Count(); ++position)
+                EXPECT_EQ(rs.IsNull(position), rs(position).Value().isNull()) << position;
+            rs.Update();
+        }
+        rs.Seek("=", {"A", 1});
+        EXPECT_EQ(rs("Kind").Value(), 2);
+        rs.Close();
+        db.Close();
+        QFile file(PathOf(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        files[changesOnly] = file.readAll();
+    }
+    EXPECT_EQ(read[0], read[1]);
+    EXPECT_EQ(files[0], files[1]);
 }
 
 TEST(DaoTableRecordset, WritesAndTheCurrentRecord)
