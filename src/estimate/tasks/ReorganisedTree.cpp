@@ -165,35 +165,52 @@ QString Working(const ReorganisePlan::Task& task)
     return QStringLiteral("~%1").arg(task.newPosition);
 }
 
-// One step of a task towards its new key: from its old key or from its working key
-// ("~" and its new position: never a task key) to its new key, or from its old key to
+// What a task holds while the plan is written, that no other task may take: its key for
+// its minute lines, its key and its position for its row (its unique index's pair).
+using Slot = QString (*)(const QString& key, int position);
+
+QString KeySlot(const QString& key, int)
+{
+    return key;
+}
+
+QString RowSlot(const QString& key, int position)
+{
+    return key + QLatin1Char('/') + QString::number(position);
+}
+
+// One step of a task towards its new slot: from its old slot or from its working key
+// ("~" and its new position: never a task key) to its new slot, or from its old slot to
 // its working key.
 struct KeyStep {
     std::size_t task = 0; // index in plan.kept
     enum Kind { Direct, ToWorking, FromWorking } kind = Direct;
 };
 
-// The moved tasks' steps, in an order where no task takes a key another task still
-// holds. A task whose new key is free takes it at once, and the task waiting for the
-// key it leaves follows; in a cycle of keys, the first task in screen order goes
-// through its working key. When two tasks hold the same old key, every moved task
+// The moved tasks' steps, in an order where no task takes a slot another task still
+// holds. A task whose new slot is free takes it at once, and the task waiting for the
+// slot it leaves follows; in a cycle of slots, the first task in screen order goes
+// through its working key. When two tasks hold the same old slot, every moved task
 // goes through its working key.
-std::vector<KeyStep> KeySteps(const ReorganisePlan& plan)
+std::vector<KeyStep> KeySteps(const ReorganisePlan& plan, Slot slot)
 {
     std::vector<std::size_t> moved;
-    QHash<QString, std::size_t> holder;  // old key -> its task, while it holds it
-    QHash<QString, std::size_t> waiting; // new key -> its task
+    std::vector<QString> from(plan.kept.size()), to(plan.kept.size());
+    QHash<QString, std::size_t> holder;  // old slot -> its task, while it holds it
+    QHash<QString, std::size_t> waiting; // new slot -> its task
     bool distinct = true;
     for (std::size_t i = 0; i < plan.kept.size(); ++i) {
         const ReorganisePlan::Task& task = plan.kept[i];
         if (task.oldKey.isEmpty())
             continue;
-        distinct = distinct && !holder.contains(task.oldKey);
-        holder.insert(task.oldKey, i);
+        from[i] = slot(task.oldKey, task.oldPosition);
+        to[i] = slot(task.newKey, task.newPosition);
+        distinct = distinct && !holder.contains(from[i]);
+        holder.insert(from[i], i);
         if (Moves(task)) {
             moved.push_back(i);
-            if (task.newKey != task.oldKey)
-                waiting.insert(task.newKey, i);
+            if (to[i] != from[i])
+                waiting.insert(to[i], i);
         }
     }
     std::vector<KeyStep> steps;
@@ -206,19 +223,18 @@ std::vector<KeyStep> KeySteps(const ReorganisePlan& plan)
     }
     std::vector<char> done(plan.kept.size(), 0), working(plan.kept.size(), 0);
     const auto free = [&](std::size_t i) {
-        const auto held = holder.constFind(plan.kept[i].newKey);
+        const auto held = holder.constFind(to[i]);
         return held == holder.constEnd() || *held == i;
     };
-    // Takes the new key of task `i`, then of the task waiting for the key it left, and so on.
+    // Takes the new slot of task `i`, then of the task waiting for the slot it left, and so on.
     const auto settle = [&](std::size_t i) {
         while (!done[i] && free(i)) {
             done[i] = 1;
             steps.push_back({i, working[i] ? KeyStep::FromWorking : KeyStep::Direct});
-            const QString left = plan.kept[i].oldKey;
-            if (working[i] || left == plan.kept[i].newKey)
+            if (working[i] || from[i] == to[i])
                 return;
-            holder.remove(left);
-            const auto next = waiting.constFind(left);
+            holder.remove(from[i]);
+            const auto next = waiting.constFind(from[i]);
             if (next == waiting.constEnd())
                 return;
             i = *next;
@@ -231,9 +247,9 @@ std::vector<KeyStep> KeySteps(const ReorganisePlan& plan)
             continue;
         working[i] = 1;
         steps.push_back({i, KeyStep::ToWorking});
-        holder.remove(plan.kept[i].oldKey);
+        holder.remove(from[i]);
         // The cycle's tasks follow one another back to this one.
-        if (const auto next = waiting.constFind(plan.kept[i].oldKey); next != waiting.constEnd())
+        if (const auto next = waiting.constFind(from[i]); next != waiting.constEnd())
             settle(*next);
     }
     return steps;
@@ -243,7 +259,7 @@ std::vector<KeyStep> KeySteps(const ReorganisePlan& plan)
 // position (and, once settled, its option, label and link; null: kept), or the minute
 // lines of a key taking another (or keeping theirs) and line 0 a header (null: kept). The
 // writes of one wave go in one statement for the rows and one for the lines, in any order:
-// each takes a key its holder left in an earlier wave, or a working key.
+// each takes a slot its holder left in an earlier wave, or a working key.
 struct PlannedWrite {
     int wave = 0;
     bool lines = false;
@@ -258,15 +274,34 @@ QVariant OrNull(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// The writes of the key steps in waves: a step waits for the wave after the one where
-// the holder of its new key left it; a working key is never held. A moved task's row
-// takes its key, position, option, label and link in one write; a task in place is
-// written only where its option, label or link changes. The lines of a key go with
-// the first task leaving it; line 0 takes its task's header with the lines' last key, in a
-// last wave for a task whose lines keep their key.
-std::vector<PlannedWrite> PlannedWrites(const ReorganisePlan& plan)
+// The wave of each step: a step waits for the wave after the one where the holder of its
+// new slot left it; a working key is never held.
+std::vector<int> StepWaves(const ReorganisePlan& plan, const std::vector<KeyStep>& steps, Slot slot)
 {
-    std::vector<PlannedWrite> planned;
+    std::vector<int> waves;
+    QHash<QString, int> leftIn; // old slot -> the wave its task left it in
+    for (const KeyStep& step : steps) {
+        const ReorganisePlan::Task& task = plan.kept[step.task];
+        const QString from = slot(task.oldKey, task.oldPosition);
+        if (step.kind == KeyStep::ToWorking) {
+            waves.push_back(0);
+            leftIn.insert(from, 0);
+            continue;
+        }
+        const bool fromWorking = step.kind == KeyStep::FromWorking;
+        const QString to = slot(task.newKey, task.newPosition);
+        waves.push_back(std::max(to != from ? leftIn.value(to, -1) + 1 : 0, fromWorking ? 1 : 0));
+        if (to != from && !fromWorking)
+            leftIn.insert(from, waves.back());
+    }
+    return waves;
+}
+
+// The rows' writes, their steps taken by key and position. A moved task's row takes its
+// key, position, option, label and link in one write; a task in place is written only
+// where its option, label or link changes.
+void PlanRowWrites(const ReorganisePlan& plan, std::vector<PlannedWrite>& planned)
+{
     const auto row = [&](int wave, const QString& from, const QString& to, const ReorganisePlan::Task& task,
                          bool settled) {
         planned.push_back({wave,
@@ -280,46 +315,60 @@ std::vector<PlannedWrite> PlannedWrites(const ReorganisePlan& plan)
                            settled ? OrNull(task.masterKey) : QVariant(),
                            {}});
     };
-    QHash<QString, int> leftIn; // old key -> the wave its task left it in
-    QSet<QString> linesGone;    // keys whose minute lines were moved
+    const std::vector<KeyStep> steps = KeySteps(plan, RowSlot);
+    const std::vector<int> waves = StepWaves(plan, steps, RowSlot);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ReorganisePlan::Task& task = plan.kept[steps[i].task];
+        if (steps[i].kind == KeyStep::ToWorking)
+            row(waves[i], task.oldKey, Working(task), task, false);
+        else
+            row(waves[i], steps[i].kind == KeyStep::FromWorking ? Working(task) : task.oldKey, task.newKey, task, true);
+    }
+    for (const ReorganisePlan::Task& task : plan.kept)
+        if (!task.oldKey.isEmpty() && !Moves(task))
+            row(0, task.oldKey, task.oldKey, task, true);
+}
+
+// The minute lines' writes, their steps taken by key. The lines of a key go with the
+// first task leaving it; line 0 takes its task's header with the lines' last key, in a
+// last wave for a task whose lines keep their key.
+void PlanLineWrites(const ReorganisePlan& plan, std::vector<PlannedWrite>& planned)
+{
+    QSet<QString> linesGone; // keys whose minute lines were moved
     std::vector<char> headed(plan.kept.size(), 0);
+    int last = 0;
     const auto moveLines = [&](int wave, const QString& from, const QString& to, const QVariant& header = {}) {
         if (from == to || linesGone.contains(from))
             return false;
         linesGone.insert(from);
         planned.push_back({wave, true, from, {}, to, {}, {}, {}, {}, header});
+        last = std::max(last, wave + 1);
         return true;
     };
-    for (const KeyStep& step : KeySteps(plan)) {
-        const ReorganisePlan::Task& task = plan.kept[step.task];
-        if (step.kind == KeyStep::ToWorking) {
-            row(0, task.oldKey, Working(task), task, false);
-            if (task.newKey != task.oldKey)
-                moveLines(0, task.oldKey, Working(task));
-            leftIn.insert(task.oldKey, 0);
+    const std::vector<KeyStep> steps = KeySteps(plan, KeySlot);
+    const std::vector<int> waves = StepWaves(plan, steps, KeySlot);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ReorganisePlan::Task& task = plan.kept[steps[i].task];
+        if (task.newKey == task.oldKey)
             continue;
-        }
-        const bool fromWorking = step.kind == KeyStep::FromWorking;
-        const QString now = fromWorking ? Working(task) : task.oldKey;
-        const int wave =
-            std::max(task.newKey != task.oldKey ? leftIn.value(task.newKey, -1) + 1 : 0, fromWorking ? 1 : 0);
-        row(wave, now, task.newKey, task, true);
-        if (task.newKey != task.oldKey) {
-            headed[step.task] = moveLines(wave, now, task.newKey, task.header ? QVariant(*task.header) : QVariant());
-            if (!fromWorking)
-                leftIn.insert(task.oldKey, wave);
-        }
+        if (steps[i].kind == KeyStep::ToWorking)
+            moveLines(waves[i], task.oldKey, Working(task));
+        else
+            headed[steps[i].task] =
+                moveLines(waves[i], steps[i].kind == KeyStep::FromWorking ? Working(task) : task.oldKey, task.newKey,
+                          task.header ? QVariant(*task.header) : QVariant());
     }
-    for (const ReorganisePlan::Task& task : plan.kept)
-        if (!task.oldKey.isEmpty() && !Moves(task))
-            row(0, task.oldKey, task.oldKey, task, true);
-    int waves = 0;
-    for (const PlannedWrite& w : planned)
-        waves = std::max(waves, w.wave + 1);
     for (std::size_t i = 0; i < plan.kept.size(); ++i)
         if (plan.kept[i].header && !headed[i])
             planned.push_back(
-                {waves, true, plan.kept[i].newKey, {}, plan.kept[i].newKey, {}, {}, {}, {}, *plan.kept[i].header});
+                {last, true, plan.kept[i].newKey, {}, plan.kept[i].newKey, {}, {}, {}, {}, *plan.kept[i].header});
+}
+
+std::vector<PlannedWrite> PlannedWrites(const ReorganisePlan& plan)
+{
+    std::vector<PlannedWrite> planned;
+    PlanRowWrites(plan, planned);
+    PlanLineWrites(plan, planned);
     return planned;
 }
 
