@@ -39,6 +39,25 @@ void CellDependents::reserve(size_t links)
     next_.reserve(next_.size() + links);
 }
 
+void CellDependents::reserveCells(std::uint32_t sheetUid, size_t links)
+{
+    // cells are mostly read by more than one formula: room for half as many cells as links at the
+    // table's highest load (it grows when they are more)
+    Table& t = tableFor(sheetUid);
+    const size_t slots = std::bit_ceil(std::max<size_t>(16, (t.used + links / 2) * 10 / 7));
+    if (slots > t.slots.size())
+        t.rehash(slots);
+}
+
+CellDependents::Table& CellDependents::tableFor(std::uint32_t sheetUid)
+{
+    if (Table* t = tableOf(sheetUid))
+        return *t;
+    Table& t = tables_.emplace_back();
+    t.sheetUid = sheetUid;
+    return t;
+}
+
 // The cells of a row are keyed by their column in the low bits: four columns of a row hash
 // together and take slots side by side, so that the references of a formula, most often to
 // its own row, fall in one or two cache lines. Wider groups would overlap the groups of
@@ -68,17 +87,13 @@ void CellDependents::Table::rehash(size_t capacity)
 
 void CellDependents::add(std::uint64_t key, FormulaCell* formula)
 {
-    Table* t = tableOf(KeySheet(key));
-    if (!t) {
-        t = &tables_.emplace_back();
-        t->sheetUid = KeySheet(key);
-    }
-    if ((t->used + 1) * 10 > t->slots.size() * 7)
-        t->rehash(std::bit_ceil(std::max<size_t>(16, (t->used + 1) * 2)));
-    Slot& slot = t->slots[t->find(key)];
+    Table& t = tableFor(KeySheet(key));
+    if ((t.used + 1) * 10 > t.slots.size() * 7)
+        t.rehash(std::bit_ceil(std::max<size_t>(16, (t.used + 1) * 2)));
+    Slot& slot = t.slots[t.find(key)];
     if (slot.key() == 0) {
         slot.setKey(key);
-        ++t->used;
+        ++t.used;
     }
     // a formula's references are linked one after the other: one naming the cell again adds nothing
     if (slot.tail != 0 && formulas_[slot.tail] == formula)

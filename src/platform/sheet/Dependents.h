@@ -65,6 +65,8 @@ public:
     void clear();
     // Room for this many more links.
     void reserve(size_t links);
+    // Slots in the sheet's table for the cells this many more links are likely to link.
+    void reserveCells(std::uint32_t sheetUid, size_t links);
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
     // Files each cell of the sheet under the key newKey(key) gives, of the same sheet, its links as
@@ -166,11 +168,9 @@ private:
                 return &t;
         return nullptr;
     }
-    Table* tableOf(std::uint32_t sheetUid)
-    {
-        return const_cast<Table*>(std::as_const(*this).tableOf(sheetUid));
-    }
-    void freeChain(std::uint32_t tail); // every link of a cell's chain back to the free ones
+    Table* tableOf(std::uint32_t sheetUid) { return const_cast<Table*>(std::as_const(*this).tableOf(sheetUid)); }
+    Table& tableFor(std::uint32_t sheetUid); // made when the sheet has none
+    void freeChain(std::uint32_t tail);      // every link of a cell's chain back to the free ones
 
     std::vector<Table> tables_;
     // links: a formula and the next link of its chain (link 0 is never used)
