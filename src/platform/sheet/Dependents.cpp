@@ -25,10 +25,8 @@ void AdviseHugePages(void* block, size_t bytes)
 
 void CellDependents::clear()
 {
-    slots_.clear();
-    slots_.shrink_to_fit();
-    shift_ = 64;
-    used_ = 0;
+    tables_.clear();
+    tables_.shrink_to_fit();
     formulas_.assign(1, nullptr);
     next_.assign(1, 0);
     compact();
@@ -39,48 +37,63 @@ void CellDependents::reserve(size_t links)
 {
     formulas_.reserve(formulas_.size() + links);
     next_.reserve(next_.size() + links);
+}
+
+void CellDependents::reserveCells(std::uint32_t sheetUid, size_t links)
+{
     // cells are mostly read by more than one formula: room for half as many cells as links at the
     // table's highest load (it grows when they are more)
-    const size_t slots = std::bit_ceil(std::max<size_t>(16, (used_ + links / 2) * 10 / 7));
-    if (slots > slots_.size())
-        rehash(slots);
+    Table& t = tableFor(sheetUid);
+    const size_t slots = std::bit_ceil(std::max<size_t>(16, (t.used + links / 2) * 10 / 7));
+    if (slots > t.slots.size())
+        t.rehash(slots);
+}
+
+CellDependents::Table& CellDependents::tableFor(std::uint32_t sheetUid)
+{
+    if (Table* t = tableOf(sheetUid))
+        return *t;
+    Table& t = tables_.emplace_back();
+    t.sheetUid = sheetUid;
+    return t;
 }
 
 // The cells of a row are keyed by their column in the low bits: four columns of a row hash
 // together and take slots side by side, so that the references of a formula, most often to
 // its own row, fall in one or two cache lines. Wider groups would overlap the groups of
 // other rows and lengthen the runs searched.
-size_t CellDependents::find(std::uint64_t key) const
+size_t CellDependents::Table::find(std::uint64_t key) const
 {
-    const size_t mask = slots_.size() - 1;
-    const size_t start = size_t(((key >> 2) * 0x9E3779B97F4A7C15ull) >> shift_) + size_t(key & 3);
+    const size_t mask = slots.size() - 1;
+    const size_t start = size_t(((key >> 2) * 0x9E3779B97F4A7C15ull) >> shift) + size_t(key & 3);
     for (size_t i = start & mask;; i = (i + 1) & mask)
-        if (const std::uint64_t k = slots_[i].key(); k == key || k == 0)
+        if (const std::uint64_t k = slots[i].key(); k == key || k == 0)
             return i;
 }
 
-void CellDependents::rehash(size_t capacity)
+void CellDependents::Table::rehash(size_t capacity)
 {
-    decltype(slots_) old;
-    old.swap(slots_);
-    slots_.assign(capacity, Slot{});
-    shift_ = 64 - std::countr_zero(capacity);
-    used_ = 0;
+    decltype(slots) old;
+    old.swap(slots);
+    slots.assign(capacity, Slot{});
+    shift = 64 - std::countr_zero(capacity);
+    used = 0;
     for (const Slot& s : old)
         if (s.tail != 0) { // cells left without formulas are dropped
-            slots_[find(s.key())] = s;
-            ++used_;
+            slots[find(s.key())] = s;
+            ++used;
         }
 }
 
 void CellDependents::add(std::uint64_t key, FormulaCell* formula)
 {
-    if ((used_ + 1) * 10 > slots_.size() * 7)
-        rehash(std::bit_ceil(std::max<size_t>(16, (used_ + 1) * 2)));
-    Slot& slot = slots_[find(key)];
+    Table& t = tableFor(KeySheet(key));
+    if ((t.used + 1) * 10 > t.slots.size() * 7)
+        t.rehash(std::bit_ceil(std::max<size_t>(16, (t.used + 1) * 2)));
+    Slot& slot = t.slots[t.find(key)];
     if (slot.key() == 0) {
         slot.setKey(key);
-        ++used_;
+        ++t.used;
     }
     // a formula's references are linked one after the other: one naming the cell again adds nothing
     if (slot.tail != 0 && formulas_[slot.tail] == formula)
@@ -105,9 +118,10 @@ void CellDependents::add(std::uint64_t key, FormulaCell* formula)
 
 void CellDependents::remove(std::uint64_t key, FormulaCell* formula)
 {
-    if (slots_.empty())
+    Table* t = tableOf(KeySheet(key));
+    if (!t || t->slots.empty())
         return;
-    Slot& slot = slots_[find(key)];
+    Slot& slot = t->slots[t->find(key)];
     if (slot.tail == 0)
         return;
     const std::uint32_t last = slot.tail;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sheet {
@@ -56,33 +57,37 @@ constexpr int KeyCol(std::uint64_t key)
 }
 
 // Formulas by the cell they refer to (a 64-bit cell key, never 0): an open-addressing
-// table of cells, each holding the last link of a circular chain of links (the first
-// follows the last) held in one pool, in the order added; a formula is linked once to a cell.
+// table of cells for each sheet, each cell holding the last link of a circular chain of links
+// (the first follows the last) held in one pool, in the order added; a formula is linked once
+// to a cell.
 class CellDependents {
 public:
     void clear();
-    // Room for this many more links, and slots for the cells they are likely to link.
+    // Room for this many more links.
     void reserve(size_t links);
+    // Slots in the sheet's table for the cells this many more links are likely to link.
+    void reserveCells(std::uint32_t sheetUid, size_t links);
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
-    // Files each cell's formulas under the key newKey(key) gives, their links as they are
-    // (cells moved by a row or column edit); a key of 0 drops the cell and its links. No two
-    // cells may be given one key. The table is walked from a free slot: the cells given another
-    // key are taken out and filed again at the end, and a cell that follows a slot so emptied in
-    // its run goes back where a search for it now ends.
-    template <class F> void rekey(F&& newKey)
+    // Files each cell of the sheet under the key newKey(key) gives, of the same sheet, its links as
+    // they are (cells moved by a row or column edit); a key of 0 drops the cell and its links. No
+    // two cells may be given one key. The sheet's table is walked from a free slot: the cells given
+    // another key are taken out and filed again at the end, and a cell that follows a slot so
+    // emptied in its run goes back where a search for it now ends.
+    template <class F> void rekey(std::uint32_t sheetUid, F&& newKey)
     {
-        if (used_ == 0)
+        Table* t = tableOf(sheetUid);
+        if (!t || t->used == 0)
             return;
-        const size_t mask = slots_.size() - 1;
+        const size_t mask = t->slots.size() - 1;
         size_t start = 0;
-        while (slots_[start].key() != 0)
+        while (t->slots[start].key() != 0)
             ++start;
         std::vector<Slot> moved;
         bool emptied = false; // a slot of the current run was emptied
         for (size_t n = 1; n <= mask; ++n) {
             const size_t i = (start + n) & mask;
-            Slot s = slots_[i];
+            Slot s = t->slots[i];
             if (s.key() == 0) {
                 emptied = false;
                 continue;
@@ -91,13 +96,13 @@ public:
             const bool stays = key == s.key() && s.tail != 0;
             if (stays && !emptied)
                 continue;
-            slots_[i] = Slot{};
+            t->slots[i] = Slot{};
             if (stays) {
-                slots_[find(key)] = s;
+                t->slots[t->find(key)] = s;
                 continue;
             }
             emptied = true;
-            --used_;
+            --t->used;
             if (s.tail == 0) // cells left without formulas are dropped
                 continue;
             if (key == 0) {
@@ -108,8 +113,8 @@ public:
             moved.push_back(s);
         }
         for (const Slot& s : moved)
-            slots_[find(s.key())] = s;
-        used_ += moved.size();
+            t->slots[t->find(s.key())] = s;
+        t->used += moved.size();
     }
     // Gives back the pool's spare room.
     void compact()
@@ -120,9 +125,10 @@ public:
 
     template <class F> void forEach(std::uint64_t key, F&& fn) const
     {
-        if (slots_.empty())
+        const Table* t = tableOf(KeySheet(key));
+        if (!t || t->slots.empty())
             return;
-        const std::uint32_t last = slots_[find(key)].tail;
+        const std::uint32_t last = t->slots[t->find(key)].tail;
         if (last == 0)
             return;
         for (std::uint32_t i = next_[last];; i = next_[i]) {
@@ -145,13 +151,28 @@ private:
             keyHigh = std::uint32_t(key >> 32);
         }
     };
-    size_t find(std::uint64_t key) const; // the key's slot, or the free slot where it would go
-    void rehash(size_t capacity);
-    void freeChain(std::uint32_t tail); // every link of a cell's chain back to the free ones
+    // The cells of one sheet: a row edit re-keys only those of its sheet.
+    struct Table {
+        std::uint32_t sheetUid = 0;
+        std::vector<Slot, HugePageAllocator<Slot>> slots; // a power of two long
+        int shift = 64;
+        size_t used = 0; // slots holding a key
 
-    std::vector<Slot, HugePageAllocator<Slot>> slots_; // a power of two long
-    int shift_ = 64;
-    size_t used_ = 0; // slots holding a key
+        size_t find(std::uint64_t key) const; // the key's slot, or the free slot where it would go
+        void rehash(size_t capacity);
+    };
+    const Table* tableOf(std::uint32_t sheetUid) const
+    {
+        for (const Table& t : tables_)
+            if (t.sheetUid == sheetUid)
+                return &t;
+        return nullptr;
+    }
+    Table* tableOf(std::uint32_t sheetUid) { return const_cast<Table*>(std::as_const(*this).tableOf(sheetUid)); }
+    Table& tableFor(std::uint32_t sheetUid); // made when the sheet has none
+    void freeChain(std::uint32_t tail);      // every link of a cell's chain back to the free ones
+
+    std::vector<Table> tables_;
     // links: a formula and the next link of its chain (link 0 is never used)
     std::vector<FormulaCell*, HugePageAllocator<FormulaCell*>> formulas_{nullptr};
     std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> next_{0};

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -188,14 +189,14 @@ size_t Workbook::CellLinks(const FormulaCell& f)
     return links;
 }
 
-size_t Workbook::cellLinkCount() const
+std::vector<size_t> Workbook::cellLinkCount() const
 {
-    size_t links = 0;
-    for (const auto& s : sheets_)
-        for (const auto& row : s->rows_)
+    std::vector<size_t> links(sheets_.size(), 0);
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        for (const auto& row : sheets_[i]->rows_)
             for (const Cell& cell : row)
                 if (cell.formula)
-                    links += CellLinks(*cell.formula);
+                    links[i] += CellLinks(*cell.formula);
     return links;
 }
 
@@ -203,14 +204,17 @@ size_t Workbook::cellLinkCount() const
 // for those reached through names and spans. A full calculation pending in automatic mode (a
 // file just read) is made meanwhile: its pass walks the formulas' references itself and reads
 // nothing of the indexes, which are built on a thread of their own that writes nothing else.
-void Workbook::rebuildDependencies(size_t links)
+void Workbook::rebuildDependencies(const std::vector<size_t>& links)
 {
     forgetOrder();
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    cellDeps_.reserve(links);
+    cellDeps_.reserve(std::accumulate(links.begin(), links.end(), size_t(0)));
+    // the cells a sheet's formulas read are mostly its own
+    for (size_t i = 0; i < sheets_.size() && i < links.size(); ++i)
+        cellDeps_.reserveCells(sheets_[i]->uid_, links[i]);
     sums_.clear();
     const bool calculate = pendingAll_ && autoRecalc_;
     const auto linkAll = [this, calculate] {

@@ -371,9 +371,7 @@ public:
     {
         const std::uint32_t uid = sheet.uid_;
         const int limit = s.alongRows ? MaxRows : MaxCols;
-        wb.cellDeps_.rekey([&](std::uint64_t key) -> std::uint64_t {
-            if (KeySheet(key) != uid)
-                return key;
+        wb.cellDeps_.rekey(uid, [&](std::uint64_t key) -> std::uint64_t {
             const int row = KeyRow(key), col = KeyCol(key);
             const int along = s.alongRows ? row : col, other = s.alongRows ? col : row;
             if (along < s.pos || other < s.band1 || other > s.band2)

@@ -505,7 +505,7 @@ void Workbook::adopt(Workbook& other)
         sheets_[i]->takeContent(std::move(*other.sheets_[i]));
     names_ = std::move(other.names_);
     other.names_.clear();
-    const size_t links = retargetSheets(other.sheets_);
+    const std::vector<size_t> links = retargetSheets(other.sheets_);
     other.sheets_.clear();
     // The adopted formulas carry the other workbook's pass stamps: the next
     // pass must not take them for visited.
@@ -532,7 +532,7 @@ void Workbook::adopt(Workbook& other)
     --bulk_;
 }
 
-size_t Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
+std::vector<size_t> Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
 {
     // a workbook has few sheets: a reference's is sought among them one by one
     auto retarget = [&](Sheet*& s) {
@@ -572,19 +572,19 @@ size_t Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
         size_t links = 0;
     };
     std::vector<ColumnCode> columns(MaxCols + 1);
-    size_t links = 0;
-    for (const auto& s : sheets_)
-        for (auto& cells : s->rows_)
+    std::vector<size_t> links(sheets_.size(), 0);
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        for (auto& cells : sheets_[i]->rows_)
             for (Cell& cell : cells)
                 if (cell.formula) {
                     FormulaCell& f = *cell.formula;
-                    f.sheet = s.get();
+                    f.sheet = sheets_[i].get();
                     ColumnCode& last = columns[size_t(std::clamp(f.col, 0, MaxCols))];
                     if (f.code.get() != last.code) {
                         retargetCode(f.code);
                         last = {sizeKept(*f.code) ? f.code.get() : nullptr, CellLinks(f)};
                     }
-                    links += last.links;
+                    links[i] += last.links;
                 }
     return links;
 }

@@ -160,8 +160,9 @@ private:
     // Cells (row, column) changed together: what depends on them is calculated in one pass.
     void cellChanged(Sheet* sheet, std::span<const std::pair<int, int>> cells);
     void rebuildDependencies() { rebuildDependencies(cellLinkCount()); }
-    void rebuildDependencies(size_t links); // the cell links of all formulas, counted by the caller
-    size_t cellLinkCount() const;
+    // `links`: the cell links of the formulas of each sheet, counted by the caller.
+    void rebuildDependencies(const std::vector<size_t>& links);
+    std::vector<size_t> cellLinkCount() const;
     // The links the cell index takes for the formula's own references.
     static size_t CellLinks(const FormulaCell& f);
     // Compiles every name and the formulas without code; answers the formulas whose value may change
@@ -224,8 +225,8 @@ private:
     // Keeps this workbook's first `count` sheets, removes the others, adds new ones up to `count`.
     void resizeSheets(size_t count);
     // Formulas and names moved in from `from[i]` now point at sheets_[i]; gives the
-    // cell links of the formulas, counted on the way.
-    size_t retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from);
+    // cell links of the formulas of each sheet, counted on the way.
+    std::vector<size_t> retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from);
     std::uint32_t nextSheetUid() { return ++sheetUid_; }
     QString freshSheetName() const;
 

@@ -185,7 +185,7 @@ TEST(CellDependentsTest, RekeyedCellsKeepTheirLinksAndTheOthersStayFound)
                 return CellKey(1, row + e.count, KeyCol(key));
             return row < e.pos + e.count ? 0 : CellKey(1, row - e.count, KeyCol(key));
         };
-        index.rekey(moved);
+        index.rekey(1, moved);
         std::map<std::uint64_t, std::vector<FormulaCell*>> next;
         for (auto& [key, links] : model)
             if (const std::uint64_t k = moved(key); k != 0)
