@@ -23,6 +23,7 @@
 #include <QFile>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -98,26 +99,30 @@ constexpr const char* kWrittenFieldNames[] = {"Quantity",     "SupplyKind",  "Lo
 
 constexpr int kTimeUnitSize = 10;
 
-// The written fields' values as they are stored, in the order of their bits;
-// KSPForSupply and KSPForTime are single-precision fields.
-std::array<QVariant, std::size(kWrittenFieldNames)> StoredValues(const minute::MinuteLine& line)
+// A written field's value as it is stored; KSPForSupply and KSPForTime are
+// single-precision fields.
+QVariant StoredValue(const minute::MinuteLine& line, WrittenField field)
 {
-    return {line.Quantity,
-            line.SupplyKind,
-            line.LocalDouble,
-            line.TimeKind,
-            line.FreeField,
-            line.FreeDouble2,
-            line.PriceOff,
-            line.TimeUnit.left(kTimeUnitSize),
-            line.TotalSupply,
-            line.TotalTime,
-            line.TotalAmountForTime,
-            line.TotalCost,
-            double(float(line.KSPForSupply)),
-            double(float(line.KSPForTime)),
-            line.FreeDouble1,
-            line.LineSellingPrice};
+    switch (field) {
+    case WrittenQuantity: return line.Quantity;
+    case WrittenSupplyKind: return line.SupplyKind;
+    case WrittenLocalDouble: return line.LocalDouble;
+    case WrittenTimeKind: return line.TimeKind;
+    case WrittenFreeField: return line.FreeField;
+    case WrittenFreeDouble2: return line.FreeDouble2;
+    case WrittenPriceOff: return line.PriceOff;
+    case WrittenTimeUnit: return line.TimeUnit.left(kTimeUnitSize);
+    case WrittenTotalSupply: return line.TotalSupply;
+    case WrittenTotalTime: return line.TotalTime;
+    case WrittenTotalAmountForTime: return line.TotalAmountForTime;
+    case WrittenTotalCost: return line.TotalCost;
+    case WrittenKSPForSupply: return double(float(line.KSPForSupply));
+    case WrittenKSPForTime: return double(float(line.KSPForTime));
+    case WrittenFreeDouble1: return line.FreeDouble1;
+    case WrittenLineSellingPrice: return line.LineSellingPrice;
+    case WrittenAll: break;
+    }
+    return {};
 }
 
 // The written fields whose value `line` would change from `stored` (as read,
@@ -344,12 +349,11 @@ public:
                                                               assignments.join(QStringLiteral(", ")) +
                                                               QStringLiteral(" WHERE rowid = ?")));
         }
-        const auto values = StoredValues(line);
         QVariantList parameters;
-        parameters.reserve(qsizetype(values.size()) + 2);
-        for (std::size_t i = 0; i < values.size(); ++i)
+        parameters.reserve(std::popcount(fields) + 1);
+        for (std::size_t i = 0; i < std::size(kWrittenFieldNames); ++i)
             if (fields & (1u << i))
-                parameters << values[i];
+                parameters << StoredValue(line, WrittenField(1u << i));
         update->Execute(parameters << rowId);
     }
 
@@ -467,6 +471,8 @@ private:
     void ShowLineError(const dao::Error& error, int position, const QString& key, bool hat);
     QString TaskPathOf(const QString& key) const;
     QString PathSuffix(const QString& key, bool hat) const;
+    // Whether the run shows its stage and progress, so that texts nobody sees are not made.
+    bool ShowsProgress() const { return c_.Display && !calledFromMinute_; }
     void Stage(const QString& text);
     void Progress(const QString& text);
 
@@ -845,7 +851,7 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
 {
     MinuteTotals totals(c_.Costing.PriceGroups, c_.PVMode >= 1, c_.Costing.PriceDigits,
                         c_.Costing.PrecisionAsDisplayed);
-    if (!hat && !calledFromMinute_) {
+    if (!hat && ShowsProgress()) {
         QString path = TaskPathOf(key);
         if (path.size() > kPathCaptionLength)
             path = QStringLiteral("...") + path.right(42);
@@ -877,7 +883,7 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
                 }
             }
             LineSteps(totals, key, read);
-            if (step <= 1 || position % step == 0)
+            if (ShowsProgress() && (step <= 1 || position % step == 0))
                 Progress(FourDigits(position) + QLatin1Char('/') + FourDigits(n));
             if (c_.GlobalCancel) {
                 cancelled = true;
@@ -1366,7 +1372,7 @@ QString TaskRun::PathSuffix(const QString& key, bool hat) const
 
 void TaskRun::Stage(const QString& text)
 {
-    if (c_.Display && !calledFromMinute_) {
+    if (ShowsProgress()) {
         c_.Display->ShowStage(text);
         LetEventsRun();
     }
@@ -1374,7 +1380,7 @@ void TaskRun::Stage(const QString& text)
 
 void TaskRun::Progress(const QString& text)
 {
-    if (c_.Display && !calledFromMinute_) {
+    if (ShowsProgress()) {
         c_.Display->ShowProgress(text);
         LetEventsRun();
     }
