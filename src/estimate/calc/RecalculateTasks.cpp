@@ -212,6 +212,8 @@ public:
     // The column of a field slot, -1 when not selected.
     int Column(int slot) const { return columns_[std::size_t(slot)]; }
     QVariant Value(const dao::RowReader& row, int slot) const { return row.Value(Column(slot)); }
+    // A number field's value, 0 for Null.
+    double Number(const dao::RowReader& row, int slot) const { return row.Number(Column(slot)).value_or(0); }
 
     // The current row's line; `unsure` gets the written fields whose stored
     // value the line does not hold as it is (Null, or a kind beyond the integers).
@@ -219,10 +221,10 @@ public:
     {
         unsure = 0;
         const auto number = [&](int slot, WrittenField written) {
-            const QVariant value = Value(row, slot);
-            if (value.isNull())
+            const std::optional<double> value = row.Number(Column(slot));
+            if (!value)
                 unsure |= written;
-            return value.toDouble();
+            return value.value_or(0);
         };
         const auto kind = [&](int slot, WrittenField written) {
             const double stored = number(slot, written);
@@ -231,17 +233,16 @@ public:
                 unsure |= written;
             return kind;
         };
-        const auto plain = [&](int slot) { return Value(row, slot).toDouble(); };
         minute::MinuteLine line;
         line.Quantity = number(minute::SlotQuantity, WrittenQuantity);
-        line.PricePerUnit = plain(minute::SlotPricePerUnit);
+        line.PricePerUnit = Number(row, minute::SlotPricePerUnit);
         line.LocalDouble = kind(minute::SlotLocalDouble, WrittenLocalDouble);
         line.SupplyKind = kind(minute::SlotSupplyKind, WrittenSupplyKind);
         line.PriceOff = number(minute::SlotPriceOff, WrittenPriceOff);
-        line.CoeffOnPrice = plain(minute::SlotCoeffOnPrice);
-        line.TimePerUnit = plain(minute::SlotTimePerUnit);
+        line.CoeffOnPrice = Number(row, minute::SlotCoeffOnPrice);
+        line.TimePerUnit = Number(row, minute::SlotTimePerUnit);
         line.TimeKind = kind(minute::SlotTimeKind, WrittenTimeKind);
-        line.CoeffOnTime = plain(minute::SlotCoeffOnTime);
+        line.CoeffOnTime = Number(row, minute::SlotCoeffOnTime);
         const QVariant timeUnit = Value(row, minute::SlotTimeUnit);
         line.TimeUnitIsNull = timeUnit.isNull();
         line.TimeUnit = timeUnit.toString();
@@ -310,7 +311,7 @@ struct UnitColumnWriter {
     {
         for (std::size_t i = 0; i < Slots.size(); ++i)
             if (Slots[i] >= 0)
-                read.Units[i] = query.Value(row, Slots[i]).toDouble();
+                read.Units[i] = query.Number(row, Slots[i]);
     }
 
     bool Differ(const ReadLine& read, const std::array<double, 3>& units) const
@@ -932,8 +933,8 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
         read.Line = lineQuery_.Read(rows, read.Unsure);
         read.Stored = read.Line;
         if (levelSlot_ >= 0) {
-            read.Level = lineQuery_.Value(rows, levelSlot_).toDouble();
-            read.Factor = lineQuery_.Value(rows, factorSlot_).toDouble();
+            read.Level = lineQuery_.Number(rows, levelSlot_);
+            read.Factor = lineQuery_.Number(rows, factorSlot_);
         }
         units_.Read(read, lineQuery_, rows);
         if (formulas_) {
