@@ -23,6 +23,7 @@
 #include <QFile>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -98,26 +99,30 @@ constexpr const char* kWrittenFieldNames[] = {"Quantity",     "SupplyKind",  "Lo
 
 constexpr int kTimeUnitSize = 10;
 
-// The written fields' values as they are stored, in the order of their bits;
-// KSPForSupply and KSPForTime are single-precision fields.
-std::array<QVariant, std::size(kWrittenFieldNames)> StoredValues(const minute::MinuteLine& line)
+// A written field's value as it is stored; KSPForSupply and KSPForTime are
+// single-precision fields.
+QVariant StoredValue(const minute::MinuteLine& line, WrittenField field)
 {
-    return {line.Quantity,
-            line.SupplyKind,
-            line.LocalDouble,
-            line.TimeKind,
-            line.FreeField,
-            line.FreeDouble2,
-            line.PriceOff,
-            line.TimeUnit.left(kTimeUnitSize),
-            line.TotalSupply,
-            line.TotalTime,
-            line.TotalAmountForTime,
-            line.TotalCost,
-            double(float(line.KSPForSupply)),
-            double(float(line.KSPForTime)),
-            line.FreeDouble1,
-            line.LineSellingPrice};
+    switch (field) {
+    case WrittenQuantity: return line.Quantity;
+    case WrittenSupplyKind: return line.SupplyKind;
+    case WrittenLocalDouble: return line.LocalDouble;
+    case WrittenTimeKind: return line.TimeKind;
+    case WrittenFreeField: return line.FreeField;
+    case WrittenFreeDouble2: return line.FreeDouble2;
+    case WrittenPriceOff: return line.PriceOff;
+    case WrittenTimeUnit: return line.TimeUnit.left(kTimeUnitSize);
+    case WrittenTotalSupply: return line.TotalSupply;
+    case WrittenTotalTime: return line.TotalTime;
+    case WrittenTotalAmountForTime: return line.TotalAmountForTime;
+    case WrittenTotalCost: return line.TotalCost;
+    case WrittenKSPForSupply: return double(float(line.KSPForSupply));
+    case WrittenKSPForTime: return double(float(line.KSPForTime));
+    case WrittenFreeDouble1: return line.FreeDouble1;
+    case WrittenLineSellingPrice: return line.LineSellingPrice;
+    case WrittenAll: break;
+    }
+    return {};
 }
 
 // The written fields whose value `line` would change from `stored` (as read,
@@ -207,6 +212,8 @@ public:
     // The column of a field slot, -1 when not selected.
     int Column(int slot) const { return columns_[std::size_t(slot)]; }
     QVariant Value(const dao::RowReader& row, int slot) const { return row.Value(Column(slot)); }
+    // A number field's value, 0 for Null.
+    double Number(const dao::RowReader& row, int slot) const { return row.Number(Column(slot)).value_or(0); }
 
     // The current row's line; `unsure` gets the written fields whose stored
     // value the line does not hold as it is (Null, or a kind beyond the integers).
@@ -214,10 +221,10 @@ public:
     {
         unsure = 0;
         const auto number = [&](int slot, WrittenField written) {
-            const QVariant value = Value(row, slot);
-            if (value.isNull())
+            const std::optional<double> value = row.Number(Column(slot));
+            if (!value)
                 unsure |= written;
-            return value.toDouble();
+            return value.value_or(0);
         };
         const auto kind = [&](int slot, WrittenField written) {
             const double stored = number(slot, written);
@@ -226,17 +233,16 @@ public:
                 unsure |= written;
             return kind;
         };
-        const auto plain = [&](int slot) { return Value(row, slot).toDouble(); };
         minute::MinuteLine line;
         line.Quantity = number(minute::SlotQuantity, WrittenQuantity);
-        line.PricePerUnit = plain(minute::SlotPricePerUnit);
+        line.PricePerUnit = Number(row, minute::SlotPricePerUnit);
         line.LocalDouble = kind(minute::SlotLocalDouble, WrittenLocalDouble);
         line.SupplyKind = kind(minute::SlotSupplyKind, WrittenSupplyKind);
         line.PriceOff = number(minute::SlotPriceOff, WrittenPriceOff);
-        line.CoeffOnPrice = plain(minute::SlotCoeffOnPrice);
-        line.TimePerUnit = plain(minute::SlotTimePerUnit);
+        line.CoeffOnPrice = Number(row, minute::SlotCoeffOnPrice);
+        line.TimePerUnit = Number(row, minute::SlotTimePerUnit);
         line.TimeKind = kind(minute::SlotTimeKind, WrittenTimeKind);
-        line.CoeffOnTime = plain(minute::SlotCoeffOnTime);
+        line.CoeffOnTime = Number(row, minute::SlotCoeffOnTime);
         const QVariant timeUnit = Value(row, minute::SlotTimeUnit);
         line.TimeUnitIsNull = timeUnit.isNull();
         line.TimeUnit = timeUnit.toString();
@@ -305,7 +311,7 @@ struct UnitColumnWriter {
     {
         for (std::size_t i = 0; i < Slots.size(); ++i)
             if (Slots[i] >= 0)
-                read.Units[i] = query.Value(row, Slots[i]).toDouble();
+                read.Units[i] = query.Number(row, Slots[i]);
     }
 
     bool Differ(const ReadLine& read, const std::array<double, 3>& units) const
@@ -344,12 +350,11 @@ public:
                                                               assignments.join(QStringLiteral(", ")) +
                                                               QStringLiteral(" WHERE rowid = ?")));
         }
-        const auto values = StoredValues(line);
         QVariantList parameters;
-        parameters.reserve(qsizetype(values.size()) + 2);
-        for (std::size_t i = 0; i < values.size(); ++i)
+        parameters.reserve(std::popcount(fields) + 1);
+        for (std::size_t i = 0; i < std::size(kWrittenFieldNames); ++i)
             if (fields & (1u << i))
-                parameters << values[i];
+                parameters << StoredValue(line, WrittenField(1u << i));
         update->Execute(parameters << rowId);
     }
 
@@ -467,6 +472,8 @@ private:
     void ShowLineError(const dao::Error& error, int position, const QString& key, bool hat);
     QString TaskPathOf(const QString& key) const;
     QString PathSuffix(const QString& key, bool hat) const;
+    // Whether the run shows its stage and progress, so that texts nobody sees are not made.
+    bool ShowsProgress() const { return c_.Display && !calledFromMinute_; }
     void Stage(const QString& text);
     void Progress(const QString& text);
 
@@ -845,7 +852,7 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
 {
     MinuteTotals totals(c_.Costing.PriceGroups, c_.PVMode >= 1, c_.Costing.PriceDigits,
                         c_.Costing.PrecisionAsDisplayed);
-    if (!hat && !calledFromMinute_) {
+    if (!hat && ShowsProgress()) {
         QString path = TaskPathOf(key);
         if (path.size() > kPathCaptionLength)
             path = QStringLiteral("...") + path.right(42);
@@ -877,7 +884,7 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
                 }
             }
             LineSteps(totals, key, read);
-            if (step <= 1 || position % step == 0)
+            if (ShowsProgress() && (step <= 1 || position % step == 0))
                 Progress(FourDigits(position) + QLatin1Char('/') + FourDigits(n));
             if (c_.GlobalCancel) {
                 cancelled = true;
@@ -926,8 +933,8 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
         read.Line = lineQuery_.Read(rows, read.Unsure);
         read.Stored = read.Line;
         if (levelSlot_ >= 0) {
-            read.Level = lineQuery_.Value(rows, levelSlot_).toDouble();
-            read.Factor = lineQuery_.Value(rows, factorSlot_).toDouble();
+            read.Level = lineQuery_.Number(rows, levelSlot_);
+            read.Factor = lineQuery_.Number(rows, factorSlot_);
         }
         units_.Read(read, lineQuery_, rows);
         if (formulas_) {
@@ -1366,7 +1373,7 @@ QString TaskRun::PathSuffix(const QString& key, bool hat) const
 
 void TaskRun::Stage(const QString& text)
 {
-    if (c_.Display && !calledFromMinute_) {
+    if (ShowsProgress()) {
         c_.Display->ShowStage(text);
         LetEventsRun();
     }
@@ -1374,7 +1381,7 @@ void TaskRun::Stage(const QString& text)
 
 void TaskRun::Progress(const QString& text)
 {
-    if (c_.Display && !calledFromMinute_) {
+    if (ShowsProgress()) {
         c_.Display->ShowProgress(text);
         LetEventsRun();
     }

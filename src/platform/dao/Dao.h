@@ -38,6 +38,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dao {
@@ -301,6 +302,8 @@ public:
     QByteArrayView Utf8(int column) const;
     // A whole-number column's value as Value(column).toLongLong() gives it, without the variant.
     qint64 Integer(int column) const;
+    // A number column's value as Value(column).toDouble() gives it, without the variant; none for Null.
+    std::optional<double> Number(int column) const;
 
 private:
     friend class Database;

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <cstring>
@@ -519,6 +520,21 @@ private:
     bool holding_ = false;
 };
 
+// The field type of a column's declared type. Queries are opened again and again over
+// few declared types: each text is parsed once per thread.
+DataType DeclaredColumnType(const char* declared)
+{
+    thread_local QHash<QByteArray, DataType> parsed;
+    const QByteArray text = QByteArray::fromRawData(declared, qsizetype(std::strlen(declared)));
+    if (const auto found = parsed.constFind(text); found != parsed.cend())
+        return *found;
+    DataType type = dbText;
+    int size = 0;
+    ParseDeclaredType(QString::fromUtf8(text), type, size);
+    parsed.insert(QByteArray(declared), type);
+    return type;
+}
+
 } // namespace
 
 void CheckParameterCount(sqlite3_stmt* statement, const QVariantList& parameters)
@@ -543,10 +559,7 @@ std::vector<ColumnInfo> QueryColumns(sqlite3_stmt* statement, int first, const T
         if (info.tableField >= 0) {
             info.type = table->fields[info.tableField].type;
         } else if (const char* declared = sqlite3_column_decltype(statement, i)) {
-            DataType parsed = dbText;
-            int size = 0;
-            ParseDeclaredType(QString::fromUtf8(declared), parsed, size);
-            info.type = parsed;
+            info.type = DeclaredColumnType(declared);
         }
         columns.push_back(std::move(info));
     }

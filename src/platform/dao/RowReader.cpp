@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <deque>
 #include <string>
 
@@ -103,6 +104,24 @@ public:
         case dbDate: return value(column).toLongLong();
         default: return sqlite3_value_int64(raw);
         }
+    }
+
+    std::optional<double> number(int column) const
+    {
+        if (sqlite3_value* const raw = rawValue(column)) {
+            const Scalar scalar = ReadScalar(raw, columns_[size_t(column)].type);
+            switch (scalar.kind) {
+            case Scalar::Null: return std::nullopt;
+            case Scalar::Int: return int(std::uint32_t(scalar.bits));
+            case Scalar::Float: return std::bit_cast<float>(std::uint32_t(scalar.bits));
+            case Scalar::Double: return std::bit_cast<double>(scalar.bits);
+            case Scalar::Other: break;
+            }
+        }
+        const QVariant read = value(column);
+        if (read.isNull())
+            return std::nullopt;
+        return read.toDouble();
     }
 
 private:
@@ -236,6 +255,13 @@ qint64 RowReader::Integer(int column) const
     if (!impl_)
         Fail(3021);
     return impl_->integer(column);
+}
+
+std::optional<double> RowReader::Number(int column) const
+{
+    if (!impl_)
+        Fail(3021);
+    return impl_->number(column);
 }
 
 RowReader Database::ReadRows(const QString& sql, const QVariantList& parameters) const

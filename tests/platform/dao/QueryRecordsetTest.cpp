@@ -212,16 +212,19 @@ TEST(DaoQueryRecordset, RowReaderWalksTheRowsAsASnapshotReadsThem)
     EXPECT_EQ(Number([&] { rows.Value(0); }), 3021); // before the first row
     EXPECT_EQ(Number([&] { rows.Text(0); }), 3021);
     EXPECT_EQ(Number([&] { rows.Integer(0); }), 3021);
+    EXPECT_EQ(Number([&] { rows.Number(1); }), 3021);
     for (; !snapshot.EOF_(); snapshot.MoveNext()) {
         ASSERT_TRUE(rows.Next());
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(rows.Value(i), snapshot(i).Value());
             EXPECT_EQ(rows.Text(i), snapshot(i).Value().toString());
             EXPECT_EQ(rows.Text(i).isNull(), snapshot(i).Value().toString().isNull());
+            EXPECT_EQ(rows.Number(i).value_or(-1), snapshot(i).Value().isNull() ? -1 : snapshot(i).Value().toDouble());
         }
     }
     EXPECT_EQ(Number([&] { rows.Text(3); }), 3265);
     EXPECT_EQ(Number([&] { rows.Utf8(3); }), 3265);
+    EXPECT_EQ(Number([&] { rows.Number(3); }), 3265);
     EXPECT_FALSE(rows.Next());
     EXPECT_EQ(Number([&] { rows.Value(0); }), 3021);
     EXPECT_EQ(Number([&] { db.ReadRows(sql); }), 3061);

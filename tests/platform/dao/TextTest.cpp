@@ -329,9 +329,12 @@ TEST(DaoText, SortedRowsReadEachFieldTypeAsItsRecordsetReadsIt)
                 << cases[i].values << ": column " << column << " reads " << read.toString().toStdString();
             EXPECT_TRUE(walked.typeId() == expected.typeId() && walked == expected)
                 << cases[i].values << ": column " << column << " walks " << walked.toString().toStdString();
-            // The reads without the variant: whole numbers as the variant gives them, texts as
-            // Text() gives them (the memo field's as the variant).
+            // The reads without the variant: numbers as the variant gives them (none for Null),
+            // texts as Text() gives them (the memo field's as the variant).
             EXPECT_EQ(walk.Integer(column), walked.toLongLong()) << cases[i].values << ": column " << column;
+            const std::optional<double> number = walk.Number(column);
+            EXPECT_TRUE(number.has_value() != walked.isNull() && number.value_or(0) == walked.toDouble())
+                << cases[i].values << ": column " << column;
             EXPECT_EQ(walk.Utf8(column), (column == 5 ? walked.toString() : walk.Text(column)).toUtf8())
                 << cases[i].values << ": column " << column;
         }
