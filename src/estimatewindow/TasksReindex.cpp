@@ -329,8 +329,9 @@ MinuteRepairs FindMinuteRepairs(const dao::Database& db, const std::vector<Repai
     for (const RepairLeaf& leaf : leaves)
         headers.push_back(leaf.header.toUtf8());
     dao::RowReader lines = db.ReadRows(
-        QStringLiteral("SELECT rowid, TaskIndex IS NULL, TaskIndex, CASE LineNumber WHEN 0 THEN 0 WHEN 1 THEN 1 END, "
-                       "IndexForWholeMinute IS NOT 0, IndexForWholeMinute IS NOT -1, "
+        QStringLiteral("SELECT rowid, TaskIndex IS NULL, TaskIndex, "
+                       "CASE LineNumber WHEN 0 THEN 0 WHEN 1 THEN 1 ELSE 2 END, IndexForWholeMinute IS NOT 0, "
+                       "IndexForWholeMinute IS NOT -1, "
                        "CASE WHEN LineNumber = 0 THEN Description END, "
                        "CASE WHEN LineNumber = 0 THEN Description IS NULL OR %1 END FROM Minute")
             .arg(StaleMarks(markWorkbooks)));
@@ -353,14 +354,14 @@ MinuteRepairs FindMinuteRepairs(const dao::Database& db, const std::vector<Repai
             continue;
         }
         const size_t leaf = *lastLeaf;
-        const QVariant line = lines.Value(3);
-        if (!line.isNull())
-            found.leafLines[leaf][size_t(line.toInt())] = true;
+        const qint64 line = lines.Integer(3); // 2: neither line 0 nor line 1
+        if (line < 2)
+            found.leafLines[leaf][size_t(line)] = true;
         // A line 0 headed just before keeps the former description's mark.
         const bool headed = leaves[leaf].headed && !markWorkbooks && !lines.Value(6).isNull();
-        if (!line.isNull() && line.toInt() == 0 && lines.Utf8(6) != headers[leaf])
+        if (line == 0 && lines.Utf8(6) != headers[leaf])
             found.headersToWrite.push_back(leaf);
-        else if (!line.isNull() && line.toInt() == 0 && lines.Integer(7) != 0 && !headed)
+        else if (line == 0 && lines.Integer(7) != 0 && !headed)
             found.headersToWrite.push_back(leaf);
         if (lines.Integer(4) != 0)
             found.leafLinesUnmarked.push_back(rowId);

@@ -233,7 +233,8 @@ qint64 NormaliseForcedStates(const dao::Database& db, const std::vector<int>& pa
     // The row writer's test below on the stored values (a flag is set when not
     // Null and not 0), for the records it leaves in a state it keeps: a task
     // forced without a coefficient or own price but with the other price is
-    // left to it.
+    // left to it. The first end key ("FF...") is sought in the key index's
+    // case-blind range of the keys starting so, not through every key.
     QString parents = QStringLiteral("[");
     for (const int position : parentPositions) {
         if (parents.size() > 1)
@@ -244,7 +245,8 @@ qint64 NormaliseForcedStates(const dao::Database& db, const std::vector<int>& pa
     return db.Execute(QStringLiteral("UPDATE WordProc SET WPRForcedCoeff = NULL, WPRForcedPricePerUnit = NULL, "
                                      "WPRForcedTotalPrice = NULL, WPRForcedMode = 0 "
                                      "WHERE WPRPosOnScreen < coalesce((SELECT min(WPRPosOnScreen) FROM WordProc "
-                                     "WHERE upper(substr(coalesce(WPRIndex, ''), 1, 2)) = 'FF'), 9223372036854775807) "
+                                     "WHERE WPRIndex >= 'FF' AND WPRIndex < 'FG' "
+                                     "AND upper(substr(WPRIndex, 1, 2)) = 'FF'), 9223372036854775807) "
                                      "AND WPRPosOnScreen NOT IN (SELECT value FROM json_each(?)) "
                                      "AND CASE WHEN coalesce(WPRForcedMode, 0) = 0 "
                                      "THEN WPRForcedCoeff IS NOT NULL OR WPRForcedPricePerUnit IS NOT NULL "

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace bordereau {
 namespace {
@@ -221,6 +222,28 @@ TEST_F(TaskSheetRowTest, ForcedStatesNormalisedBeforehandEndAsTheRowWriterLeaves
         write();
         EXPECT_EQ(stored(), byRowWriter) << "case " << at;
     }
+}
+
+// The normalisation stops at the first end key, whatever its case; a key past "FF"
+// does not end the tasks.
+TEST_F(TaskSheetRowTest, ForcedStatesAreNormalisedUpToTheFirstEndKey)
+{
+    const std::array<std::pair<int, const char*>, 5> tasks = {{{9, "FE00000000000000"},
+                                                               {10, "FG00000000000000"},
+                                                               {11, "fF00000000000000"},
+                                                               {12, "0301000000000000"},
+                                                               {13, "FF00000000000000"}}};
+    for (const auto& [position, key] : tasks)
+        db_.Execute(QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRForcedMode, WPRForcedCoeff) "
+                                   "VALUES (?, ?, 0, 0.0)"),
+                    {QString::fromLatin1(key), position});
+    NormaliseForcedStates(db_, {});
+    dao::RowReader rows = db_.ReadRows(QStringLiteral(
+        "SELECT WPRForcedCoeff IS NULL FROM WordProc WHERE WPRPosOnScreen >= 9 ORDER BY WPRPosOnScreen"));
+    std::vector<bool> normalised;
+    while (rows.Next())
+        normalised.push_back(rows.Integer(0) != 0);
+    EXPECT_EQ(normalised, (std::vector<bool>{true, true, false, false, false}));
 }
 
 // Fields kept for a recordset read whichever record is current, a saved edit
