@@ -481,15 +481,15 @@ void TasksPart::RepairMinutes()
         int counter = 0;
         bool wholeMinuteMarked = false; // some task but the buffer copies, as the repair clears it
         while (tasks.Next()) {
-            const QString key = tasks.Value(0).toString();
+            const QString key = tasks.Text(0);
             // Buffer copies are skipped, never an end: the tasks after them keep their minutes.
             if (tasks::IsBufferKey(key))
                 continue;
             wholeMinuteMarked = wholeMinuteMarked || MayHaveWholeMinute(tasks.Value(4));
             ++counter;
-            if (session_.Tree.hasChildren(tasks.Value(1).toInt()))
+            if (session_.Tree.hasChildren(int(tasks.Integer(1))))
                 continue;
-            const QString header = tasks::MinuteHeader(tasks.Value(2).toString(), tasks.Value(3).toString());
+            const QString header = tasks::MinuteHeader(tasks.Text(2), tasks.Text(3));
             // A key met again keeps its first place and takes the later header.
             const auto placed = placeOfKey.emplace(key.toUpper(), leaves.size());
             if (placed.second)
