@@ -328,17 +328,6 @@ void LoadNomenclatureSet(dao::Recordset& records, int slot, bool afterColWidthZe
     }
 }
 
-// True when one column of the set at `offset` shows: a place among the shown
-// columns and a width. A set that shows none (the Description column is never
-// removed from a layout) is a broken one and takes the defaults.
-bool ShowsAColumn(int slot, int offset)
-{
-    const auto& defs = startup::G().Estimates.ColumnDefs.at(std::size_t(slot));
-    const auto first = defs.begin() + offset;
-    return std::any_of(first, first + MinuteFieldCount,
-                       [](const ColumnDefinition& d) { return d.PositionOfField > 0 && d.Width > 0; });
-}
-
 void LoadKindColumns(dao::Recordset& records, int slot, ColumnDefaultMarks& marks)
 {
     auto& e = startup::G().Estimates;
@@ -363,6 +352,13 @@ void LoadKindColumns(dao::Recordset& records, int slot, ColumnDefaultMarks& mark
 
 } // namespace
 
+bool ShowsAColumn(const ColumnDefinitions& defs, int offset)
+{
+    const auto first = defs.begin() + offset;
+    return std::any_of(first, first + MinuteFieldCount,
+                       [](const ColumnDefinition& d) { return d.PositionOfField > 0 && d.Width > 0; });
+}
+
 void LoadStoredColumnDefinitions(const dao::Database& database, int slot, bool afterColWidthZero,
                                  ColumnDefaultMarks& marks)
 {
@@ -373,8 +369,9 @@ void LoadStoredColumnDefinitions(const dao::Database& database, int slot, bool a
             records.setIndex(kDefinitionIndex);
             LoadMinuteSet(records, slot, afterColWidthZero, marks);
             LoadNomenclatureSet(records, slot, afterColWidthZero, marks);
-            marks.minuteDefaults = marks.minuteDefaults || !ShowsAColumn(slot, 0);
-            marks.nomenclatureDefaults = marks.nomenclatureDefaults || !ShowsAColumn(slot, NomenclatureColumnOffset);
+            const auto& defs = startup::G().Estimates.ColumnDefs.at(std::size_t(slot));
+            marks.minuteDefaults = marks.minuteDefaults || !ShowsAColumn(defs, 0);
+            marks.nomenclatureDefaults = marks.nomenclatureDefaults || !ShowsAColumn(defs, NomenclatureColumnOffset);
         }) != 0) {
         marks.minuteDefaults = true;
         marks.nomenclatureDefaults = true;

@@ -4,8 +4,19 @@
 #pragma once
 
 #include "platform/dao/Dao.h"
+#include "startup/ColumnDefinition.h"
+
+#include <array>
 
 namespace estimatefile {
+
+using ColumnDefinitions = std::array<startup::ColumnDefinition, startup::ColumnDefinitionCount>;
+
+// True when one column of the set at `offset` (0 the minute, 100 the
+// nomenclature) shows: a place among the shown columns and a width. A set that
+// shows none (the Description column is never removed from a layout) is a
+// broken one.
+bool ShowsAColumn(const ColumnDefinitions& defs, int offset);
 
 // Which column sets were found incomplete: the caller gives them the defaults.
 struct ColumnDefaultMarks {

@@ -573,9 +573,11 @@ void TasksPart::ShowPastedRowsRefusal(tasks::PastedRowsRefusal refusal)
 void TasksPart::RestoreWorkbookAfterFailedPaste()
 {
     Quietly([&] {
+        sheet::Workbook& book = windowFrame_.EstimateBook();
         sheet::Workbook saved;
+        saved.setFormatSettings(book.formatSettings()); // the user's separators, as the book had them
         saved.read(G().TempFolder + PasteBackupName);
-        windowFrame_.EstimateBook().takeOver(saved);
+        book.takeOver(saved);
     });
 }
 

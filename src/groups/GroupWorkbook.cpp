@@ -225,6 +225,7 @@ bool StoredGroupCalcReads(const dao::Database& base, int index, QString& error)
 bool ReadRetrievedGroupCalc(const QString& path, sheet::Workbook& book, QString& error)
 {
     sheet::Workbook read;
+    read.setFormatSettings(book.formatSettings()); // the user's separators, as the book had them
     if (!ReadBook(read, path, error))
         return false;
     book.takeOver(read);

@@ -281,6 +281,40 @@ TEST_F(PosteLoadParamTest, ASourceWithoutKindColumnsChangesNoColumnButGivesItsUn
     EXPECT_EQ(w.Options.SurlinedPVLines, 4);
 }
 
+// A set of the source that shows no column is no layout (an open gives it the defaults):
+// the target keeps its own, so its minute sheet neither goes blank nor changes on reopening.
+// The other set of the source still comes.
+TEST_F(PosteLoadParamTest, ASourceSetThatShowsNoColumnLeavesTheTargetsOwn)
+{
+    startup::BuildMinuteFieldTable();
+    Poste& w = open(test::SmallTree);
+    const auto s = std::size_t(w.QuotationID);
+    auto& e = startup::G().Estimates;
+    // Where and how wide each minute column shows.
+    const auto places = [&] {
+        std::vector<std::pair<int, int>> shown;
+        for (int i = 0; i < startup::MinuteFieldCount; ++i)
+            shown.emplace_back(e.ColumnDefs[s][std::size_t(i)].PositionOfField, e.ColumnDefs[s][std::size_t(i)].Width);
+        return shown;
+    };
+    const auto before = places();
+    const auto kindsBefore = e.KindColumnSettings[s];
+    const QString source = makeSourceLike(w);
+    execute(source, QStringLiteral("UPDATE MinColsDefinition SET Width = 0, FOMOInColKIND = 7 WHERE HardColumn < 100"));
+    execute(source,
+            QStringLiteral("UPDATE MinColsDefinition SET ShownFieldName = 'Nomenclature' WHERE HardColumn = 130"));
+    whenLoaderLoads(source, {LoadParamBox::ColumnLayout});
+    w.MinuteView().MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_EQ(places(), before);
+    EXPECT_EQ(e.KindColumnSettings[s], kindsBefore);
+    EXPECT_EQ(e.ColumnDefs[s][130].ShownFieldName, QStringLiteral("Nomenclature"));
+    save(w);
+    reloaded(w);
+    EXPECT_EQ(places(), before) << "reopened as shown";
+}
+
 TEST_F(PosteLoadParamTest, OptionKindsFollowTheirStartValuesAndRangesAndSurviveASave)
 {
     Poste& w = open(test::SmallTree);

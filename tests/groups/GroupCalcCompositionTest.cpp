@@ -151,6 +151,22 @@ protected:
     }
 };
 
+// A minute line's calculation workbook shown in the composition keeps the separators the
+// composition shows its numbers with.
+TEST(RetrievedGroupCalc, ShowsItsNumbersWithTheSeparatorsOfTheBookShowingIt)
+{
+    sheet::Workbook written;
+    written.sheet(1).setNumber(1, 1, 1.5);
+    written.sheet(1).setNumberFormat(sheet::Range::cell(1, 1), QStringLiteral("0.00"));
+    const QString path = testsupport::Home() + QStringLiteral("Retrieved.vts");
+    written.write(path);
+    sheet::Workbook shown;
+    shown.setDecimalSeparator(QLatin1Char(','));
+    QString error;
+    ASSERT_TRUE(groups::ReadRetrievedGroupCalc(path, shown, error)) << error.toStdString();
+    EXPECT_EQ(shown.sheet(1).text(1, 1).toStdString(), "1,50");
+}
+
 TEST_F(CalcComposition, RowsShowOnSheetTwoAndGoBackWithTheirWorkbookWhenTheGroupIsLeft)
 {
     ListGroupMatrix* w = OpenCalcGroup();

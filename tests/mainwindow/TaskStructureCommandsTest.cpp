@@ -14,8 +14,10 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
+#include "startup/MainSettings.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -777,10 +779,13 @@ TEST_F(TaskStructureCommands, PastesCutsAndDeletesMoveRowsAsARebuildWouldWriteTh
     }
 }
 
+// Under a French user's separators, which the sheets show their numbers with.
 TEST_F(TaskStructureCommands, AnAbandonedPasteLeavesTheSheetsAsTheyWere)
 {
+    startup::SetSystemSeparators(startup::FormatSamples(QLocale(QLocale::French, QLocale::France)));
     estimatewindow::Poste& w = OpenWindow(Make("Abandoned", Tree));
     const sheet::Workbook& book = w.EstimateBook();
+    ASSERT_EQ(book.sheet(1).text(5, 4), QStringLiteral("1,00")) << "the quantity of 1.1";
     Select(w, 1);
     ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
     const QStringList before = BothSheets(book);
@@ -809,7 +814,7 @@ TEST_F(TaskStructureCommands, AnAbandonedPasteLeavesTheSheetsAsTheyWere)
     testsupport::Ui().expectBox(startup::Text(4286));
     ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    EXPECT_EQ(BothSheets(book), before);
+    EXPECT_EQ(BothSheets(book), before) << "the workbook put back shows its numbers as before";
     EXPECT_EQ(Records(w), records);
     EXPECT_TRUE(!w.Catalog()->isHidden() && w.Catalog()->isEnabled()) << "the window is given back";
     EXPECT_FALSE(startup::G().OperationRunning);

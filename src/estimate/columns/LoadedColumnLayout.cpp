@@ -1,10 +1,13 @@
 #include "estimate/columns/LoadedColumnLayout.h"
 
-#include "startup/MinuteFieldDictionary.h"
+#include "estimatefile/ColumnLayout.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/OptionValues.h"
 #include "platform/dao/Dao.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
+
+#include <algorithm>
 
 namespace columns {
 
@@ -91,10 +94,14 @@ void ClearLoadedFlags(ColumnDefinition& d)
     d.SummarySheet = d.SummaryDataOne = d.SummaryDataTwo = d.AllowEntry = d.SumGroupsKind = 0;
 }
 
+// Reads the source's definitions over a copy of the slot's. A set of the source
+// that shows no column is a broken one (an open gives it the defaults): the
+// slot keeps its own set then, with the kind columns of its minute set.
 void LoadDefinitionsFrom(const dao::Database& source, int slot, bool afterColWidthZero, bool isSituation)
 {
-    auto& defs = startup::G().Estimates.ColumnDefs.at(std::size_t(slot));
-    auto& kinds = startup::G().Estimates.KindColumnSettings.at(std::size_t(slot));
+    auto& e = startup::G().Estimates;
+    estimatefile::ColumnDefinitions defs = e.ColumnDefs.at(std::size_t(slot));
+    auto kinds = e.KindColumnSettings.at(std::size_t(slot));
     dao::Recordset records;
     if (dao::ErrorNumberOf([&] {
             records = source.OpenRecordset(QStringLiteral("MinColsDefinition"), dao::dbOpenTable);
@@ -124,6 +131,14 @@ void LoadDefinitionsFrom(const dao::Database& source, int slot, bool afterColWid
         startup::EnforceFieldLock(defs[std::size_t(j)], j);
         startup::EnforceFieldLock(defs[std::size_t(j + startup::NomenclatureColumnOffset)], j);
     }
+    auto& target = e.ColumnDefs.at(std::size_t(slot));
+    constexpr auto offset = std::size_t(startup::NomenclatureColumnOffset);
+    if (estimatefile::ShowsAColumn(defs, 0)) {
+        std::copy(defs.begin(), defs.begin() + offset, target.begin());
+        e.KindColumnSettings.at(std::size_t(slot)) = kinds;
+    }
+    if (estimatefile::ShowsAColumn(defs, startup::NomenclatureColumnOffset))
+        std::copy(defs.begin() + offset, defs.end(), target.begin() + offset);
 }
 
 void LoadViewOptions(const OptionValues& v, estimatefile::EstimateOptions& o, int slot)

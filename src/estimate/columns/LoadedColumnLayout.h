@@ -17,7 +17,8 @@ namespace columns {
 
 // Copies from the open estimate `source` (its numeric options `numbers`) into
 // `slot` and `options`. A source without MinColsAttribs changes no column but
-// still gives its "Surlined_PV_Lines".
+// still gives its "Surlined_PV_Lines"; a set of the source that shows no
+// column leaves the slot's own set.
 void LoadColumnLayout(const dao::Database& source, const estimatefile::OptionValues& numbers,
                       estimatefile::EstimateOptions& options, int slot);
 
