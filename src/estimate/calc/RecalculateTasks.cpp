@@ -243,11 +243,10 @@ public:
         line.TimePerUnit = Number(row, minute::SlotTimePerUnit);
         line.TimeKind = kind(minute::SlotTimeKind, WrittenTimeKind);
         line.CoeffOnTime = Number(row, minute::SlotCoeffOnTime);
-        const QVariant timeUnit = Value(row, minute::SlotTimeUnit);
-        line.TimeUnitIsNull = timeUnit.isNull();
-        line.TimeUnit = timeUnit.toString();
-        const QVariant freeField = Value(row, minute::SlotFreeField);
-        line.FreeField = freeField.toString();
+        // A text read is null exactly when the field is.
+        line.TimeUnit = row.Text(Column(minute::SlotTimeUnit));
+        line.TimeUnitIsNull = line.TimeUnit.isNull();
+        line.FreeField = row.Text(Column(minute::SlotFreeField));
         line.FreeDouble2 = number(minute::SlotFreeDouble2, WrittenFreeDouble2);
         line.FreeDouble2IsNull = unsure & WrittenFreeDouble2;
         line.TotalSupply = number(minute::SlotTotalSupply, WrittenTotalSupply);
@@ -260,7 +259,7 @@ public:
         line.FreeDouble1 = number(minute::SlotFreeDouble1, WrittenFreeDouble1);
         if (line.TimeUnitIsNull)
             unsure |= WrittenTimeUnit;
-        if (freeField.isNull())
+        if (line.FreeField.isNull())
             unsure |= WrittenFreeField;
         return line;
     }
