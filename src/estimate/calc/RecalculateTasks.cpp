@@ -23,7 +23,6 @@
 #include <QFile>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -349,16 +348,16 @@ public:
                                                               assignments.join(QStringLiteral(", ")) +
                                                               QStringLiteral(" WHERE rowid = ?")));
         }
-        QVariantList parameters;
-        parameters.reserve(std::popcount(fields) + 1);
+        parameters_.clear(); // keeps its room from line to line
         for (std::size_t i = 0; i < std::size(kWrittenFieldNames); ++i)
             if (fields & (1u << i))
-                parameters << StoredValue(line, WrittenField(1u << i));
-        update->Execute(parameters << rowId);
+                parameters_ << StoredValue(line, WrittenField(1u << i));
+        update->Execute(parameters_ << rowId);
     }
 
 private:
     QHash<unsigned, dao::Statement> updates_; // by the fields they write
+    QVariantList parameters_;
 };
 
 // Results of one minute, as handed over in DialogValue2 to DialogValue6.
