@@ -30,6 +30,8 @@ namespace {
 
 constexpr double Nudge = 1e-8;
 constexpr int MaxDecimals = 7;
+// 10 to the power of 0 to MaxDecimals, as std::pow gives them (exactly).
+constexpr double PowersOfTen[MaxDecimals + 1] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 constexpr int MaxRemovalsPerKind = 501;
 constexpr int KeptAfterRemoval = 255;
 constexpr int IniBufferSize = 255;
@@ -169,7 +171,7 @@ double RoundToDecimals(double value, int decimals)
 {
     decimals = std::min(decimals, MaxDecimals);
     if (decimals >= 0) {
-        const double scale = std::pow(10.0, decimals);
+        const double scale = PowersOfTen[decimals];
         const double scaled = NudgedAwayFromZero(value, value) * scale;
         // Beyond 2^52 a double has no fraction left to round.
         if (!std::isfinite(scaled) || std::fabs(scaled) >= 0x1p52)

@@ -23,7 +23,6 @@
 #include <QFile>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -243,11 +242,10 @@ public:
         line.TimePerUnit = Number(row, minute::SlotTimePerUnit);
         line.TimeKind = kind(minute::SlotTimeKind, WrittenTimeKind);
         line.CoeffOnTime = Number(row, minute::SlotCoeffOnTime);
-        const QVariant timeUnit = Value(row, minute::SlotTimeUnit);
-        line.TimeUnitIsNull = timeUnit.isNull();
-        line.TimeUnit = timeUnit.toString();
-        const QVariant freeField = Value(row, minute::SlotFreeField);
-        line.FreeField = freeField.toString();
+        // A text read is null exactly when the field is.
+        line.TimeUnit = row.Text(Column(minute::SlotTimeUnit));
+        line.TimeUnitIsNull = line.TimeUnit.isNull();
+        line.FreeField = row.Text(Column(minute::SlotFreeField));
         line.FreeDouble2 = number(minute::SlotFreeDouble2, WrittenFreeDouble2);
         line.FreeDouble2IsNull = unsure & WrittenFreeDouble2;
         line.TotalSupply = number(minute::SlotTotalSupply, WrittenTotalSupply);
@@ -260,7 +258,7 @@ public:
         line.FreeDouble1 = number(minute::SlotFreeDouble1, WrittenFreeDouble1);
         if (line.TimeUnitIsNull)
             unsure |= WrittenTimeUnit;
-        if (freeField.isNull())
+        if (line.FreeField.isNull())
             unsure |= WrittenFreeField;
         return line;
     }
@@ -350,16 +348,16 @@ public:
                                                               assignments.join(QStringLiteral(", ")) +
                                                               QStringLiteral(" WHERE rowid = ?")));
         }
-        QVariantList parameters;
-        parameters.reserve(std::popcount(fields) + 1);
+        parameters_.clear(); // keeps its room from line to line
         for (std::size_t i = 0; i < std::size(kWrittenFieldNames); ++i)
             if (fields & (1u << i))
-                parameters << StoredValue(line, WrittenField(1u << i));
-        update->Execute(parameters << rowId);
+                parameters_ << StoredValue(line, WrittenField(1u << i));
+        update->Execute(parameters_ << rowId);
     }
 
 private:
     QHash<unsigned, dao::Statement> updates_; // by the fields they write
+    QVariantList parameters_;
 };
 
 // Results of one minute, as handed over in DialogValue2 to DialogValue6.

@@ -61,9 +61,9 @@ bool WritesRowsOnly(QByteArrayView sql)
 }
 
 // Runs `statement` (of the text `text`, lent by `c`, the connection of `database`) with
-// `parameters`, and leaves it reset.
+// `parameters`, and leaves it reset; `rowsOnly`: WritesRowsOnly(text).
 qint64 Run(DatabaseImpl& database, Connection& c, sqlite3_stmt* statement, QByteArrayView text,
-           const QVariantList& parameters)
+           const QVariantList& parameters, bool rowsOnly)
 {
     struct ResetOnExit {
         sqlite3_stmt* statement;
@@ -92,7 +92,7 @@ qint64 Run(DatabaseImpl& database, Connection& c, sqlite3_stmt* statement, QByte
     if (rc != SQLITE_DONE)
         c.fail(rc, QString::fromUtf8(text));
     const qint64 affected = sqlite3_total_changes64(c.handle()) - before;
-    if (writes && !WritesRowsOnly(text))
+    if (writes && !rowsOnly)
         c.checkSchema();
     database.recordsAffected = affected;
     return affected;
@@ -177,6 +177,7 @@ namespace detail {
 struct StatementImpl {
     std::shared_ptr<DatabaseImpl> database;
     QByteArray text;
+    bool rowsOnly = false; // WritesRowsOnly(text), found once
     // The connection `prepared` was lent by, kept while it is held.
     std::shared_ptr<Connection> connection;
     Stmt prepared;
@@ -189,7 +190,7 @@ qint64 Database::Execute(const QString& sql, const QVariantList& parameters, int
     Connection& c = impl().conn();
     const QByteArray text = sql.toUtf8();
     Stmt statement = c.prepare(text);
-    return Run(impl(), c, statement.get(), text, parameters);
+    return Run(impl(), c, statement.get(), text, parameters, WritesRowsOnly(text));
 }
 
 Statement Database::Prepare(const QString& sql) const
@@ -198,6 +199,7 @@ Statement Database::Prepare(const QString& sql) const
     auto statement = std::make_shared<StatementImpl>();
     statement->database = impl_;
     statement->text = sql.toUtf8();
+    statement->rowsOnly = WritesRowsOnly(statement->text);
     return Statement(std::move(statement));
 }
 
@@ -212,7 +214,7 @@ qint64 Statement::Execute(const QVariantList& parameters) const
         s.prepared = c.prepare(s.text);
         s.connection = c.shared_from_this();
     }
-    return Run(*s.database, c, s.prepared.get(), s.text, parameters);
+    return Run(*s.database, c, s.prepared.get(), s.text, parameters, s.rowsOnly);
 }
 
 qint64 Database::RecordsAffected() const

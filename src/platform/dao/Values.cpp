@@ -530,16 +530,19 @@ void BindStored(sqlite3_stmt* statement, int index, const Stored& stored)
 
 void BindParameter(sqlite3_stmt* statement, int index, const QVariant& value)
 {
-    // The common types straight from the variant.
-    if (!IsNull(value)) {
-        switch (value.typeId()) {
-        case QMetaType::Double:
-            sqlite3_bind_double(statement, index, *static_cast<const double*>(value.constData()));
+    // The common types straight from the variant; a number is never null.
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, *static_cast<const double*>(value.constData()));
+        return;
+    case QMetaType::Int: sqlite3_bind_int64(statement, index, *static_cast<const int*>(value.constData())); return;
+    case QMetaType::QString:
+        if (!IsNull(value)) {
+            BindText(statement, index, *static_cast<const QString*>(value.constData()));
             return;
-        case QMetaType::Int: sqlite3_bind_int64(statement, index, *static_cast<const int*>(value.constData())); return;
-        case QMetaType::QString: BindText(statement, index, *static_cast<const QString*>(value.constData())); return;
-        default: break;
         }
+        break;
+    default: break;
     }
     const Given g = Classify(value);
     switch (g.source) {
