@@ -197,18 +197,27 @@ inline int BrokenRule(const detail::StoredValue& value, DataType type, int size,
 }
 
 // Whether a stored value breaks one of the rules FieldRules gives a field of
-// `type`, `size` and `allowZeroLength`.
+// `type`, `size` and `allowZeroLength`, reading of it only what they look at:
+// nothing of an empty value or a double, the characters of a text only when
+// it is longer in bytes than its size or must not be empty.
 bool BreaksFieldRules(sqlite3_value* value, DataType type, int size, bool allowZeroLength)
 {
     detail::StoredValue stored;
     stored.storage = sqlite3_value_type(value);
-    if (stored.storage == SQLITE_INTEGER)
-        stored.integer = sqlite3_value_int64(value);
-    else if (stored.storage == SQLITE_FLOAT)
+    switch (stored.storage) {
+    case SQLITE_NULL: return false;
+    case SQLITE_INTEGER: stored.integer = sqlite3_value_int64(value); break;
+    case SQLITE_FLOAT:
+        if (type == dbDouble)
+            return false;
         stored.real = sqlite3_value_double(value);
-    else if (stored.storage == SQLITE_TEXT && (type == dbText || !allowZeroLength)) {
-        stored.text = sqlite3_value_text(value);
+        break;
+    case SQLITE_TEXT:
         stored.bytes = sqlite3_value_bytes(value);
+        if ((type == dbText && stored.bytes > size) || (!allowZeroLength && stored.bytes > 0))
+            stored.text = sqlite3_value_text(value);
+        break;
+    default: break;
     }
     return BrokenRule(stored, type, size, allowZeroLength) != 0;
 }
