@@ -795,40 +795,43 @@ QString AffinityType(const QString& declared)
     }
 }
 
-// Fields of the tasks the walk reads and the numbering writes.
-constexpr const char* kNumberedTaskFields[] = {
-    "WPRIndex", "WPRPosOnScreen", "WPRLabel", "WPRThirdLines", "WPRDataMemo", "WPRIsAMinute", "WPRWholeMinuteIndex",
-};
+// Fields of the tasks the walk reads, and those the numbering writes.
+constexpr const char* kWalkedTaskFields[] = {"WPRIndex", "WPRPosOnScreen", "WPRLabel", "WPRThirdLines", "WPRDataMemo"};
+constexpr const char* kNumberedTaskFields[] = {"WPRIsAMinute", "WPRWholeMinuteIndex", "WPRDataMemo"};
 
 // The tasks of `copy` staged in temp.CopiedTasks (with the fields the
 // numbering needs that the old table lacks, at their defaults), its fields of
 // the affinities and text order of the new ones, its indexes those of the new
 // table (`indexes`): it holds what the new table would, is walked and numbered
-// as the new table would be, and `copy` then copies it, numbered. A staged
-// value breaking the rules of its field is copied unnumbered, for the check
-// after the copy to refuse it.
+// as the new table would be, and `copy` then copies it, numbered. When a
+// value the numbering writes breaks the rules of its field, the tasks are
+// copied unnumbered: the check after the copy refuses the same values.
 void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection& fields,
                         const std::vector<IndexSpec>& indexes, PositionCopy& copy, TaskNumbering& numbering)
 {
-    for (const char* name : kNumberedTaskFields) {
+    const auto stage = [&](const char* name) {
         const dao::Field field = fields[QLatin1String(name)];
         if (copy.written.contains(field.Name()))
-            continue;
+            return;
         copy.written << field.Name();
         copy.columns << Quoted(field.Name());
         copy.defaults << field.DefaultValue();
         copy.values << QStringLiteral("?%1").arg(copy.defaults.size());
+    };
+    std::for_each(std::begin(kWalkedTaskFields), std::end(kWalkedTaskFields), stage);
+    QStringList broken;
+    for (const char* name : kNumberedTaskFields) {
+        stage(name);
+        broken << dao::BreaksFieldRules(fields[QLatin1String(name)], Quoted(QLatin1String(name)));
     }
     const auto declared = DeclaredFields(target, QStringLiteral("WordProc"), QStringLiteral("main"));
     QStringList columns;
-    QStringList broken;
     for (const QString& name : copy.written) {
         const dao::Field field = fields[name];
         const bool text = field.Type() == dao::dbText || field.Type() == dao::dbMemo;
         columns << Quoted(name) + QLatin1Char(' ') +
                        AffinityType(declared[std::size_t(field.OrdinalPosition())].second) +
                        (text ? QStringLiteral(" COLLATE JETTEXT") : QString());
-        broken << dao::BreaksFieldRules(field, Quoted(name));
     }
     const QString staged = QStringLiteral("temp.CopiedTasks");
     target.Execute(QStringLiteral("CREATE TEMP TABLE CopiedTasks (%1);").arg(columns.join(QStringLiteral(", "))));
