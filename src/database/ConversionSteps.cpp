@@ -600,17 +600,17 @@ void NumberMinuteLines(const dao::Database& db, const TaskWalk& walk, const Line
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
                                         "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
                tasks);
-    for (int line = 0; line < 2; ++line) {
-        db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
-                                            "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
-                                            "FreeField, IndexForWholeMinute) "
-                                            "SELECT TaskKey, %1, %2, '', '', '', '', '', '', '', '', Number "
-                                            "FROM walked WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
-                                            "WHERE TaskIndex = TaskKey AND LineNumber = %1);")
-                                 .arg(line)
-                                 .arg(lines.headed && line == 0 ? QStringLiteral("Label") : QStringLiteral("''")),
-                   tasks);
-    }
+    // The missing lines 0 of the minutes, then their missing lines 1.
+    db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+                                        "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
+                                        "FreeField, IndexForWholeMinute) "
+                                        "SELECT TaskKey, l.Line, %1, '', '', '', '', '', '', '', '', Number "
+                                        "FROM (SELECT 0 AS Line UNION ALL SELECT 1) AS l CROSS JOIN walked "
+                                        "WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
+                                        "WHERE TaskIndex = TaskKey AND LineNumber = l.Line);")
+                             .arg(lines.headed ? QStringLiteral("CASE l.Line WHEN 0 THEN Label ELSE '' END")
+                                               : QStringLiteral("''")),
+               tasks);
     if (!lines.numbered)
         db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
                                             "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "

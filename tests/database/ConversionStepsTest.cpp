@@ -362,6 +362,8 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
         files.push_back({layout, ""});
     for (const char* edit : {
              "DELETE FROM Minute WHERE TaskIndex = '0102000000000000' AND LineNumber = 0",
+             "DELETE FROM Minute WHERE LineNumber IN (0, 1) AND TaskIndex IN ('0101000000000000', "
+             "'0102000000000000')",
              "UPDATE Minute SET Description = 'Une description de plus de vingt lettres', Familly = 'F1' "
              "WHERE LineNumber = 0",
              "UPDATE Minute SET Description = NULL, Familly = NULL",
