@@ -484,12 +484,16 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
 }
 
 // The tasks of the numbering walk as a JSON array of [key, whole-minute
-// number, header label, minute and, when converted with the numbering, the
-// task's text], read by the statements through json_each.
+// number, header label, minute], read by the statements through json_each.
 const QString kWalked = QStringLiteral(
-    "WITH walked(TaskKey, Number, Label, IsMinute, TaskText) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
-    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]'), "
-    "json_extract(value, '$[4]') FROM json_each(?)) ");
+    "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
+    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
+
+// The whole-minute number of the walk's task at `position`.
+double WholeMinuteNumber(qsizetype position)
+{
+    return double(position + 1) * WholeMinuteStep;
+}
 
 // The keys of the tasks and their texts converted as ConvertTaskTexts converts
 // them, in the order it writes them.
@@ -520,25 +524,21 @@ std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db, const QString& 
 }
 
 // The walk that numbers the whole minutes: the tasks with sub-tasks, the
-// tasks walked (as kWalked reads them, without and with their converted
-// texts when converted with the numbering) and the first of them.
+// tasks walked (as kWalked reads them) and the first of them.
 struct TaskWalk {
     std::set<QString> parents;
     QString walked;
-    std::optional<QString> walkedWithTexts;
     int count = 0;
     int minutes = 0;
     QString firstKey;
 };
 
-// The walk of the table `tasks`, with their converted `texts` when given (in
-// the walk's order).
-TaskWalk WalkTasks(const dao::Database& db, const QString& tasks, const std::optional<TaskTexts>& texts = std::nullopt)
+// The walk of the table `tasks`.
+TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 {
     TaskWalk walk;
     walk.parents = ParentTasks(db, tasks);
     QJsonArray walked;
-    QJsonArray withTexts;
     dao::RowReader rows =
         db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM %1 ORDER BY WPRPosOnScreen, WPRIndex")
                         .arg(tasks));
@@ -550,22 +550,18 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks, const std::opt
             walk.firstKey = key;
         const bool minute = walk.parents.count(key) == 0;
         walk.minutes += minute ? 1 : 0;
-        QJsonArray task{key, double(walked.size() + 1) * WholeMinuteStep, HeaderLabel(rows.Value(1), rows.Value(2)),
-                        minute};
-        if (texts)
-            withTexts.append(QJsonArray(task) << (*texts)[std::size_t(walked.size())].second);
-        walked.append(task);
+        walked.append(
+            QJsonArray{key, WholeMinuteNumber(walked.size()), HeaderLabel(rows.Value(1), rows.Value(2)), minute});
     }
     walk.count = int(walked.size());
     walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
-    if (texts)
-        walk.walkedWithTexts = QString::fromUtf8(QJsonDocument(withTexts).toJson(QJsonDocument::Compact));
     return walk;
 }
 
 // Numbers the tasks of the table `tasks` by the walk: every task marked as a
 // minute but those with sub-tasks, the walked ones given their whole-minute
-// numbers, and their converted `texts` when given.
+// numbers, and their converted `texts` when given (in the walk's order, their
+// keys all set and distinct).
 void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& walk,
                  const std::optional<TaskTexts>& texts)
 {
@@ -576,15 +572,25 @@ void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& 
     db.Execute(
         QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));").arg(tasks),
         {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
-    db.Execute(
-        kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number%2 "
-                                 "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
-                      .arg(tasks, walk.walkedWithTexts ? QStringLiteral(", WPRDataMemo = walked.TaskText") : QString()),
-        {walk.walkedWithTexts.value_or(walk.walked)});
-    // The texts of the tasks after the walk, by key as ConvertTaskTexts writes them.
-    for (std::size_t i = std::size_t(walk.count); texts && i < texts->size(); ++i)
-        db.Execute(QStringLiteral("UPDATE %1 SET WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks),
-                   {(*texts)[i].second, (*texts)[i].first});
+    if (!texts) {
+        db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
+                                            "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
+                                 .arg(tasks),
+                   {walk.walked});
+        return;
+    }
+    // Each task by its own key, the texts of the tasks after the walk as ConvertTaskTexts writes them.
+    const dao::Statement numbered = db.Prepare(
+        QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = ?, WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+    const dao::Statement written =
+        db.Prepare(QStringLiteral("UPDATE %1 SET WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+    for (std::size_t i = 0; i < texts->size(); ++i) {
+        const auto& [key, text] = (*texts)[i];
+        if (i < std::size_t(walk.count))
+            numbered.Execute({WholeMinuteNumber(qsizetype(i)), text, key});
+        else
+            written.Execute({text, key});
+    }
 }
 
 // Numbers the minute lines by the walk; what the copy of the lines wrote
@@ -780,7 +786,7 @@ void WalkNumberedTasks(const dao::Database& db, const QString& tasks, TaskNumber
 {
     if (numbering.convertTexts)
         numbering.texts = PlainTaskTexts(db, tasks);
-    numbering.walk = WalkTasks(db, tasks, numbering.texts);
+    numbering.walk = WalkTasks(db, tasks);
 }
 
 // The column type of the affinity `declared` gives.
