@@ -501,8 +501,8 @@ using TaskTexts = std::vector<std::pair<QString, QString>>;
 
 // The texts of the table `tasks` converted, when each takes its own record
 // without the office program: none when one is a rich text, a key is missing
-// or equal to another (the texts are written by key) or a record would not
-// come out of the walk's JSON as it went in.
+// or equal to another (the texts are written by key) or a record holds a NUL
+// or a lone surrogate (left to ConvertTaskTexts).
 std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db, const QString& tasks)
 {
     dao::RowReader keys = db.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE WPRIndex IS NULL) "
