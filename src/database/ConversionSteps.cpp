@@ -336,39 +336,39 @@ void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values)
                                  .arg(header, description, family);
 }
 
-// Every task marked as a minute as the tasks are copied, which the numbering
-// of the whole minutes starts from. An old mark breaking the rules of the
-// field is copied as it is, for the check after the copy to refuse it.
-void MarkCopiedTasks(const dao::FieldCollection& fields, QStringList& written, QStringList& columns,
-                     QStringList& values)
-{
-    const dao::Field mark = fields[QStringLiteral("WPRIsAMinute")];
-    const int position = mark.OrdinalPosition();
-    if (position < values.size()) {
-        values[position] = QStringLiteral("CASE WHEN %1 THEN %2 ELSE -1 END")
-                               .arg(dao::BreaksFieldRules(mark, values[position]), values[position]);
-        return;
-    }
-    written << mark.Name();
-    columns << Quoted(mark.Name());
-    values << QStringLiteral("-1");
-}
+// The copy of an old table's rows into the new one by field position: the new
+// fields written, their columns, and the values of the rows read from `from`.
+struct PositionCopy {
+    QStringList written;
+    QStringList columns;
+    QStringList values;
+    QVariantList defaults;
+    QString from;
+};
+
+struct TaskNumbering;
+void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection& fields,
+                        const std::vector<IndexSpec>& indexes, PositionCopy& copy, TaskNumbering& numbering);
+void WalkNumberedTasks(const dao::Database& db, const QString& tasks, TaskNumbering& numbering);
 
 // Copies the attached old table into the new one by field position, then
 // makes its `indexes`; an empty value takes the new field's default unless it
-// must stay empty. When the numbering of the whole minutes follows
-// (`numbered`), the tasks are marked as minutes in the same pass, and the
-// minute lines get what `lines` tells.
+// must stay empty. When the numbering of the whole minutes is made with the
+// copy (`numbering`), the tasks are walked and numbered before they are
+// copied, and the minute lines get what `lines` tells.
 void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied, const std::vector<IndexSpec>& indexes,
-                         bool numbered, const LineCopy& lines)
+                         TaskNumbering* numbering, const LineCopy& lines)
 {
     const QString table = QString::fromLatin1(copied.name);
+    const bool tasks = numbering && table == QLatin1String("WordProc");
     const qint64 count = [&] {
         dao::RowReader rows = target.ReadRows(QStringLiteral("SELECT COUNT(*) FROM old.%1").arg(Quoted(table)));
         return rows.Next() ? rows.Value(0).toLongLong() : 0;
     }();
     if (count == 0) {
         AppendIndexes(target, table, indexes);
+        if (tasks)
+            WalkNumberedTasks(target, table, *numbering);
         return;
     }
     const QString progress = Text(copied.statusText) + QLatin1Char(' ');
@@ -380,39 +380,39 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         oldNames << info.Value(0).toString();
     const dao::FieldCollection fields = target.TableDefs()[table].Fields();
     const bool environ = table == QLatin1String("EnvironTable");
-    QStringList written;
-    QStringList columns;
-    QStringList values;
-    QVariantList defaults;
+    PositionCopy copy;
     for (int j = 0; j < oldNames.size(); ++j) {
         if (j >= fields.Count())
             dao::Fail(UnknownFieldError, {oldNames[j]});
         const dao::Field field = fields[j];
-        written << field.Name();
-        columns << Quoted(field.Name());
+        copy.written << field.Name();
+        copy.columns << Quoted(field.Name());
         const QString old = QStringLiteral("o.") + Quoted(oldNames[j]);
         if (environ || KeepsNull(table, j) || field.DefaultValue().isNull()) {
-            values << old;
+            copy.values << old;
         } else {
-            defaults << field.DefaultValue();
-            values << QStringLiteral("COALESCE(%1, ?%2)").arg(old).arg(defaults.size());
+            copy.defaults << field.DefaultValue();
+            copy.values << QStringLiteral("COALESCE(%1, ?%2)").arg(old).arg(copy.defaults.size());
         }
     }
-    QString from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
-    if (numbered && table == QLatin1String("WordProc"))
-        MarkCopiedTasks(fields, written, columns, values);
+    copy.from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
+    if (tasks)
+        StageNumberedTasks(target, fields, indexes, copy, *numbering);
     if (lines.headed)
-        HeadCopiedLines(fields, values);
+        HeadCopiedLines(fields, copy.values);
     if (lines.numbered)
-        NumberCopiedLines(fields, columns, values, defaults, from);
+        NumberCopiedLines(fields, copy.columns, copy.values, copy.defaults, copy.from);
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
     dao::SetFieldRulesChecked(target, false);
     target.Execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4;")
-                       .arg(Quoted(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from),
-                   defaults);
+                       .arg(Quoted(table), copy.columns.join(QStringLiteral(", ")),
+                            copy.values.join(QStringLiteral(", ")), copy.from),
+                   copy.defaults);
     dao::SetFieldRulesChecked(target, true);
-    dao::CheckFieldRules(target, table, written);
+    if (tasks)
+        target.Execute(QStringLiteral("DROP TABLE temp.CopiedTasks;"));
+    dao::CheckFieldRules(target, table, copy.written);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
     AppendIndexes(target, table, indexes);
     if (table == QLatin1String("OptionsTable")) {
@@ -440,13 +440,13 @@ bool IsBufferKey(const QString& key)
            key.startsWith(QLatin1String("ZZ"), Qt::CaseInsensitive);
 }
 
-// The tasks that have sub-tasks, found by the walk back through the keys in
-// key order from the last key that is no buffer copy.
-std::set<QString> ParentTasks(const dao::Database& db)
+// The tasks of the table `tasks` that have sub-tasks, found by the walk back
+// through the keys in key order from the last key that is no buffer copy.
+std::set<QString> ParentTasks(const dao::Database& db, const QString& tasks)
 {
     std::vector<QString> keys;
     dao::RowReader rows =
-        db.ReadRows(QStringLiteral("SELECT WPRIndex FROM WordProc ORDER BY WPRIndex, WPRPosOnScreen"));
+        db.ReadRows(QStringLiteral("SELECT WPRIndex FROM %1 ORDER BY WPRIndex, WPRPosOnScreen").arg(tasks));
     while (rows.Next()) {
         const QString key = rows.Value(0).toString();
         if (!key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive) &&
@@ -484,31 +484,36 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
 }
 
 // The tasks of the numbering walk as a JSON array of [key, whole-minute
-// number, header label, minute and, when converted with the numbering, the
-// task's text], read by the statements through json_each.
+// number, header label, minute], read by the statements through json_each.
 const QString kWalked = QStringLiteral(
-    "WITH walked(TaskKey, Number, Label, IsMinute, TaskText) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
-    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]'), "
-    "json_extract(value, '$[4]') FROM json_each(?)) ");
+    "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
+    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
+
+// The whole-minute number of the walk's task at `position`.
+double WholeMinuteNumber(qsizetype position)
+{
+    return double(position + 1) * WholeMinuteStep;
+}
 
 // The keys of the tasks and their texts converted as ConvertTaskTexts converts
 // them, in the order it writes them.
 using TaskTexts = std::vector<std::pair<QString, QString>>;
 
-// The task texts converted, when each takes its own record without the
-// office program: none when one is a rich text, a key is missing or equal to
-// another (the texts are written by key) or a record would not come out of
-// the walk's JSON as it went in.
-std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db)
+// The texts of the table `tasks` converted, when each takes its own record
+// without the office program: none when one is a rich text, a key is missing
+// or equal to another (the texts are written by key) or a record holds a NUL
+// or a lone surrogate (left to ConvertTaskTexts).
+std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db, const QString& tasks)
 {
-    dao::RowReader keys = db.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM WordProc WHERE WPRIndex IS NULL) "
-                                                     "OR EXISTS (SELECT 1 FROM WordProc GROUP BY WPRIndex "
-                                                     "HAVING COUNT(*) > 1)"));
+    dao::RowReader keys = db.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE WPRIndex IS NULL) "
+                                                     "OR EXISTS (SELECT 1 FROM %1 GROUP BY WPRIndex "
+                                                     "HAVING COUNT(*) > 1)")
+                                          .arg(tasks));
     if (!keys.Next() || keys.Value(0).toBool())
         return std::nullopt;
     TaskTexts texts;
-    dao::RowReader rows =
-        db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRDataMemo FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
+    dao::RowReader rows = db.ReadRows(
+        QStringLiteral("SELECT WPRIndex, WPRDataMemo FROM %1 ORDER BY WPRPosOnScreen, WPRIndex").arg(tasks));
     while (rows.Next()) {
         const std::optional<QString> record = PlainTaskTextRecord(rows.Value(1).toString());
         if (!record || record->contains(QChar(0)) || !record->isValidUtf16())
@@ -519,26 +524,24 @@ std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db)
 }
 
 // The walk that numbers the whole minutes: the tasks with sub-tasks, the
-// tasks walked (as kWalked reads them, without and with their converted
-// texts when converted with the numbering) and the first of them.
+// tasks walked (as kWalked reads them) and the first of them.
 struct TaskWalk {
     std::set<QString> parents;
     QString walked;
-    std::optional<QString> walkedWithTexts;
     int count = 0;
     int minutes = 0;
     QString firstKey;
 };
 
-// The walk, with the tasks' converted `texts` when given (in the walk's order).
-TaskWalk WalkTasks(const dao::Database& db, const std::optional<TaskTexts>& texts = std::nullopt)
+// The walk of the table `tasks`.
+TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 {
     TaskWalk walk;
-    walk.parents = ParentTasks(db);
+    walk.parents = ParentTasks(db, tasks);
     QJsonArray walked;
-    QJsonArray withTexts;
-    dao::RowReader rows = db.ReadRows(
-        QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"));
+    dao::RowReader rows =
+        db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM %1 ORDER BY WPRPosOnScreen, WPRIndex")
+                        .arg(tasks));
     while (rows.Next()) {
         const QString key = rows.Value(0).toString();
         if (IsBufferKey(key))
@@ -547,54 +550,73 @@ TaskWalk WalkTasks(const dao::Database& db, const std::optional<TaskTexts>& text
             walk.firstKey = key;
         const bool minute = walk.parents.count(key) == 0;
         walk.minutes += minute ? 1 : 0;
-        QJsonArray task{key, double(walked.size() + 1) * WholeMinuteStep, HeaderLabel(rows.Value(1), rows.Value(2)),
-                        minute};
-        if (texts)
-            withTexts.append(QJsonArray(task) << (*texts)[std::size_t(walked.size())].second);
-        walked.append(task);
+        walked.append(
+            QJsonArray{key, WholeMinuteNumber(walked.size()), HeaderLabel(rows.Value(1), rows.Value(2)), minute});
     }
     walk.count = int(walked.size());
     walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
-    if (texts)
-        walk.walkedWithTexts = QString::fromUtf8(QJsonDocument(withTexts).toJson(QJsonDocument::Compact));
     return walk;
 }
 
-// Numbers the whole minutes of the walk; what the copy of the lines wrote
-// (`lines`) is left as it is.
-void NumberMinutes(const dao::Database& db, const TaskWalk& walk, const LineCopy& lines)
+// Numbers the tasks of the table `tasks` by the walk: every task marked as a
+// minute but those with sub-tasks, the walked ones given their whole-minute
+// numbers, and their converted `texts` when given (in the walk's order, their
+// keys all set and distinct).
+void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& walk,
+                 const std::optional<TaskTexts>& texts)
 {
+    db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
     QJsonArray parentKeys;
     for (const QString& key : walk.parents)
         parentKeys.append(key);
     db.Execute(
-        QStringLiteral("UPDATE WordProc SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));"),
+        QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));").arg(tasks),
         {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
+    if (!texts) {
+        db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
+                                            "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
+                                 .arg(tasks),
+                   {walk.walked});
+        return;
+    }
+    // Each task by its own key, the texts of the tasks after the walk as ConvertTaskTexts writes them.
+    const dao::Statement numbered = db.Prepare(
+        QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = ?, WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+    const dao::Statement written =
+        db.Prepare(QStringLiteral("UPDATE %1 SET WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+    for (std::size_t i = 0; i < texts->size(); ++i) {
+        const auto& [key, text] = (*texts)[i];
+        if (i < std::size_t(walk.count))
+            numbered.Execute({WholeMinuteNumber(qsizetype(i)), text, key});
+        else
+            written.Execute({text, key});
+    }
+}
 
+// Numbers the minute lines by the walk; what the copy of the lines wrote
+// (`lines`) is left as it is.
+void NumberMinuteLines(const dao::Database& db, const TaskWalk& walk, const LineCopy& lines)
+{
     ShowStatus(Text(4691) + QLatin1Char(' ') + QString::number(walk.count));
     const QVariantList tasks = {walk.walked};
     const QStringList minuteFields = FieldNames(db, QStringLiteral("Minute"));
     const QString description = Quoted(minuteFields.value(DescriptionPosition));
     const QString family = Quoted(minuteFields.value(FamilyPosition));
 
-    db.Execute(kWalked + QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = walked.Number%1 "
-                                        "FROM walked WHERE WordProc.WPRIndex = walked.TaskKey;")
-                             .arg(walk.walkedWithTexts ? QStringLiteral(", WPRDataMemo = walked.TaskText") : QString()),
-               {walk.walkedWithTexts.value_or(walk.walked)});
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
                                         "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
                tasks);
-    for (int line = 0; line < 2; ++line) {
-        db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
-                                            "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
-                                            "FreeField, IndexForWholeMinute) "
-                                            "SELECT TaskKey, %1, %2, '', '', '', '', '', '', '', '', Number "
-                                            "FROM walked WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
-                                            "WHERE TaskIndex = TaskKey AND LineNumber = %1);")
-                                 .arg(line)
-                                 .arg(lines.headed && line == 0 ? QStringLiteral("Label") : QStringLiteral("''")),
-                   tasks);
-    }
+    // The missing lines 0 of the minutes, then their missing lines 1.
+    db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+                                        "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
+                                        "FreeField, IndexForWholeMinute) "
+                                        "SELECT TaskKey, l.Line, %1, '', '', '', '', '', '', '', '', Number "
+                                        "FROM (SELECT 0 AS Line UNION ALL SELECT 1) AS l CROSS JOIN walked "
+                                        "WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
+                                        "WHERE TaskIndex = TaskKey AND LineNumber = l.Line);")
+                             .arg(lines.headed ? QStringLiteral("CASE l.Line WHEN 0 THEN Label ELSE '' END")
+                                               : QStringLiteral("''")),
+               tasks);
     if (!lines.numbered)
         db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
                                             "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
@@ -750,6 +772,99 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
     return {true, alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit()};
 }
 
+// The numbering of the whole minutes made with the rebuild's copy: the walk
+// of the tasks, their texts converted when asked (and they can be), what the
+// minute lines take as they are copied.
+struct TaskNumbering {
+    bool convertTexts = false;
+    std::optional<TaskTexts> texts;
+    TaskWalk walk;
+    LineCopy lines;
+};
+
+void WalkNumberedTasks(const dao::Database& db, const QString& tasks, TaskNumbering& numbering)
+{
+    if (numbering.convertTexts)
+        numbering.texts = PlainTaskTexts(db, tasks);
+    numbering.walk = WalkTasks(db, tasks);
+}
+
+// The column type of the affinity `declared` gives.
+QString AffinityType(const QString& declared)
+{
+    switch (Affinity(declared)) {
+    case 'i': return QStringLiteral("INTEGER");
+    case 't': return QStringLiteral("TEXT");
+    case 'b': return QStringLiteral("BLOB");
+    case 'r': return QStringLiteral("REAL");
+    default: return QStringLiteral("NUMERIC");
+    }
+}
+
+// Fields of the tasks the walk reads, and those the numbering writes.
+constexpr const char* kWalkedTaskFields[] = {"WPRIndex", "WPRPosOnScreen", "WPRLabel", "WPRThirdLines", "WPRDataMemo"};
+constexpr const char* kNumberedTaskFields[] = {"WPRIsAMinute", "WPRWholeMinuteIndex", "WPRDataMemo"};
+
+// The tasks of `copy` staged in temp.CopiedTasks (with the fields the
+// numbering needs that the old table lacks, at their defaults), its fields of
+// the affinities and text order of the new ones, its indexes those of the new
+// table (`indexes`): it holds what the new table would, is walked and numbered
+// as the new table would be, and `copy` then copies it, numbered. When a
+// value the numbering writes breaks the rules of its field, the tasks are
+// copied unnumbered: the check after the copy refuses the same values.
+void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection& fields,
+                        const std::vector<IndexSpec>& indexes, PositionCopy& copy, TaskNumbering& numbering)
+{
+    const auto stage = [&](const char* name) {
+        const dao::Field field = fields[QLatin1String(name)];
+        if (copy.written.contains(field.Name()))
+            return;
+        copy.written << field.Name();
+        copy.columns << Quoted(field.Name());
+        copy.defaults << field.DefaultValue();
+        copy.values << QStringLiteral("?%1").arg(copy.defaults.size());
+    };
+    std::for_each(std::begin(kWalkedTaskFields), std::end(kWalkedTaskFields), stage);
+    QStringList broken;
+    for (const char* name : kNumberedTaskFields) {
+        stage(name);
+        broken << dao::BreaksFieldRules(fields[QLatin1String(name)], Quoted(QLatin1String(name)));
+    }
+    const auto declared = DeclaredFields(target, QStringLiteral("WordProc"), QStringLiteral("main"));
+    QStringList columns;
+    for (const QString& name : copy.written) {
+        const dao::Field field = fields[name];
+        const bool text = field.Type() == dao::dbText || field.Type() == dao::dbMemo;
+        columns << Quoted(name) + QLatin1Char(' ') +
+                       AffinityType(declared[std::size_t(field.OrdinalPosition())].second) +
+                       (text ? QStringLiteral(" COLLATE JETTEXT") : QString());
+    }
+    const QString staged = QStringLiteral("temp.CopiedTasks");
+    target.Execute(QStringLiteral("CREATE TEMP TABLE CopiedTasks (%1);").arg(columns.join(QStringLiteral(", "))));
+    target.Execute(
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")
+            .arg(staged, copy.columns.join(QStringLiteral(", ")), copy.values.join(QStringLiteral(", ")), copy.from),
+        copy.defaults);
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        QStringList keys;
+        for (const QString& key : indexes[i].fields)
+            keys << Quoted(key);
+        target.Execute(
+            QStringLiteral("CREATE INDEX temp.CopiedTasks%1 ON CopiedTasks (%2);").arg(i).arg(keys.join(u',')));
+    }
+    WalkNumberedTasks(target, staged, numbering);
+    const bool breaksRules = [&] {
+        dao::RowReader rows = target.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                                                  .arg(staged, broken.join(QStringLiteral(" OR "))));
+        return rows.Next() && rows.Value(0).toBool();
+    }();
+    if (!breaksRules)
+        NumberTasks(target, staged, numbering.walk, numbering.texts);
+    copy.values = copy.columns;
+    copy.defaults.clear();
+    copy.from = staged;
+}
+
 // The rebuild of the oldest base: a new base of the current layout, beside
 // the file at `path`, receives every table of the old one (`source`, that file
 // unless another) by field position and takes its place; one written from
@@ -785,20 +900,16 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
             workspace.BeginTrans();
             const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
-            TaskWalk walk;
-            LineCopy lines;
-            std::optional<TaskTexts> texts;
+            TaskNumbering numbering;
+            numbering.convertTexts = convertTexts;
             for (const CopiedTable& table : kCopiedTables) {
                 const bool minute = qstrcmp(table.name, "Minute") == 0;
-                if (numbered && minute) {
-                    if (convertTexts)
-                        texts = PlainTaskTexts(fresh);
-                    walk = WalkTasks(fresh, texts);
-                    lines = CopiedLines(fresh, walk);
-                }
-                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered, minute ? lines : LineCopy{});
+                if (numbered && minute)
+                    numbering.lines = CopiedLines(fresh, numbering.walk);
+                CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered ? &numbering : nullptr,
+                                    minute ? numbering.lines : LineCopy{});
             }
-            if (lines.numbered)
+            if (numbering.lines.numbered)
                 fresh.Execute(QStringLiteral("DROP TABLE temp.MinuteNumbers;"));
             for (const TableSpec& table : tables) {
                 if (!IsCopied(table.name))
@@ -808,17 +919,13 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                 frame.failureText = 6570;
                 ShowStatus(Text(1780));
                 ShowStatus(Text(4692) + QLatin1Char(' '));
-                NumberMinutes(fresh, walk, lines);
+                NumberMinuteLines(fresh, numbering.walk, numbering.lines);
                 frame.failureText = 6582;
             }
-            // The texts of the tasks after the walk, by key as ConvertTaskTexts writes them.
-            for (std::size_t i = std::size_t(walk.count); texts && i < texts->size(); ++i)
-                fresh.Execute(QStringLiteral("UPDATE WordProc SET WPRDataMemo = ? WHERE WPRIndex = ?;"),
-                              {(*texts)[i].second, (*texts)[i].first});
             workspace.CommitTrans();
             outcome.minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
                                      FirstDroppedMinuteField;
-            outcome.textsConverted = texts.has_value();
+            outcome.textsConverted = numbering.texts.has_value();
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
             dao::SetWorkingFile(convert, false);
@@ -852,8 +959,10 @@ void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)
 {
     RunStepOnFile(path, failed, copyMade, {1780, 6570}, [](const dao::Database& db) {
         ShowStatus(Text(4692) + QLatin1Char(' '));
-        db.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1;"));
-        NumberMinutes(db, WalkTasks(db), {});
+        const QString tasks = QStringLiteral("WordProc");
+        const TaskWalk walk = WalkTasks(db, tasks);
+        NumberTasks(db, tasks, walk, std::nullopt);
+        NumberMinuteLines(db, walk, {});
     });
 }
 

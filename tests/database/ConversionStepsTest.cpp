@@ -328,11 +328,24 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
         db.Close();
         return rows;
     };
-    const auto converted = [&](const OldLayout& layout, const char* edit) {
+    // A file: its layout, a task field made a text field of the old file, an edit of its rows.
+    struct File {
+        OldLayout layout;
+        const char* edit;
+        const char* textTaskField = nullptr;
+    };
+    const auto converted = [&](const File& file) {
+        const OldLayout& layout = file.layout;
         MakeOldEstimate(path_, layout);
-        if (*edit) {
+        {
             dao::Database db = dao::DBEngine::OpenDatabase(path_);
-            db.Execute(QString::fromLatin1(edit));
+            if (file.textTaskField) {
+                dao::Field field = db.TableDefs()["WordProc"].Fields()[file.textTaskField];
+                field.setType(dao::dbText);
+                field.setSize(10);
+            }
+            if (*file.edit)
+                db.Execute(QString::fromLatin1(file.edit));
             db.Close();
         }
         QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
@@ -344,17 +357,19 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
     };
     // Every layout as made, and the oldest with what the header lines taken in
     // the copy have to meet.
-    std::vector<std::pair<OldLayout, const char*>> files;
+    std::vector<File> files;
     for (const OldLayout& layout : kLayouts)
-        files.emplace_back(layout, "");
+        files.push_back({layout, ""});
     for (const char* edit : {
              "DELETE FROM Minute WHERE TaskIndex = '0102000000000000' AND LineNumber = 0",
+             "DELETE FROM Minute WHERE LineNumber IN (0, 1) AND TaskIndex IN ('0101000000000000', "
+             "'0102000000000000')",
              "UPDATE Minute SET Description = 'Une description de plus de vingt lettres', Familly = 'F1' "
              "WHERE LineNumber = 0",
              "UPDATE Minute SET Description = NULL, Familly = NULL",
              "UPDATE Minute SET Description = 12.5 WHERE LineNumber = 0",
          })
-        files.emplace_back(kLayouts[0], edit);
+        files.push_back({kLayouts[0], edit});
     // The oldest with plain task texts, converted with the numbering.
     const OldLayout plainTexts = {419, 23, false, 30, 20, false, false};
     for (const char* edit : {
@@ -362,20 +377,24 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
              "UPDATE WordProc SET WPRDataMemo = ' Murs' || char(10) || 'Enduit lisse  ' WHERE WPRPosOnScreen = 1",
              "UPDATE WordProc SET WPRDataMemo = NULL",
          })
-        files.emplace_back(plainTexts, edit);
+        files.push_back({plainTexts, edit});
+    // Old minute marks in a text field: what they become in the new field is
+    // what the copy checks, as it sets them.
+    files.push_back({kLayouts[0], "UPDATE WordProc SET WPRIsAMinute = '0'", "WPRIsAMinute"});
+    files.push_back({plainTexts, "UPDATE WordProc SET WPRIsAMinute = '-1'", "WPRIsAMinute"});
     auto& steps = database::G().ConversionSteps;
     const auto own = steps;
-    for (const auto& [layout, edit] : files) {
-        SCOPED_TRACE(layout.version);
-        SCOPED_TRACE(edit);
-        const QStringList onePass = converted(layout, edit);
+    for (const File& file : files) {
+        SCOPED_TRACE(file.layout.version);
+        SCOPED_TRACE(file.edit);
+        const QStringList onePass = converted(file);
         ASSERT_GT(onePass.size(), 2);
         // The same steps, not the program's own any more, run one after the other.
         for (auto& [id, step] : steps)
             step = [function = step](const QString& path, bool& failed, bool& copyMade) {
                 function(path, failed, copyMade);
             };
-        EXPECT_EQ(converted(layout, edit), onePass);
+        EXPECT_EQ(converted(file), onePass);
         steps = own;
     }
 }
