@@ -442,7 +442,7 @@ void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::v
 {
     // Rows go in batches, one statement's work for several rows; the last ones
     // one by one, so that each table has two statements only.
-    constexpr qsizetype kBatchRows = 32;
+    constexpr qsizetype kBatchRows = 16;
     Stmt batch; // prepared for a table of a batch's rows at least
     Stmt single = connection.prepare(InsertSql(name, columns.size(), 1));
     const qsizetype width = qsizetype(columns.size());
@@ -490,18 +490,43 @@ void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::v
         Fail(3049, {name});
 }
 
-void CopyTable(DatabaseImpl& database, MdbHandle& mdb, MdbCatalogEntry& entry)
+// A table of the older file read up to its rows, and its definition in ours.
+struct SourceTable {
+    TablePointer table;
+    QString name;
+    std::vector<Column> columns;
+    std::shared_ptr<TableDefData> definition;
+};
+
+SourceTable ReadTable(MdbHandle& mdb, MdbCatalogEntry& entry)
 {
-    const TablePointer table(mdb_read_table(&entry));
-    if (!table || !mdb_read_columns(table.get()) || table->num_cols == 0)
-        Fail(3049, {QString::fromUtf8(entry.object_name)});
-    mdb_read_indices(table.get());
-    const QString name = QString::fromUtf8(entry.object_name);
-    std::vector<Column> columns = ReadColumns(mdb, *table);
-    const std::shared_ptr<TableDefData> definition = DefinitionOf(name, columns);
-    AppendIndexes(*definition, *table);
-    AppendTable(database, *definition);
-    CopyRows(database.conn(), mdb, *table, columns, name);
+    SourceTable source{TablePointer(mdb_read_table(&entry)), QString::fromUtf8(entry.object_name), {}, {}};
+    if (!source.table || !mdb_read_columns(source.table.get()) || source.table->num_cols == 0)
+        Fail(3049, {source.name});
+    mdb_read_indices(source.table.get());
+    source.columns = ReadColumns(mdb, *source.table);
+    source.definition = DefinitionOf(source.name, source.columns);
+    AppendIndexes(*source.definition, *source.table);
+    return source;
+}
+
+// Every table made first, with its indexes, then the rows: the schema changes
+// no more once the inserts are prepared.
+void CopyTables(DatabaseImpl& database, MdbHandle& mdb)
+{
+    std::vector<SourceTable> tables;
+    const GPtrArray* catalog = mdb.catalog;
+    for (unsigned i = 0; i < catalog->len; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+        if (mdb_is_user_table(entry))
+            tables.push_back(ReadTable(mdb, *entry));
+    }
+    std::vector<TableDefData*> definitions;
+    for (const SourceTable& source : tables)
+        definitions.push_back(source.definition.get());
+    AppendTables(database, definitions);
+    for (SourceTable& source : tables)
+        CopyRows(database.conn(), mdb, *source.table, source.columns, source.name);
 }
 
 // Written without waiting for the disk, the file is on it before it takes a user's file's place.
@@ -535,12 +560,7 @@ QString ReadIntoTemporary(const QString& source, const QString& folder)
         // The rules of the fields are checked as the values are read (see CopyRows).
         connection.exec("PRAGMA ignore_check_constraints=ON");
         connection.beginLevel();
-        const GPtrArray* catalog = mdb->catalog;
-        for (unsigned i = 0; i < catalog->len; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-            if (mdb_is_user_table(entry))
-                CopyTable(database, *mdb, *entry);
-        }
+        CopyTables(database, *mdb);
         connection.commitLevel();
         database.close();
         dao::SetWorkingFile(path, false);
