@@ -424,11 +424,52 @@ void WriteInfo(Connection& connection, const QString& key, const QString& value)
 
 QString NewIndexSqlName(Connection& connection, const QString& table, const QString& index)
 {
+    return SchemaNames(connection).newIndexName(table, index);
+}
+
+namespace {
+
+// A name as SQLite compares names: ASCII letters lower-cased, other characters kept.
+QString FoldedSqlName(QString name)
+{
+    for (QChar& c : name) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return name;
+}
+
+} // namespace
+
+bool SameSqlName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && FoldedSqlName(a) == FoldedSqlName(b);
+}
+
+SchemaNames::SchemaNames(Connection& connection)
+{
+    Stmt statement = connection.prepare("SELECT name FROM sqlite_schema");
+    while (statement.step())
+        folded_.insert(FoldedSqlName(ColumnText(statement.get(), 0)));
+}
+
+bool SchemaNames::contains(const QString& name) const
+{
+    return folded_.contains(FoldedSqlName(name));
+}
+
+void SchemaNames::insert(const QString& name)
+{
+    folded_.insert(FoldedSqlName(name));
+}
+
+QString SchemaNames::newIndexName(const QString& table, const QString& index)
+{
     const QString base = table + u':' + index;
     QString name = base;
-    for (int n = 2; connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE name = ? COLLATE NOCASE", {name});
-         ++n)
+    for (int n = 2; contains(name); ++n)
         name = base + u':' + QString::number(n);
+    insert(name);
     return name;
 }
 

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace dao::detail {
 
 namespace {
@@ -186,16 +188,18 @@ void AppendTables(DatabaseImpl& database, const std::vector<TableDefData*>& tabl
     for (const TableDefData* table : tables)
         schemas.push_back(NewTableSchema(c, *table));
     InSavepoint(c, [&] {
-        for (TableSchema& schema : schemas) {
-            // One of the same name made before it here (the schemas' cache keeps none of those).
-            if (&schema != &schemas.front() &&
-                c.queryNumber("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE",
-                              {schema.name}) > 0)
-                Fail(3010, {schema.name});
-            c.exec(CreateTableSql(schema, schema.name));
-            for (IndexSchema& index : schema.indexes) {
-                index.sqlName = NewIndexSqlName(c, schema.name, index.name);
-                c.exec(CreateIndexSql(schema, index));
+        // Read once: the schema is not searched again after each change.
+        SchemaNames names(c);
+        for (auto schema = schemas.begin(); schema != schemas.end(); ++schema) {
+            // One of the same name made before it here.
+            if (std::any_of(schemas.begin(), schema,
+                            [&](const TableSchema& made) { return SameSqlName(made.name, schema->name); }))
+                Fail(3010, {schema->name});
+            c.exec(CreateTableSql(*schema, schema->name));
+            names.insert(schema->name);
+            for (IndexSchema& index : schema->indexes) {
+                index.sqlName = names.newIndexName(schema->name, index.name);
+                c.exec(CreateIndexSql(*schema, index));
             }
         }
         // Written once every table is made, by statements prepared once rather
