@@ -80,10 +80,16 @@ size_t HashFolded(QAnyStringView name)
 }
 
 // The constraint of a rule, named "<error number>|<field>"; `column` is the field's quoted name.
-QByteArray Constraint(int number, const QByteArray& column, const QByteArray& check)
+void AppendConstraint(QByteArray& sql, int number, const QByteArray& column, const QByteArray& check)
 {
     // After its opening quote, the constraint's quoted name ends as the column's does.
-    return " CONSTRAINT \"" + QByteArray::number(number) + '|' + column.sliced(1) + " CHECK(" + check + ")";
+    sql += " CONSTRAINT \"";
+    sql += QByteArray::number(number);
+    sql += '|';
+    sql += QByteArrayView(column).sliced(1);
+    sql += " CHECK(";
+    sql += check;
+    sql += ')';
 }
 
 } // namespace
@@ -339,15 +345,21 @@ std::vector<FieldRule> FieldRules(const FieldSchema& field)
 QByteArray FieldSql(const FieldSchema& field)
 {
     const QByteArray column = QuoteIdentifier(field.name);
-    QByteArray sql = column + ' ' + DeclaredType(field.type, field.size);
+    QByteArray sql = column;
+    sql += ' ';
+    sql += DeclaredType(field.type, field.size);
     if (field.required)
         sql += " NOT NULL";
-    if (!IsNull(field.defaultValue))
-        sql += " DEFAULT " + SqlLiteral(field.defaultValue);
-    if (field.type == dbText || field.type == dbMemo)
-        sql += QByteArray(" COLLATE ") + kTextCollation;
+    if (!IsNull(field.defaultValue)) {
+        sql += " DEFAULT ";
+        sql += SqlLiteral(field.defaultValue);
+    }
+    if (field.type == dbText || field.type == dbMemo) {
+        sql += " COLLATE ";
+        sql += kTextCollation;
+    }
     for (const FieldRule& rule : FieldRules(field))
-        sql += Constraint(rule.error, column, rule.check);
+        AppendConstraint(sql, rule.error, column, rule.check);
     return sql;
 }
 
@@ -359,7 +371,8 @@ QByteArray CreateTableSql(const TableSchema& table, const QString& sqlName)
             sql += ", ";
         sql += FieldSql(table.fields[i]);
     }
-    return sql + ')';
+    sql += ')';
+    return sql;
 }
 
 QByteArray CreateIndexSql(const TableSchema& table, const IndexSchema& index)
