@@ -74,6 +74,8 @@ Stored DefaultToStored(const QVariant& value, const FieldSchema& field);
 // Schema changes of an appended table: each runs inside a savepoint and
 // refuses a table that has open recordsets (3211).
 void AppendTable(DatabaseImpl& database, TableDefData& table);
+// New tables made at once, each checked as AppendTable checks it, in one savepoint.
+void AppendTables(DatabaseImpl& database, const std::vector<TableDefData*>& tables);
 void DeleteTable(DatabaseImpl& database, const QString& name);
 void RenameTable(DatabaseImpl& database, const QString& name, const QString& newName);
 void AppendField(DatabaseImpl& database, const QString& table, const FieldSchema& field);

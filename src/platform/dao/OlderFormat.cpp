@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -39,8 +40,12 @@ constexpr QByteArrayView kAceSignature = "Standard ACE DB";
 constexpr quint32 kNewestVersion = MDB_VER_ACCDB_2019;
 // The position of a row on its page, without the row's flags.
 constexpr int kRowOffsetMask = 0x1fff;
-// A text or a short binary value at most, in bytes once in UTF-8.
-constexpr size_t kTextBytes = 4096;
+// The reader's buffer for a value of the catalog and the tables' definitions.
+constexpr size_t kDefinitionBytes = 4096;
+// A text value at most, in bytes once in UTF-8 with its end: 255 characters of
+// three bytes at most; a longer one (a damaged file) is cut, still too long for
+// any text field. Small enough to come from the allocator's per-thread cache.
+constexpr size_t kTextBytes = 1024;
 // A stored text's bytes give at most three bytes of UTF-8 each.
 constexpr size_t kUtf8PerStoredByte = 3;
 // The length of a memo or picture value, under the flags of its header.
@@ -97,7 +102,7 @@ Handle OpenOlderFile(const QString& source)
     Handle handle(mdb_open(QFile::encodeName(source).constData(), MDB_NOFLAGS));
     if (!handle)
         Fail(3049, {source});
-    mdb_set_bind_size(handle.get(), kTextBytes);
+    mdb_set_bind_size(handle.get(), kDefinitionBytes);
     // A catalog that does not read: in the newer variants, the pages of a base
     // protected by a password are enciphered; in the others, damage.
     if (!mdb_read_catalog(handle.get(), MDB_TABLE))
@@ -268,18 +273,23 @@ struct TextFreer {
     void operator()(char* text) const { g_free(text); }
 };
 
-// The texts the reader gave for rows not yet written: bound as they stand, freed once written.
+// The texts the reader gave for rows not yet written, copied end to end, each
+// with its end: the reader's own goes back at once, while the allocator has it cached.
 class HeldTexts {
 public:
-    const char* take(char* text)
+    // Keeps the `bytes` of `text`, which it frees; gives the copy's place.
+    size_t take(char* text, size_t bytes)
     {
-        texts_.emplace_back(text);
-        return text;
+        const std::unique_ptr<char, TextFreer> owned(text);
+        const size_t place = texts_.size();
+        texts_.append(text, bytes + 1);
+        return place;
     }
+    const char* at(size_t place) const { return texts_.data() + place; }
     void clear() { texts_.clear(); }
 
 private:
-    std::vector<std::unique_ptr<char, TextFreer>> texts_;
+    std::string texts_;
 };
 
 // The null flags of the current row, by column position.
@@ -322,6 +332,7 @@ QByteArray PictureBytes(MdbHandle& mdb, MdbColumn& column)
 struct Value {
     StoredValue stored{SQLITE_NULL};
     QByteArray bytes; // a binary value's
+    size_t textPlace = 0; // a text's among the held texts (its pointer moves as they grow)
 };
 
 Value Whole(qint64 number)
@@ -337,12 +348,13 @@ Value Real(double number)
     return value;
 }
 
-Value Text(const char* text)
+Value Text(char* text, HeldTexts& texts)
 {
     Value value;
     value.stored.storage = SQLITE_TEXT;
-    value.stored.text = reinterpret_cast<const unsigned char*>(text);
     value.stored.bytes = qint64(std::strlen(text));
+    value.textPlace = texts.take(text, size_t(value.stored.bytes));
+    value.stored.text = reinterpret_cast<const unsigned char*>(texts.at(value.textPlace));
     return value;
 }
 
@@ -354,15 +366,14 @@ Value Bytes(QByteArray bytes)
     return value;
 }
 
-void Bind(sqlite3_stmt* statement, int parameter, const Value& value)
+void Bind(sqlite3_stmt* statement, int parameter, const Value& value, const HeldTexts& texts)
 {
     const StoredValue& stored = value.stored;
     switch (stored.storage) {
     case SQLITE_INTEGER: sqlite3_bind_int64(statement, parameter, stored.integer); break;
     case SQLITE_FLOAT: sqlite3_bind_double(statement, parameter, stored.real); break;
     case SQLITE_TEXT:
-        sqlite3_bind_text(statement, parameter, reinterpret_cast<const char*>(stored.text), int(stored.bytes),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(statement, parameter, texts.at(value.textPlace), int(stored.bytes), SQLITE_STATIC);
         break;
     case SQLITE_BLOB:
         sqlite3_bind_blob64(statement, parameter, value.bytes.constData(), quint64(value.bytes.size()), SQLITE_STATIC);
@@ -394,11 +405,10 @@ Value ValueOf(MdbHandle& mdb, MdbColumn& column, bool null, HeldTexts& texts)
     case MDB_NUMERIC:
         return Real(TakeString(mdb_numeric_to_string(&mdb, column.cur_value_start, column.col_scale, column.col_prec))
                         .toDouble());
-    case MDB_REPID: return Text(texts.take(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start)));
+    case MDB_REPID: return Text(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start), texts);
     case MDB_TEXT:
-        return Text(
-            texts.take(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len)));
-    case MDB_MEMO: return Text(texts.take(MemoText(mdb, column)));
+        return Text(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len), texts);
+    case MDB_MEMO: return Text(MemoText(mdb, column), texts);
     case MDB_OLE: return Bytes(PictureBytes(mdb, column));
     default: return Bytes(QByteArray(reinterpret_cast<const char*>(at), column.cur_value_len));
     }
@@ -428,11 +438,11 @@ QByteArray InsertSql(const QString& table, size_t columns, qsizetype rows)
 }
 
 // Runs `statement` with the values from `values` on, as many as it takes.
-void Insert(Stmt& statement, const Value* values)
+void Insert(Stmt& statement, const Value* values, const HeldTexts& texts)
 {
     const int count = sqlite3_bind_parameter_count(statement.get());
     for (int i = 0; i < count; ++i)
-        Bind(statement.get(), i + 1, values[i]);
+        Bind(statement.get(), i + 1, values[i], texts);
     statement.step();
     statement.reset();
 }
@@ -442,7 +452,7 @@ void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::v
 {
     // Rows go in batches, one statement's work for several rows; the last ones
     // one by one, so that each table has two statements only.
-    constexpr qsizetype kBatchRows = 32;
+    constexpr qsizetype kBatchRows = 16;
     Stmt batch; // prepared for a table of a batch's rows at least
     Stmt single = connection.prepare(InsertSql(name, columns.size(), 1));
     const qsizetype width = qsizetype(columns.size());
@@ -452,7 +462,7 @@ void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::v
     unsigned read = 0;
     const auto writeOneByOne = [&](qsizetype rows) {
         for (qsizetype row = 0; row < rows * width; row += width)
-            Insert(single, values.data() + row);
+            Insert(single, values.data() + row, texts);
     };
     // The rules of the fields are checked on the values as they are read (the
     // write's own checks are costlier): the first row breaking one fails as its
@@ -479,7 +489,7 @@ void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::v
         if (++read % kBatchRows == 0) {
             if (!batch)
                 batch = connection.prepare(InsertSql(name, columns.size(), kBatchRows));
-            Insert(batch, values.data());
+            Insert(batch, values.data(), texts);
             values.clear();
             texts.clear();
         }
@@ -490,18 +500,44 @@ void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::v
         Fail(3049, {name});
 }
 
-void CopyTable(DatabaseImpl& database, MdbHandle& mdb, MdbCatalogEntry& entry)
+// A table of the older file read up to its rows, and its definition in ours.
+struct SourceTable {
+    TablePointer table;
+    QString name;
+    std::vector<Column> columns;
+    std::shared_ptr<TableDefData> definition;
+};
+
+SourceTable ReadTable(MdbHandle& mdb, MdbCatalogEntry& entry)
 {
-    const TablePointer table(mdb_read_table(&entry));
-    if (!table || !mdb_read_columns(table.get()) || table->num_cols == 0)
-        Fail(3049, {QString::fromUtf8(entry.object_name)});
-    mdb_read_indices(table.get());
-    const QString name = QString::fromUtf8(entry.object_name);
-    std::vector<Column> columns = ReadColumns(mdb, *table);
-    const std::shared_ptr<TableDefData> definition = DefinitionOf(name, columns);
-    AppendIndexes(*definition, *table);
-    AppendTable(database, *definition);
-    CopyRows(database.conn(), mdb, *table, columns, name);
+    SourceTable source{TablePointer(mdb_read_table(&entry)), QString::fromUtf8(entry.object_name), {}, {}};
+    if (!source.table || !mdb_read_columns(source.table.get()) || source.table->num_cols == 0)
+        Fail(3049, {source.name});
+    mdb_read_indices(source.table.get());
+    source.columns = ReadColumns(mdb, *source.table);
+    source.definition = DefinitionOf(source.name, source.columns);
+    AppendIndexes(*source.definition, *source.table);
+    return source;
+}
+
+// Every table made first, with its indexes, then the rows: the schema changes
+// no more once the inserts are prepared.
+void CopyTables(DatabaseImpl& database, MdbHandle& mdb)
+{
+    std::vector<SourceTable> tables;
+    const GPtrArray* catalog = mdb.catalog;
+    for (unsigned i = 0; i < catalog->len; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+        if (mdb_is_user_table(entry))
+            tables.push_back(ReadTable(mdb, *entry));
+    }
+    std::vector<TableDefData*> definitions;
+    for (const SourceTable& source : tables)
+        definitions.push_back(source.definition.get());
+    AppendTables(database, definitions);
+    mdb_set_bind_size(&mdb, kTextBytes);
+    for (SourceTable& source : tables)
+        CopyRows(database.conn(), mdb, *source.table, source.columns, source.name);
 }
 
 // Written without waiting for the disk, the file is on it before it takes a user's file's place.
@@ -535,12 +571,7 @@ QString ReadIntoTemporary(const QString& source, const QString& folder)
         // The rules of the fields are checked as the values are read (see CopyRows).
         connection.exec("PRAGMA ignore_check_constraints=ON");
         connection.beginLevel();
-        const GPtrArray* catalog = mdb->catalog;
-        for (unsigned i = 0; i < catalog->len; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-            if (mdb_is_user_table(entry))
-                CopyTable(database, *mdb, *entry);
-        }
+        CopyTables(database, *mdb);
         connection.commitLevel();
         database.close();
         dao::SetWorkingFile(path, false);

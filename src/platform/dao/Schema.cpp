@@ -80,10 +80,16 @@ size_t HashFolded(QAnyStringView name)
 }
 
 // The constraint of a rule, named "<error number>|<field>"; `column` is the field's quoted name.
-QByteArray Constraint(int number, const QByteArray& column, const QByteArray& check)
+void AppendConstraint(QByteArray& sql, int number, const QByteArray& column, const QByteArray& check)
 {
     // After its opening quote, the constraint's quoted name ends as the column's does.
-    return " CONSTRAINT \"" + QByteArray::number(number) + '|' + column.sliced(1) + " CHECK(" + check + ")";
+    sql += " CONSTRAINT \"";
+    sql += QByteArray::number(number);
+    sql += '|';
+    sql += QByteArrayView(column).sliced(1);
+    sql += " CHECK(";
+    sql += check;
+    sql += ')';
 }
 
 } // namespace
@@ -339,15 +345,21 @@ std::vector<FieldRule> FieldRules(const FieldSchema& field)
 QByteArray FieldSql(const FieldSchema& field)
 {
     const QByteArray column = QuoteIdentifier(field.name);
-    QByteArray sql = column + ' ' + DeclaredType(field.type, field.size);
+    QByteArray sql = column;
+    sql += ' ';
+    sql += DeclaredType(field.type, field.size);
     if (field.required)
         sql += " NOT NULL";
-    if (!IsNull(field.defaultValue))
-        sql += " DEFAULT " + SqlLiteral(field.defaultValue);
-    if (field.type == dbText || field.type == dbMemo)
-        sql += QByteArray(" COLLATE ") + kTextCollation;
+    if (!IsNull(field.defaultValue)) {
+        sql += " DEFAULT ";
+        sql += SqlLiteral(field.defaultValue);
+    }
+    if (field.type == dbText || field.type == dbMemo) {
+        sql += " COLLATE ";
+        sql += kTextCollation;
+    }
     for (const FieldRule& rule : FieldRules(field))
-        sql += Constraint(rule.error, column, rule.check);
+        AppendConstraint(sql, rule.error, column, rule.check);
     return sql;
 }
 
@@ -359,7 +371,8 @@ QByteArray CreateTableSql(const TableSchema& table, const QString& sqlName)
             sql += ", ";
         sql += FieldSql(table.fields[i]);
     }
-    return sql + ')';
+    sql += ')';
+    return sql;
 }
 
 QByteArray CreateIndexSql(const TableSchema& table, const IndexSchema& index)
@@ -424,11 +437,52 @@ void WriteInfo(Connection& connection, const QString& key, const QString& value)
 
 QString NewIndexSqlName(Connection& connection, const QString& table, const QString& index)
 {
+    return SchemaNames(connection).newIndexName(table, index);
+}
+
+namespace {
+
+// A name as SQLite compares names: ASCII letters lower-cased, other characters kept.
+QString FoldedSqlName(QString name)
+{
+    for (QChar& c : name) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return name;
+}
+
+} // namespace
+
+bool SameSqlName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && FoldedSqlName(a) == FoldedSqlName(b);
+}
+
+SchemaNames::SchemaNames(Connection& connection)
+{
+    Stmt statement = connection.prepare("SELECT name FROM sqlite_schema");
+    while (statement.step())
+        folded_.insert(FoldedSqlName(ColumnText(statement.get(), 0)));
+}
+
+bool SchemaNames::contains(const QString& name) const
+{
+    return folded_.contains(FoldedSqlName(name));
+}
+
+void SchemaNames::insert(const QString& name)
+{
+    folded_.insert(FoldedSqlName(name));
+}
+
+QString SchemaNames::newIndexName(const QString& table, const QString& index)
+{
     const QString base = table + u':' + index;
     QString name = base;
-    for (int n = 2; connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE name = ? COLLATE NOCASE", {name});
-         ++n)
+    for (int n = 2; contains(name); ++n)
         name = base + u':' + QString::number(n);
+    insert(name);
     return name;
 }
 

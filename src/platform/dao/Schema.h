@@ -20,6 +20,7 @@
 #include <QAnyStringView>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -172,5 +173,22 @@ QString ReadInfo(Connection& connection, const QString& key);
 void WriteInfo(Connection& connection, const QString& key, const QString& value);
 // A SQLite name for a new index of `table`, unused in the file.
 QString NewIndexSqlName(Connection& connection, const QString& table, const QString& index);
+
+// True when SQLite takes `a` and `b` for the same name: blind to the case of ASCII letters only.
+bool SameSqlName(const QString& a, const QString& b);
+
+// The names of the file's tables and indexes as SQLite tells them apart, read
+// once; names made since are added.
+class SchemaNames {
+public:
+    explicit SchemaNames(Connection& connection);
+    bool contains(const QString& name) const;
+    void insert(const QString& name);
+    // As NewIndexSqlName gives it, and added.
+    QString newIndexName(const QString& table, const QString& index);
+
+private:
+    QSet<QString> folded_;
+};
 
 } // namespace dao::detail

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace dao::detail {
 
 namespace {
@@ -132,10 +134,11 @@ std::shared_ptr<const TableSchema> TableDefData::schema() const
     return ExistingTable(database->conn(), name);
 }
 
-void AppendTable(DatabaseImpl& database, TableDefData& table)
+namespace {
+
+// The schema of the new table `table`, checked as appending it checks it.
+TableSchema NewTableSchema(Connection& c, const TableDefData& table)
 {
-    database.requireWritable();
-    Connection& c = database.conn();
     if (!IsValidName(table.name))
         Fail(3125, {table.name});
     if (c.table(table.name))
@@ -172,15 +175,45 @@ void AppendTable(DatabaseImpl& database, TableDefData& table)
         }
         schema.indexes.push_back(std::move(built));
     }
+    return schema;
+}
+
+} // namespace
+
+void AppendTables(DatabaseImpl& database, const std::vector<TableDefData*>& tables)
+{
+    database.requireWritable();
+    Connection& c = database.conn();
+    std::vector<TableSchema> schemas;
+    for (const TableDefData* table : tables)
+        schemas.push_back(NewTableSchema(c, *table));
     InSavepoint(c, [&] {
-        c.exec(CreateTableSql(schema, schema.name));
-        for (IndexSchema& index : schema.indexes) {
-            index.sqlName = NewIndexSqlName(c, schema.name, index.name);
-            c.exec(CreateIndexSql(schema, index));
+        // Read once: the schema is not searched again after each change.
+        SchemaNames names(c);
+        for (auto schema = schemas.begin(); schema != schemas.end(); ++schema) {
+            // One of the same name made before it here.
+            if (std::any_of(schemas.begin(), schema,
+                            [&](const TableSchema& made) { return SameSqlName(made.name, schema->name); }))
+                Fail(3010, {schema->name});
+            c.exec(CreateTableSql(*schema, schema->name));
+            names.insert(schema->name);
+            for (IndexSchema& index : schema->indexes) {
+                index.sqlName = names.newIndexName(schema->name, index.name);
+                c.exec(CreateIndexSql(*schema, index));
+            }
         }
-        WriteTableMetadata(c, schema);
+        // Written once every table is made, by statements prepared once rather
+        // than again after each change of the schema.
+        for (const TableSchema& schema : schemas)
+            WriteTableMetadata(c, schema);
     });
-    c.tableChanged(schema.name);
+    for (const TableSchema& schema : schemas)
+        c.tableChanged(schema.name);
+}
+
+void AppendTable(DatabaseImpl& database, TableDefData& table)
+{
+    AppendTables(database, {&table});
 }
 
 void DeleteTable(DatabaseImpl& database, const QString& name)

@@ -48,6 +48,11 @@ bool HasExportTool()
 QString RunTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
+    // The tools read their arguments in the locale's character set: a table's name
+    // with an accent, given in UTF-8, fails under a locale that is not UTF-8.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());

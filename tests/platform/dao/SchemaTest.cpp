@@ -185,6 +185,26 @@ TEST(DaoSchema, DefinitionErrors)
     EXPECT_EQ(db.TableDefs().Count(), 1);
 }
 
+// An index's SQLite name is "table:index", numbered on when SQLite already has
+// that name, whose case it ignores for ASCII letters only.
+TEST(DaoSchema, IndexSqlNamesStayUnique)
+{
+    const QString path = PathOf("names.dev");
+    dao::Database db = NewDatabase("names.dev");
+    MakeTable(db, "A", {{"K", dao::dbLong}}, {{"B:C", {"K"}}});
+    MakeTable(db, "A:B:D", {{"K", dao::dbLong}});
+    MakeTable(db, "a:b", {{"K", dao::dbLong}}, {{"c", {"K"}}, {"D", {"K"}}});
+    MakeTable(db, "Ä:x", {{"K", dao::dbLong}});
+    MakeTable(db, "ä", {{"K", dao::dbLong}}, {{"x", {"K"}}});
+    dao::TableDef numbered = db.TableDefs()["a:b"];
+    ASSERT_EQ(numbered.Indexes().Count(), 2);
+    EXPECT_EQ(numbered.Indexes()["c"].Fields()[0].Name(), "K");
+    db.Close();
+    EXPECT_EQ(RawValue(path, "SELECT group_concat(name, '|') FROM (SELECT name FROM sqlite_schema "
+                             "WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid)"),
+              QVariant(QString("A:B:C|a:b:c:2|a:b:D:2|ä:x")));
+}
+
 TEST(DaoSchema, DeleteRenameAndChangeFields)
 {
     dao::Database db = NewDatabase("changes.dev");
