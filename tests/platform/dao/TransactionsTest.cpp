@@ -250,7 +250,7 @@ TEST(DaoUndoJournal, MovedRowsAndFieldsOfAWideTableComeBackWithTheirStorageClass
                          ", ';') FROM (SELECT _rowid_, * FROM Wide "
                          "ORDER BY _rowid_)";
     const QString path = PathOf("wide-journal.dev");
-    const QString before = RawValue(path, rows).toString();
+    const std::string before = RawValue(path, rows).toString().toStdString();
 
     ws.BeginUndoJournal();
     // Fields of three groups, one set to itself, one of equal value in another storage class.
@@ -262,5 +262,5 @@ TEST(DaoUndoJournal, MovedRowsAndFieldsOfAWideTableComeBackWithTheirStorageClass
               "3nullm,6realm");
     ws.RollBackUndoJournal();
 
-    EXPECT_EQ(RawValue(path, rows).toString(), before);
+    EXPECT_EQ(RawValue(path, rows).toString().toStdString(), before);
 }
