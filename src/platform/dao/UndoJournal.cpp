@@ -48,31 +48,52 @@ QList<QByteArray> QuotedColumns(Connection& connection, const QString& table)
     return columns;
 }
 
-// The three triggers of one table: each writes into the journal an SQL text
-// made of literal pieces and the old or new row's values (quote() keeps
-// every value and its storage class). An update keeps only the fields it
-// changed, byte for byte and storage class.
+// The columns an update trigger watches: an UPDATE codes the triggers of
+// the columns it sets only, so one that sets a few fields of a wide table
+// compares those groups rather than every field.
+constexpr int kColumnsPerTrigger = 8;
+
+// The triggers of one table: each writes into the journal an SQL text made
+// of literal pieces and the old or new row's values (quote() keeps every
+// value and its storage class). An update keeps only the fields it changed,
+// byte for byte and storage class: one trigger per group of columns writes
+// those of its group, and another a rowid moved. Each of these statements
+// puts the rowid back and finds the row at its old or new rowid, so they
+// run in any order.
 QList<QByteArray> TriggersOf(const QString& table, int number, const QList<QByteArray>& columns)
 {
     const QByteArray target = "main." + QuoteIdentifier(table);
     const QByteArray name = kTriggerPrefix + QByteArray::number(number);
-    const auto trigger = [&](const char* kind, const char* event, const QByteArray& statement) {
+    const auto trigger = [&](const QByteArray& kind, const QByteArray& event, const QByteArray& statement,
+                             const QByteArray& when = {}) {
         return "CREATE TEMP TRIGGER " + name + kind + " AFTER " + event + " ON " + target + " WHEN " + kKeptFunction +
-               "() BEGIN INSERT INTO " + kJournalTable + "(statement) VALUES(" + statement + "); END";
+               "()" + when + " BEGIN INSERT INTO " + kJournalTable + "(statement) VALUES(" + statement + "); END";
     };
-    QByteArray assignments = "'UPDATE " + InLiteral(target) + " SET _rowid_='||old._rowid_";
+    const auto update = [&](const QByteArray& assignments) {
+        return "'UPDATE " + InLiteral(target) + " SET _rowid_='||old._rowid_" + assignments +
+               "||' WHERE _rowid_ IN ('||old._rowid_||','||new._rowid_||')'";
+    };
+    QList<QByteArray> triggers{
+        trigger("i", "INSERT", "'DELETE FROM " + InLiteral(target) + " WHERE _rowid_='||new._rowid_"),
+        trigger("r", "UPDATE", update({}), " AND old._rowid_ IS NOT new._rowid_")};
+    for (qsizetype first = 0; first < columns.size(); first += kColumnsPerTrigger) {
+        const QList<QByteArray> group = columns.mid(first, kColumnsPerTrigger);
+        QByteArray assignments;
+        for (const QByteArray& column : group)
+            assignments += "||CASE WHEN old." + column + " COLLATE BINARY IS new." + column + " AND typeof(old." +
+                           column + ") = typeof(new." + column + ") THEN '' ELSE '," + InLiteral(column) +
+                           "='||quote(old." + column + ") END";
+        triggers << trigger("u" + QByteArray::number(first / kColumnsPerTrigger), "UPDATE OF " + group.join(','),
+                            update(assignments));
+    }
     QByteArray names = "'INSERT INTO " + InLiteral(target) + "(_rowid_";
     QByteArray values = ") VALUES('||old._rowid_";
     for (const QByteArray& column : columns) {
-        assignments += "||CASE WHEN old." + column + " COLLATE BINARY IS new." + column + " AND typeof(old." + column +
-                       ") = typeof(new." + column + ") THEN '' ELSE '," + InLiteral(column) + "='||quote(old." +
-                       column + ") END";
         names += ',' + InLiteral(column);
         values += "||','||quote(old." + column + ")";
     }
-    return {trigger("i", "INSERT", "'DELETE FROM " + InLiteral(target) + " WHERE _rowid_='||new._rowid_"),
-            trigger("u", "UPDATE", assignments + "||' WHERE _rowid_='||new._rowid_"),
-            trigger("d", "DELETE", names + values + "||')'")};
+    triggers << trigger("d", "DELETE", names + values + "||')'");
+    return triggers;
 }
 
 void Run(Connection& connection, const QByteArray& sql)

@@ -233,3 +233,34 @@ TEST(DaoUndoJournal, LaterUndoPointsFollowTheTablesAsTheyAreNow)
     EXPECT_EQ(RawValue(PathOf("many-journals.dev"), "SELECT group_concat(Extra) FROM Minute").toString(), "7.0,7.0");
     EXPECT_EQ(RawValue(PathOf("many-journals.dev"), "SELECT count(*) FROM Other").toInt(), 0);
 }
+
+TEST(DaoUndoJournal, MovedRowsAndFieldsOfAWideTableComeBackWithTheirStorageClass)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("wide journal");
+    dao::Database db = NewDatabase("wide-journal.dev", ws);
+    QStringList columns;
+    QStringList values{"_rowid_"};
+    for (int i = 1; i <= 40; ++i) {
+        columns << QStringLiteral("c%1").arg(i);
+        values << QStringLiteral("quote(c%1) || typeof(c%1)").arg(i);
+    }
+    db.Execute("CREATE TABLE Wide (" + columns.join(',') + ")");
+    db.Execute("INSERT INTO Wide (_rowid_, c1, c2, c20, c40) VALUES (1, 1, 'a', x'00', 2.5), (2, NULL, 3, 'b', 4)");
+    const QString rows = "SELECT group_concat(" + values.join("||','||") +
+                         ", ';') FROM (SELECT _rowid_, * FROM Wide "
+                         "ORDER BY _rowid_)";
+    const QString path = PathOf("wide-journal.dev");
+    const std::string before = RawValue(path, rows).toString().toStdString();
+
+    ws.BeginUndoJournal();
+    // Fields of three groups, one set to itself, one of equal value in another storage class.
+    db.Execute("UPDATE Wide SET _rowid_ = 5, c1 = 1.0, c2 = c2, c20 = 'z', c40 = 7 WHERE _rowid_ = 1");
+    db.Execute("UPDATE Wide SET c40 = NULL WHERE _rowid_ = 5");
+    db.Execute("UPDATE Wide SET _rowid_ = _rowid_ + 1, c17 = 'm'");
+    db.Execute("UPDATE Wide SET c1 = c1, c33 = c33"); // nothing changed
+    EXPECT_EQ(RawValue(path, "SELECT group_concat(_rowid_ || typeof(c1) || c17) FROM Wide").toString(),
+              "3nullm,6realm");
+    ws.RollBackUndoJournal();
+
+    EXPECT_EQ(RawValue(path, rows).toString().toStdString(), before);
+}
