@@ -33,12 +33,14 @@ class SheetEditor {
     // row's cells once, and its formulas from then on.
     static void GatherFormulas(std::vector<Cell>& cells, std::vector<Cell*>& out)
     {
-        out.clear();
+        out.resize(cells.size());
+        Cell** next = out.data();
         for (Cell& c : cells)
             if (c.formula) {
                 Prefetch(c.formula.get());
-                out.push_back(&c);
+                *next++ = &c;
             }
+        out.resize(size_t(next - out.data()));
     }
     static void PrefetchCodes(const std::vector<Cell*>& cells)
     {
