@@ -79,26 +79,28 @@ public:
         Table* t = tableOf(sheetUid);
         if (!t || t->used == 0)
             return;
-        const size_t mask = t->slots.size() - 1;
+        Slot* const slots = t->slots.data(); // the table is not resized meanwhile
+        const size_t size = t->slots.size();
         size_t start = 0;
-        while (t->slots[start].key() != 0)
+        while (slots[start].key() != 0)
             ++start;
         std::vector<Slot> moved;
         bool emptied = false; // a slot of the current run was emptied
-        for (size_t n = 1; n <= mask; ++n) {
-            const size_t i = (start + n) & mask;
-            Slot s = t->slots[i];
-            if (s.key() == 0) {
+        for (size_t n = 1, i = start; n < size; ++n) {
+            if (++i == size)
+                i = 0;
+            if (slots[i].key() == 0) {
                 emptied = false;
                 continue;
             }
+            Slot s = slots[i];
             const std::uint64_t key = newKey(s.key());
             const bool stays = key == s.key() && s.tail != 0;
             if (stays && !emptied)
                 continue;
-            t->slots[i] = Slot{};
+            slots[i] = Slot{};
             if (stays) {
-                t->slots[t->find(key)] = s;
+                slots[t->find(key)] = s;
                 continue;
             }
             emptied = true;
@@ -113,7 +115,7 @@ public:
             moved.push_back(s);
         }
         for (const Slot& s : moved)
-            t->slots[t->find(s.key())] = s;
+            slots[t->find(s.key())] = s;
         t->used += moved.size();
     }
     // Gives back the pool's spare room.

@@ -7,6 +7,7 @@
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -28,17 +29,23 @@ class SheetEditor {
         for (const char* p = begin; p < end; p += 64)
             Prefetch(p);
     }
-    static void PrefetchFormulas(const std::vector<Cell>& cells)
+    // The cells of a row that hold formulas, their formulas asked for: the walk reads each
+    // row's cells once, and its formulas from then on.
+    static void GatherFormulas(std::vector<Cell>& cells, std::vector<Cell*>& out)
     {
-        for (const Cell& c : cells)
-            if (c.formula)
+        out.resize(cells.size());
+        Cell** next = out.data();
+        for (Cell& c : cells)
+            if (c.formula) {
                 Prefetch(c.formula.get());
+                *next++ = &c;
+            }
+        out.resize(size_t(next - out.data()));
     }
-    static void PrefetchCodes(const std::vector<Cell>& cells)
+    static void PrefetchCodes(const std::vector<Cell*>& cells)
     {
-        for (const Cell& c : cells)
-            if (c.formula)
-                Prefetch(c.formula->code.get());
+        for (const Cell* c : cells)
+            Prefetch(c->formula->code.get());
     }
 
 public:
@@ -148,7 +155,8 @@ public:
 
     // New texts of every formula and name for a reference edit; applied by Apply. For a shift,
     // `reshaped`: the formulas with a reference that Reshapes; `recounted`: those whose code still
-    // holds counted from elsewhere (the cells they read moved by as many lines and columns);
+    // holds counted from elsewhere (the cells they read moved by as many lines and columns), and
+    // `movedTexts` those whose text besides is left as written, its references moved when read;
     // `stale`: those whose code must be compiled again from their text.
     struct Recounted {
         Cell* cell;
@@ -159,7 +167,7 @@ public:
         std::vector<QString> names;
         std::vector<Cell*> reshaped;
         std::vector<Recounted> recounted;
-        std::vector<Recounted> movedTexts; // texts left as written, their references moved when read
+        std::vector<Recounted> movedTexts;
         std::vector<Cell*> stale;
         // For a shift, besides: the formulas whose links in the dependency indexes do not simply
         // move with the cells (texts rewritten, code compiled again, references resized, names),
@@ -253,7 +261,6 @@ public:
             return true;
         if (const int rows = RowsMovedWhole(s, target, host, f, code); rows != 0 && f.textMoveFits(rows, 0)) {
             out.movedTexts.push_back({&cell, rows, 0});
-            out.recounted.push_back({&cell, rows, 0});
             return true;
         }
         const auto edit = [&](const RefInfo& r) { return EditRef(s, target, host, r); };
@@ -286,14 +293,15 @@ public:
             out.reshaped.push_back(&cell);
         // the text moves its references when read (as the rewrite would) when they all moved alike
         const int rows = s.alongRows && by ? *by : 0, cols = !s.alongRows && by ? *by : 0;
-        if (changed && alike && !lost && by && f.textMoveFits(rows, cols))
+        const bool textMoves = changed && alike && !lost && by && f.textMoveFits(rows, cols);
+        if (textMoves)
             out.movedTexts.push_back({&cell, rows, cols});
         else if (changed)
             out.formulas.emplace_back(&cell, RewriteFormula(f.text(), wb, edit));
         if (lost || !alike)
             out.stale.push_back(&cell);
-        else if (by && *by != 0)
-            out.recounted.push_back({&cell, s.alongRows ? *by : 0, s.alongRows ? 0 : *by});
+        else if (!textMoves && by && *by != 0)
+            out.recounted.push_back({&cell, rows, cols});
         return true;
     }
 
@@ -417,22 +425,25 @@ public:
             if (shift)
                 Classify(*shift, target, cell, before, out);
         };
+        // the formula cells of the row and of the rows ahead, by row modulo their count (cells stay
+        // where they are meanwhile)
+        std::array<std::vector<Cell*>, kFormulaRowsAhead + 1> formulas;
+        const auto of = [&](size_t row) -> std::vector<Cell*>& { return formulas[row % formulas.size()]; };
         for (const auto& sheet : wb.sheets_) {
             Sheet* s = sheet.get();
-            for (size_t row = 0; row < s->rows_.size(); ++row) {
-                if (row + kRowsAhead < s->rows_.size())
-                    PrefetchAll(s->rows_[row + kRowsAhead]);
-                if (row + kFormulaRowsAhead < s->rows_.size())
-                    PrefetchFormulas(s->rows_[row + kFormulaRowsAhead]);
-                if (row + kCodeRowsAhead < s->rows_.size())
-                    PrefetchCodes(s->rows_[row + kCodeRowsAhead]);
-                // the row's cells stay where they are: held here, not read again after each formula
-                Cell* const cells = s->rows_[row].data();
-                const size_t count = s->rows_[row].size();
-                for (size_t i = 0; i < count; ++i) {
-                    if (cells[i].formula && !(shift && Untouched(*shift, target, s, *cells[i].formula)))
-                        collect(s, cells[i]);
-                }
+            auto& rows = s->rows_;
+            for (size_t row = 0; row < kFormulaRowsAhead && row < rows.size(); ++row)
+                GatherFormulas(rows[row], of(row));
+            for (size_t row = 0; row < rows.size(); ++row) {
+                if (row + kRowsAhead < rows.size())
+                    PrefetchAll(rows[row + kRowsAhead]);
+                if (row + kFormulaRowsAhead < rows.size())
+                    GatherFormulas(rows[row + kFormulaRowsAhead], of(row + kFormulaRowsAhead));
+                if (row + kCodeRowsAhead < rows.size())
+                    PrefetchCodes(of(row + kCodeRowsAhead));
+                for (Cell* cell : of(row))
+                    if (!(shift && Untouched(*shift, target, s, *cell->formula)))
+                        collect(s, *cell);
             }
         }
         for (const auto& n : wb.names_) {
@@ -446,12 +457,16 @@ public:
     {
         for (const auto& [cell, t] : rw.formulas)
             cell->formula = cell->formula->withText(t);
-        for (const Recounted& r : rw.recounted) {
+        const auto recount = [](const Recounted& r) {
             r.cell->formula->codeRow += r.rows;
             r.cell->formula->codeCol += r.cols;
-        }
-        for (const Recounted& r : rw.movedTexts)
+        };
+        for (const Recounted& r : rw.recounted)
+            recount(r);
+        for (const Recounted& r : rw.movedTexts) {
+            recount(r);
             r.cell->formula->moveText(r.rows, r.cols);
+        }
         for (size_t i = 0; i < rw.names.size() && i < wb.names_.size(); ++i)
             wb.names_[i]->definition = rw.names[i];
     }
