@@ -368,6 +368,7 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
              "WHERE LineNumber = 0",
              "UPDATE Minute SET Description = NULL, Familly = NULL",
              "UPDATE Minute SET Description = 12.5 WHERE LineNumber = 0",
+             "UPDATE Minute SET IndexForWholeMinute = NULL",
          })
         files.push_back({kLayouts[0], edit});
     // The oldest with plain task texts, converted with the numbering.
