@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <algorithm>
 #include <cstdio>
@@ -495,6 +496,34 @@ double WholeMinuteNumber(qsizetype position)
     return double(position + 1) * WholeMinuteStep;
 }
 
+// Appends `text` to the JSON text `json` as a string.
+void AppendJsonString(QString& json, QStringView text)
+{
+    json += u'"';
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        json += text.sliced(plain, i - plain);
+        if (c < 0x20) {
+            json += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        } else {
+            json += u'\\';
+            json += QChar(c);
+        }
+        plain = i + 1;
+    }
+    json += text.sliced(plain);
+    json += u'"';
+}
+
+// Appends a whole-minute number to the JSON text `json`, written as JSON writes a double.
+void AppendJsonNumber(QString& json, double number)
+{
+    json += QLatin1StringView(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+}
+
 // The keys of the tasks and their texts converted as ConvertTaskTexts converts
 // them, in the order it writes them.
 using TaskTexts = std::vector<std::pair<QString, QString>>;
@@ -538,7 +567,7 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 {
     TaskWalk walk;
     walk.parents = ParentTasks(db, tasks);
-    QJsonArray walked;
+    walk.walked = QStringLiteral("[");
     dao::RowReader rows =
         db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM %1 ORDER BY WPRPosOnScreen, WPRIndex")
                         .arg(tasks));
@@ -550,11 +579,16 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
             walk.firstKey = key;
         const bool minute = walk.parents.count(key) == 0;
         walk.minutes += minute ? 1 : 0;
-        walked.append(
-            QJsonArray{key, WholeMinuteNumber(walked.size()), HeaderLabel(rows.Value(1), rows.Value(2)), minute});
+        walk.walked += walk.count == 0 ? u"[" : u",[";
+        AppendJsonString(walk.walked, key);
+        walk.walked += u',';
+        AppendJsonNumber(walk.walked, WholeMinuteNumber(walk.count));
+        walk.walked += u',';
+        AppendJsonString(walk.walked, HeaderLabel(rows.Value(1), rows.Value(2)));
+        walk.walked += minute ? u",true]" : u",false]";
+        ++walk.count;
     }
-    walk.count = int(walked.size());
-    walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
+    walk.walked += u']';
     return walk;
 }
 
