@@ -484,11 +484,11 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
     return startup::ReplaceQuotesWithApostrophes(text);
 }
 
-// The tasks of the numbering walk as a JSON array of [key, whole-minute
-// number, header label, minute], read by the statements through json_each.
-const QString kWalked = QStringLiteral(
-    "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
-    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
+// The tasks of the numbering walk as the statements read them, from the
+// temporary table WalkTasks writes once (their key, whole-minute number,
+// header label and minute mark, in the walk's order).
+const QString kWalked = QStringLiteral("WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT TaskKey, "
+                                       "Number, Label, IsMinute FROM temp.WalkedTasks) ");
 
 // The whole-minute number of the walk's task at `position`.
 double WholeMinuteNumber(qsizetype position)
@@ -553,10 +553,9 @@ std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db, const QString& 
 }
 
 // The walk that numbers the whole minutes: the tasks with sub-tasks, the
-// tasks walked (as kWalked reads them) and the first of them.
+// number of tasks walked (kWalked reads them) and the first of them.
 struct TaskWalk {
     std::set<QString> parents;
-    QString walked;
     int count = 0;
     int minutes = 0;
     QString firstKey;
@@ -567,7 +566,7 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 {
     TaskWalk walk;
     walk.parents = ParentTasks(db, tasks);
-    walk.walked = QStringLiteral("[");
+    QString walked = QStringLiteral("[");
     dao::RowReader rows =
         db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM %1 ORDER BY WPRPosOnScreen, WPRIndex")
                         .arg(tasks));
@@ -579,16 +578,21 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
             walk.firstKey = key;
         const bool minute = walk.parents.count(key) == 0;
         walk.minutes += minute ? 1 : 0;
-        walk.walked += walk.count == 0 ? u"[" : u",[";
-        AppendJsonString(walk.walked, key);
-        walk.walked += u',';
-        AppendJsonNumber(walk.walked, WholeMinuteNumber(walk.count));
-        walk.walked += u',';
-        AppendJsonString(walk.walked, HeaderLabel(rows.Value(1), rows.Value(2)));
-        walk.walked += minute ? u",true]" : u",false]";
+        walked += walk.count == 0 ? u"[" : u",[";
+        AppendJsonString(walked, key);
+        walked += u',';
+        AppendJsonNumber(walked, WholeMinuteNumber(walk.count));
+        walked += u',';
+        AppendJsonString(walked, HeaderLabel(rows.Value(1), rows.Value(2)));
+        walked += minute ? u",true]" : u",false]";
         ++walk.count;
     }
-    walk.walked += u']';
+    walked += u']';
+    // Read from the JSON array once, then by every statement of the numbering.
+    db.Execute(QStringLiteral("CREATE TEMP TABLE WalkedTasks (TaskKey, Number, Label, IsMinute);"));
+    db.Execute(QStringLiteral("INSERT INTO temp.WalkedTasks SELECT json_extract(value, '$[0]'), json_extract(value, "
+                              "'$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?);"),
+               {walked});
     return walk;
 }
 
@@ -609,8 +613,7 @@ void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& 
     if (!texts) {
         db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
                                             "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
-                                 .arg(tasks),
-                   {walk.walked});
+                                 .arg(tasks));
         return;
     }
     // Each task by its own key, the texts of the tasks after the walk as ConvertTaskTexts writes them.
@@ -628,18 +631,16 @@ void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& 
 }
 
 // Numbers the minute lines by the walk; what the copy of the lines wrote
-// (`lines`) is left as it is.
+// (`lines`) is left as it is. The walk's table is dropped after.
 void NumberMinuteLines(const dao::Database& db, const TaskWalk& walk, const LineCopy& lines)
 {
     ShowStatus(Text(4691) + QLatin1Char(' ') + QString::number(walk.count));
-    const QVariantList tasks = {walk.walked};
     const QStringList minuteFields = FieldNames(db, QStringLiteral("Minute"));
     const QString description = Quoted(minuteFields.value(DescriptionPosition));
     const QString family = Quoted(minuteFields.value(FamilyPosition));
 
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
-                                        "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
-               tasks);
+                                        "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"));
     // The missing lines 0 of the minutes, then their missing lines 1.
     db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
                                         "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
@@ -649,22 +650,20 @@ void NumberMinuteLines(const dao::Database& db, const TaskWalk& walk, const Line
                                         "WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
                                         "WHERE TaskIndex = TaskKey AND LineNumber = l.Line);")
                              .arg(lines.headed ? QStringLiteral("CASE l.Line WHEN 0 THEN Label ELSE '' END")
-                                               : QStringLiteral("''")),
-               tasks);
+                                               : QStringLiteral("''")));
     if (!lines.numbered)
         db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
                                             "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
                                             "AND Minute.LineNumber BETWEEN 0 AND %1;")
-                                 .arg(LastNumberedLine),
-                   tasks);
+                                 .arg(LastNumberedLine));
     if (!lines.headed)
         db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
                                             "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
                                             "AND walked.IsMinute AND Minute.LineNumber = 0;")
-                                 .arg(family, description),
-                   tasks);
+                                 .arg(family, description));
     if (walk.count >= 2)
         db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;"), {walk.firstKey});
+    db.Execute(QStringLiteral("DROP TABLE temp.WalkedTasks;"));
 }
 
 // --- Table layouts -----------------------------------------------------------
@@ -793,8 +792,7 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
     target.Execute(QStringLiteral("CREATE TEMP TABLE MinuteNumbers (TaskKey TEXT PRIMARY KEY COLLATE JETTEXT, "
                                   "Number REAL, Label TEXT) WITHOUT ROWID;"));
     target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number, Label "
-                                            "FROM walked WHERE IsMinute;"),
-                   {walk.walked});
+                                            "FROM walked WHERE IsMinute;"));
     const auto headingsFit = [&] {
         dao::RowReader rows =
             target.ReadRows(QStringLiteral("SELECT COUNT(*) = ? AND NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers "
