@@ -598,35 +598,39 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 
 // Numbers the tasks of the table `tasks` by the walk: every task marked as a
 // minute but those with sub-tasks, the walked ones given their whole-minute
-// numbers, and their converted `texts` when given (in the walk's order, their
-// keys all set and distinct).
+// numbers, and their converted `texts` when given (one for every task, in the
+// walk's order, their keys all set and distinct).
 void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& walk,
                  const std::optional<TaskTexts>& texts)
 {
-    db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
-    QJsonArray parentKeys;
-    for (const QString& key : walk.parents)
-        parentKeys.append(key);
-    db.Execute(
-        QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));").arg(tasks),
-        {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
     if (!texts) {
+        db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
+        QJsonArray parentKeys;
+        for (const QString& key : walk.parents)
+            parentKeys.append(key);
+        db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));")
+                       .arg(tasks),
+                   {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
         db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
                                             "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
                                  .arg(tasks));
         return;
     }
-    // Each task by its own key, the texts of the tasks after the walk as ConvertTaskTexts writes them.
-    const dao::Statement numbered = db.Prepare(
-        QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = ?, WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+    // Each task by its own key (the texts hold every task): its minute mark, its
+    // number when walked, its text as ConvertTaskTexts writes it.
+    const dao::Statement numbered =
+        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRWholeMinuteIndex = ?, WPRDataMemo = ? "
+                                  "WHERE WPRIndex = ?;")
+                       .arg(tasks));
     const dao::Statement written =
-        db.Prepare(QStringLiteral("UPDATE %1 SET WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
     for (std::size_t i = 0; i < texts->size(); ++i) {
         const auto& [key, text] = (*texts)[i];
+        const int mark = walk.parents.count(key) == 0 ? -1 : 0;
         if (i < std::size_t(walk.count))
-            numbered.Execute({WholeMinuteNumber(qsizetype(i)), text, key});
+            numbered.Execute({mark, WholeMinuteNumber(qsizetype(i)), text, key});
         else
-            written.Execute({text, key});
+            written.Execute({mark, text, key});
     }
 }
 
