@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 
 #include <algorithm>
 #include <cstdio>
@@ -485,8 +484,8 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
 }
 
 // The tasks of the numbering walk as the statements read them, from the
-// temporary table WalkTasks writes once (their key, whole-minute number,
-// header label and minute mark, in the walk's order).
+// temporary table WalkTasks writes (their key, whole-minute number, header
+// label and minute mark, in the walk's order).
 const QString kWalked = QStringLiteral("WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT TaskKey, "
                                        "Number, Label, IsMinute FROM temp.WalkedTasks) ");
 
@@ -494,34 +493,6 @@ const QString kWalked = QStringLiteral("WITH walked(TaskKey, Number, Label, IsMi
 double WholeMinuteNumber(qsizetype position)
 {
     return double(position + 1) * WholeMinuteStep;
-}
-
-// Appends `text` to the JSON text `json` as a string.
-void AppendJsonString(QString& json, QStringView text)
-{
-    json += u'"';
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\')
-            continue;
-        json += text.sliced(plain, i - plain);
-        if (c < 0x20) {
-            json += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-        } else {
-            json += u'\\';
-            json += QChar(c);
-        }
-        plain = i + 1;
-    }
-    json += text.sliced(plain);
-    json += u'"';
-}
-
-// Appends a whole-minute number to the JSON text `json`, written as JSON writes a double.
-void AppendJsonNumber(QString& json, double number)
-{
-    json += QLatin1StringView(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
 }
 
 // The keys of the tasks and their texts converted as ConvertTaskTexts converts
@@ -566,7 +537,8 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 {
     TaskWalk walk;
     walk.parents = ParentTasks(db, tasks);
-    QString walked = QStringLiteral("[");
+    db.Execute(QStringLiteral("CREATE TEMP TABLE WalkedTasks (TaskKey, Number, Label, IsMinute);"));
+    const dao::Statement walked = db.Prepare(QStringLiteral("INSERT INTO temp.WalkedTasks VALUES (?, ?, ?, ?);"));
     dao::RowReader rows =
         db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM %1 ORDER BY WPRPosOnScreen, WPRIndex")
                         .arg(tasks));
@@ -578,21 +550,9 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
             walk.firstKey = key;
         const bool minute = walk.parents.count(key) == 0;
         walk.minutes += minute ? 1 : 0;
-        walked += walk.count == 0 ? u"[" : u",[";
-        AppendJsonString(walked, key);
-        walked += u',';
-        AppendJsonNumber(walked, WholeMinuteNumber(walk.count));
-        walked += u',';
-        AppendJsonString(walked, HeaderLabel(rows.Value(1), rows.Value(2)));
-        walked += minute ? u",true]" : u",false]";
+        walked.Execute({key, WholeMinuteNumber(walk.count), HeaderLabel(rows.Value(1), rows.Value(2)), minute ? 1 : 0});
         ++walk.count;
     }
-    walked += u']';
-    // Read from the JSON array once, then by every statement of the numbering.
-    db.Execute(QStringLiteral("CREATE TEMP TABLE WalkedTasks (TaskKey, Number, Label, IsMinute);"));
-    db.Execute(QStringLiteral("INSERT INTO temp.WalkedTasks SELECT json_extract(value, '$[0]'), json_extract(value, "
-                              "'$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?);"),
-               {walked});
     return walk;
 }
 
