@@ -495,13 +495,19 @@ double WholeMinuteNumber(qsizetype position)
     return double(position + 1) * WholeMinuteStep;
 }
 
-// The keys of the tasks and their texts converted as ConvertTaskTexts converts
-// them, in the order it writes them.
-using TaskTexts = std::vector<std::pair<QString, QString>>;
+// A task's text converted as ConvertTaskTexts converts it, with the task's row and key.
+struct TaskText {
+    qint64 row;
+    QString key;
+    QString text;
+};
+
+// The texts of the tasks in the order ConvertTaskTexts writes them.
+using TaskTexts = std::vector<TaskText>;
 
 // The texts of the table `tasks` converted, when each takes its own record
 // without the office program: none when one is a rich text, a key is missing
-// or equal to another (the texts are written by key) or a record holds a NUL
+// or equal to another (ConvertTaskTexts writes them by key) or a record holds a NUL
 // or a lone surrogate (left to ConvertTaskTexts).
 std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db, const QString& tasks)
 {
@@ -513,12 +519,12 @@ std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db, const QString& 
         return std::nullopt;
     TaskTexts texts;
     dao::RowReader rows = db.ReadRows(
-        QStringLiteral("SELECT WPRIndex, WPRDataMemo FROM %1 ORDER BY WPRPosOnScreen, WPRIndex").arg(tasks));
+        QStringLiteral("SELECT rowid, WPRIndex, WPRDataMemo FROM %1 ORDER BY WPRPosOnScreen, WPRIndex").arg(tasks));
     while (rows.Next()) {
-        const std::optional<QString> record = PlainTaskTextRecord(rows.Value(1).toString());
+        const std::optional<QString> record = PlainTaskTextRecord(rows.Value(2).toString());
         if (!record || record->contains(QChar(0)) || !record->isValidUtf16())
             return std::nullopt;
-        texts.emplace_back(rows.Value(0).toString(), *record);
+        texts.push_back({rows.Value(0).toLongLong(), rows.Value(1).toString(), *record});
     }
     return texts;
 }
@@ -576,21 +582,21 @@ void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& 
                                  .arg(tasks));
         return;
     }
-    // Each task by its own key (the texts hold every task): its minute mark, its
-    // number when walked, its text as ConvertTaskTexts writes it.
+    // Each task by its own row, the one of its key (the texts hold every task):
+    // its minute mark, its number when walked, its text as ConvertTaskTexts writes it.
     const dao::Statement numbered =
         db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRWholeMinuteIndex = ?, WPRDataMemo = ? "
-                                  "WHERE WPRIndex = ?;")
+                                  "WHERE rowid = ?;")
                        .arg(tasks));
     const dao::Statement written =
-        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRDataMemo = ? WHERE rowid = ?;").arg(tasks));
     for (std::size_t i = 0; i < texts->size(); ++i) {
-        const auto& [key, text] = (*texts)[i];
-        const int mark = walk.parents.count(key) == 0 ? -1 : 0;
+        const TaskText& task = (*texts)[i];
+        const int mark = walk.parents.count(task.key) == 0 ? -1 : 0;
         if (i < std::size_t(walk.count))
-            numbered.Execute({mark, WholeMinuteNumber(qsizetype(i)), text, key});
+            numbered.Execute({mark, WholeMinuteNumber(qsizetype(i)), task.text, task.row});
         else
-            written.Execute({mark, text, key});
+            written.Execute({mark, task.text, task.row});
     }
 }
 
