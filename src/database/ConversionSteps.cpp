@@ -556,7 +556,9 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
             walk.firstKey = key;
         const bool minute = walk.parents.count(key) == 0;
         walk.minutes += minute ? 1 : 0;
-        walked.Execute({key, WholeMinuteNumber(walk.count), HeaderLabel(rows.Value(1), rows.Value(2)), minute ? 1 : 0});
+        // The number as an integer: a text field it goes to holds "10000", not "10000.0".
+        const qint64 number = qint64(WholeMinuteNumber(walk.count));
+        walked.Execute({key, number, HeaderLabel(rows.Value(1), rows.Value(2)), minute ? 1 : 0});
         ++walk.count;
     }
     return walk;
