@@ -483,11 +483,11 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
     return startup::ReplaceQuotesWithApostrophes(text);
 }
 
-// The tasks of the numbering walk as a JSON array of [key, whole-minute
-// number, header label, minute], read by the statements through json_each.
-const QString kWalked = QStringLiteral(
-    "WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT json_extract(value, '$[0]'), "
-    "json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each(?)) ");
+// The tasks of the numbering walk as the statements read them, from the
+// temporary table WalkTasks writes (their key, whole-minute number, header
+// label and minute mark, in the walk's order).
+const QString kWalked = QStringLiteral("WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT TaskKey, "
+                                       "Number, Label, IsMinute FROM temp.WalkedTasks) ");
 
 // The whole-minute number of the walk's task at `position`.
 double WholeMinuteNumber(qsizetype position)
@@ -495,13 +495,19 @@ double WholeMinuteNumber(qsizetype position)
     return double(position + 1) * WholeMinuteStep;
 }
 
-// The keys of the tasks and their texts converted as ConvertTaskTexts converts
-// them, in the order it writes them.
-using TaskTexts = std::vector<std::pair<QString, QString>>;
+// A task's text converted as ConvertTaskTexts converts it, with the task's row and key.
+struct TaskText {
+    qint64 row;
+    QString key;
+    QString text;
+};
+
+// The texts of the tasks in the order ConvertTaskTexts writes them.
+using TaskTexts = std::vector<TaskText>;
 
 // The texts of the table `tasks` converted, when each takes its own record
 // without the office program: none when one is a rich text, a key is missing
-// or equal to another (the texts are written by key) or a record holds a NUL
+// or equal to another (ConvertTaskTexts writes them by key) or a record holds a NUL
 // or a lone surrogate (left to ConvertTaskTexts).
 std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db, const QString& tasks)
 {
@@ -513,21 +519,20 @@ std::optional<TaskTexts> PlainTaskTexts(const dao::Database& db, const QString& 
         return std::nullopt;
     TaskTexts texts;
     dao::RowReader rows = db.ReadRows(
-        QStringLiteral("SELECT WPRIndex, WPRDataMemo FROM %1 ORDER BY WPRPosOnScreen, WPRIndex").arg(tasks));
+        QStringLiteral("SELECT rowid, WPRIndex, WPRDataMemo FROM %1 ORDER BY WPRPosOnScreen, WPRIndex").arg(tasks));
     while (rows.Next()) {
-        const std::optional<QString> record = PlainTaskTextRecord(rows.Value(1).toString());
+        const std::optional<QString> record = PlainTaskTextRecord(rows.Value(2).toString());
         if (!record || record->contains(QChar(0)) || !record->isValidUtf16())
             return std::nullopt;
-        texts.emplace_back(rows.Value(0).toString(), *record);
+        texts.push_back({rows.Value(0).toLongLong(), rows.Value(1).toString(), *record});
     }
     return texts;
 }
 
 // The walk that numbers the whole minutes: the tasks with sub-tasks, the
-// tasks walked (as kWalked reads them) and the first of them.
+// number of tasks walked (kWalked reads them) and the first of them.
 struct TaskWalk {
     std::set<QString> parents;
-    QString walked;
     int count = 0;
     int minutes = 0;
     QString firstKey;
@@ -538,7 +543,8 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 {
     TaskWalk walk;
     walk.parents = ParentTasks(db, tasks);
-    QJsonArray walked;
+    db.Execute(QStringLiteral("CREATE TEMP TABLE WalkedTasks (TaskKey, Number, Label, IsMinute);"));
+    const dao::Statement walked = db.Prepare(QStringLiteral("INSERT INTO temp.WalkedTasks VALUES (?, ?, ?, ?);"));
     dao::RowReader rows =
         db.ReadRows(QStringLiteral("SELECT WPRIndex, WPRLabel, WPRThirdLines FROM %1 ORDER BY WPRPosOnScreen, WPRIndex")
                         .arg(tasks));
@@ -550,62 +556,63 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
             walk.firstKey = key;
         const bool minute = walk.parents.count(key) == 0;
         walk.minutes += minute ? 1 : 0;
-        walked.append(
-            QJsonArray{key, WholeMinuteNumber(walked.size()), HeaderLabel(rows.Value(1), rows.Value(2)), minute});
+        // The number as an integer: a text field it goes to holds "10000", not "10000.0".
+        const qint64 number = qint64(WholeMinuteNumber(walk.count));
+        walked.Execute({key, number, HeaderLabel(rows.Value(1), rows.Value(2)), minute ? 1 : 0});
+        ++walk.count;
     }
-    walk.count = int(walked.size());
-    walk.walked = QString::fromUtf8(QJsonDocument(walked).toJson(QJsonDocument::Compact));
     return walk;
 }
 
 // Numbers the tasks of the table `tasks` by the walk: every task marked as a
 // minute but those with sub-tasks, the walked ones given their whole-minute
-// numbers, and their converted `texts` when given (in the walk's order, their
-// keys all set and distinct).
+// numbers, and their converted `texts` when given (one for every task, in the
+// walk's order, their keys all set and distinct).
 void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& walk,
                  const std::optional<TaskTexts>& texts)
 {
-    db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
-    QJsonArray parentKeys;
-    for (const QString& key : walk.parents)
-        parentKeys.append(key);
-    db.Execute(
-        QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));").arg(tasks),
-        {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
     if (!texts) {
+        db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
+        QJsonArray parentKeys;
+        for (const QString& key : walk.parents)
+            parentKeys.append(key);
+        db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));")
+                       .arg(tasks),
+                   {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
         db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
                                             "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
-                                 .arg(tasks),
-                   {walk.walked});
+                                 .arg(tasks));
         return;
     }
-    // Each task by its own key, the texts of the tasks after the walk as ConvertTaskTexts writes them.
-    const dao::Statement numbered = db.Prepare(
-        QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = ?, WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+    // Each task by its own row, the one of its key (the texts hold every task):
+    // its minute mark, its number when walked, its text as ConvertTaskTexts writes it.
+    const dao::Statement numbered =
+        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRWholeMinuteIndex = ?, WPRDataMemo = ? "
+                                  "WHERE rowid = ?;")
+                       .arg(tasks));
     const dao::Statement written =
-        db.Prepare(QStringLiteral("UPDATE %1 SET WPRDataMemo = ? WHERE WPRIndex = ?;").arg(tasks));
+        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRDataMemo = ? WHERE rowid = ?;").arg(tasks));
     for (std::size_t i = 0; i < texts->size(); ++i) {
-        const auto& [key, text] = (*texts)[i];
+        const TaskText& task = (*texts)[i];
+        const int mark = walk.parents.count(task.key) == 0 ? -1 : 0;
         if (i < std::size_t(walk.count))
-            numbered.Execute({WholeMinuteNumber(qsizetype(i)), text, key});
+            numbered.Execute({mark, WholeMinuteNumber(qsizetype(i)), task.text, task.row});
         else
-            written.Execute({text, key});
+            written.Execute({mark, task.text, task.row});
     }
 }
 
 // Numbers the minute lines by the walk; what the copy of the lines wrote
-// (`lines`) is left as it is.
+// (`lines`) is left as it is. The walk's table is dropped after.
 void NumberMinuteLines(const dao::Database& db, const TaskWalk& walk, const LineCopy& lines)
 {
     ShowStatus(Text(4691) + QLatin1Char(' ') + QString::number(walk.count));
-    const QVariantList tasks = {walk.walked};
     const QStringList minuteFields = FieldNames(db, QStringLiteral("Minute"));
     const QString description = Quoted(minuteFields.value(DescriptionPosition));
     const QString family = Quoted(minuteFields.value(FamilyPosition));
 
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
-                                        "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"),
-               tasks);
+                                        "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"));
     // The missing lines 0 of the minutes, then their missing lines 1.
     db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
                                         "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
@@ -615,22 +622,20 @@ void NumberMinuteLines(const dao::Database& db, const TaskWalk& walk, const Line
                                         "WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
                                         "WHERE TaskIndex = TaskKey AND LineNumber = l.Line);")
                              .arg(lines.headed ? QStringLiteral("CASE l.Line WHEN 0 THEN Label ELSE '' END")
-                                               : QStringLiteral("''")),
-               tasks);
+                                               : QStringLiteral("''")));
     if (!lines.numbered)
         db.Execute(kWalked + QStringLiteral("UPDATE Minute SET IndexForWholeMinute = walked.Number FROM walked "
                                             "WHERE Minute.TaskIndex = walked.TaskKey AND walked.IsMinute "
                                             "AND Minute.LineNumber BETWEEN 0 AND %1;")
-                                 .arg(LastNumberedLine),
-                   tasks);
+                                 .arg(LastNumberedLine));
     if (!lines.headed)
         db.Execute(kWalked + QStringLiteral("UPDATE Minute SET %1 = substr(COALESCE(Minute.%2, ''), 1, 20), "
                                             "%2 = walked.Label FROM walked WHERE Minute.TaskIndex = walked.TaskKey "
                                             "AND walked.IsMinute AND Minute.LineNumber = 0;")
-                                 .arg(family, description),
-                   tasks);
+                                 .arg(family, description));
     if (walk.count >= 2)
         db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?;"), {walk.firstKey});
+    db.Execute(QStringLiteral("DROP TABLE temp.WalkedTasks;"));
 }
 
 // --- Table layouts -----------------------------------------------------------
@@ -759,8 +764,7 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
     target.Execute(QStringLiteral("CREATE TEMP TABLE MinuteNumbers (TaskKey TEXT PRIMARY KEY COLLATE JETTEXT, "
                                   "Number REAL, Label TEXT) WITHOUT ROWID;"));
     target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number, Label "
-                                            "FROM walked WHERE IsMinute;"),
-                   {walk.walked});
+                                            "FROM walked WHERE IsMinute;"));
     const auto headingsFit = [&] {
         dao::RowReader rows =
             target.ReadRows(QStringLiteral("SELECT COUNT(*) = ? AND NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers "

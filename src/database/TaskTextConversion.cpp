@@ -21,6 +21,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -40,14 +42,21 @@ const QString kDefaultFont = QStringLiteral("Arial");
 constexpr int PlainTextsNotice = 9251;
 const QString kSeparator = QStringLiteral("|~|");
 
-QString Number(long long value)
+// Appends `value` and the separator: a leading blank when it is not negative.
+void AppendNumber(QString& record, long long value)
 {
-    return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
+    char digits[24] = {' '};
+    char* const start = digits + (value < 0 ? 0 : 1);
+    const char* const end = std::to_chars(start, std::end(digits), value).ptr;
+    record += QLatin1StringView(digits, end);
+    record += kSeparator;
 }
 
-QString Switch(bool on)
+// Appends a switch and the separator: "-1" when on, " 0" when off.
+void AppendSwitch(QString& record, bool on)
 {
-    return on ? QStringLiteral("-1") : QStringLiteral(" 0");
+    record += on ? QLatin1StringView("-1") : QLatin1StringView(" 0");
+    record += kSeparator;
 }
 
 int AlignmentCode(Qt::Alignment alignment)
@@ -129,10 +138,11 @@ std::map<int, QString> ConvertedToHtml(const std::map<int, QString>& rich)
 }
 
 // The stored record padded with blanks to whole pieces of 128 characters.
-QString StoredRecord(const QString& record)
+QString StoredRecord(QString record)
 {
     const qsizetype pieces = (record.size() + RecordPiece - 1) / RecordPiece;
-    return record.leftJustified(pieces * RecordPiece, QLatin1Char(' '));
+    record.resize(pieces * RecordPiece, QLatin1Char(' '));
+    return record;
 }
 
 // The stored record of a task text stored as `stored` (trimmed), with its
@@ -185,15 +195,25 @@ std::vector<std::pair<int, int>> CutTaskText(const QString& text)
 
 QString TaskTextRecord(const std::vector<TaskTextLine>& lines)
 {
-    QString record = Number(qsizetype(lines.size())) + kSeparator;
+    QString record;
+    AppendNumber(record, qsizetype(lines.size()));
     for (const TaskTextLine& line : lines) {
-        const QStringList items = {
-            line.text,           Number(line.alignment), Switch(true),           Number(3),
-            Number(0),           line.fontName,          Number(line.fontSize),  Switch(line.bold),
-            Switch(line.italic), Switch(line.underline), Switch(line.strikeOut), Number(0),
-            Switch(false),       Switch(false)};
-        for (const QString& item : items)
-            record += item + kSeparator;
+        record += line.text;
+        record += kSeparator;
+        AppendNumber(record, line.alignment);
+        AppendSwitch(record, true);
+        AppendNumber(record, 3);
+        AppendNumber(record, 0);
+        record += line.fontName;
+        record += kSeparator;
+        AppendNumber(record, line.fontSize);
+        AppendSwitch(record, line.bold);
+        AppendSwitch(record, line.italic);
+        AppendSwitch(record, line.underline);
+        AppendSwitch(record, line.strikeOut);
+        AppendNumber(record, 0);
+        AppendSwitch(record, false);
+        AppendSwitch(record, false);
     }
     return record;
 }

@@ -377,6 +377,8 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
              "",
              "UPDATE WordProc SET WPRDataMemo = ' Murs' || char(10) || 'Enduit lisse  ' WHERE WPRPosOnScreen = 1",
              "UPDATE WordProc SET WPRDataMemo = NULL",
+             "UPDATE WordProc SET WPRDataMemo = 'Le \"mur\" \\ droit' || char(9) || 'fin' || char(1), "
+             "WPRLabel = 'a\\b' || char(9) || '\"c\"' WHERE WPRPosOnScreen = 2",
          })
         files.push_back({plainTexts, edit});
     // Old minute marks in a text field: what they become in the new field is
