@@ -139,10 +139,20 @@ uint32_t TextWeight(char32_t c)
 
 int CompareUtf8(const char* a, int aLength, const char* b, int bLength)
 {
-    // Equal bytes weigh the same: the comparison starts after the bytes both
-    // texts share, backed up to follow an ASCII byte (where a character
-    // starts in both, whatever the bytes after it).
-    int start = SharedBytes(a, b, std::min(aLength, bLength));
+    // Equal bytes weigh the same: the comparison starts after the bytes both texts share.
+    const int shared = SharedBytes(a, b, std::min(aLength, bLength));
+    // Most texts part at an ASCII byte of both. An ASCII byte always starts a
+    // character, so the shared bytes before it read alike: its weights decide
+    // unless they are equal (a letter in another case).
+    if (shared < aLength && shared < bLength) {
+        const auto ca = static_cast<unsigned char>(a[shared]);
+        const auto cb = static_cast<unsigned char>(b[shared]);
+        if ((ca | cb) < 0x80 && kAsciiWeights[ca] != kAsciiWeights[cb])
+            return kAsciiWeights[ca] < kAsciiWeights[cb] ? -1 : 1;
+    }
+    // Else from the shared bytes backed up to follow an ASCII byte (where a
+    // character starts in both, whatever the bytes after it).
+    int start = shared;
     while (start > 0 && static_cast<unsigned char>(a[start - 1]) >= 0x80)
         --start;
     auto pa = reinterpret_cast<const unsigned char*>(a);

@@ -8,9 +8,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringBuilder>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 
 namespace dao::detail {
 
@@ -79,12 +82,18 @@ size_t HashFolded(QAnyStringView name)
     return HashBytes(bytes);
 }
 
+// The most rules a field has, and the bytes of a field's definition besides its name.
+constexpr qsizetype kRules = 3;
+constexpr qsizetype kFieldSqlRoom = 192;
+
 // The constraint of a rule, named "<error number>|<field>"; `column` is the field's quoted name.
 void AppendConstraint(QByteArray& sql, int number, const QByteArray& column, const QByteArray& check)
 {
     // After its opening quote, the constraint's quoted name ends as the column's does.
+    char digits[12];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
     sql += " CONSTRAINT \"";
-    sql += QByteArray::number(number);
+    sql += QByteArrayView(digits, written.ptr - digits);
     sql += '|';
     sql += QByteArrayView(column).sliced(1);
     sql += " CHECK(";
@@ -302,41 +311,42 @@ std::vector<FieldRule> FieldRules(const FieldSchema& field)
 {
     const QByteArray column = QuoteIdentifier(field.name);
     std::vector<FieldRule> rules;
+    rules.reserve(kRules);
     switch (field.type) {
     case dbText:
     case dbMemo:
-        rules.push_back({3421, "typeof(" + column + ") IN ('text','null')"});
+        rules.push_back({3421, "typeof(" % column % ") IN ('text','null')"});
         if (field.type == dbText)
-            rules.push_back({3163, "length(" + column + ") <= " + QByteArray::number(field.size)});
+            rules.push_back({3163, "length(" % column % ") <= " % QByteArray::number(field.size)});
         if (!field.allowZeroLength)
-            rules.push_back({3315, "length(" + column + ") > 0"});
+            rules.push_back({3315, "length(" % column % ") > 0"});
         break;
-    case dbLongBinary: rules.push_back({3421, "typeof(" + column + ") IN ('blob','null')"}); break;
+    case dbLongBinary: rules.push_back({3421, "typeof(" % column % ") IN ('blob','null')"}); break;
     case dbBoolean:
-        rules.push_back({3421, "typeof(" + column + ") IN ('integer','null')"});
-        rules.push_back({3421, column + " IN (0,-1)"});
+        rules.push_back({3421, "typeof(" % column % ") IN ('integer','null')"});
+        rules.push_back({3421, column % " IN (0,-1)"});
         break;
     case dbByte:
     case dbInteger:
     case dbLong: {
-        const QByteArray range = field.type == dbByte      ? "0 AND 255"
-                                 : field.type == dbInteger ? "-32768 AND 32767"
-                                                           : "-2147483648 AND 2147483647";
-        rules.push_back({3421, "typeof(" + column + ") IN ('integer','null')"});
-        rules.push_back({3349, column + " BETWEEN " + range});
+        const char* range = field.type == dbByte      ? "0 AND 255"
+                            : field.type == dbInteger ? "-32768 AND 32767"
+                                                      : "-2147483648 AND 2147483647";
+        rules.push_back({3421, "typeof(" % column % ") IN ('integer','null')"});
+        rules.push_back({3349, column % " BETWEEN " % range});
         break;
     }
     case dbSingle:
     case dbDouble:
     case dbDate:
     case dbCurrency:
-        rules.push_back({3421, "typeof(" + column + ") IN ('real','null')"});
+        rules.push_back({3421, "typeof(" % column % ") IN ('real','null')"});
         if (field.type == dbSingle)
-            rules.push_back({3349, "abs(" + column + ") <= 3.4028234663852886e38"});
+            rules.push_back({3349, "abs(" % column % ") <= 3.4028234663852886e38"});
         else if (field.type == dbDate)
-            rules.push_back({3349, column + " BETWEEN -657434.0 AND 2958466.0"});
+            rules.push_back({3349, column % " BETWEEN -657434.0 AND 2958466.0"});
         else if (field.type == dbCurrency)
-            rules.push_back({3349, "abs(" + column + ") <= 922337203685477.5807"});
+            rules.push_back({3349, "abs(" % column % ") <= 922337203685477.5807"});
         break;
     }
     return rules;
@@ -345,7 +355,10 @@ std::vector<FieldRule> FieldRules(const FieldSchema& field)
 QByteArray FieldSql(const FieldSchema& field)
 {
     const QByteArray column = QuoteIdentifier(field.name);
-    QByteArray sql = column;
+    QByteArray sql;
+    // The name once, then twice in each rule (its constraint's name and its check).
+    sql.reserve((2 * kRules + 1) * column.size() + kFieldSqlRoom);
+    sql += column;
     sql += ' ';
     sql += DeclaredType(field.type, field.size);
     if (field.required)
@@ -366,6 +379,7 @@ QByteArray FieldSql(const FieldSchema& field)
 QByteArray CreateTableSql(const TableSchema& table, const QString& sqlName)
 {
     QByteArray sql = "CREATE TABLE " + QuoteIdentifier(sqlName) + " (";
+    sql.reserve(sql.size() + qsizetype(table.fields.size()) * kFieldSqlRoom * 2);
     for (size_t i = 0; i < table.fields.size(); ++i) {
         if (i)
             sql += ", ";

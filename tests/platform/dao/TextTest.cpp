@@ -56,6 +56,11 @@ TEST(DaoText, CompareUtf8AfterASharedStartAsFromTheFirstByte)
         {"abcdefghij", "ABCDEFGHIJK", -1},
         {"Garçon de 17 ans", "GARÇON DE 17 ANS", 0},
         {"ÉÉÉÉÉa", "ÉÉÉÉéb", -1},
+        {"ab\xC3Z", "ab\xC3-", 1},       // parting at ASCII bytes after a cut character
+        {"\xE2\x82Zz", "\xE2\x82zA", 1}, // ... then in another case only
+        {"abcD1", "abcd2", -1},
+        {"9", "a", -1},
+        {"a-b", "a b", 1},
         {"", "", 0},
     };
     for (const Case& c : cases) {
