@@ -433,7 +433,7 @@ QToolBar* ToolBarView::makeToolBar(const Band& band)
 
 void ToolBarView::addInstance(QWidget& container, const Tool& tool, const Band& band, int index)
 {
-    Instance instance{Key(tool.id()), &band, index, nullptr, nullptr};
+    Instance instance{Key(tool.id()), &band, index, nullptr, nullptr, {}};
     const QString id = tool.id();
     auto* menuBar = qobject_cast<QMenuBar*>(&container);
 
@@ -467,6 +467,7 @@ void ToolBarView::addInstance(QWidget& container, const Tool& tool, const Band& 
                         applyTool(Key(id)); // undo the check mark Qt set itself
                 });
         }
+        action->setShortcutContext(Qt::WidgetShortcut); // its keys only show beside menu entries
         instance.action = action;
         container.addAction(action);
         if (auto* bar = qobject_cast<QToolBar*>(&container)) {
@@ -538,15 +539,24 @@ void ToolBarView::applyInstance(const Tool& tool, Instance& instance)
         // A new icon repaints the action's buttons and menu entries: only a changed one is set.
         if (const QIcon& picture = tool.picture(); action->icon().cacheKey() != picture.cacheKey())
             action->setIcon(picture);
-        action->setVisible(tool.visible());
-        action->setEnabled(tool.enabled());
+        // A hidden action takes its enabled flag without telling its widgets: the flag is set
+        // while the action is hidden, so that a change of both is announced once.
+        if (tool.visible()) {
+            action->setEnabled(tool.enabled());
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+            action->setEnabled(tool.enabled());
+        }
         if (tool.kind() == ToolKind::StateButton || action->isCheckable()) {
             action->setCheckable(tool.kind() == ToolKind::StateButton);
             action->setChecked(tool.kind() == ToolKind::StateButton && tool.state() == 1);
         }
         // Shown beside menu entries; the window-wide shortcut is applyShortcut's.
-        action->setShortcut(QKeySequence(tool.shortcut()));
-        action->setShortcutContext(Qt::WidgetShortcut);
+        if (instance.shortcut != tool.shortcut()) {
+            instance.shortcut = tool.shortcut();
+            action->setShortcut(QKeySequence(instance.shortcut));
+        }
     } else if (instance.widget) {
         instance.widget->setVisible(tool.visible());
     }

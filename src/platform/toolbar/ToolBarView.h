@@ -58,6 +58,7 @@ private:
         int index;
         QPointer<QAction> action;
         QPointer<QWidget> widget;
+        QString shortcut; // the keys the action was last given
     };
     struct Place {
         QToolBar* bar;

@@ -256,6 +256,40 @@ TEST_F(ToolBarViewTest, VisibleEnabledCaptionAndControlFlagsAreMirrored)
     EXPECT_EQ(view->toolBar("General")->iconSize(), QSize(32, 32));
 }
 
+TEST_F(ToolBarViewTest, ShownOrHiddenTogetherWithItsEnabledFlagAToolChangesEachActionOnce)
+{
+    Tool* cut = model.tool("ID_Cut");
+    const QList<QAction*> cuts = view->actions("ID_Cut");
+    ASSERT_FALSE(cuts.isEmpty());
+    int changes = 0;
+    for (QAction* action : cuts)
+        QObject::connect(action, &QAction::changed, [&changes] { ++changes; });
+    for (const bool on : {false, true, false}) {
+        changes = 0;
+        model.setRedraw(false);
+        cut->setVisible(on);
+        cut->setEnabled(on);
+        model.setRedraw(true);
+        EXPECT_EQ(changes, cuts.size()) << "shown: " << on;
+        for (QAction* action : cuts) {
+            EXPECT_EQ(action->isVisible(), on);
+            EXPECT_EQ(action->isEnabled(), on);
+        }
+    }
+}
+
+TEST_F(ToolBarViewTest, EveryPlacementShowsTheToolsCurrentKeys)
+{
+    Tool* save = model.tool("ID_Save");
+    for (const char* keys : {"Ctrl+S", "Ctrl+E", ""}) {
+        save->setShortcut(keys);
+        for (QAction* action : view->actions("ID_Save")) {
+            EXPECT_EQ(action->shortcut(), QKeySequence(keys)) << keys;
+            EXPECT_EQ(action->shortcutContext(), Qt::WidgetShortcut);
+        }
+    }
+}
+
 TEST_F(ToolBarViewTest, ASeparatorShowsOnlyBetweenShownToolsAndStaysPutThrough)
 {
     // General: Open, Save, a separator, Bold
