@@ -242,17 +242,27 @@ qint64 NormaliseForcedStates(const dao::Database& db, const std::vector<int>& pa
         parents += QString::number(position);
     }
     parents += QLatin1Char(']');
+    const QString where = QStringLiteral("WHERE WPRPosOnScreen < coalesce((SELECT min(WPRPosOnScreen) FROM WordProc "
+                                         "WHERE WPRIndex >= 'FF' AND WPRIndex < 'FG' "
+                                         "AND upper(substr(WPRIndex, 1, 2)) = 'FF'), 9223372036854775807) "
+                                         "AND WPRPosOnScreen NOT IN (SELECT value FROM json_each(?)) "
+                                         "AND CASE WHEN coalesce(WPRForcedMode, 0) = 0 "
+                                         "THEN WPRForcedCoeff IS NOT NULL OR WPRForcedPricePerUnit IS NOT NULL "
+                                         "OR WPRForcedTotalPrice IS NOT NULL "
+                                         "ELSE WPRForcedCoeff IS NULL AND WPRForcedPricePerUnit IS NULL "
+                                         "AND WPRForcedTotalPrice IS NULL END");
+    // Sought first: a search reads the table's pages where the file is mapped, while the update
+    // copies each page it passes into the connection's cache (megabytes of a large estimate),
+    // whether it changes a record there or not.
+    {
+        dao::RowReader found =
+            db.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM WordProc ") % where % QLatin1Char(')'), {parents});
+        if (!found.Next() || found.Integer(0) == 0)
+            return 0;
+    }
     return db.Execute(QStringLiteral("UPDATE WordProc SET WPRForcedCoeff = NULL, WPRForcedPricePerUnit = NULL, "
-                                     "WPRForcedTotalPrice = NULL, WPRForcedMode = 0 "
-                                     "WHERE WPRPosOnScreen < coalesce((SELECT min(WPRPosOnScreen) FROM WordProc "
-                                     "WHERE WPRIndex >= 'FF' AND WPRIndex < 'FG' "
-                                     "AND upper(substr(WPRIndex, 1, 2)) = 'FF'), 9223372036854775807) "
-                                     "AND WPRPosOnScreen NOT IN (SELECT value FROM json_each(?)) "
-                                     "AND CASE WHEN coalesce(WPRForcedMode, 0) = 0 "
-                                     "THEN WPRForcedCoeff IS NOT NULL OR WPRForcedPricePerUnit IS NOT NULL "
-                                     "OR WPRForcedTotalPrice IS NOT NULL "
-                                     "ELSE WPRForcedCoeff IS NULL AND WPRForcedPricePerUnit IS NULL "
-                                     "AND WPRForcedTotalPrice IS NULL END"),
+                                     "WPRForcedTotalPrice = NULL, WPRForcedMode = 0 ") %
+                          where,
                       {parents});
 }
 
