@@ -762,7 +762,8 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
         return;
     if (c_.GlobalCancel)
         g.DialogValue6 = 0;
-    task.Edit();
+    // A task whose cost state is unchanged is left as it is.
+    task.Edit(true);
     if (g.DialogValue6 != -1) {
         task(u"WPRDataIsWrong").setValue(true);
     } else {
@@ -1301,7 +1302,7 @@ void TaskRun::WriteTaskRecord(const QString& key, const MinuteTotals& totals)
     tasksByKey_.Seek(u">=", {key});
     if (tasksByKey_.NoMatch())
         return;
-    tasksByKey_.Edit();
+    tasksByKey_.Edit(true);
     if (totals.PerKind()) {
         for (int kind = 0; kind < startup::KindCount; ++kind) {
             const QString number = QStringLiteral("%1").arg(kind, 2, 10, QLatin1Char('0'));
@@ -1324,7 +1325,7 @@ void TaskRun::WriteHeaderLine(const QString& key, const MinuteTotals& totals, bo
         fields_.TaskIndex.setValue(key);
         fields_.LineNumber.setValue(0);
     } else {
-        minutes_.Edit();
+        minutes_.Edit(true);
     }
     if (cancelled) {
         fields_.Unit.setValue(kRecalcMark);

@@ -98,12 +98,17 @@ TEST(RecalculateTasks, GlobalRunWritesEveryLineAndTaskToTheCentAndASecondRunChan
     EXPECT_TRUE(context.LinesWereCosted);
     EXPECT_TRUE(G().DialogParam4.isEmpty());
 
-    // Recalculating every minute again gives the very same records.
+    // Recalculating every minute again gives the very same records, and
+    // writes no task record, as none of their figures changed.
     const QStringList before = Dump(db);
     db.Execute(QStringLiteral("UPDATE Minute SET Unit = 'RECALC!' WHERE LineNumber = 0"));
+    db.Execute(QStringLiteral("CREATE TEMP TABLE TaskWrites (WPRIndex)"));
+    db.Execute(QStringLiteral("CREATE TEMP TRIGGER CountTaskWrites AFTER UPDATE ON WordProc "
+                              "BEGIN INSERT INTO TaskWrites VALUES (new.WPRIndex); END"));
     context.Costing.CalcReallyEverything = false;
     RunAll(context);
     EXPECT_EQ(Dump(db), before);
+    EXPECT_TRUE(db.OpenRecordset(QStringLiteral("SELECT * FROM TaskWrites"), QVariantList{}).EOF_());
 }
 
 TEST(RecalculateTasks, CostRunSkipsUpToDateMinutesAndTakesUpMarkedOnes)
