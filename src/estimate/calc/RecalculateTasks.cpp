@@ -447,6 +447,7 @@ private:
     void UpdateFromDatabases();
     void VisitTask(dao::Recordset& task, const QString& key, bool hat);
     void FillTaskKindRow(dao::Recordset& task);
+    dao::Recordset& RefoundTask(dao::Recordset& task, const QString& key);
     bool NeedsWork(dao::Recordset* task, const QString& key);
     bool IsLinked(const QString& key);
     void CreateMinute(dao::Recordset& task, const QString& key);
@@ -763,14 +764,24 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
     if (c_.GlobalCancel)
         g.DialogValue6 = 0;
     // A task whose cost state is unchanged is left as it is.
-    task.Edit(true);
+    dao::Recordset& record = RefoundTask(task, key);
+    record.Edit(true);
     if (g.DialogValue6 != -1) {
-        task(u"WPRDataIsWrong").setValue(true);
+        record(u"WPRDataIsWrong").setValue(true);
     } else {
-        task(u"WPRDataIsWrong").setValue(false);
-        task(u"WPRPRDataFromMinute").setValue(g.DialogValue5);
+        record(u"WPRDataIsWrong").setValue(false);
+        record(u"WPRPRDataFromMinute").setValue(g.DialogValue5);
     }
-    task.Update();
+    record.Update();
+}
+
+// The walk's task record found again by its key when the seek reaches that
+// very record: after the minute's writes, a fresh seek reads the fields an
+// edit compares for less than the walk's fetch of the whole wide record.
+dao::Recordset& TaskRun::RefoundTask(dao::Recordset& task, const QString& key)
+{
+    tasksByKey_.Seek(u"=", {key});
+    return !tasksByKey_.NoMatch() && tasksByKey_.Bookmark() == task.Bookmark() ? tasksByKey_ : task;
 }
 
 // The task's row of the kind columns; a task without bordereau row stops
