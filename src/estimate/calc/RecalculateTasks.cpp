@@ -451,7 +451,8 @@ private:
     bool NeedsWork(dao::Recordset* task, const QString& key);
     bool IsLinked(const QString& key);
     void CreateMinute(dao::Recordset& task, const QString& key);
-    void RecalculateMinute(const QString& key, bool hat, bool forcedMinute);
+    // `onHeader`: the table is on the minute's header line already.
+    void RecalculateMinute(const QString& key, bool hat, bool forcedMinute, bool onHeader);
     int LastLineNumber(const QString& key);
     bool CheckNumbering(const QString& key, bool hat, int position, int lineNumber);
     std::vector<ReadLine> ReadMinuteLines(const QString& key, int& lastLine);
@@ -587,7 +588,7 @@ void TaskRun::Execute()
             PublishMinuteResults(nullptr);
             return;
         }
-        RecalculateMinute(key, hat, false);
+        RecalculateMinute(key, hat, false, false);
         if (anyForcedMinute_)
             c_.SharedFlagForcedMinute = true;
         if (numberingAccepted_)
@@ -709,14 +710,16 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
     auto& g = G();
     bool readable = true;
     bool forcedMinute = false;
+    bool onHeader = false;
     try {
         minutes_.Seek(u">=", {key, 0});
         if (minutes_.NoMatch() && !hat) {
             CreateMinute(task, key);
             minutes_.Seek(u">=", {key, 0});
         }
-        forcedMinute = !minutes_.NoMatch() && fields_.TaskIndex.Value().toString() == key &&
-                       fields_.LineNumber.Value().toInt() == 0 && NumberOf(fields_.SupplyKind) == -1;
+        onHeader = !minutes_.NoMatch() && fields_.TaskIndex.Value().toString() == key &&
+                   fields_.LineNumber.Value().toInt() == 0;
+        forcedMinute = onHeader && NumberOf(fields_.SupplyKind) == -1;
     } catch (const dao::Error&) {
         readable = false;
     }
@@ -756,7 +759,7 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
         }
         return;
     }
-    RecalculateMinute(key, hat, forcedMinute);
+    RecalculateMinute(key, hat, forcedMinute, onHeader);
     if (!hat && kindSums_)
         FillTaskKindRow(task);
     if (mode_ == kModeDisplayPV || hat)
@@ -858,7 +861,7 @@ int TaskRun::LastLineNumber(const QString& key)
     return std::max(fields_.LineNumber.Value().toInt(), 0);
 }
 
-void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
+void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute, bool onHeader)
 {
     MinuteTotals totals(c_.Costing.PriceGroups, c_.PVMode >= 1, c_.Costing.PriceDigits,
                         c_.Costing.PrecisionAsDisplayed);
@@ -875,7 +878,8 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
     try {
         if (kindSums_)
             kindSums_->Clear();
-        minutes_.Seek(u"=", {key, 0});
+        if (!onHeader)
+            minutes_.Seek(u"=", {key, 0});
         workbooksMarked_ =
             !minutes_.NoMatch() && !IsNullField(fields_.FreeDouble2) && NumberOf(fields_.FreeDouble2) == kForcedToZero;
         int n = 0;
