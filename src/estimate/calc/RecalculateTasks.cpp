@@ -447,10 +447,12 @@ private:
     void UpdateFromDatabases();
     void VisitTask(dao::Recordset& task, const QString& key, bool hat);
     void FillTaskKindRow(dao::Recordset& task);
+    dao::Recordset& RefoundTask(dao::Recordset& task, const QString& key);
     bool NeedsWork(dao::Recordset* task, const QString& key);
     bool IsLinked(const QString& key);
     void CreateMinute(dao::Recordset& task, const QString& key);
-    void RecalculateMinute(const QString& key, bool hat, bool forcedMinute);
+    // `onHeader`: the table is on the minute's header line already.
+    void RecalculateMinute(const QString& key, bool hat, bool forcedMinute, bool onHeader);
     int LastLineNumber(const QString& key);
     bool CheckNumbering(const QString& key, bool hat, int position, int lineNumber);
     std::vector<ReadLine> ReadMinuteLines(const QString& key, int& lastLine);
@@ -586,7 +588,7 @@ void TaskRun::Execute()
             PublishMinuteResults(nullptr);
             return;
         }
-        RecalculateMinute(key, hat, false);
+        RecalculateMinute(key, hat, false, false);
         if (anyForcedMinute_)
             c_.SharedFlagForcedMinute = true;
         if (numberingAccepted_)
@@ -708,14 +710,16 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
     auto& g = G();
     bool readable = true;
     bool forcedMinute = false;
+    bool onHeader = false;
     try {
         minutes_.Seek(u">=", {key, 0});
         if (minutes_.NoMatch() && !hat) {
             CreateMinute(task, key);
             minutes_.Seek(u">=", {key, 0});
         }
-        forcedMinute = !minutes_.NoMatch() && fields_.TaskIndex.Value().toString() == key &&
-                       fields_.LineNumber.Value().toInt() == 0 && NumberOf(fields_.SupplyKind) == -1;
+        onHeader = !minutes_.NoMatch() && fields_.TaskIndex.Value().toString() == key &&
+                   fields_.LineNumber.Value().toInt() == 0;
+        forcedMinute = onHeader && NumberOf(fields_.SupplyKind) == -1;
     } catch (const dao::Error&) {
         readable = false;
     }
@@ -755,21 +759,32 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
         }
         return;
     }
-    RecalculateMinute(key, hat, forcedMinute);
+    RecalculateMinute(key, hat, forcedMinute, onHeader);
     if (!hat && kindSums_)
         FillTaskKindRow(task);
     if (mode_ == kModeDisplayPV || hat)
         return;
     if (c_.GlobalCancel)
         g.DialogValue6 = 0;
-    task.Edit();
+    // A task whose cost state is unchanged is left as it is.
+    dao::Recordset& record = RefoundTask(task, key);
+    record.Edit(true);
     if (g.DialogValue6 != -1) {
-        task(u"WPRDataIsWrong").setValue(true);
+        record(u"WPRDataIsWrong").setValue(true);
     } else {
-        task(u"WPRDataIsWrong").setValue(false);
-        task(u"WPRPRDataFromMinute").setValue(g.DialogValue5);
+        record(u"WPRDataIsWrong").setValue(false);
+        record(u"WPRPRDataFromMinute").setValue(g.DialogValue5);
     }
-    task.Update();
+    record.Update();
+}
+
+// The walk's task record found again by its key when the seek reaches that
+// very record: after the minute's writes, a fresh seek reads the fields an
+// edit compares for less than the walk's fetch of the whole wide record.
+dao::Recordset& TaskRun::RefoundTask(dao::Recordset& task, const QString& key)
+{
+    tasksByKey_.Seek(u"=", {key});
+    return !tasksByKey_.NoMatch() && tasksByKey_.Bookmark() == task.Bookmark() ? tasksByKey_ : task;
 }
 
 // The task's row of the kind columns; a task without bordereau row stops
@@ -846,7 +861,7 @@ int TaskRun::LastLineNumber(const QString& key)
     return std::max(fields_.LineNumber.Value().toInt(), 0);
 }
 
-void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
+void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute, bool onHeader)
 {
     MinuteTotals totals(c_.Costing.PriceGroups, c_.PVMode >= 1, c_.Costing.PriceDigits,
                         c_.Costing.PrecisionAsDisplayed);
@@ -863,7 +878,8 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
     try {
         if (kindSums_)
             kindSums_->Clear();
-        minutes_.Seek(u"=", {key, 0});
+        if (!onHeader)
+            minutes_.Seek(u"=", {key, 0});
         workbooksMarked_ =
             !minutes_.NoMatch() && !IsNullField(fields_.FreeDouble2) && NumberOf(fields_.FreeDouble2) == kForcedToZero;
         int n = 0;
@@ -1301,7 +1317,7 @@ void TaskRun::WriteTaskRecord(const QString& key, const MinuteTotals& totals)
     tasksByKey_.Seek(u">=", {key});
     if (tasksByKey_.NoMatch())
         return;
-    tasksByKey_.Edit();
+    tasksByKey_.Edit(true);
     if (totals.PerKind()) {
         for (int kind = 0; kind < startup::KindCount; ++kind) {
             const QString number = QStringLiteral("%1").arg(kind, 2, 10, QLatin1Char('0'));
@@ -1324,7 +1340,7 @@ void TaskRun::WriteHeaderLine(const QString& key, const MinuteTotals& totals, bo
         fields_.TaskIndex.setValue(key);
         fields_.LineNumber.setValue(0);
     } else {
-        minutes_.Edit();
+        minutes_.Edit(true);
     }
     if (cancelled) {
         fields_.Unit.setValue(kRecalcMark);

@@ -415,6 +415,10 @@ TEST(LineWorkbooks, ResultsReplaceTheLineValuesBeforeItsCosting)
     db.Execute(QStringLiteral("UPDATE Minute SET PricePerUnit = 7 WHERE TaskIndex = ? AND LineNumber = 1"), {kTask211});
     RunAllTasks(context);
     EXPECT_EQ(Line(db, kTask211, 1, "PricePerUnit"), 7);
+    // The same for the task recalculated alone, from its minute.
+    RequestRun(kModeRecalc, kTask211);
+    RecalculateTasks(context, true);
+    EXPECT_EQ(Line(db, kTask211, 1, "PricePerUnit"), 7);
     db.Execute(QStringLiteral("UPDATE Minute SET FreeField = '        VR' WHERE TaskIndex = ? AND LineNumber = 1"),
                {kTask211});
     RunAllTasks(context);

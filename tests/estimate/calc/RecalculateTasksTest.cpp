@@ -98,12 +98,17 @@ TEST(RecalculateTasks, GlobalRunWritesEveryLineAndTaskToTheCentAndASecondRunChan
     EXPECT_TRUE(context.LinesWereCosted);
     EXPECT_TRUE(G().DialogParam4.isEmpty());
 
-    // Recalculating every minute again gives the very same records.
+    // Recalculating every minute again gives the very same records, and
+    // writes no task record, as none of their figures changed.
     const QStringList before = Dump(db);
     db.Execute(QStringLiteral("UPDATE Minute SET Unit = 'RECALC!' WHERE LineNumber = 0"));
+    db.Execute(QStringLiteral("CREATE TEMP TABLE TaskWrites (WPRIndex)"));
+    db.Execute(QStringLiteral("CREATE TEMP TRIGGER CountTaskWrites AFTER UPDATE ON WordProc "
+                              "BEGIN INSERT INTO TaskWrites VALUES (new.WPRIndex); END"));
     context.Costing.CalcReallyEverything = false;
     RunAll(context);
     EXPECT_EQ(Dump(db), before);
+    EXPECT_TRUE(db.OpenRecordset(QStringLiteral("SELECT * FROM TaskWrites"), QVariantList{}).EOF_());
 }
 
 TEST(RecalculateTasks, CostRunSkipsUpToDateMinutesAndTakesUpMarkedOnes)
@@ -329,10 +334,21 @@ TEST(RecalculateTasks, WalkGoesPastTemporaryKeysAndSkipsChaptersAndCreatesMissin
     const QString last = QStringLiteral("0301000000000000");
     AddTask(db, last, 8, QStringLiteral("Peinture"));
     db.Execute(QStringLiteral("UPDATE WordProc SET WPRThirdLines = 'mur \"nord\"' WHERE WPRIndex = ?"), {last});
+    // A second record of 1.2's key, after the first in key order: the walk marks each record it visits.
+    AddTask(db, kTask12, 9, QStringLiteral("Double"));
+    db.Execute(QStringLiteral("UPDATE WordProc SET WPRDataIsWrong = ?, WPRPRDataFromMinute = 0 WHERE WPRIndex = ?"),
+               {true, kTask12});
     CalcContext context = MakeCalcContext(db);
     context.IsChapter = [](int position) { return position == 1 || position == 4 || position == 5; };
     RunAll(context);
     EXPECT_NEAR(Task(db, kTask211, "WPRPRDataFromMinute"), 55, 1e-9);
+    dao::Recordset twins = db.OpenRecordset(
+        QStringLiteral("SELECT WPRDataIsWrong, WPRPRDataFromMinute FROM WordProc WHERE WPRIndex = ?"), {kTask12});
+    for (int records = 0; records < 2; ++records, twins.MoveNext()) {
+        ASSERT_FALSE(twins.EOF_());
+        EXPECT_FALSE(twins(0).Value().toBool());
+        EXPECT_NEAR(twins(1).Value().toDouble(), 459.34295, 1e-9);
+    }
     EXPECT_EQ(LineValue(db, QStringLiteral("FF01000000000000"), 0, QStringLiteral("Unit")).isValid(), false);
     EXPECT_EQ(LineValue(db, last, 0, QStringLiteral("Description")).toString(),
               QStringLiteral("Peinture - mur 'nord'"));
