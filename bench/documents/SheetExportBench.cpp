@@ -1,8 +1,8 @@
 // The minute view of an estimate of 5,000 tasks and 100,000 lines written as a workbook:
 // every row selected and only the selection asked for, so the whole minute goes out through
 // the buffer workbook with its headings, borders, names and print settings. The floor is a
-// raw libxlsxwriter write of the same cells. Prints the ratio and the bar as
-// "BAR view M export/raw write: <ratio> <= 1.5".
+// raw libxlsxwriter write of the same cells, each written five times in turn with the export.
+// Prints the ratio of their medians and the bar as "BAR view M export/raw write: <ratio> <= 1.5".
 #include "exchange/excel/MacroWindow.h"
 #include "exchange/excel/SheetExport.h"
 #include "platform/sheet/Sheet.h"
@@ -35,6 +35,7 @@ constexpr int kLinesPerTask = 20;
 constexpr int kCols = 12;
 constexpr int kDescriptionCol = 5;
 constexpr double kBarRatio = 1.5;
+constexpr int kRounds = 5; // of each write, in turn
 
 QTemporaryDir& Home()
 {
@@ -127,14 +128,12 @@ protected:
     void PrintSummary() override
     {
         if (ran("Export") && ran("RawWrite"))
-            std::printf("BAR view M export/raw write: %.2f <= %.1f\n", time("Export") / time("RawWrite"), kBarRatio);
+            std::printf("BAR view M export/raw write: %.2f <= %.1f\n",
+                        medianSeconds("Export") / medianSeconds("RawWrite"), kBarRatio);
     }
 };
 
 } // namespace
-
-BENCHMARK(RawWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
@@ -153,6 +152,10 @@ int main(int argc, char** argv)
     e.EstimateWindows[0] = &window;
     e.EstimateSlotInUse[0] = true;
     g.CurrentQuotationID = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("RawWrite", RawWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("Export", Export)->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

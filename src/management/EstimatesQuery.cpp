@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace management {
 
 namespace {
@@ -32,15 +34,17 @@ constexpr int SmallestKeptWidth = 201;
 constexpr int LargestKeptWidth = 24999;
 constexpr std::array<int, EstimatesListColumns> FallbackWidths{4500, 4500, 4500, 8500, 7000, 7000, 7000, 20000};
 
-QString PostcodeAndTown(const QString& address)
+// The postcode and town of an address "... | postcode | town" (its last two parts, trimmed);
+// both empty without a '|'.
+std::pair<QStringView, QStringView> PostcodeAndTown(QStringView address)
 {
-    const qsizetype last = address.lastIndexOf(QLatin1Char('|'));
+    const qsizetype last = address.lastIndexOf(u'|');
     if (last < 0)
         return {};
-    const QString town = address.mid(last + 1).trimmed();
-    const qsizetype before = last > 0 ? address.lastIndexOf(QLatin1Char('|'), last - 1) : -1;
-    const QString postcode = before < 0 ? QString() : address.mid(before + 1, last - before - 1).trimmed();
-    return (postcode + QLatin1Char(' ') + town).trimmed();
+    const QStringView town = address.sliced(last + 1).trimmed();
+    const qsizetype before = last > 0 ? address.lastIndexOf(u'|', last - 1) : -1;
+    const QStringView postcode = before < 0 ? QStringView() : address.sliced(before + 1, last - before - 1).trimmed();
+    return {postcode, town};
 }
 
 } // namespace
@@ -127,15 +131,37 @@ QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const Estimat
 QString EstimateClientText(const QString& number, const QString& company, const QString& contact,
                            const QString& address)
 {
-    QStringList parts;
-    for (const QString& part : {company.trimmed(), contact.trimmed(), PostcodeAndTown(address)}) {
-        if (!part.isEmpty())
-            parts << part;
+    QString details;
+    details.reserve(company.size() + contact.size() + address.size() + 6);
+    const auto separate = [&details] {
+        if (!details.isEmpty())
+            details += QLatin1StringView(" - ");
+    };
+    for (const QStringView part : {QStringView(company).trimmed(), QStringView(contact).trimmed()}) {
+        if (!part.isEmpty()) {
+            separate();
+            details += part;
+        }
     }
-    QString details = parts.join(QStringLiteral(" - "));
+    const auto [postcode, town] = PostcodeAndTown(address);
+    if (!postcode.isEmpty() || !town.isEmpty()) {
+        separate();
+        details += postcode;
+        if (!postcode.isEmpty() && !town.isEmpty())
+            details += QLatin1Char(' ');
+        details += town;
+    }
     if (number.size() + details.size() > ClientTextLimit)
         details.truncate(std::max<qsizetype>(ClientTextLimit - number.size(), 0));
-    return details.isEmpty() ? number : number + QStringLiteral(" (") + details + QLatin1Char(')');
+    if (details.isEmpty())
+        return number;
+    QString text;
+    text.reserve(number.size() + details.size() + 3);
+    text += number;
+    text += QLatin1StringView(" (");
+    text += details;
+    text += QLatin1Char(')');
+    return text;
 }
 
 QString EstimatesLayoutPath()

@@ -30,6 +30,8 @@ TEST(EstimatesListTexts, ClientColumnJoinsTheDetailsThatAreThere)
                   "C1 (Alpha - Monsieur Dupont - 75001 Paris)"},
              Case{"C1", "", "", "1 rue Haute", "C1"},
              Case{"C1", "Alpha", "", " |  | ", "C1 (Alpha)"},
+             Case{"C1", "", "Dupont", "rue | 75001 | ", "C1 (Dupont - 75001)"},
+             Case{"C1", "", "", "rue Haute | Paris ", "C1 (Paris)"},
              Case{"C12", longCompany, "", "", "C12 (" + QString(247, 'x') + ")"},
          })
         EXPECT_EQ(EstimateClientText(c.number, c.company, c.contact, c.address), c.shown) << qPrintable(c.shown);

@@ -42,7 +42,11 @@ namespace {
 
 bool IsQuery(const QString& source)
 {
-    const QString start = source.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toUpper();
+    const QStringView text = QStringView(source).trimmed();
+    const auto blank = std::find_if(text.begin(), text.end(), [](QChar c) {
+        return c == u' ' || (c >= u'\t' && c <= u'\r'); // what \s matches
+    });
+    const QString start = text.first(blank - text.begin()).toString().toUpper();
     return start == u"SELECT" || start == u"WITH" || start == u"VALUES";
 }
 

@@ -23,6 +23,16 @@ void AdviseHugePages(void* block, size_t bytes)
 #endif
 }
 
+namespace {
+
+// The slots of a table grown to hold this many cells: half of them free.
+size_t GrownSlots(size_t cells)
+{
+    return std::bit_ceil(std::max<size_t>(16, cells * 2));
+}
+
+} // namespace
+
 void CellDependents::clear()
 {
     tables_.clear();
@@ -47,6 +57,15 @@ void CellDependents::reserveCells(std::uint32_t sheetUid, size_t links)
     const size_t slots = std::bit_ceil(std::max<size_t>(16, (t.used + links / 2) * 10 / 7));
     if (slots > t.slots.size())
         t.rehash(slots);
+}
+
+void CellDependents::fit()
+{
+    for (Table& t : tables_) {
+        const size_t slots = GrownSlots(t.used);
+        if (slots < t.slots.size())
+            t.rehash(slots);
+    }
 }
 
 CellDependents::Table& CellDependents::tableFor(std::uint32_t sheetUid)
@@ -89,7 +108,7 @@ void CellDependents::add(std::uint64_t key, FormulaCell* formula)
 {
     Table& t = tableFor(KeySheet(key));
     if ((t.used + 1) * 10 > t.slots.size() * 7)
-        t.rehash(std::bit_ceil(std::max<size_t>(16, (t.used + 1) * 2)));
+        t.rehash(GrownSlots(t.used + 1));
     Slot& slot = t.slots[t.find(key)];
     if (slot.key() == 0) {
         slot.setKey(key);

@@ -4,6 +4,7 @@
 
 #include "platform/sheet/References.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -63,10 +64,17 @@ constexpr int KeyCol(std::uint64_t key)
 class CellDependents {
 public:
     void clear();
+    bool empty() const
+    {
+        return std::all_of(tables_.begin(), tables_.end(), [](const Table& t) { return t.used == 0; });
+    }
     // Room for this many more links.
     void reserve(size_t links);
     // Slots in the sheet's table for the cells this many more links are likely to link.
     void reserveCells(std::uint32_t sheetUid, size_t links);
+    // Each sheet's table cut to the size it grows to for the cells it holds, once they are all
+    // linked (the room reserved from the links is mostly more): a row edit walks the whole table.
+    void fit();
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
     // Files each cell of the sheet under the key newKey(key) gives, of the same sheet, its links as
@@ -188,6 +196,7 @@ private:
 class RangeDependents {
 public:
     void clear();
+    bool empty() const { return columns_.empty(); } // no range filed since the index was cleared
     void add(std::uint32_t sheetUid, const Range& range, FormulaCell* formula);
     void remove(std::uint32_t sheetUid, const Range& range, FormulaCell* formula);
     // Moves the ranges of the sheet that `move` changes (in place; it answers whether it did).

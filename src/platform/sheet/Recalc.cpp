@@ -227,6 +227,7 @@ void Workbook::rebuildDependencies(const std::vector<size_t>& links)
                             cell.formula->keepsSums = false;
                         linkFormula(cell.formula.get());
                     }
+        cellDeps_.fit();
     };
     if (!calculate) {
         linkAll();
@@ -682,10 +683,13 @@ void Workbook::recalc()
         return;
     }
     std::vector<FormulaCell*> list;
-    std::unordered_set<std::uint64_t> seen;
-    for (const std::uint64_t key : pendingChanges_) {
-        if (seen.insert(key).second)
-            addDependents(std::uint32_t(key >> 32), int((key >> 9) & 0x7FFFFF), int(key & 0x1FF), list);
+    // no formula reads a cell (a workbook of values): the changed cells have no dependents to seek
+    if (!cellDeps_.empty() || !rangeDeps_.empty()) {
+        std::unordered_set<std::uint64_t> seen;
+        for (const std::uint64_t key : pendingChanges_) {
+            if (seen.insert(key).second)
+                addDependents(std::uint32_t(key >> 32), int((key >> 9) & 0x7FFFFF), int(key & 0x1FF), list);
+        }
     }
     pendingChanges_.clear();
     runPass(list, false);

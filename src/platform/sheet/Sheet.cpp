@@ -616,6 +616,13 @@ void Sheet::setFormat(const Range& range, const CellFormat& format)
     modifyFormat(range, [&](CellFormat& f) { f = format; });
 }
 
+void Sheet::setFormatIndex(int row, int col, std::uint32_t index)
+{
+    checkCell(row, col);
+    cellForWrite(row, col).format = index;
+    changed(Range::cell(row, col));
+}
+
 void Sheet::setNumberFormat(const Range& range, const QString& numberFormat)
 {
     modifyFormat(range, [&](CellFormat& f) { f.numberFormat = numberFormat; });

@@ -83,6 +83,8 @@ public:
     const CellFormat& format(int row, int col) const;
     std::uint32_t formatIndex(int row, int col) const;
     void setFormat(const Range& range, const CellFormat& format);
+    // A cell given the workbook's format `index` (as formatIndex answers it).
+    void setFormatIndex(int row, int col, std::uint32_t index);
     void modifyFormat(const Range& range, const std::function<void(CellFormat&)>& change);
     void setNumberFormat(const Range& range, const QString& numberFormat);
     void setBorders(const Range& range, const BorderSpec& spec);

@@ -56,10 +56,20 @@ void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind k
                            : kind == PasteKind::All   ? ClearKind::All
                                                       : ClearKind::Contents);
         const int dr = row - data.source.row1, dc = col - data.source.col1;
+        // cells mostly share the format of the cell before them: it is looked up once
+        const CellFormat* lastFormat = nullptr;
+        std::uint32_t lastIndex = 0;
         for (const ClipCell& c : data.cells) {
             const int r = row + c.row, cl = col + c.col;
-            if (kind == PasteKind::All || kind == PasteKind::Formats)
-                dest.setFormat(Range::cell(r, cl), c.format);
+            if (kind == PasteKind::All || kind == PasteKind::Formats) {
+                if (lastFormat && c.format == *lastFormat) {
+                    dest.setFormatIndex(r, cl, lastIndex);
+                } else {
+                    dest.setFormat(Range::cell(r, cl), c.format);
+                    lastFormat = &c.format;
+                    lastIndex = dest.formatIndex(r, cl);
+                }
+            }
             if (kind == PasteKind::Formats)
                 continue;
             if (kind != PasteKind::Values && !c.formula.isEmpty()) {
