@@ -1,10 +1,17 @@
 // The minute view of an estimate of 5,000 tasks and 100,000 lines written as a workbook:
 // every row selected and only the selection asked for, so the whole minute goes out through
-// the buffer workbook with its headings, borders, names and print settings. The floor is a
-// raw libxlsxwriter write of the same cells, each written five times in turn with the export.
-// Prints the ratio of their medians and the bar as "BAR view M export/raw write: <ratio> <= 1.5".
+// the buffer workbook with its headings, borders, names and print settings. The floor writes
+// the same workbook straight through libxlsxwriter: the buffer the export fills, made once
+// before the runs, its cells with their formats (each made once), rows, names and print
+// settings. Each is written five times in turn; the floor's parts are checked against the
+// export's. Prints the ratio of their medians and the bar as
+// "BAR view M export/raw write: <ratio> <= 1.5", then the ratio to the former floor that
+// wrote the values alone.
 #include "exchange/excel/MacroWindow.h"
+#include "exchange/excel/PrintNamesSetAside.h"
 #include "exchange/excel/SheetExport.h"
+#include "platform/sheet/files/CNumbers.h"
+#include "platform/sheet/files/XlsxSheetWriter.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -13,6 +20,8 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/MinuteSelection.h"
+#include "startup/OfficePaths.h"
+#include "startup/SpreadsheetServices.h"
 #include "startup/WindowSlots.h"
 
 #include <QApplication>
@@ -25,8 +34,13 @@
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -59,7 +73,8 @@ struct MinuteWindow : QWidget,
         for (int task = 1; task <= kTasks; ++task) {
             for (int line = 1; line <= kLinesPerTask; ++line, ++row) {
                 s.setText(row, 4, QStringLiteral("REF-%1-%2").arg(task).arg(line));
-                s.setText(row, kDescriptionCol, QStringLiteral("Fourniture et pose du câble %1 de l'ouvrage %2").arg(line).arg(task));
+                s.setText(row, kDescriptionCol,
+                          QStringLiteral("Fourniture et pose du câble %1 de l'ouvrage %2").arg(line).arg(task));
                 s.setText(row, 6, QStringLiteral("m"));
                 for (int col = 7; col <= kCols; ++col)
                     s.setNumber(row, col, row * 0.25 + col);
@@ -100,10 +115,107 @@ void Export(benchmark::State& state)
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
 
-// The same cells written straight through libxlsxwriter: headings, texts and numbers.
+// The buffer workbook as the export writes it, and what the floor writes of it.
+struct Frame {
+    struct Line {
+        lxw_row_t row;
+        double height;
+        int format;
+        bool hidden;
+    };
+    struct Cell {
+        lxw_row_t row;
+        lxw_col_t col;
+        std::uint32_t format;
+        sheet::Value::Type type;
+        double number;
+        QByteArray text;
+    };
+    sheet::Workbook book;
+    std::vector<Line> lines;
+    std::vector<Cell> cells;
+    std::vector<std::pair<QByteArray, QByteArray>> names;
+};
+
+Frame& TheFrame()
+{
+    static Frame frame;
+    return frame;
+}
+
+// The buffer filled as the export fills it, copied with the print names set aside as it writes it.
+void BuildFrame()
+{
+    Frame& frame = TheFrame();
+    startup::WithBufferWorkbook([&](sheet::Workbook& buffer) {
+        bool failed = false;
+        excel::CopyMinuteSheetToBuffer(failed, true, buffer);
+        buffer.setCurrentSheet(1);
+        buffer.sheet(1).setSelection(sheet::Range{1, 1, 1, 1});
+        Window->PublishVariablesInto(buffer);
+        QString program;
+        std::optional<excel::PrintNamesSetAside> setAside;
+        if (startup::LocateExcelInstallation(program) == QLatin1String("VS"))
+            setAside.emplace(buffer);
+        frame.book.copyFrom(buffer);
+    });
+    const sheet::Sheet& s = frame.book.sheet(1);
+    for (const auto& [row, info] : s.rowInfos())
+        frame.lines.push_back({lxw_row_t(row - 1), s.rowHeightSetting(row) / 20.0, info.format, info.hidden});
+    s.forEachCell({1, 1, sheet::MaxRows, sheet::MaxCols}, [&](int row, const sheet::Cell& c) {
+        const sheet::Value& v = c.value;
+        frame.cells.push_back({lxw_row_t(row - 1), lxw_col_t(c.col - 1), c.format, v.type(),
+                               v.isNumber() ? v.asNumber() : 0, v.isText() ? v.asText().toUtf8() : QByteArray()});
+    });
+    for (int i = 0; i < frame.book.nameCount(); ++i)
+        frame.names.emplace_back(frame.book.nameAt(i).name.toUtf8(), "=" + frame.book.nameAt(i).definition.toUtf8());
+}
+
+QByteArray RawPath()
+{
+    return Home().filePath(QStringLiteral("raw.xlsx")).toUtf8();
+}
+
+// The frame written straight through libxlsxwriter.
 void RawWrite(benchmark::State& state)
 {
-    const QByteArray path = Home().filePath(QStringLiteral("raw.xlsx")).toUtf8();
+    const Frame& frame = TheFrame();
+    const sheet::Sheet& s = frame.book.sheet(1);
+    const QByteArray path = RawPath();
+    const QByteArray name = s.name().toUtf8();
+    const sheet::CNumbersOnThisThread numbers;
+    for (auto _ : state) {
+        lxw_workbook* book = workbook_new(path.constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book, name.constData());
+        sheet::XlsxSheetWriter formats(frame.book, book);
+        formats.layout(s, ws);
+        for (const Frame::Line& line : frame.lines) {
+            lxw_row_col_options opt{};
+            opt.hidden = line.hidden;
+            worksheet_set_row_opt(ws, line.row, line.height,
+                                  line.format >= 0 ? formats.format(std::uint32_t(line.format)) : nullptr, &opt);
+        }
+        for (const Frame::Cell& c : frame.cells) {
+            lxw_format* format = formats.format(c.format);
+            switch (c.type) {
+            case sheet::Value::Type::Number: worksheet_write_number(ws, c.row, c.col, c.number, format); break;
+            case sheet::Value::Type::Text: worksheet_write_string(ws, c.row, c.col, c.text.constData(), format); break;
+            default: worksheet_write_blank(ws, c.row, c.col, format); break;
+            }
+        }
+        formats.settings(s, ws);
+        worksheet_activate(ws);
+        for (const auto& [named, definition] : frame.names)
+            workbook_define_name(book, named.constData(), definition.constData());
+        if (workbook_close(book) != LXW_NO_ERROR)
+            state.SkipWithError("not written");
+    }
+}
+
+// The former floor: the minute's cells written without formats, frame, names or settings.
+void ValuesWrite(benchmark::State& state)
+{
+    const QByteArray path = Home().filePath(QStringLiteral("values.xlsx")).toUtf8();
     const sheet::Sheet& s = Window->minute->workbook().sheet(1);
     for (auto _ : state) {
         lxw_workbook* book = workbook_new(path.constData());
@@ -123,13 +235,47 @@ void RawWrite(benchmark::State& state)
     }
 }
 
+// The parts of an .xlsx file by name, but its creation time (docProps/core.xml).
+std::map<std::string, QByteArray> Parts(const QByteArray& path)
+{
+    std::map<std::string, QByteArray> parts;
+    zip_t* archive = zip_open(path.constData(), ZIP_RDONLY, nullptr);
+    if (!archive)
+        return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_file_t* file = zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0
+                               ? zip_fopen_index(archive, zip_uint64_t(i), 0)
+                               : nullptr;
+        if (!file)
+            continue;
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        if (zip_fread(file, data.data(), st.size) == zip_int64_t(st.size) &&
+            std::string(st.name) != "docProps/core.xml")
+            parts.emplace(st.name, data);
+        zip_fclose(file);
+    }
+    zip_close(archive);
+    return parts;
+}
+
 class BarReporter : public benchsupport::TimingReporter {
 protected:
     void PrintSummary() override
     {
-        if (ran("Export") && ran("RawWrite"))
-            std::printf("BAR view M export/raw write: %.2f <= %.1f\n",
-                        medianSeconds("Export") / medianSeconds("RawWrite"), kBarRatio);
+        if (!ran("Export") || !ran("RawWrite"))
+            return;
+        const auto exported = Parts(Home().filePath(QStringLiteral("minute.xlsx")).toUtf8());
+        const bool same = !exported.empty() && exported == Parts(RawPath());
+        std::printf("view M floor: every part %s the export's\n", same ? "the same as" : "NOT the same as");
+        // figures in C notation whatever the locale
+        const auto ratio = [this](const char* floor) {
+            return QByteArray::number(medianSeconds("Export") / medianSeconds(floor), 'f', 2);
+        };
+        std::printf("BAR view M export/raw write: %s <= %s\n", ratio("RawWrite").constData(),
+                    QByteArray::number(kBarRatio, 'f', 1).constData());
+        if (ran("ValuesWrite"))
+            std::printf("view M export/values-only write (the former floor): %s\n", ratio("ValuesWrite").constData());
     }
 };
 
@@ -152,7 +298,9 @@ int main(int argc, char** argv)
     e.EstimateWindows[0] = &window;
     e.EstimateSlotInUse[0] = true;
     g.CurrentQuotationID = 0;
+    BuildFrame();
     for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("ValuesWrite", ValuesWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RegisterBenchmark("RawWrite", RawWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RegisterBenchmark("Export", Export)->Unit(benchmark::kMillisecond)->Iterations(1);
     }

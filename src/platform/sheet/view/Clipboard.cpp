@@ -22,15 +22,10 @@ ClipData CopyRange(const Sheet& sheet, const Range& range0)
     d.source = range;
     d.workbook = &sheet.workbook();
     d.sheetName = sheet.name();
+    const FormatTable& formats = sheet.workbook().formats();
     sheet.forEachCell(range, [&](int row, const Cell& c) {
-        ClipCell cc;
-        cc.row = row - range.row1;
-        cc.col = c.col - range.col1;
-        cc.value = c.value;
-        if (c.formula)
-            cc.formula = c.formula->text();
-        cc.format = sheet.workbook().formats().at(c.format);
-        d.cells.push_back(std::move(cc));
+        d.cells.push_back({row - range.row1, c.col - range.col1, c.value, c.formula ? c.formula->text() : QString(),
+                           formats.at(c.format)});
     });
     if (range.isWholeRows())
         for (int r = range.row1; r <= std::min(range.row2, std::max(sheet.lastRow(), range.row1)); ++r)
@@ -59,8 +54,19 @@ void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind k
         // cells mostly share the format of the cell before them: it is looked up once
         const CellFormat* lastFormat = nullptr;
         std::uint32_t lastIndex = 0;
+        // the values of one row go in together, once the row's formats are in
+        std::vector<std::pair<int, Value>> rowValues;
+        int valuesRow = 0;
+        const auto flushValues = [&] {
+            if (!rowValues.empty())
+                dest.setRowValues(valuesRow, rowValues);
+        };
         for (const ClipCell& c : data.cells) {
             const int r = row + c.row, cl = col + c.col;
+            if (r != valuesRow) {
+                flushValues();
+                valuesRow = r;
+            }
             if (kind == PasteKind::All || kind == PasteKind::Formats) {
                 if (lastFormat && c.format == *lastFormat) {
                     dest.setFormatIndex(r, cl, lastIndex);
@@ -73,6 +79,7 @@ void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind k
             if (kind == PasteKind::Formats)
                 continue;
             if (kind != PasteKind::Values && !c.formula.isEmpty()) {
+                flushValues(); // the formula reads the cells before it as they are now
                 QString text;
                 try {
                     text = OffsetFormula(wb, c.formula, dr, dc);
@@ -81,9 +88,10 @@ void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind k
                     dest.setFormula(r, cl, QStringLiteral("#REF!"));
                 }
             } else {
-                dest.setValue(r, cl, c.value);
+                rowValues.emplace_back(cl, c.value);
             }
         }
+        flushValues();
         if (kind == PasteKind::All) {
             for (size_t i = 0; i < data.rowHeights.size() && row + int(i) <= MaxRows; ++i)
                 if (data.source.isWholeRows())

@@ -636,6 +636,43 @@ TEST_F(StructureTest, CopyPasteMovesRelativeReferences)
     EXPECT_TRUE(SameValue(other.sheet(1).value(1, 1), N(9)));
 }
 
+// A block of several rows pasted into another workbook holds what the source holds, cell by
+// cell: values, formulas reading cells before and after them in their row and in the row
+// above, formatted empty cells; a cell of the target the block leaves empty is emptied. Its
+// values are the ones a full calculation gives.
+TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
+{
+    Workbook source;
+    Sheet& from = source.sheet(1);
+    from.setNumber(10, 1, 2);
+    from.setNumberFormat(Range::cell(10, 1), QStringLiteral("0.00"));
+    from.setFormula(10, 2, QStringLiteral("A10+C10"));
+    from.setNumber(10, 3, 3);
+    from.modifyFormat(Range::cell(10, 4), [](CellFormat& f) { f.font.bold = true; });
+    from.setText(11, 1, QStringLiteral("x"));
+    from.setFormula(11, 2, QStringLiteral("B10*2+D11"));
+    from.setNumber(11, 4, 5);
+    from.modifyFormat(Range{10, 3, 10, 4}, [](CellFormat& f) { f.alignment.wrap = true; });
+    Workbook target;
+    Sheet& to = target.sheet(1);
+    to.setNumber(3, 3, 99); // under the empty C11
+    PasteRange(to, CopyRange(from, Range{10, 1, 11, 4}), 2, 2);
+    Workbook fresh;
+    fresh.copyFrom(target);
+    fresh.recalcAll();
+    for (int row = 10; row <= 11; ++row)
+        for (int col = 1; col <= 4; ++col) {
+            const int r = row - 8, c = col + 1;
+            EXPECT_TRUE(SameValue(to.value(r, c), from.value(row, col))) << row << ' ' << col;
+            EXPECT_TRUE(SameValue(to.value(r, c), fresh.sheet(1).value(r, c))) << row << ' ' << col;
+            EXPECT_EQ(to.format(r, c), from.format(row, col)) << row << ' ' << col;
+            EXPECT_EQ(to.hasFormula(r, c), from.hasFormula(row, col)) << row << ' ' << col;
+        }
+    EXPECT_EQ(to.formula(2, 3), QStringLiteral("B2+D2"));
+    EXPECT_TRUE(SameValue(to.value(3, 3), N(15)));
+    EXPECT_EQ(to.cellAt(3, 4), nullptr);
+}
+
 TEST_F(StructureTest, CutAndPasteMovesAndFormulasFollow)
 {
     EditCut(s(), Range{3, 1, 4, 1});
