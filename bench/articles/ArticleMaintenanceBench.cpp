@@ -7,6 +7,7 @@
 #include "articles/ArticleEditing.h"
 #include "database/BaseCompaction.h"
 
+#include "../BarLine.h"
 #include "../TimingReporter.h"
 #include "GeneratedArticleBase.h"
 
@@ -96,11 +97,11 @@ class MaintenanceReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("Compaction") && medianSeconds("RawVacuumInto") > 0)
-            std::printf("\nBAR compaction / raw VACUUM INTO (medians): %.2f <= 1.3\n",
-                        medianSeconds("Compaction") / medianSeconds("RawVacuumInto"));
+            benchsupport::PrintBar("\nBAR compaction / raw VACUUM INTO (medians): %.2f <= 1.3\n",
+                                   medianSeconds("Compaction") / medianSeconds("RawVacuumInto"));
         if (ran("DeleteTenThousandSelected"))
-            std::printf("BAR delete of %d selected articles (s): %.2f <= 2\n", kDeleted,
-                        seconds("DeleteTenThousandSelected"));
+            benchsupport::PrintBar("BAR delete of %d selected articles (s): %.2f <= 2\n", kDeleted,
+                                   seconds("DeleteTenThousandSelected"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/dao/SqlFunctions.h"
 #include "startup/Globals.h"
 
+#include "../BarLine.h"
 #include "../TimingReporter.h"
 #include "GeneratedArticleBase.h"
 
@@ -87,10 +88,11 @@ class ArticleRatioReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("FilterCable") && medianSeconds("RawLikeScan") > 0)
-            std::printf("\nBAR articles \"*CABLE*\" filter/raw LIKE scan (medians): %.2f <= %.1f\n",
-                        medianSeconds("FilterCable") / medianSeconds("RawLikeScan"), kFilterBarRatio);
+            benchsupport::PrintBar("\nBAR articles \"*CABLE*\" filter/raw LIKE scan (medians): %.2f <= %.1f\n",
+                                   medianSeconds("FilterCable") / medianSeconds("RawLikeScan"), kFilterBarRatio);
         if (ran("OpenToFirstRows"))
-            std::printf("BAR articles first rows (ms): %.1f <= %d\n", time("OpenToFirstRows"), kFirstRowsBarMs);
+            benchsupport::PrintBar("BAR articles first rows (ms): %.1f <= %d\n", time("OpenToFirstRows"),
+                                   kFirstRowsBarMs);
         // One scroll step reads the rows shown and no more.
         articles::ArticleBase base;
         articles::OpenArticleBase(benchsupport::TheArticleBase().path, 3, base);
@@ -98,8 +100,8 @@ class ArticleRatioReporter : public benchsupport::TimingReporter {
         list.Build({}, true);
         list.Fill();
         list.ScrollToPercent(50);
-        std::printf("BAR articles rows filled by a scroll step: %zu <= %d\n", list.rows().size(),
-                    articles::ArticleList::ViewRows);
+        benchsupport::PrintBar("BAR articles rows filled by a scroll step: %zu <= %d\n", list.rows().size(),
+                               articles::ArticleList::ViewRows);
     }
 };
 

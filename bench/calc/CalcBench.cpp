@@ -10,6 +10,7 @@
 #include "platform/dao/SqlFunctions.h"
 #include "startup/Globals.h"
 
+#include "../BarLine.h"
 #include "../CalcEstimate.h"
 #include "../TimingReporter.h"
 
@@ -219,14 +220,14 @@ class RatioReporter : public benchsupport::TimingReporter {
         if (rewrite > 0)
             std::printf("Raw rewrite of every line: %.0f lines/s\n", double(kLines) / rewrite);
         if (const double global = medianSeconds("GlobalRecalculation"); global > 0 && scan > 0 && rewrite > 0)
-            std::printf("BAR global recalculation/(raw scan + raw rewrite) (medians): %.2f <= %.1f\n",
-                        global / (scan + rewrite), kGlobalBarRatio);
+            benchsupport::PrintBar("BAR global recalculation/(raw scan + raw rewrite) (medians): %.2f <= %.1f\n",
+                                   global / (scan + rewrite), kGlobalBarRatio);
         if (const double upToDate = medianSeconds("GlobalRecalculationUpToDate"); upToDate > 0 && scan > 0)
-            std::printf("BAR global recalculation of lines up to date/raw scan (medians): %.2f <= %.0f\n",
-                        upToDate / scan, kUpToDateBarRatio);
+            benchsupport::PrintBar("BAR global recalculation of lines up to date/raw scan (medians): %.2f <= %.0f\n",
+                                   upToDate / scan, kUpToDateBarRatio);
         if (ran("OneTaskAfterAnEdit"))
-            std::printf("BAR one task after an edit (ms, median): %.2f <= %.0f\n",
-                        medianSeconds("OneTaskAfterAnEdit") * 1000, kOneTaskBarMilliseconds);
+            benchsupport::PrintBar("BAR one task after an edit (ms, median): %.2f <= %.0f\n",
+                                   medianSeconds("OneTaskAfterAnEdit") * 1000, kOneTaskBarMilliseconds);
     }
 };
 

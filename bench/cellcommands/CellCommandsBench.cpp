@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../EstimateSession.h"
 #include "../TimingReporter.h"
@@ -134,7 +135,8 @@ class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("BM_FindWholeBordereau"))
-            std::printf("BAR find whole bordereau: %.3f <= %.1f\n", seconds("BM_FindWholeBordereau"), kFindBarSeconds);
+            benchsupport::PrintBar("BAR find whole bordereau: %.3f <= %.1f\n", seconds("BM_FindWholeBordereau"),
+                                   kFindBarSeconds);
         if (gRows.raw.empty() || gRows.insert.size() != gRows.raw.size() || gRows.remove.size() != gRows.raw.size())
             return;
         const double raw = benchsupport::Median(gRows.raw);
@@ -142,10 +144,10 @@ class Summary : public benchsupport::TimingReporter {
                     gRows.raw.size());
         for (const auto& [what, runs] : {std::pair{"insert", &gRows.insert}, std::pair{"delete", &gRows.remove}}) {
             const double median = benchsupport::Median(*runs);
-            std::printf("BAR bordereau row %s (median of %zu, in turn with the raw insert): %.3f <= %.2f\n", what,
-                        runs->size(), median, kRowCommandBarSeconds);
-            std::printf("BAR bordereau row %s/raw insert (medians): %.2f <= %.1f\n", what, median / raw,
-                        kRowCommandBarRatio);
+            benchsupport::PrintBar("BAR bordereau row %s (median of %zu, in turn with the raw insert): %.3f <= %.2f\n",
+                                   what, runs->size(), median, kRowCommandBarSeconds);
+            benchsupport::PrintBar("BAR bordereau row %s/raw insert (medians): %.2f <= %.1f\n", what, median / raw,
+                                   kRowCommandBarRatio);
         }
     }
 };

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "../BarLine.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -99,7 +100,8 @@ QString gFolder;
 class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        std::printf("BAR document %d tasks: %.2f <= %.0f\n", kTasks, seconds("BM_DocumentWhole"), kBarSeconds);
+        benchsupport::PrintBar("BAR document %d tasks: %.2f <= %.0f\n", kTasks, seconds("BM_DocumentWhole"),
+                               kBarSeconds);
     }
 };
 

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "../BarLine.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -268,14 +269,10 @@ protected:
         const auto exported = Parts(Home().filePath(QStringLiteral("minute.xlsx")).toUtf8());
         const bool same = !exported.empty() && exported == Parts(RawPath());
         std::printf("view M floor: every part %s the export's\n", same ? "the same as" : "NOT the same as");
-        // figures in C notation whatever the locale
-        const auto ratio = [this](const char* floor) {
-            return QByteArray::number(medianSeconds("Export") / medianSeconds(floor), 'f', 2);
-        };
-        std::printf("BAR view M export/raw write: %s <= %s\n", ratio("RawWrite").constData(),
-                    QByteArray::number(kBarRatio, 'f', 1).constData());
+        const auto ratio = [this](const char* floor) { return medianSeconds("Export") / medianSeconds(floor); };
+        benchsupport::PrintBar("BAR view M export/raw write: %.2f <= %.1f\n", ratio("RawWrite"), kBarRatio);
         if (ran("ValuesWrite"))
-            std::printf("view M export/values-only write (the former floor): %s\n", ratio("ValuesWrite").constData());
+            benchsupport::PrintBar("view M export/values-only write (the former floor): %.2f\n", ratio("ValuesWrite"));
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "../BarLine.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -127,7 +128,8 @@ protected:
     void PrintSummary() override
     {
         if (ran("Export"))
-            std::printf("BAR follow-up export %d tasks: %.2f <= %.0f\n", kTasks, seconds("Export"), kBarSeconds);
+            benchsupport::PrintBar("BAR follow-up export %d tasks: %.2f <= %.0f\n", kTasks, seconds("Export"),
+                                   kBarSeconds);
     }
 };
 

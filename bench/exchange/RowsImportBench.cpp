@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../BarLine.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -226,7 +227,8 @@ class BarReporter : public benchsupport::TimingReporter {
         std::printf("\nRows import: %d rows written, %.0f rows/s; floor: %d rows inserted\n", data.written,
                     kRows / std::max(import, 1e-9), data.rawWritten);
         if (ran("ReadAndRawInsert"))
-            std::printf("BAR rows import/floor: %.2f <= %.0f\n", import / seconds("ReadAndRawInsert"), kBarRatio);
+            benchsupport::PrintBar("BAR rows import/floor: %.2f <= %.0f\n", import / seconds("ReadAndRawInsert"),
+                                   kBarRatio);
     }
 };
 

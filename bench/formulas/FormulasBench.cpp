@@ -8,6 +8,7 @@
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../CalcEstimate.h"
 #include "../TimingReporter.h"
@@ -141,8 +142,8 @@ class RatioReporter : public benchsupport::TimingReporter {
         if (with > 0 && without > 0) {
             std::printf("\nGlobal recalculation with formulas and workbooks: %.2f s, without: %.2f s (medians)\n", with,
                         without);
-            std::printf("BAR formulas and workbooks / plain recalculation (medians): %.2f <= %.2f\n", with / without,
-                        kBar);
+            benchsupport::PrintBar("BAR formulas and workbooks / plain recalculation (medians): %.2f <= %.2f\n",
+                                   with / without, kBar);
         }
     }
 };

@@ -2,6 +2,7 @@
 // groups of 20 rows: shown on the composition sheet, and saved back after a
 // change, against a raw SQLite read of the same rows.
 // The bars print as "BAR <what>: <value> <= <limit>".
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
 #include "database/GroupDatabase.h"
@@ -155,9 +156,9 @@ class CompositionBarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("ShowGroup"))
-            std::printf("BAR show a group of 1000 rows: %.3f <= %.1f\n", seconds("ShowGroup"), kBarSeconds);
+            benchsupport::PrintBar("BAR show a group of 1000 rows: %.3f <= %.1f\n", seconds("ShowGroup"), kBarSeconds);
         if (ran("SaveGroup"))
-            std::printf("BAR save a group of 1000 rows: %.3f <= %.1f\n", seconds("SaveGroup"), kBarSeconds);
+            benchsupport::PrintBar("BAR save a group of 1000 rows: %.3f <= %.1f\n", seconds("SaveGroup"), kBarSeconds);
         if (ran("ShowGroup") && ran("RawRead"))
             std::printf("Show/raw read of the same rows: %.1f\n", seconds("ShowGroup") / seconds("RawRead"));
     }

@@ -12,6 +12,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../DatabaseFolders.h"
 #include "../TimingReporter.h"
@@ -204,11 +205,11 @@ class ExportReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("ExportArticleForm"))
-            std::printf("BAR article-form export of 10,000 groups of 20 rows (s): %.2f\n",
-                        seconds("ExportArticleForm"));
+            benchsupport::PrintBar("BAR article-form export of 10,000 groups of 20 rows (s): %.2f\n",
+                                   seconds("ExportArticleForm"));
         if (ran("ExportArticleForm") && ran("RawXlsxWrite") && seconds("RawXlsxWrite") > 0)
-            std::printf("BAR group export / raw libxlsxwriter write of its cells: %.2f <= 2\n",
-                        seconds("ExportArticleForm") / seconds("RawXlsxWrite"));
+            benchsupport::PrintBar("BAR group export / raw libxlsxwriter write of its cells: %.2f <= 2\n",
+                                   seconds("ExportArticleForm") / seconds("RawXlsxWrite"));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "transfer/GroupExpansion.h"
 #include "transfer/GroupRunBases.h"
 
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../DatabaseFolders.h"
 #include "../TimingReporter.h"
@@ -236,17 +237,18 @@ class GroupReporter : public benchsupport::TimingReporter {
     {
         const double raw = medianSeconds("RawArticleSeeks");
         if (ran("InsertGroup"))
-            std::printf("BAR group insertion of 200 rows (s, median): %.3f <= %.1f\n", medianSeconds("InsertGroup"),
-                        kSecondsBar);
+            benchsupport::PrintBar("BAR group insertion of 200 rows (s, median): %.3f <= %.1f\n",
+                                   medianSeconds("InsertGroup"), kSecondsBar);
         if (ran("InsertGroup") && raw > 0)
-            std::printf("BAR group insertion / raw sqlite3 seeks of its articles (medians): %.2f <= %.0f\n",
-                        medianSeconds("InsertGroup") / raw, kRawRatioBar);
+            benchsupport::PrintBar("BAR group insertion / raw sqlite3 seeks of its articles (medians): %.2f <= %.0f\n",
+                                   medianSeconds("InsertGroup") / raw, kRawRatioBar);
         if (ran("InsertGroupKeptBases") && raw > 0)
-            std::printf("BAR group insertion within a run (bases kept open) / raw sqlite3 seeks (medians): %.2f <= "
-                        "%.0f\n",
-                        medianSeconds("InsertGroupKeptBases") / raw, kRawRatioBar);
+            benchsupport::PrintBar(
+                "BAR group insertion within a run (bases kept open) / raw sqlite3 seeks (medians): %.2f <= "
+                "%.0f\n",
+                medianSeconds("InsertGroupKeptBases") / raw, kRawRatioBar);
         if (ran("CheckAllGroups"))
-            std::printf("BAR check of 10,000 groups (s): %.1f <= 60\n", seconds("CheckAllGroups"));
+            benchsupport::PrintBar("BAR check of 10,000 groups (s): %.1f <= 60\n", seconds("CheckAllGroups"));
     }
 };
 

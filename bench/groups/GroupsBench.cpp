@@ -6,6 +6,7 @@
 // order). Both floors read on a connection set as the program's; the bars take the
 // medians.
 // The bars print as "BAR <what>: <value> <= <limit>".
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
 #include "database/GroupDatabase.h"
@@ -187,14 +188,14 @@ class GroupBarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("OpenToFirstRows"))
-            std::printf("BAR group window first rows: %.3f <= %.1f\n", seconds("OpenToFirstRows"),
-                        kFirstRowsBarSeconds);
+            benchsupport::PrintBar("BAR group window first rows: %.3f <= %.1f\n", seconds("OpenToFirstRows"),
+                                   kFirstRowsBarSeconds);
         if (ran("FilterEL") && ran("RawLike"))
-            std::printf("BAR group filter/raw LIKE (medians): %.2f <= %.1f\n",
-                        medianSeconds("FilterEL") / medianSeconds("RawLike"), kFilterBarRatio);
+            benchsupport::PrintBar("BAR group filter/raw LIKE (medians): %.2f <= %.1f\n",
+                                   medianSeconds("FilterEL") / medianSeconds("RawLike"), kFilterBarRatio);
         if (ran("FamiliesTree"))
-            std::printf("BAR group families tree (median): %.3f <= %.1f\n", medianSeconds("FamiliesTree"),
-                        kTreeBarSeconds);
+            benchsupport::PrintBar("BAR group families tree (median): %.3f <= %.1f\n", medianSeconds("FamiliesTree"),
+                                   kTreeBarSeconds);
         if (ran("RawTreeRows"))
             std::printf("Raw read of the tree's rows in reference order: %.3f s (median)\n",
                         medianSeconds("RawTreeRows"));

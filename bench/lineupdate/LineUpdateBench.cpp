@@ -6,6 +6,7 @@
 // five times, in turn with the other, and the bars take the medians. Prints the
 // lines per second and "BAR whole-estimate update / raw sqlite3 look-ups (medians):
 // <ratio> <= 3" and "BAR seconds for 100,000 lines: <s> <= 30".
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
 
@@ -214,9 +215,9 @@ class BarReporter : public benchsupport::TimingReporter {
         if (update <= 0 || raw <= 0)
             return;
         std::printf("\nLines per second: %.0f (raw look-ups: %.0f)\n", lines / update, lines / raw);
-        std::printf("BAR whole-estimate update / raw sqlite3 look-ups (medians): %.2f <= %.0f\n", update / raw,
-                    kBarRatio);
-        std::printf("BAR seconds for 100,000 lines: %.2f <= %.0f\n", update * 100000 / lines, kBarSeconds);
+        benchsupport::PrintBar("BAR whole-estimate update / raw sqlite3 look-ups (medians): %.2f <= %.0f\n",
+                               update / raw, kBarRatio);
+        benchsupport::PrintBar("BAR seconds for 100,000 lines: %.2f <= %.0f\n", update * 100000 / lines, kBarSeconds);
     }
 };
 

@@ -21,6 +21,7 @@
 #include "platform/sheet/view/SheetView.h"
 #include "startup/Globals.h"
 
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
 
@@ -263,23 +264,24 @@ class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("ListFirstRows"))
-            std::printf("BAR estimates list first rows (median): %.3f <= %.1f\n", medianSeconds("ListFirstRows"),
-                        kFirstRowsBarSeconds);
+            benchsupport::PrintBar("BAR estimates list first rows (median): %.3f <= %.1f\n",
+                                   medianSeconds("ListFirstRows"), kFirstRowsBarSeconds);
         if (ran("ListFill") && ran("RawQueryShownRows"))
-            std::printf("BAR estimates list fill/raw query of its %d rows shown (medians): %.2f <= %.1f\n", ShownRows(),
-                        medianSeconds("ListFill") / medianSeconds("RawQueryShownRows"), kRawRatioBar);
+            benchsupport::PrintBar("BAR estimates list fill/raw query of its %d rows shown (medians): %.2f <= %.1f\n",
+                                   ShownRows(), medianSeconds("ListFill") / medianSeconds("RawQueryShownRows"),
+                                   kRawRatioBar);
         if (ran("ListAllRows") && ran("RawQuery"))
             std::printf("estimates list all rows/raw query: %.2f\n", seconds("ListAllRows") / seconds("RawQuery"));
         if (ran("ListQuery") && ran("RawQuery"))
             std::printf("list query/raw query: %.2f\n", seconds("ListQuery") / seconds("RawQuery"));
         if (ran("ListFilterAndSort"))
-            std::printf("BAR estimates list filter and sort (median): %.3f <= %.1f\n",
-                        medianSeconds("ListFilterAndSort"), kFirstRowsBarSeconds);
+            benchsupport::PrintBar("BAR estimates list filter and sort (median): %.3f <= %.1f\n",
+                                   medianSeconds("ListFilterAndSort"), kFirstRowsBarSeconds);
         if (ran("NumberProposal"))
             std::printf("number proposal: %.3f s\n", seconds("NumberProposal"));
         if (ran("RecordQuotation"))
-            std::printf("BAR quotation record (median): %.4f <= %.2f\n", medianSeconds("RecordQuotation"),
-                        kRecordBarSeconds);
+            benchsupport::PrintBar("BAR quotation record (median): %.4f <= %.2f\n", medianSeconds("RecordQuotation"),
+                                   kRecordBarSeconds);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
 
+#include "../BarLine.h"
 #include "TypedQuantity.h"
 
 #include <QApplication>
@@ -224,8 +225,8 @@ int main(int argc, char** argv)
         std::printf("\nquantity typed in a minute of a %d-task estimate, medians of the rounds: stored %.1f ms, "
                     "minute closed to the bordereau total %.1f ms\n",
                     typedquantity::kTasks, figures.storeSeconds * 1000, figures.closeSeconds * 1000);
-        std::printf("BAR typed quantity to bordereau total (CPU ms, median): %.1f <= 15\n",
-                    figures.typedCpuSeconds * 1000);
+        benchsupport::PrintBar("BAR typed quantity to bordereau total (CPU ms, median): %.1f <= 15\n",
+                               figures.typedCpuSeconds * 1000);
     }
     window.reset();
     return 0;

@@ -25,6 +25,7 @@
 
 #include <QDir>
 
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../EstimateSession.h"
 #include "../TimingReporter.h"
@@ -219,22 +220,22 @@ class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("BM_BuildBySupplier")) {
-            std::printf("BAR nomenclature build by supplier (median): %.3f <= %.1f\n",
-                        medianSeconds("BM_BuildBySupplier"), kBuildBarSeconds);
+            benchsupport::PrintBar("BAR nomenclature build by supplier (median): %.3f <= %.1f\n",
+                                   medianSeconds("BM_BuildBySupplier"), kBuildBarSeconds);
             if (ran("BM_OrderedLinesIntoCells"))
-                std::printf("BAR nomenclature build/ordered lines into plain cells (medians): %.2f <= %.1f\n",
-                            medianSeconds("BM_BuildBySupplier") / medianSeconds("BM_OrderedLinesIntoCells"),
-                            kBuildBarRatio);
+                benchsupport::PrintBar(
+                    "BAR nomenclature build/ordered lines into plain cells (medians): %.2f <= %.1f\n",
+                    medianSeconds("BM_BuildBySupplier") / medianSeconds("BM_OrderedLinesIntoCells"), kBuildBarRatio);
             if (ran("BM_RawGroupBy"))
                 std::printf("nomenclature build/raw group by: %.2f\n",
                             medianSeconds("BM_BuildBySupplier") / medianSeconds("BM_RawGroupBy"));
         }
         if (ran("BM_KeyChange"))
-            std::printf("BAR nomenclature key change (median): %.3f <= %.1f\n", medianSeconds("BM_KeyChange"),
-                        kBuildBarSeconds);
+            benchsupport::PrintBar("BAR nomenclature key change (median): %.3f <= %.1f\n",
+                                   medianSeconds("BM_KeyChange"), kBuildBarSeconds);
         if (ran("BM_ReenterFromCache"))
-            std::printf("BAR nomenclature re-entered from its cache: %.3f <= %.1f\n", seconds("BM_ReenterFromCache"),
-                        kReenterBarSeconds);
+            benchsupport::PrintBar("BAR nomenclature re-entered from its cache: %.3f <= %.1f\n",
+                                   seconds("BM_ReenterFromCache"), kReenterBarSeconds);
         if (ran("BM_ReenterFromCacheFiles"))
             std::printf("nomenclature re-entered from its cache files: %.3f s\n", seconds("BM_ReenterFromCacheFiles"));
         if (ran("BM_RawGroupBy"))

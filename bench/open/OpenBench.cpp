@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "../BarLine.h"
 #include "../EstimateSession.h"
 #include "../Median.h"
 
@@ -181,10 +182,10 @@ void PrintGrowth()
                     exponent(small->second.cpuSeconds, large->second.cpuSeconds));
     }
     if (const auto packed = figures.find({20000, false}); packed != figures.end()) {
-        std::printf("BAR packed 20,000-task open (CPU s, median): %.2f <= %.1f\n", packed->second.cpuSeconds,
-                    kOpenBarCpuSeconds);
-        std::printf("BAR packed 20,000-task open peak memory (MB, median): %.0f <= %.0f\n", packed->second.peakMB,
-                    kOpenBarPeakMB);
+        benchsupport::PrintBar("BAR packed 20,000-task open (CPU s, median): %.2f <= %.1f\n", packed->second.cpuSeconds,
+                               kOpenBarCpuSeconds);
+        benchsupport::PrintBar("BAR packed 20,000-task open peak memory (MB, median): %.0f <= %.0f\n",
+                               packed->second.peakMB, kOpenBarPeakMB);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
+#include "../BarLine.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -183,7 +184,8 @@ class BarReporter : public benchsupport::TimingReporter {
                     "raw SQLite insert of the same rows: %.2f s (medians of %d)\n",
                     kEstimates, kTasks * kLinesPerTask, static_cast<long long>(data.appended), build, raw, kRounds);
         if (build > 0 && raw > 0)
-            std::printf("BAR ordering build / raw sqlite3 insert (medians): %.2f <= %.0f\n", build / raw, kBarRatio);
+            benchsupport::PrintBar("BAR ordering build / raw sqlite3 insert (medians): %.2f <= %.0f\n", build / raw,
+                                   kBarRatio);
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "../BarLine.h"
 #include "../FormulaWorkbook.h"
 #include "../Median.h"
 
@@ -266,9 +267,9 @@ int main(int argc, char** argv)
     theirs.print("LibreOffice");
     const bool same = SameValues(ourCsv, theirCsv);
     std::printf("CSV values equal: %s\n", same ? "yes" : "NO");
-    std::printf("BAR pipeline wall time/LibreOffice: %.3f <= %.2f\n",
-                ours.median(&Measure::seconds) / theirs.median(&Measure::seconds), kTimeBar);
-    std::printf("BAR pipeline peak memory/LibreOffice: %.3f <= %.2f\n",
-                ours.median(&Measure::peakBytes) / theirs.median(&Measure::peakBytes), kMemoryBar);
+    benchsupport::PrintBar("BAR pipeline wall time/LibreOffice: %.3f <= %.2f\n",
+                           ours.median(&Measure::seconds) / theirs.median(&Measure::seconds), kTimeBar);
+    benchsupport::PrintBar("BAR pipeline peak memory/LibreOffice: %.3f <= %.2f\n",
+                           ours.median(&Measure::peakBytes) / theirs.median(&Measure::peakBytes), kMemoryBar);
     return same ? 0 : 1;
 }

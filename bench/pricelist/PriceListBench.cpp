@@ -3,6 +3,7 @@
 // many articles and committed into directory 9. Against a raw sqlite3 insert
 // of the same rows into an empty base. Prints the references per second and
 // "BAR price-list update / raw sqlite3 insert: <ratio> <= 3".
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
 
@@ -158,7 +159,7 @@ class BarReporter : public benchsupport::TimingReporter {
         if (update <= 0 || raw <= 0)
             return;
         std::printf("\nReferences per second: %.0f (raw insert: %.0f)\n", kArticles / update, kArticles / raw);
-        std::printf("BAR price-list update / raw sqlite3 insert: %.2f <= %.0f\n", update / raw, kBarRatio);
+        benchsupport::PrintBar("BAR price-list update / raw sqlite3 insert: %.2f <= %.0f\n", update / raw, kBarRatio);
     }
 };
 

@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "../BarLine.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -326,17 +327,19 @@ class BarReporter : public benchsupport::TimingReporter {
         const double bordereauRate = data.bordereauPages / std::max(medianSeconds("Bordereau"), 1e-9);
         std::printf("\nBreakdown: %d pages, %.0f pages/s; bordereau: %d pages, %.0f pages/s\n", data.breakdownPages,
                     breakdownRate, data.bordereauPages, bordereauRate);
-        std::printf("BAR breakdown %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / breakdownRate, kBarSeconds);
-        std::printf("BAR bordereau %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / bordereauRate, kBarSeconds);
+        benchsupport::PrintBar("BAR breakdown %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / breakdownRate,
+                               kBarSeconds);
+        benchsupport::PrintBar("BAR bordereau %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / bordereauRate,
+                               kBarSeconds);
         if (ran("BreakdownRawPdf"))
-            std::printf("BAR breakdown / raw QPdfWriter loop (medians): %.2f <= %.1f\n",
-                        medianSeconds("Breakdown") / medianSeconds("BreakdownRawPdf"), kBreakdownBarRatio);
+            benchsupport::PrintBar("BAR breakdown / raw QPdfWriter loop (medians): %.2f <= %.1f\n",
+                                   medianSeconds("Breakdown") / medianSeconds("BreakdownRawPdf"), kBreakdownBarRatio);
         if (ran("BordereauRawPdf"))
-            std::printf("BAR bordereau / raw QPdfWriter loop (medians): %.2f <= %.0f\n",
-                        medianSeconds("Bordereau") / medianSeconds("BordereauRawPdf"), kBarRatio);
+            benchsupport::PrintBar("BAR bordereau / raw QPdfWriter loop (medians): %.2f <= %.0f\n",
+                                   medianSeconds("Bordereau") / medianSeconds("BordereauRawPdf"), kBarRatio);
         if (ran("BreakdownSmall"))
-            std::printf("BAR breakdown memory growth from %d to %d pages (MB): %.1f <= %.0f\n", kSmallTasks,
-                        data.breakdownPages, data.wholePeakMb - data.smallPeakMb, kBarMemoryMb);
+            benchsupport::PrintBar("BAR breakdown memory growth from %d to %d pages (MB): %.1f <= %.0f\n", kSmallTasks,
+                                   data.breakdownPages, data.wholePeakMb - data.smallPeakMb, kBarMemoryMb);
     }
 };
 

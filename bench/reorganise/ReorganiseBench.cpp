@@ -18,6 +18,7 @@
 #include "startup/LanguageTable.h"
 #include "startup/WindowSlots.h"
 
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../EstimateSession.h"
 #include "../Median.h"
@@ -193,12 +194,13 @@ int main(int argc, char** argv)
     for (int round = 0; round < kRounds; ++round)
         ratios.push_back(figures.moveSeconds[size_t(round)] / figures.reindexSeconds[size_t(round)]);
     std::printf("Plain reindex of %d tasks: %.2f s (median)\n", kTasks, reindex);
-    std::printf("BAR leaving view T after moving a lot of %d tasks (s, median): %.2f <= 2\n", figures.movedTasks, move);
-    std::printf("BAR leaving view T after marking %d tasks (s, median): %.2f <= 2\n", figures.deletedTasks,
-                Median(figures.deleteSeconds));
-    std::printf("BAR leaving view T after the move / plain reindex (median of the rounds): %.2f <= 3\n",
-                Median(ratios));
-    std::printf("BAR tree and bordereau after every apply equal to a rebuild (1 yes): %d >= 1\n",
-                int(figures.everyApplyMatchesRebuild));
+    benchsupport::PrintBar("BAR leaving view T after moving a lot of %d tasks (s, median): %.2f <= 2\n",
+                           figures.movedTasks, move);
+    benchsupport::PrintBar("BAR leaving view T after marking %d tasks (s, median): %.2f <= 2\n", figures.deletedTasks,
+                           Median(figures.deleteSeconds));
+    benchsupport::PrintBar("BAR leaving view T after the move / plain reindex (median of the rounds): %.2f <= 3\n",
+                           Median(ratios));
+    benchsupport::PrintBar("BAR tree and bordereau after every apply equal to a rebuild (1 yes): %d >= 1\n",
+                           int(figures.everyApplyMatchesRebuild));
     return 0;
 }

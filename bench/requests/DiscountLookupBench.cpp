@@ -1,8 +1,9 @@
 // 1,000,000 discount lookups on a discount base of 1,000 families, half of
 // them through an estimate's discount context (three dated rows a family).
 // Prints "BAR discount lookup: <us> <= 20", the microseconds of one lookup.
-#include "BenchSummaries.h"
 #include "../../tests/support/ContextualRebates.h"
+#include "../BarLine.h"
+#include "BenchSummaries.h"
 
 #include "database/DatabaseCreation.h"
 #include "database/DiscountDatabase.h"
@@ -94,7 +95,7 @@ BENCHMARK(DiscountLookup)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const bool discountLookupBar = benchrequests::AddSummary([](const benchrequests::SecondsOf& seconds) {
     if (const double run = seconds("DiscountLookup"); run > 0)
-        std::printf("BAR discount lookup: %.2f <= %.0f\n", run * 1e6 / kLookups, kBarMicroseconds);
+        benchsupport::PrintBar("BAR discount lookup: %.2f <= %.0f\n", run * 1e6 / kLookups, kBarMicroseconds);
 });
 
 } // namespace

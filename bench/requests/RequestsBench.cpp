@@ -4,6 +4,7 @@
 // transaction rolled back). The bar: the request within 3 times the raw UPDATE.
 #include "BenchSummaries.h"
 
+#include "../BarLine.h"
 #include "database/ArticleDatabase.h"
 #include "database/EstimateDatabase.h"
 #include "platform/dao/Dao.h"
@@ -148,8 +149,8 @@ void BM_RequestOnEstimate(benchmark::State& state)
 const bool kRegistered = benchrequests::AddSummary([](const benchrequests::SecondsOf& seconds) {
     const auto bar = [&](const char* what, const char* request, const char* raw) {
         if (seconds(request) > 0 && seconds(raw) > 0)
-            std::printf("BAR %s request/raw UPDATE: %.2f <= %.1f (%.3f s against %.3f s)\n", what,
-                        seconds(request) / seconds(raw), kBarRatio, seconds(request), seconds(raw));
+            benchsupport::PrintBar("BAR %s request/raw UPDATE: %.2f <= %.1f (%.3f s against %.3f s)\n", what,
+                                   seconds(request) / seconds(raw), kBarRatio, seconds(request), seconds(raw));
     };
     bar("1,000,000 articles", "BM_RequestOnArticles", "BM_RawArticlesUpdate");
     bar("100,000 minute lines", "BM_RequestOnEstimate", "BM_RawMinuteUpdate");

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../BarLine.h"
 #include "../FormulaWorkbook.h"
 #include "../Median.h"
 
@@ -214,8 +215,8 @@ void PrintLoads(const char* file, const Loads& loads, double cellsBar)
     std::printf("load of the %s file (medians of %zu loads): %.2f s = %.0f cells/s (the last), %.0f cells per CPU "
                 "second, %.1f bytes/cell\n",
                 file, loads.cpuSeconds.size(), loads.seconds, kCells / loads.seconds, kCells / cpu, bytes);
-    std::printf("BAR %s load cells per CPU second: %.0f >= %.0f\n", file, kCells / cpu, cellsBar);
-    std::printf("BAR %s load bytes per cell: %.1f <= %.0f\n", file, bytes, kBytesPerCell);
+    benchsupport::PrintBar("BAR %s load cells per CPU second: %.0f >= %.0f\n", file, kCells / cpu, cellsBar);
+    benchsupport::PrintBar("BAR %s load bytes per cell: %.1f <= %.0f\n", file, bytes, kBytesPerCell);
 }
 
 void BM_LoadXlsx(benchmark::State& state)

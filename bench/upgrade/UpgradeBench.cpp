@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
 
@@ -417,15 +418,16 @@ int main(int argc, char** argv)
         std::printf("Conversion of %d tasks of %d lines: %.3f s; the same rows into the current tables: %.3f s "
                     "(medians of %zu and %zu)\n",
                     kTasks, kLines, convert, floor, seconds["convert"].size(), seconds["floor"].size());
-        std::printf("BAR conversion/current tables copy (medians): %.2f <= %.1f\n", convert / floor, kBarRatio);
+        benchsupport::PrintBar("BAR conversion/current tables copy (medians): %.2f <= %.1f\n", convert / floor,
+                               kBarRatio);
     }
     if (!seconds["older"].empty() && !seconds["plain"].empty()) {
         const double read = benchsupport::Median(seconds["older"]);
         const double plain = benchsupport::Median(seconds["plain"]);
         std::printf("Read of nwind.mdb into a new file: %.4f s; its rows into plain tables: %.4f s (medians of %zu)\n",
                     read, plain, seconds["older"].size());
-        std::printf("BAR older-format read / the same rows into plain tables (medians): %.2f <= %.1f\n", read / plain,
-                    kOlderFormatBarRatio);
+        benchsupport::PrintBar("BAR older-format read / the same rows into plain tables (medians): %.2f <= %.1f\n",
+                               read / plain, kOlderFormatBarRatio);
     }
     return 0;
 }
