@@ -17,6 +17,8 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/ScriptedUi.h"
+#include "platform/zip/Members.h"
+#include "platform/zip/Zip.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/MinuteSelection.h"
@@ -35,12 +37,10 @@
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -237,26 +237,14 @@ void ValuesWrite(benchmark::State& state)
 }
 
 // The parts of an .xlsx file by name, but its creation time (docProps/core.xml).
-std::map<std::string, QByteArray> Parts(const QByteArray& path)
+std::map<QString, QByteArray> Parts(const QString& path)
 {
-    std::map<std::string, QByteArray> parts;
-    zip_t* archive = zip_open(path.constData(), ZIP_RDONLY, nullptr);
-    if (!archive)
-        return parts;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        zip_file_t* file = zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0
-                               ? zip_fopen_index(archive, zip_uint64_t(i), 0)
-                               : nullptr;
-        if (!file)
-            continue;
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        if (zip_fread(file, data.data(), st.size) == zip_int64_t(st.size) &&
-            std::string(st.name) != "docProps/core.xml")
-            parts.emplace(st.name, data);
-        zip_fclose(file);
-    }
-    zip_close(archive);
+    QList<zip::Member> members;
+    std::map<QString, QByteArray> parts;
+    if (zip::ReadMembers(path, members) == zip::UnzipOk)
+        for (zip::Member& member : members)
+            if (member.name != u"docProps/core.xml")
+                parts.emplace(member.name, std::move(member.data));
     return parts;
 }
 
@@ -266,8 +254,8 @@ protected:
     {
         if (!ran("Export") || !ran("RawWrite"))
             return;
-        const auto exported = Parts(Home().filePath(QStringLiteral("minute.xlsx")).toUtf8());
-        const bool same = !exported.empty() && exported == Parts(RawPath());
+        const auto exported = Parts(Home().filePath(QStringLiteral("minute.xlsx")));
+        const bool same = !exported.empty() && exported == Parts(QString::fromUtf8(RawPath()));
         std::printf("view M floor: every part %s the export's\n", same ? "the same as" : "NOT the same as");
         const auto ratio = [this](const char* floor) { return medianSeconds("Export") / medianSeconds(floor); };
         benchsupport::PrintBar("BAR view M export/raw write: %.2f <= %.1f\n", ratio("RawWrite"), kBarRatio);
