@@ -54,7 +54,8 @@ void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind k
         // cells mostly share the format of the cell before them: it is looked up once
         const CellFormat* lastFormat = nullptr;
         std::uint32_t lastIndex = 0;
-        // the values of one row go in together, once the row's formats are in
+        // the values of one row go in together, once the row's formats are in (setRowValues
+        // leaves rowValues empty)
         std::vector<std::pair<int, Value>> rowValues;
         int valuesRow = 0;
         const auto flushValues = [&] {
