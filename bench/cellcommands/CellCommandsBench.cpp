@@ -5,7 +5,8 @@
 // - in turn, the spreadsheet engine's own insert of one row at the top of the bordereau's body
 //   (the least the commands that insert rows do), and the bordereau's Insert and Delete commands
 //   on the second task (a row above its blank row, then that row deleted): the median of each
-//   against a bar and as a ratio to the median of the raw insert.
+//   against a bar and as a ratio to the median of the raw insert, and the median CPU time of each
+//   (the wall time of a loaded machine also counts the waits for a processor).
 #include "estimate/sheet/SheetCommands.h"
 #include "estimatewindow/Poste.h"
 #include "mainwindow/SampleEstimates.h"
@@ -20,6 +21,7 @@
 
 #include "../BarLine.h"
 #include "../BenchApplication.h"
+#include "../CpuClock.h"
 #include "../EstimateSession.h"
 #include "../TimingReporter.h"
 
@@ -88,16 +90,27 @@ void DeleteInsertedRow()
     gWindow->Find<sheetcommands::SheetCommands>()->KillMnu_Click();
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+// Seconds of each run of one row measure: wall time, and this thread's CPU time (on a machine
+// loaded by others, the wall time also counts the waits for a processor).
+struct RowRuns {
+    std::vector<double> wall;
+    std::vector<double> cpu;
 
-// Seconds of each run of the row measures, taken in turn.
+    template <class F> void time(F&& run)
+    {
+        const double cpu0 = benchsupport::ThreadCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(benchsupport::ThreadCpuSeconds() - cpu0);
+    }
+};
+
+// The row measures, taken in turn.
 struct RowFigures {
-    std::vector<double> raw;
-    std::vector<double> insert;
-    std::vector<double> remove;
+    RowRuns raw;
+    RowRuns insert;
+    RowRuns remove;
 } gRows;
 
 // Each iteration times in turn the engine's own insert at the top of the bordereau's body (its
@@ -108,22 +121,16 @@ void BM_RowCommandsInTurn(benchmark::State& state)
     sheet::Sheet& bill = Bordereau();
     const int rows = bill.lastRow();
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        bill.insertRows(kBodyFirstRow, 1);
-        gRows.raw.push_back(Seconds(t0));
+        gRows.raw.time([&] { bill.insertRows(kBodyFirstRow, 1); });
         bill.deleteRows(kBodyFirstRow, 1);
 
-        t0 = std::chrono::steady_clock::now();
-        InsertAboveSecondTask();
-        gRows.insert.push_back(Seconds(t0));
+        gRows.insert.time(InsertAboveSecondTask);
         bool inserted = bill.lastRow() == rows + 1;
         DeleteInsertedRow();
 
         InsertAboveSecondTask();
         inserted = inserted && bill.lastRow() == rows + 1;
-        t0 = std::chrono::steady_clock::now();
-        DeleteInsertedRow();
-        gRows.remove.push_back(Seconds(t0));
+        gRows.remove.time(DeleteInsertedRow);
         if (!inserted || bill.lastRow() != rows) {
             state.SkipWithError("the row was not inserted and deleted");
             break;
@@ -137,15 +144,18 @@ class Summary : public benchsupport::TimingReporter {
         if (ran("BM_FindWholeBordereau"))
             benchsupport::PrintBar("BAR find whole bordereau: %.3f <= %.1f\n", seconds("BM_FindWholeBordereau"),
                                    kFindBarSeconds);
-        if (gRows.raw.empty() || gRows.insert.size() != gRows.raw.size() || gRows.remove.size() != gRows.raw.size())
+        const size_t runs = gRows.raw.wall.size();
+        if (runs == 0 || gRows.insert.wall.size() != runs || gRows.remove.wall.size() != runs)
             return;
-        const double raw = benchsupport::Median(gRows.raw);
-        std::printf("raw row insert at the top of the bordereau: %.3f ms (median of %zu)\n", raw * 1000,
-                    gRows.raw.size());
-        for (const auto& [what, runs] : {std::pair{"insert", &gRows.insert}, std::pair{"delete", &gRows.remove}}) {
-            const double median = benchsupport::Median(*runs);
+        const double raw = benchsupport::Median(gRows.raw.wall);
+        std::printf("raw row insert at the top of the bordereau: %.3f ms (median of %zu)\n", raw * 1000, runs);
+        std::printf("CPU time of the row measures (medians): raw insert %.3f ms, insert %.3f ms, delete %.3f ms\n",
+                    benchsupport::Median(gRows.raw.cpu) * 1000, benchsupport::Median(gRows.insert.cpu) * 1000,
+                    benchsupport::Median(gRows.remove.cpu) * 1000);
+        for (const auto& [what, measure] : {std::pair{"insert", &gRows.insert}, std::pair{"delete", &gRows.remove}}) {
+            const double median = benchsupport::Median(measure->wall);
             benchsupport::PrintBar("BAR bordereau row %s (median of %zu, in turn with the raw insert): %.3f <= %.2f\n",
-                                   what, runs->size(), median, kRowCommandBarSeconds);
+                                   what, runs, median, kRowCommandBarSeconds);
             benchsupport::PrintBar("BAR bordereau row %s/raw insert (medians): %.2f <= %.1f\n", what, median / raw,
                                    kRowCommandBarRatio);
         }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "../BarLine.h"
+#include "../CpuClock.h"
 #include "../FormulaWorkbook.h"
 #include "../Median.h"
 
@@ -50,14 +51,6 @@ double CpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// CPU seconds of this thread so far.
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -149,10 +142,10 @@ const benchsupport::FormulaInputs& Inputs()
 double RunNative()
 {
     const auto t0 = std::chrono::steady_clock::now();
-    const double cpu0 = ThreadCpuSeconds();
+    const double cpu0 = benchsupport::ThreadCpuSeconds();
     benchmark::DoNotOptimize(benchsupport::NativeArithmetic(Inputs()));
     figures.nativeSeconds = Seconds(t0);
-    return ThreadCpuSeconds() - cpu0;
+    return benchsupport::ThreadCpuSeconds() - cpu0;
 }
 
 void BM_Native(benchmark::State& state)
@@ -255,10 +248,10 @@ void BM_FullRecalc(benchmark::State& state)
         state.ResumeTiming();
         const quint64 before = wb.evaluationCount();
         const auto t0 = std::chrono::steady_clock::now();
-        const double cpu0 = ThreadCpuSeconds();
+        const double cpu0 = benchsupport::ThreadCpuSeconds();
         wb.recalcAll();
         figures.fullSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        figures.fullCpuSeconds.push_back(ThreadCpuSeconds() - cpu0);
+        figures.fullCpuSeconds.push_back(benchsupport::ThreadCpuSeconds() - cpu0);
         figures.fullFormulas = wb.evaluationCount() - before;
     }
     state.counters["formulas/s"] =

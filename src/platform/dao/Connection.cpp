@@ -269,7 +269,9 @@ void Connection::configure()
         Fail(3049, {path_});
     const bool network = IsNetworkFileSystem(path_);
     if (!readOnlyFile_ && WorkingFiles().contains(ResolvedPath(path_))) {
-        ErrorNumberOf([&] { exec("PRAGMA journal_mode=OFF"); });
+        // The undo of a working file's transactions stays in memory, never in a
+        // journal file (the defensive mode above refuses no journal at all).
+        ErrorNumberOf([&] { exec("PRAGMA journal_mode=MEMORY"); });
         exec("PRAGMA synchronous=OFF");
     } else if (!readOnlyFile_) {
         const QByteArray wanted = network ? "delete" : "wal";

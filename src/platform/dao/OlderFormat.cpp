@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -116,6 +117,7 @@ struct Column {
     DataType type = dbText;
     int size = 0;
     bool allowZeroLength = false;
+    bool asciiAsStored = false;      // a text of ASCII characters only read as its stored bytes
     std::vector<char> pictureBuffer; // the reader's chunks of a picture field
 };
 
@@ -148,6 +150,13 @@ int TextSize(const MdbHandle& mdb, const MdbColumn& column)
         return kGuidCharacters;
     const int size = mdb.f->jet_version == MDB_VER_JET3 ? column.col_size : column.col_size / 2;
     return std::clamp(size, 1, kLongestText);
+}
+
+// True when the reader gives texts in UTF-8 from the file's own character set, as it
+// does unless the environment names others: ASCII characters are then their bytes.
+bool ReaderKeepsAscii()
+{
+    return !qEnvironmentVariableIsSet("MDBICONV") && !qEnvironmentVariableIsSet("MDB_JET3_CHARSET");
 }
 
 bool PropertyIsYes(const MdbColumn& column, const char* name)
@@ -188,12 +197,14 @@ std::vector<Column> ReadColumns(MdbHandle& mdb, MdbTableDef& table)
 {
     std::vector<Column> columns;
     columns.reserve(table.num_cols);
+    const bool keepsAscii = ReaderKeepsAscii();
     for (unsigned i = 0; i < table.num_cols; ++i) {
         Column c;
         c.column = static_cast<MdbColumn*>(g_ptr_array_index(table.columns, i));
         c.type = TypeOf(*c.column);
         c.size = c.type == dbText ? TextSize(mdb, *c.column) : 0;
         c.allowZeroLength = (c.type == dbText || c.type == dbMemo) && PropertyIsYes(*c.column, "AllowZeroLength");
+        c.asciiAsStored = c.column->col_type == MDB_TEXT && keepsAscii;
         if (c.column->col_type == MDB_OLE) {
             // The reader copies each piece of the value there: a page at most.
             c.pictureBuffer.resize(size_t(mdb.fmt->pg_size) + MDB_MEMO_OVERHEAD);
@@ -273,16 +284,16 @@ struct TextFreer {
     void operator()(char* text) const { g_free(text); }
 };
 
-// The texts the reader gave for rows not yet written, copied end to end, each
-// with its end: the reader's own goes back at once, while the allocator has it cached.
+// The texts of rows not yet written, copied end to end, each with its end: those
+// the reader gave go back at once, while the allocator has them cached.
 class HeldTexts {
 public:
-    // Keeps the `bytes` of `text`, which it frees; gives the copy's place.
-    size_t take(char* text, size_t bytes)
+    // Keeps a copy of the `bytes` of `text` with an end; gives the copy's place.
+    size_t add(const char* text, size_t bytes)
     {
-        const std::unique_ptr<char, TextFreer> owned(text);
         const size_t place = texts_.size();
-        texts_.append(text, bytes + 1);
+        texts_.append(text, bytes);
+        texts_.push_back('\0');
         return place;
     }
     const char* at(size_t place) const { return texts_.data() + place; }
@@ -331,7 +342,7 @@ QByteArray PictureBytes(MdbHandle& mdb, MdbColumn& column)
 // of its field, then bound as it stands.
 struct Value {
     StoredValue stored{SQLITE_NULL};
-    QByteArray bytes; // a binary value's
+    QByteArray bytes;     // a binary value's
     size_t textPlace = 0; // a text's among the held texts (its pointer moves as they grow)
 };
 
@@ -348,14 +359,44 @@ Value Real(double number)
     return value;
 }
 
-Value Text(char* text, HeldTexts& texts)
+Value Text(QByteArrayView text, HeldTexts& texts)
 {
     Value value;
     value.stored.storage = SQLITE_TEXT;
-    value.stored.bytes = qint64(std::strlen(text));
-    value.textPlace = texts.take(text, size_t(value.stored.bytes));
+    value.stored.bytes = text.size();
+    value.textPlace = texts.add(text.data(), size_t(text.size()));
     value.stored.text = reinterpret_cast<const unsigned char*>(texts.at(value.textPlace));
     return value;
+}
+
+// A text the reader gave, which it frees.
+Value Text(char* text, HeldTexts& texts)
+{
+    const std::unique_ptr<char, TextFreer> owned(text);
+    return Text(QByteArrayView(text, qsizetype(std::strlen(text))), texts);
+}
+
+// The stored bytes of a text field's value when they are its characters, all ASCII:
+// the first variant stores a byte a character, the later ones compress such a text
+// to a byte a character behind a mark (a zero byte would switch to two). Null for
+// any other text, which the reader converts.
+QByteArrayView AsciiText(const MdbHandle& mdb, const unsigned char* at, int size)
+{
+    constexpr unsigned char kCompressedMark[] = {0xff, 0xfe};
+    QByteArrayView bytes(at, size);
+    if (mdb.f->jet_version != MDB_VER_JET3) {
+        if (!bytes.startsWith(QByteArrayView(kCompressedMark, 2)))
+            return {};
+        bytes = bytes.sliced(2);
+    }
+    // Longer than the reader's buffer (a damaged file): cut by its conversion.
+    if (size_t(bytes.size()) >= kTextBytes)
+        return {};
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    });
+    return ascii ? bytes : QByteArrayView();
 }
 
 Value Bytes(QByteArray bytes)
@@ -383,8 +424,9 @@ void Bind(sqlite3_stmt* statement, int parameter, const Value& value, const Held
 }
 
 // The current row's value of a column, as the program writes it; texts held in `texts`.
-Value ValueOf(MdbHandle& mdb, MdbColumn& column, bool null, HeldTexts& texts)
+Value ValueOf(MdbHandle& mdb, const Column& c, bool null, HeldTexts& texts)
 {
+    MdbColumn& column = *c.column;
     const unsigned char* at = mdb.pg_buf + column.cur_value_start;
     if (column.col_type == MDB_BOOL)
         return Whole(column.cur_value_len == 0 ? -1 : 0); // kept in the null flag: set is Yes
@@ -407,6 +449,9 @@ Value ValueOf(MdbHandle& mdb, MdbColumn& column, bool null, HeldTexts& texts)
                         .toDouble());
     case MDB_REPID: return Text(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start), texts);
     case MDB_TEXT:
+        if (const QByteArrayView ascii = c.asciiAsStored ? AsciiText(mdb, at, column.cur_value_len) : QByteArrayView();
+            !ascii.isNull())
+            return Text(ascii, texts);
         return Text(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len), texts);
     case MDB_MEMO: return Text(MemoText(mdb, column), texts);
     case MDB_OLE: return Bytes(PictureBytes(mdb, column));
@@ -480,7 +525,7 @@ void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::v
             const Column& c = columns[i];
             MdbColumn& column = *c.column;
             const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
-            values.push_back(ValueOf(mdb, column, null, texts));
+            values.push_back(ValueOf(mdb, c, null, texts));
             if (const int broken = BrokenFieldRule(values.back().stored, c.type, c.size, c.allowZeroLength)) {
                 writeOneByOne(rowStart / width);
                 Fail(broken, {QString::fromUtf8(column.name)});

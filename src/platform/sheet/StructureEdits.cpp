@@ -11,6 +11,7 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <span>
 
 namespace sheet {
 
@@ -29,20 +30,28 @@ class SheetEditor {
         for (const char* p = begin; p < end; p += 64)
             Prefetch(p);
     }
-    // The cells of a row that hold formulas, their formulas asked for: the walk reads each
-    // row's cells once, and its formulas from then on.
-    static void GatherFormulas(std::vector<Cell>& cells, std::vector<Cell*>& out)
+    // The cells of a row that hold formulas, in room that only grows: a row's pointers are
+    // written over those of rows before, never cleared first.
+    struct RowFormulas {
+        std::vector<Cell*> room;
+        size_t count = 0;
+        std::span<Cell* const> cells() const { return {room.data(), count}; }
+    };
+    // A row's cells holding formulas, their formulas asked for: the walk reads each row's cells
+    // once, and its formulas from then on.
+    static void GatherFormulas(std::vector<Cell>& cells, RowFormulas& out)
     {
-        out.resize(cells.size());
-        Cell** next = out.data();
+        if (out.room.size() < cells.size())
+            out.room.resize(cells.size());
+        Cell** next = out.room.data();
         for (Cell& c : cells)
             if (c.formula) {
                 Prefetch(c.formula.get());
                 *next++ = &c;
             }
-        out.resize(size_t(next - out.data()));
+        out.count = size_t(next - out.room.data());
     }
-    static void PrefetchCodes(const std::vector<Cell*>& cells)
+    static void PrefetchCodes(std::span<Cell* const> cells)
     {
         for (const Cell* c : cells)
             Prefetch(c->formula->code.get());
@@ -427,8 +436,8 @@ public:
         };
         // the formula cells of the row and of the rows ahead, by row modulo their count (cells stay
         // where they are meanwhile)
-        std::array<std::vector<Cell*>, kFormulaRowsAhead + 1> formulas;
-        const auto of = [&](size_t row) -> std::vector<Cell*>& { return formulas[row % formulas.size()]; };
+        std::array<RowFormulas, kFormulaRowsAhead + 1> formulas;
+        const auto of = [&](size_t row) -> RowFormulas& { return formulas[row % formulas.size()]; };
         for (const auto& sheet : wb.sheets_) {
             Sheet* s = sheet.get();
             auto& rows = s->rows_;
@@ -440,8 +449,8 @@ public:
                 if (row + kFormulaRowsAhead < rows.size())
                     GatherFormulas(rows[row + kFormulaRowsAhead], of(row + kFormulaRowsAhead));
                 if (row + kCodeRowsAhead < rows.size())
-                    PrefetchCodes(of(row + kCodeRowsAhead));
-                for (Cell* cell : of(row))
+                    PrefetchCodes(of(row + kCodeRowsAhead).cells());
+                for (Cell* cell : of(row).cells())
                     if (!(shift && Untouched(*shift, target, s, *cell->formula)))
                         collect(s, *cell);
             }
