@@ -49,6 +49,7 @@
 #include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 
 namespace estimatewindow {
@@ -67,6 +68,17 @@ QFrame* Splitter(QWidget* parent)
     frame->setCursor(Qt::SizeHorCursor);
     return frame;
 }
+
+// The task tree's rows: as high as their 16-pixel icons.
+class TaskRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 16};
+    }
+};
 
 } // namespace
 
@@ -105,7 +117,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     catalog_->setUniformRowHeights(true);
     catalog_->setIndentation(12);
     catalog_->setIconSize(QSize(16, 16));
-    catalog_->setStyleSheet(QStringLiteral("QTreeView::item { height: 16px; }"));
+    catalog_->setItemDelegate(new TaskRowDelegate(catalog_));
     QFont treeFont = catalog_->font();
     treeFont.setBold(false);
     catalog_->setFont(treeFont);
