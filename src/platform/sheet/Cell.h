@@ -67,9 +67,10 @@ struct FormulaCell {
     Sheet* sheet = nullptr;
     int row = 0;
     int col = 0;
-    // Where the relative references of its code count from: its cell when the code was compiled,
-    // moved since by as many lines as the cells they read (a row or column edit moves formulas
-    // and the cells they read without compiling them again).
+    // Where the relative references of its code count from: its cell when the code was compiled
+    // (or the row a row formula's shared code reads its number's row from), moved since by as many
+    // lines as the cells they read (a row or column edit moves formulas and the cells they read
+    // without compiling them again).
     int codeRow = 0;
     int codeCol = 0;
     // recalculation state

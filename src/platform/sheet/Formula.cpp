@@ -1243,11 +1243,14 @@ struct RowFormula::Column {
     Column(const QString& text, qsizetype numberStart, qsizetype numberEnd, Workbook& wb, FormulaCache& cache, int row,
            int col);
     // The code of the text with `number` at `row` of this column.
-    std::shared_ptr<const CompiledFormula> moved(FormulaCache& cache, int row, int number);
+    Code moved(FormulaCache& cache, int row, int number);
 
     int col = 0;
     bool plain = false;
     size_t slot = 0; // the reference whose row is the number
+    // The number's reference is the only one relative in row: the first code serves every
+    // number, its references counted from as many rows away as the number is from its first.
+    bool shifts = false;
     std::shared_ptr<FormulaCache::Shape> shape;
     std::vector<PlainRow> rows;
     std::shared_ptr<const CompiledFormula> first;
@@ -1269,18 +1272,25 @@ RowFormula::Column::Column(const QString& text, qsizetype numberStart, qsizetype
         return;
     plain = true;
     slot = size_t(ref - rows.begin());
+    shifts =
+        !ref->abs && std::all_of(rows.begin(), rows.end(), [&](const PlainRow& r) { return r.abs || &r == &*ref; });
     shape = ShapeOf(cache, key);
 }
 
-std::shared_ptr<const CompiledFormula> RowFormula::Column::moved(FormulaCache& cache, int row, int number)
+RowFormula::Code RowFormula::Column::moved(FormulaCache& cache, int row, int number)
 {
+    if (shifts) {
+        const int codeRow = number - first->refs[slot].r1;
+        if (codeRow >= 1 && codeRow <= MaxRows)
+            return {first, codeRow};
+    }
     rows[slot].row = number;
     // The code of the last cell of the column, or the last one the cache gave, when its
     // references have these rows.
     if (HasRows(*last, rows, row))
-        return last;
+        return {last, row};
     if (cache.movedFrom == first && HasRows(*cache.moved, rows, row))
-        return last = cache.moved;
+        return {last = cache.moved, row};
     SweepIfGrown(cache);
     auto code = FindShapeCode(*shape, rows, row);
     if (!code) {
@@ -1289,7 +1299,7 @@ std::shared_ptr<const CompiledFormula> RowFormula::Column::moved(FormulaCache& c
     }
     cache.movedFrom = first;
     cache.moved = code;
-    return last = std::move(code);
+    return {last = std::move(code), row};
 }
 
 RowFormula::RowFormula(QString before, QString after)
@@ -1317,23 +1327,23 @@ const QString& RowFormula::text(int number)
     return text_;
 }
 
-std::shared_ptr<const CompiledFormula> RowFormula::compile(Workbook& wb, FormulaCache& cache, int row, int col,
-                                                           int number)
+RowFormula::Code RowFormula::compile(Workbook& wb, FormulaCache& cache, int row, int col, int number)
 {
     const QString& written = text(number);
     // A number out of the sheet's rows would not read as a row.
     if (number < 1 || number > MaxRows)
-        return CompileFormula(written, wb, row, col, &cache);
+        return {CompileFormula(written, wb, row, col, &cache), row};
     if (stamp_ != cache.stamp) {
         columns_.clear();
         stamp_ = cache.stamp;
     }
     const auto at = std::find_if(columns_.begin(), columns_.end(), [col](const Column& c) { return c.col == col; });
     if (at == columns_.end())
-        return columns_.emplace_back(written, before_.size(), written.size() - after_.size(), wb, cache, row, col)
-            .first;
+        return {
+            columns_.emplace_back(written, before_.size(), written.size() - after_.size(), wb, cache, row, col).first,
+            row};
     if (!at->plain)
-        return CompileFormula(written, wb, row, col, &cache);
+        return {CompileFormula(written, wb, row, col, &cache), row};
     return at->moved(cache, row, number);
 }
 

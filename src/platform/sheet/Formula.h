@@ -174,20 +174,26 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
 // its cell references: the text before that number and after it ("Edition!B" and "" for
 // Edition!B7). A cell given it with a number takes that text and the code CompileFormula
 // makes of it: after the first cell of a column, the code of the first one with other rows,
-// found in the cache by a key made without reading the text. Any other text (the number
-// not such a row, or the formula not plain) is compiled as written, cell by cell.
+// found in the cache by a key made without reading the text; or the first code itself, counted
+// from another row, when the number's reference is the only one relative in row. Any other text
+// (the number not such a row, or the formula not plain) is compiled as written, cell by cell.
 class RowFormula {
 public:
     explicit RowFormula(QString before, QString after = {});
     RowFormula(RowFormula&&) noexcept;
     ~RowFormula();
 
+    // A code and the row its relative references count from.
+    struct Code {
+        std::shared_ptr<const CompiledFormula> code;
+        int codeRow = 0;
+    };
+
     // The text with `number`.
     const QString& text(int number);
     // The code of text(number) for a formula at (row, col), shared through the workbook's `cache`.
     // Throws Error(ErrBadFormula).
-    std::shared_ptr<const CompiledFormula> compile(Workbook& workbook, FormulaCache& cache, int row, int col,
-                                                   int number);
+    Code compile(Workbook& workbook, FormulaCache& cache, int row, int col, int number);
 
 private:
     struct Column; // what the first text compiled in a column gives the others

@@ -167,12 +167,12 @@ void Workbook::formulaRemoved(FormulaCell* f)
         unlinkFormula(f);
 }
 
-size_t Workbook::CellLinks(const FormulaCell& f)
+void Workbook::addCellLinks(const FormulaCell& f, std::vector<size_t>& links) const
 {
     // a reference repeated close by (as in IF(A1>0,A1,-A1)) links once
     constexpr std::ptrdiff_t kRepeatSought = 16;
     const auto& refs = f.code->refs;
-    size_t links = 0;
+    const int host = sheetNumber(f.sheet);
     for (auto it = refs.begin(); it != refs.end(); ++it) {
         const CompiledRef& ref = *it;
         Range r;
@@ -183,20 +183,20 @@ size_t Workbook::CellLinks(const FormulaCell& f)
                 return o.sheet == ref.sheet && o.r1 == ref.r1 && o.c1 == ref.c1 && o.r2 == ref.r2 && o.c2 == ref.c2 &&
                        o.absFlags == ref.absFlags && o.bad == ref.bad;
             });
-        if (!repeated)
-            links += size_t(r.rowCount()) * size_t(r.colCount());
+        const int read = ref.sheet ? sheetNumber(ref.sheet) : 0; // 0: the formula's own
+        if (const int counted = read > 0 ? read : host; !repeated && counted > 0)
+            links[size_t(counted - 1)] += size_t(r.rowCount()) * size_t(r.colCount());
     }
-    return links;
 }
 
 std::vector<size_t> Workbook::cellLinkCount() const
 {
     std::vector<size_t> links(sheets_.size(), 0);
-    for (size_t i = 0; i < sheets_.size(); ++i)
-        for (const auto& row : sheets_[i]->rows_)
+    for (const auto& s : sheets_)
+        for (const auto& row : s->rows_)
             for (const Cell& cell : row)
                 if (cell.formula)
-                    links[i] += CellLinks(*cell.formula);
+                    addCellLinks(*cell.formula, links);
     return links;
 }
 
@@ -212,7 +212,6 @@ void Workbook::rebuildDependencies(const std::vector<size_t>& links)
     volatiles_.clear();
     nameUsers_.clear();
     cellDeps_.reserve(std::accumulate(links.begin(), links.end(), size_t(0)));
-    // the cells a sheet's formulas read are mostly its own
     for (size_t i = 0; i < sheets_.size() && i < links.size(); ++i)
         cellDeps_.reserveCells(sheets_[i]->uid_, links[i]);
     sums_.clear();

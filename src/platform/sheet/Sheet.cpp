@@ -450,12 +450,13 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
 }
 
 void Sheet::setFormulaCell(Cell& cell, int row, int col, const QString& body,
-                           std::shared_ptr<const CompiledFormula> code)
+                           std::shared_ptr<const CompiledFormula> code, int codeRow)
 {
     if (cell.formula)
         workbook_->formulaRemoved(cell.formula.get());
     cell.formula = FormulaCell::create(body, this, row, col);
     cell.formula->code = std::move(code);
+    cell.formula->codeRow = codeRow;
     workbook_->formulaAdded(cell.formula.get());
 }
 
@@ -468,20 +469,21 @@ void Sheet::setFormula(int row, int col, const QString& formula)
         return;
     }
     // compile before touching the cell, so that a bad formula leaves it as it was
-    placeFormula(row, col, body, workbook_->compile(body, this, row, col));
+    placeFormula(row, col, body, workbook_->compile(body, this, row, col), row);
 }
 
 void Sheet::setFormula(int row, int col, RowFormula& formula, int number)
 {
     checkCell(row, col);
-    auto code = formula.compile(*workbook_, workbook_->codeCache_, row, col, number);
-    placeFormula(row, col, formula.text(number), std::move(code));
+    auto [code, codeRow] = formula.compile(*workbook_, workbook_->codeCache_, row, col, number);
+    placeFormula(row, col, formula.text(number), std::move(code), codeRow);
 }
 
-void Sheet::placeFormula(int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code)
+void Sheet::placeFormula(int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code,
+                         int codeRow)
 {
     Cell& cell = cellForWrite(row, col);
-    setFormulaCell(cell, row, col, body, std::move(code));
+    setFormulaCell(cell, row, col, body, std::move(code), codeRow);
     workbook_->cellChanged(this, row, col);
     changed(Range::cell(row, col));
 }

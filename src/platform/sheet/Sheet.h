@@ -248,10 +248,11 @@ private:
     void changed(const Range& range);
     void layoutChanged();
     void viewChanged();
-    void setFormulaCell(Cell& cell, int row, int col, const QString& body,
-                        std::shared_ptr<const CompiledFormula> code);
+    // `codeRow`: the row the code's relative references count from.
+    void setFormulaCell(Cell& cell, int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code,
+                        int codeRow);
     // Gives the cell, made when missing, a formula compiled beforehand.
-    void placeFormula(int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code);
+    void placeFormula(int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code, int codeRow);
     // Takes everything `other` holds (cells, name, rows and columns, settings, objects);
     // this sheet stays the same object of the same workbook.
     void takeContent(Sheet&& other);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 
@@ -560,8 +561,8 @@ std::vector<size_t> Workbook::retargetSheets(const std::vector<std::unique_ptr<S
         retargetCode(n->code);
     }
     // The formulas of a column mostly share one code: it is retargeted and its links counted
-    // once, for the formulas after it in the column, when each of its references keeps its
-    // size wherever the formula sits.
+    // once, for the formulas after it in the column of its sheet, when each of its references
+    // keeps its size wherever the formula sits.
     const auto sizeKept = [](const CompiledFormula& code) {
         return std::all_of(code.refs.begin(), code.refs.end(), [](const CompiledRef& ref) {
             return bool(ref.absFlags & 1) == bool(ref.absFlags & 4) && bool(ref.absFlags & 2) == bool(ref.absFlags & 8);
@@ -569,7 +570,8 @@ std::vector<size_t> Workbook::retargetSheets(const std::vector<std::unique_ptr<S
     };
     struct ColumnCode {
         const CompiledFormula* code = nullptr;
-        size_t links = 0;
+        const Sheet* host = nullptr;
+        std::vector<size_t> links; // by sheet read
     };
     std::vector<ColumnCode> columns(MaxCols + 1);
     std::vector<size_t> links(sheets_.size(), 0);
@@ -580,11 +582,14 @@ std::vector<size_t> Workbook::retargetSheets(const std::vector<std::unique_ptr<S
                     FormulaCell& f = *cell.formula;
                     f.sheet = sheets_[i].get();
                     ColumnCode& last = columns[size_t(std::clamp(f.col, 0, MaxCols))];
-                    if (f.code.get() != last.code) {
+                    if (f.code.get() != last.code || f.sheet != last.host) {
                         retargetCode(f.code);
-                        last = {sizeKept(*f.code) ? f.code.get() : nullptr, CellLinks(f)};
+                        last.code = sizeKept(*f.code) ? f.code.get() : nullptr;
+                        last.host = f.sheet;
+                        last.links.assign(sheets_.size(), 0);
+                        addCellLinks(f, last.links);
                     }
-                    links[i] += last.links;
+                    std::transform(links.begin(), links.end(), last.links.begin(), links.begin(), std::plus<>());
                 }
     return links;
 }

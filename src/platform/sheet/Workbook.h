@@ -160,11 +160,12 @@ private:
     // Cells (row, column) changed together: what depends on them is calculated in one pass.
     void cellChanged(Sheet* sheet, std::span<const std::pair<int, int>> cells);
     void rebuildDependencies() { rebuildDependencies(cellLinkCount()); }
-    // `links`: the cell links of the formulas of each sheet, counted by the caller.
+    // `links`: the cell links to the cells of each sheet, counted by the caller.
     void rebuildDependencies(const std::vector<size_t>& links);
     std::vector<size_t> cellLinkCount() const;
-    // The links the cell index takes for the formula's own references.
-    static size_t CellLinks(const FormulaCell& f);
+    // Adds the links the cell index takes for the formula's own references to `links`, under the
+    // sheet each reads (by its number less one).
+    void addCellLinks(const FormulaCell& f, std::vector<size_t>& links) const;
     // Compiles every name and the formulas without code; answers the formulas whose value may change
     // wherever their references point: positional codes, and texts that no longer compile.
     std::vector<FormulaCell*> recompileAll();
@@ -225,7 +226,7 @@ private:
     // Keeps this workbook's first `count` sheets, removes the others, adds new ones up to `count`.
     void resizeSheets(size_t count);
     // Formulas and names moved in from `from[i]` now point at sheets_[i]; gives the
-    // cell links of the formulas of each sheet, counted on the way.
+    // cell links to the cells of each sheet, counted on the way.
     std::vector<size_t> retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from);
     std::uint32_t nextSheetUid() { return ++sheetUid_; }
     QString freshSheetName() const;

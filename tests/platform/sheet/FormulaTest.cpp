@@ -694,6 +694,22 @@ std::vector<std::tuple<Sheet*, int, int, int, int, int, bool>> RefsOf(const Comp
     return refs;
 }
 
+// The cells the references of `code` read, counted from (row, col), comparable.
+std::vector<std::tuple<Sheet*, int, int, int, int, int, bool>> CellsRead(const CompiledFormula& code, int row, int col)
+{
+    std::vector<std::tuple<Sheet*, int, int, int, int, int, bool>> cells;
+    for (const CompiledRef& r : code.refs) {
+        Range read;
+        const bool valid = r.resolve(row, col, read);
+        cells.emplace_back(r.sheet, read.row1, read.col1, read.row2, read.col2, r.absFlags, valid);
+    }
+    return cells;
+}
+std::vector<std::tuple<Sheet*, int, int, int, int, int, bool>> CellsRead(const FormulaCell& f)
+{
+    return CellsRead(*f.code, f.codeRow, f.codeCol);
+}
+
 } // namespace
 
 // Compiled code is shared between cells whose formulas differ only by references relative to
@@ -839,7 +855,8 @@ TEST(FormulaCacheTest, ARowFormulaGivesEachCellWhatItsTextSays)
             wb.sheet(1).setFormula(row, col, formula, number);
             const QString text = QString::fromLatin1(c.before) + QString::number(number) + QString::fromLatin1(c.after);
             EXPECT_EQ(wb.sheet(1).formula(row, col), text);
-            EXPECT_EQ(RefsOf(*wb.sheet(1).cellAt(row, col)->formula->code), RefsOf(*CompileFormula(text, wb, row, col)))
+            EXPECT_EQ(CellsRead(*wb.sheet(1).cellAt(row, col)->formula),
+                      CellsRead(*CompileFormula(text, wb, row, col), row, col))
                 << text.toStdString() << " at " << row;
             Workbook alone;
             FillCacheGrid(alone);
@@ -851,7 +868,9 @@ TEST(FormulaCacheTest, ARowFormulaGivesEachCellWhatItsTextSays)
 }
 
 // Cells given the same code share one compiled formula, whether a row formula or their text
-// gave it, from one column or row formula to another.
+// gave it, from one column or row formula to another; the cells of a column given a row formula
+// whose number is its only reference relative in row share its first code, each counting from
+// the row its number gives.
 TEST(FormulaCacheTest, ARowFormulaSharesCodeWithTheTextsOfTheSameCode)
 {
     Workbook wb;
@@ -865,15 +884,17 @@ TEST(FormulaCacheTest, ARowFormulaSharesCodeWithTheTextsOfTheSameCode)
     s.setFormula(23, 4, columnD, 7);
     s.setFormula(24, 3, columnC, 9); // 15 rows up
     const auto code = [&s](int row, int col) { return s.cellAt(row, col)->formula->code; };
-    for (const auto& [row, col] : {std::pair(20, 4), std::pair(21, 3), std::pair(22, 3), std::pair(23, 4)})
+    for (const auto& [row, col] :
+         {std::pair(20, 4), std::pair(21, 3), std::pair(22, 3), std::pair(23, 4), std::pair(24, 3)})
         EXPECT_EQ(code(row, col), code(20, 3)) << row << "," << col;
-    EXPECT_NE(code(24, 3), code(20, 3));
+    EXPECT_EQ(s.cellAt(24, 3)->formula->codeRow, 25);
+    EXPECT_EQ(s.number(23, 4), 704);
     EXPECT_EQ(s.number(24, 3), 903);
 }
 
-// Row formulas of one code written across rows that each show another row than the row above
-// (their code changes from row to row), with a formula of another code between them and the
-// cache emptied on the way: the cells of a row share one code, that of their text.
+// Row formulas of one code written across rows that each show another row than the row above,
+// with a formula of another code between them and the cache emptied on the way: the cells of a
+// row share one code, which reads what their text names.
 TEST(FormulaCacheTest, RowFormulasOfOneCodeShareItAlongARow)
 {
     Workbook wb;
@@ -895,23 +916,23 @@ TEST(FormulaCacheTest, RowFormulasOfOneCodeShareItAlongARow)
         for (int col = 3; col <= 5; ++col) {
             SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
             EXPECT_EQ(code(row, col), code(row, 3));
-            EXPECT_EQ(RefsOf(*code(row, col)), RefsOf(*CompileFormula(s.formula(row, col), wb, row, col)));
+            EXPECT_EQ(CellsRead(*s.cellAt(row, col)->formula),
+                      CellsRead(*CompileFormula(s.formula(row, col), wb, row, col), row, col));
             EXPECT_EQ(s.number(row, col), number * 100 + col);
         }
         EXPECT_EQ(s.number(row, 6), (number * 100 + 1) * 2);
-        EXPECT_TRUE(row == 20 || code(row, 3) != code(row - 1, 3));
     }
 }
 
-// Codes of one shape, one per row where each row shows another row elsewhere, share all but
-// their references: built aside and taken over by another workbook, each reads its own row
+// Codes of one shape, one per row where each row shows another absolute row elsewhere, share all
+// but their references: built aside and taken over by another workbook, each reads its own row
 // of that workbook's sheets and follows their edits and the name's.
 TEST(FormulaCacheTest, CodesOfOneShapeTakenOverReadTheirRowsOfTheNewWorkbook)
 {
     Workbook aside;
     aside.beginBulkWrite();
     FillCacheGrid(aside);
-    RowFormula formula(QStringLiteral("Rate*Sheet2!B"));
+    RowFormula formula(QStringLiteral("Rate*Sheet2!B$"));
     for (int row = 1; row <= 12; ++row)
         aside.sheet(1).setFormula(row, 8, formula, 13 - row);
     aside.recalcAll();
@@ -930,6 +951,37 @@ TEST(FormulaCacheTest, CodesOfOneShapeTakenOverReadTheirRowsOfTheNewWorkbook)
         const int number = 13 - row;
         EXPECT_EQ(s.number(row, 8), 3 * (number == 4 ? 7 : number * 100 + 2)) << row;
     }
+}
+
+// Cells of a column sharing a row formula's code, each counting from the row its number gives,
+// follow rows inserted and deleted on the sheet they read and on their own, and are calculated
+// again when a cell they read changes.
+TEST(FormulaCacheTest, CellsSharingARowFormulasCodeFollowRowEdits)
+{
+    Workbook wb;
+    FillCacheGrid(wb);
+    Sheet& s = wb.sheet(1);
+    RowFormula formula(QStringLiteral("Sheet2!B"), QStringLiteral("+$A$1"));
+    const int numbers[] = {3, 5, 1, 12, 7};
+    for (int k = 0; k < 5; ++k)
+        s.setFormula(20 + k, 8, formula, numbers[k]);
+    wb.sheet(2).insertRows(4, 2);
+    s.insertRows(22, 1);
+    s.deleteRows(20, 1);
+    const std::tuple<int, const char*, double> expected[] = {{20, "Sheet2!B7+$A$1", 513},
+                                                             {22, "Sheet2!B1+$A$1", 113},
+                                                             {23, "Sheet2!B14+$A$1", 1213},
+                                                             {24, "Sheet2!B9+$A$1", 713}};
+    for (const auto& [row, text, value] : expected) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        EXPECT_EQ(s.formula(row, 8), QLatin1String(text));
+        EXPECT_EQ(CellsRead(*s.cellAt(row, 8)->formula),
+                  CellsRead(*CompileFormula(s.formula(row, 8), wb, row, 8), row, 8));
+        EXPECT_EQ(s.number(row, 8), value);
+    }
+    EXPECT_FALSE(s.hasFormula(21, 8));
+    wb.sheet(2).setNumber(14, 2, 5);
+    EXPECT_EQ(s.number(23, 8), 16);
 }
 
 // A row formula reads the sheet its prefix names when each cell is written: after sheets are
@@ -1001,7 +1053,7 @@ TEST(FormulaCacheTest, CodesNoCellHoldsAreMadeAgainAndShared)
     for (const int row : samples)
         s.setNumber(2 * row, 1, row);
     // Each pass writes rows of other codes, dropped as the next one starts, but the last.
-    RowFormula formula(QStringLiteral("$A"));
+    RowFormula formula(QStringLiteral("$A$"));
     for (const int times : {5, 4, 3, 2}) {
         for (int row = 2; row <= samples[4]; ++row)
             s.setNumber(row, 2, 0);
@@ -1011,7 +1063,7 @@ TEST(FormulaCacheTest, CodesNoCellHoldsAreMadeAgainAndShared)
     const auto code = [&s](int row, int col) { return s.cellAt(row, col)->formula->code; };
     for (const int row : samples) {
         SCOPED_TRACE(testing::Message() << "row " << row);
-        s.setFormula(row, 3, QStringLiteral("$A%1").arg(2 * row));
+        s.setFormula(row, 3, QStringLiteral("$A$%1").arg(2 * row));
         EXPECT_EQ(code(row, 3), code(row, 2));
         EXPECT_TRUE(row == 2 || code(row, 2) != code(row - 1, 2));
         EXPECT_EQ(s.number(row, 2), row);
