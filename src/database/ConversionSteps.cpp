@@ -896,11 +896,13 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             ui::MsgBox(Text(4121) + QLatin1Char(' ') + convert + QLatin1Char(' ') + Text(4927), ui::vbOKOnly);
             dao::Fail(3050, {convert});
         }
-        CreateDatabaseFile(convert, jet3).Close();
+        dao::SetWorkingFile(convert, true);
         try {
+            CreateDatabaseFile(convert, jet3).Close();
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
-            dao::SetWorkingFile(convert, true);
             dao::Database fresh = workspace.OpenDatabase(convert, true);
+            // Its temporary tables and sorts stay in memory instead of files of their own.
+            fresh.Execute(QStringLiteral("PRAGMA temp_store=MEMORY;"));
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
             workspace.BeginTrans();
             const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
