@@ -90,6 +90,13 @@ bool OnlyBlanksAndSemicolons(const char* text)
     return true;
 }
 
+// The journal mode a PRAGMA journal_mode (setting one or not) gives.
+QByteArray JournalMode(Connection& connection, const QByteArray& pragma)
+{
+    Stmt mode = connection.prepare(pragma);
+    return mode.step() ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0))) : QByteArray();
+}
+
 QByteArray SavepointName(int level)
 {
     return "dao_level_" + QByteArray::number(level);
@@ -269,15 +276,17 @@ void Connection::configure()
         Fail(3049, {path_});
     const bool network = IsNetworkFileSystem(path_);
     if (!readOnlyFile_ && WorkingFiles().contains(ResolvedPath(path_))) {
-        ErrorNumberOf([&] { exec("PRAGMA journal_mode=OFF"); });
+        // The defensive mode takes journal_mode=OFF for a mere query; a file
+        // left in WAL mode leaves it here (its log written back), or the open fails.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        const QByteArray mode = JournalMode(*this, "PRAGMA journal_mode=OFF");
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        if (mode != "off")
+            Fail(3050, {path_});
         exec("PRAGMA synchronous=OFF");
     } else if (!readOnlyFile_) {
         const QByteArray wanted = network ? "delete" : "wal";
-        Stmt current = prepare("PRAGMA journal_mode");
-        const bool same = current.step() &&
-                          QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(current.get(), 0))) == wanted;
-        current.release();
-        if (!same) {
+        if (JournalMode(*this, "PRAGMA journal_mode") != wanted) {
             // Another connection in the other mode keeps it; no waiting for it.
             sqlite3_busy_timeout(db_, 0);
             ErrorNumberOf([&] { exec("PRAGMA journal_mode=" + wanted); });
