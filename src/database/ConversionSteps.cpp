@@ -901,8 +901,6 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             CreateDatabaseFile(convert, jet3).Close();
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
             dao::Database fresh = workspace.OpenDatabase(convert, true);
-            // Its temporary tables and sorts stay in memory instead of files of their own.
-            fresh.Execute(QStringLiteral("PRAGMA temp_store=MEMORY;"));
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
             workspace.BeginTrans();
             const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
