@@ -896,10 +896,10 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             ui::MsgBox(Text(4121) + QLatin1Char(' ') + convert + QLatin1Char(' ') + Text(4927), ui::vbOKOnly);
             dao::Fail(3050, {convert});
         }
-        CreateDatabaseFile(convert, jet3).Close();
+        dao::SetWorkingFile(convert, true);
         try {
+            CreateDatabaseFile(convert, jet3).Close();
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
-            dao::SetWorkingFile(convert, true);
             dao::Database fresh = workspace.OpenDatabase(convert, true);
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
             workspace.BeginTrans();

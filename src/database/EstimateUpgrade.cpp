@@ -236,6 +236,17 @@ bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& st
     return false;
 }
 
+// Opens the converted copy once as an estimate is opened, which leaves it in
+// the journal mode of one; false when it could not (after the message).
+bool InUsualJournalMode(const QString& work)
+{
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { startup::G().TheWorkspace.OpenDatabase(work, true).Close(); }, &failure) == 0)
+        return true;
+    ReportEstimateOpenError(work, failure);
+    return false;
+}
+
 using StepFunction = void (*)(const QString&, bool&, bool&);
 
 bool IsOwnStep(const ConversionStep& step, StepFunction own)
@@ -491,8 +502,9 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     // Nobody else sees the copy before it is whole: it is written without a
     // journal, and put on the disk once before it takes the file's place.
     dao::SetWorkingFile(work, true);
-    const bool failed = RunSteps(steps, work);
+    bool failed = RunSteps(steps, work);
     dao::SetWorkingFile(work, false);
+    failed = failed || !InUsualJournalMode(work);
     G().SourceEstimateFile = source;
     if (failed) {
         RemoveWorkFile(work);

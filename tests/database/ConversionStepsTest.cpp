@@ -155,6 +155,8 @@ TEST_F(Conversion, OlderLayoutsOpenInTheCurrentOneWithTheirDataKept)
         if (layout.richTexts)
             testsupport::Ui().expectBox(Text(9251));
         ASSERT_FALSE(database::UpgradeEstimateFile(path_));
+        // Left in the journal mode of an estimate opened as usual: WAL (bytes 18 and 19 of the header).
+        EXPECT_EQ(testsupport::ReadFile(path_).mid(18, 2), QByteArray("\x02\x02"));
 
         dao::Database db = dao::DBEngine::OpenDatabase(path_, false, true);
         EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 603);

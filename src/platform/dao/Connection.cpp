@@ -90,6 +90,13 @@ bool OnlyBlanksAndSemicolons(const char* text)
     return true;
 }
 
+// The journal mode a PRAGMA journal_mode (setting one or not) gives.
+QByteArray JournalMode(Connection& connection, const QByteArray& pragma)
+{
+    Stmt mode = connection.prepare(pragma);
+    return mode.step() ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0))) : QByteArray();
+}
+
 QByteArray SavepointName(int level)
 {
     return "dao_level_" + QByteArray::number(level);
@@ -269,17 +276,15 @@ void Connection::configure()
         Fail(3049, {path_});
     const bool network = IsNetworkFileSystem(path_);
     if (!readOnlyFile_ && WorkingFiles().contains(ResolvedPath(path_))) {
-        // The undo of a working file's transactions stays in memory, never in a
-        // journal file (the defensive mode above refuses no journal at all).
-        ErrorNumberOf([&] { exec("PRAGMA journal_mode=MEMORY"); });
+        // A working file's undo stays in memory, never in a journal file (the
+        // defensive mode refuses no journal at all); a file left in WAL mode
+        // leaves it here (its log written back), or the open fails.
+        if (JournalMode(*this, "PRAGMA journal_mode=MEMORY") != "memory")
+            Fail(3050, {path_});
         exec("PRAGMA synchronous=OFF");
     } else if (!readOnlyFile_) {
         const QByteArray wanted = network ? "delete" : "wal";
-        Stmt current = prepare("PRAGMA journal_mode");
-        const bool same = current.step() &&
-                          QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(current.get(), 0))) == wanted;
-        current.release();
-        if (!same) {
+        if (JournalMode(*this, "PRAGMA journal_mode") != wanted) {
             // Another connection in the other mode keeps it; no waiting for it.
             sqlite3_busy_timeout(db_, 0);
             ErrorNumberOf([&] { exec("PRAGMA journal_mode=" + wanted); });

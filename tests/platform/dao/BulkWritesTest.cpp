@@ -4,6 +4,9 @@
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/SqlFunctions.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -54,6 +57,36 @@ int BrokenRuleError(const dao::Database& db, const QString& literal, dao::DataTy
 }
 
 } // namespace
+
+TEST(BulkWrites, AWorkingFileIsWrittenWithoutAJournal)
+{
+    // Marked before it is made, or made as usual (left in WAL mode) and marked after.
+    struct Case {
+        const char* name;
+        bool markedBeforeMade;
+        bool exclusive;
+    };
+    for (const Case& c :
+         {Case{"made.tmp", true, false}, Case{"left.tmp", false, true}, Case{"shared.tmp", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf(c.name);
+        QFile::remove(path);
+        dao::SetWorkingFile(path, c.markedBeforeMade);
+        NewDatabase(c.name).Close();
+        dao::SetWorkingFile(path, true);
+        dao::Workspace workspace = dao::DBEngine::CreateWorkspace("work");
+        dao::Database db = workspace.OpenDatabase(path, c.exclusive);
+        workspace.BeginTrans();
+        MakeTable(db, "T", {{"A", dao::dbLong}});
+        db.Execute("INSERT INTO T VALUES (1)");
+        for (const char* sidecar : {"-wal", "-journal"})
+            EXPECT_FALSE(QFileInfo::exists(path + sidecar)) << sidecar;
+        workspace.CommitTrans();
+        db.Close();
+        dao::SetWorkingFile(path, false);
+        EXPECT_EQ(RawValue(path, "SELECT count(*) FROM T").toInt(), 1);
+    }
+}
 
 TEST(BulkWrites, TheCheckAfterACopyRefusesWhatEachWriteWould)
 {
