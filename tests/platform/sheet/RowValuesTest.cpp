@@ -188,3 +188,43 @@ TEST(RowValuesTest, FormulasReadingTheRowAreCalculatedOnce)
     EXPECT_EQ(s.number(1, 1), 8);
     EXPECT_EQ(s.number(3, 1), 18);
 }
+
+// A row's formats set in one go leave the sheet as setting them one by one does; views hear of the
+// span once, and a column outside the sheet sets nothing.
+TEST(RowValuesTest, RowFormatsAsSingleSetsWithOneReport)
+{
+    const auto sheetWith = [](Workbook& wb, bool together) {
+        Prepare(wb);
+        Sheet& s = wb.sheet(1);
+        Cells(s, 2, {2, 5, 9});
+        const std::uint32_t plain = s.formatIndex(2, 2);
+        s.modifyFormat(Range::cell(2, 2), [](CellFormat& f) { f.font.bold = true; });
+        const std::uint32_t bold = s.formatIndex(2, 2);
+        // before, over, between and after the cells held, out of order, a column twice
+        std::vector<std::pair<int, std::uint32_t>> formats = {{7, bold},  {5, bold},  {1, plain},
+                                                              {12, bold}, {7, plain}, {3, bold}};
+        if (together) {
+            s.setRowFormats(2, formats);
+            EXPECT_TRUE(formats.empty());
+        } else {
+            for (const auto& [col, index] : formats)
+                s.setFormatIndex(2, col, index);
+        }
+        return Dump(s);
+    };
+    Workbook single, together;
+    EXPECT_EQ(sheetWith(together, true), sheetWith(single, false));
+
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    std::vector<Range> heard;
+    QObject::connect(&wb, &Workbook::cellsChanged, [&](int, const Range& range) { heard.push_back(range); });
+    std::vector<std::pair<int, std::uint32_t>> formats = {{6, 0}, {3, 0}};
+    s.setRowFormats(2, formats);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (Range{2, 3, 2, 6}));
+
+    std::vector<std::pair<int, std::uint32_t>> bad = {{5, 0}, {MaxCols + 1, 0}};
+    EXPECT_EQ(ErrorOf([&] { s.setRowFormats(2, bad); }), ErrBadReference);
+    EXPECT_EQ(s.cellAt(2, 5), nullptr);
+}

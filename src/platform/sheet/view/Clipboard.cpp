@@ -23,7 +23,10 @@ ClipData CopyRange(const Sheet& sheet, const Range& range0)
     d.workbook = &sheet.workbook();
     d.sheetName = sheet.name();
     const FormatTable& formats = sheet.workbook().formats();
-    sheet.forEachCell(range, [&](int row, const Cell& c) {
+    size_t count = 0;
+    sheet.visitCells(range, [&count](int, const Cell&) { ++count; });
+    d.cells.reserve(count);
+    sheet.visitCells(range, [&](int row, const Cell& c) {
         d.cells.push_back({row - range.row1, c.col - range.col1, c.value, c.formula ? c.formula->text() : QString(),
                            formats.at(c.format)});
     });
@@ -54,33 +57,34 @@ void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind k
         // cells mostly share the format of the cell before them: it is looked up once
         const CellFormat* lastFormat = nullptr;
         std::uint32_t lastIndex = 0;
-        // the values of one row go in together, once the row's formats are in (setRowValues
-        // leaves rowValues empty)
+        // the formats of one row go in together, then its values (each call leaves its
+        // vector empty)
+        std::vector<std::pair<int, std::uint32_t>> rowFormats;
         std::vector<std::pair<int, Value>> rowValues;
         int valuesRow = 0;
-        const auto flushValues = [&] {
+        const auto flushRow = [&] {
+            if (!rowFormats.empty())
+                dest.setRowFormats(valuesRow, rowFormats);
             if (!rowValues.empty())
                 dest.setRowValues(valuesRow, rowValues);
         };
         for (const ClipCell& c : data.cells) {
             const int r = row + c.row, cl = col + c.col;
             if (r != valuesRow) {
-                flushValues();
+                flushRow();
                 valuesRow = r;
             }
             if (kind == PasteKind::All || kind == PasteKind::Formats) {
-                if (lastFormat && c.format == *lastFormat) {
-                    dest.setFormatIndex(r, cl, lastIndex);
-                } else {
-                    dest.setFormat(Range::cell(r, cl), c.format);
+                if (!lastFormat || c.format != *lastFormat) {
                     lastFormat = &c.format;
-                    lastIndex = dest.formatIndex(r, cl);
+                    lastIndex = wb.formats().intern(c.format);
                 }
+                rowFormats.emplace_back(cl, lastIndex);
             }
             if (kind == PasteKind::Formats)
                 continue;
             if (kind != PasteKind::Values && !c.formula.isEmpty()) {
-                flushValues(); // the formula reads the cells before it as they are now
+                flushRow(); // the formula reads the cells before it as they are now
                 QString text;
                 try {
                     text = OffsetFormula(wb, c.formula, dr, dc);
@@ -92,7 +96,7 @@ void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind k
                 rowValues.emplace_back(cl, c.value);
             }
         }
-        flushValues();
+        flushRow();
         if (kind == PasteKind::All) {
             for (size_t i = 0; i < data.rowHeights.size() && row + int(i) <= MaxRows; ++i)
                 if (data.source.isWholeRows())
