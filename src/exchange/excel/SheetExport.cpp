@@ -320,7 +320,7 @@ void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& 
     const int n = rows.row2 - rows.row1 + 1;
     const int c = rows.col2 - rows.col1 + 1;
     sheet::Sheet& copy = buffer.sheet(1);
-    sheet::PasteRange(copy, sheet::CopyRange(minute, rows), 2, 1);
+    sheet::CopyCells(minute, rows, copy, 2, 1);
     for (int i = 1; i <= c; ++i) {
         copy.setText(1, i, minute.colHeading(rows.col1 + i - 1));
         copy.setColWidthChars256(i, i, minute.colWidthChars256(rows.col1 + i - 1));

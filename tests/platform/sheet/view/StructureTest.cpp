@@ -673,6 +673,54 @@ TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
     EXPECT_EQ(to.cellAt(3, 4), nullptr);
 }
 
+// A copy of cells straight into another workbook leaves it as a paste of their copy does: cells,
+// format indexes, formulas, values and the sizes of whole rows and columns, for every paste kind.
+TEST(PasteBlockTest, CellsCopiedStraightAsAPasteOfTheirCopy)
+{
+    Workbook source;
+    Sheet& from = source.sheet(1);
+    from.setNumber(2, 1, 2);
+    from.setNumberFormat(Range::cell(2, 1), QStringLiteral("0.00"));
+    from.setFormula(2, 2, QStringLiteral("A2+C3"));
+    from.setText(3, 1, QStringLiteral("x"));
+    from.setFormula(3, 3, QStringLiteral("$A$2*B2"));
+    from.modifyFormat(Range{2, 2, 3, 3}, [](CellFormat& f) { f.font.bold = true; });
+    from.modifyFormat(Range::cell(4, 2), [](CellFormat& f) { f.alignment.wrap = true; });
+    from.setRowHeight(3, 3, 600);
+    from.setColWidth(2, 2, 2000);
+    struct Case {
+        Range range;
+        int row, col; // where it goes
+    };
+    const auto pasted = [&](const Case& c, PasteKind kind, bool straight) {
+        Workbook target;
+        Sheet& to = target.sheet(1);
+        to.modifyFormat(Range::cell(1, 1), [](CellFormat& f) { f.font.italic = true; });
+        to.setNumber(4, 3, 99);
+        if (straight)
+            CopyCells(from, c.range, to, c.row, c.col, kind);
+        else
+            PasteRange(to, CopyRange(from, c.range), c.row, c.col, kind);
+        QString out;
+        to.visitCells(Range::wholeSheet(), [&](int row, const Cell& c) {
+            out += QStringLiteral("%1,%2 f%3 %4 =%5\n")
+                       .arg(row)
+                       .arg(c.col)
+                       .arg(c.format)
+                       .arg(to.entryText(row, c.col), to.formula(row, c.col));
+        });
+        for (int line = 1; line <= 6; ++line)
+            out += QStringLiteral("%1: %2 %3\n").arg(line).arg(to.rowHeight(line)).arg(to.colWidth(line));
+        return out + QStringLiteral("formats %1").arg(target.formats().size());
+    };
+    for (const Case& c : {Case{{2, 1, 4, 3}, 3, 2}, Case{Range::rows(2, 4), 3, 1}, Case{Range::cols(1, 3), 1, 2}})
+        for (const PasteKind kind : {PasteKind::All, PasteKind::Formulas, PasteKind::Values, PasteKind::Formats}) {
+            SCOPED_TRACE(testing::Message() << c.range.row1 << ',' << c.range.col1 << ':' << c.range.row2 << ','
+                                            << c.range.col2 << " kind " << int(kind));
+            EXPECT_EQ(pasted(c, kind, true), pasted(c, kind, false));
+        }
+}
+
 TEST_F(StructureTest, CutAndPasteMovesAndFormulasFollow)
 {
     EditCut(s(), Range{3, 1, 4, 1});
