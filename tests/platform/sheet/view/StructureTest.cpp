@@ -636,14 +636,10 @@ TEST_F(StructureTest, CopyPasteMovesRelativeReferences)
     EXPECT_TRUE(SameValue(other.sheet(1).value(1, 1), N(9)));
 }
 
-// A block of several rows pasted into another workbook holds what the source holds, cell by
-// cell: values, formulas reading cells before and after them in their row and in the row
-// above, formatted empty cells; a cell of the target the block leaves empty is emptied. Its
-// values are the ones a full calculation gives.
-TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
+// A10:D11 of `from`: values, formulas reading cells before and after them in their row and in
+// the row above, formatted empty cells.
+void FillBlock(Sheet& from)
 {
-    Workbook source;
-    Sheet& from = source.sheet(1);
     from.setNumber(10, 1, 2);
     from.setNumberFormat(Range::cell(10, 1), QStringLiteral("0.00"));
     from.setFormula(10, 2, QStringLiteral("A10+C10"));
@@ -653,6 +649,17 @@ TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
     from.setFormula(11, 2, QStringLiteral("B10*2+D11"));
     from.setNumber(11, 4, 5);
     from.modifyFormat(Range{10, 3, 10, 4}, [](CellFormat& f) { f.alignment.wrap = true; });
+}
+
+// A block of several rows pasted into another workbook holds what the source holds, cell by
+// cell: values, formulas reading cells before and after them in their row and in the row
+// above, formatted empty cells; a cell of the target the block leaves empty is emptied. Its
+// values are the ones a full calculation gives.
+TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
+{
+    Workbook source;
+    Sheet& from = source.sheet(1);
+    FillBlock(from);
     Workbook target;
     Sheet& to = target.sheet(1);
     to.setNumber(3, 3, 99); // under the empty C11
@@ -679,14 +686,9 @@ TEST(PasteBlockTest, CellsCopiedStraightAsAPasteOfTheirCopy)
 {
     Workbook source;
     Sheet& from = source.sheet(1);
-    from.setNumber(2, 1, 2);
-    from.setNumberFormat(Range::cell(2, 1), QStringLiteral("0.00"));
-    from.setFormula(2, 2, QStringLiteral("A2+C3"));
-    from.setText(3, 1, QStringLiteral("x"));
-    from.setFormula(3, 3, QStringLiteral("$A$2*B2"));
-    from.modifyFormat(Range{2, 2, 3, 3}, [](CellFormat& f) { f.font.bold = true; });
-    from.modifyFormat(Range::cell(4, 2), [](CellFormat& f) { f.alignment.wrap = true; });
-    from.setRowHeight(3, 3, 600);
+    FillBlock(from);
+    from.setFormula(12, 3, QStringLiteral("$A$10*B11"));
+    from.setRowHeight(11, 11, 600);
     from.setColWidth(2, 2, 2000);
     struct Case {
         Range range;
@@ -709,11 +711,11 @@ TEST(PasteBlockTest, CellsCopiedStraightAsAPasteOfTheirCopy)
                        .arg(c.format)
                        .arg(to.entryText(row, c.col), to.formula(row, c.col));
         });
-        for (int line = 1; line <= 6; ++line)
+        for (int line = 1; line <= 8; ++line)
             out += QStringLiteral("%1: %2 %3\n").arg(line).arg(to.rowHeight(line)).arg(to.colWidth(line));
         return out + QStringLiteral("formats %1").arg(target.formats().size());
     };
-    for (const Case& c : {Case{{2, 1, 4, 3}, 3, 2}, Case{Range::rows(2, 4), 3, 1}, Case{Range::cols(1, 3), 1, 2}})
+    for (const Case& c : {Case{{10, 1, 12, 4}, 3, 2}, Case{Range::rows(10, 12), 3, 1}, Case{Range::cols(1, 4), 1, 2}})
         for (const PasteKind kind : {PasteKind::All, PasteKind::Formulas, PasteKind::Values, PasteKind::Formats}) {
             SCOPED_TRACE(testing::Message() << c.range.row1 << ',' << c.range.col1 << ':' << c.range.row2 << ','
                                             << c.range.col2 << " kind " << int(kind));
