@@ -635,8 +635,22 @@ void Sheet::setRowFormats(int row, std::vector<std::pair<int, std::uint32_t>>& c
     const auto [col1, col2] = ColumnSpan(cells);
     checkCell(row, col1);
     checkCell(row, col2);
-    for (const auto& [col, index] : cells)
-        cellForWrite(row, col).format = index;
+    auto& held = rowForWrite(row);
+    // a row without cells given its columns from left to right, each once, takes them as they come
+    const bool inOrder = std::adjacent_find(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+                             return a.first >= b.first;
+                         }) == cells.end();
+    if (held.empty() && inOrder) {
+        held.reserve(cells.size());
+        for (const auto& [col, index] : cells) {
+            Cell& cell = held.emplace_back();
+            cell.col = col;
+            cell.format = index;
+        }
+    } else {
+        for (const auto& [col, index] : cells)
+            cellForWrite(row, col).format = index;
+    }
     changed({row, col1, row, col2});
     cells.clear();
 }

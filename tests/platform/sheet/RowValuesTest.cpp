@@ -203,13 +203,16 @@ TEST(RowValuesTest, RowFormatsAsSingleSetsWithOneReport)
         // before, over, between and after the cells held, out of order, a column twice
         std::vector<std::pair<int, std::uint32_t>> formats = {{7, bold},  {5, bold},  {1, plain},
                                                               {12, bold}, {7, plain}, {3, bold}};
-        if (together) {
-            s.setRowFormats(2, formats);
-            EXPECT_TRUE(formats.empty());
-        } else {
-            for (const auto& [col, index] : formats)
-                s.setFormatIndex(2, col, index);
-        }
+        // and into an empty row from left to right
+        std::vector<std::pair<int, std::uint32_t>> empty = {{2, bold}, {3, plain}, {8, bold}};
+        for (auto [row, sets] : {std::pair{2, &formats}, std::pair{5, &empty}})
+            if (together) {
+                s.setRowFormats(row, *sets);
+                EXPECT_TRUE(sets->empty());
+            } else {
+                for (const auto& [col, index] : *sets)
+                    s.setFormatIndex(row, col, index);
+            }
         return Dump(s);
     };
     Workbook single, together;
