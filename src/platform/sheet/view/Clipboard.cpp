@@ -11,9 +11,6 @@ ClipData& Shared()
     static ClipData data;
     return data;
 }
-} // namespace
-
-namespace {
 
 Range CopiedRange(const Range& range0)
 {
