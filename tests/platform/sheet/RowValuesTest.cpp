@@ -30,21 +30,6 @@ void Prepare(Workbook& wb)
     s.setFormula(9, 1, QStringLiteral("COUNTA(A2:Z6)&\"/\"&E2"));
 }
 
-// Every cell of the sheet: column, format, value and formula, row by row; the extent last.
-QString Dump(const Sheet& s)
-{
-    QString out;
-    s.visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
-        out += QStringLiteral("%1,%2 f%3 %4 =%5\n")
-                   .arg(row)
-                   .arg(cell.col)
-                   .arg(cell.format)
-                   .arg(s.entryText(row, cell.col))
-                   .arg(cell.formula ? cell.formula->text() : QString());
-    });
-    return out + QStringLiteral("extent %1x%2").arg(s.lastRow()).arg(s.lastCol());
-}
-
 // The sheet after `setup`, then `writes` to `row` (one by one, or all at once), then a change
 // of B1 that the formulas removed by the writes no longer read.
 QString Written(Mode mode, const std::function<void(Sheet&)>& setup, int row, Writes writes, bool together)

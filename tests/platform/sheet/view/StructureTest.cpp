@@ -703,14 +703,7 @@ TEST(PasteBlockTest, CellsCopiedStraightAsAPasteOfTheirCopy)
             CopyCells(from, c.range, to, c.row, c.col, kind);
         else
             PasteRange(to, CopyRange(from, c.range), c.row, c.col, kind);
-        QString out;
-        to.visitCells(Range::wholeSheet(), [&](int row, const Cell& c) {
-            out += QStringLiteral("%1,%2 f%3 %4 =%5\n")
-                       .arg(row)
-                       .arg(c.col)
-                       .arg(c.format)
-                       .arg(to.entryText(row, c.col), to.formula(row, c.col));
-        });
+        QString out = Dump(to) + QLatin1Char('\n');
         for (int line = 1; line <= 8; ++line)
             out += QStringLiteral("%1: %2 %3\n").arg(line).arg(to.rowHeight(line)).arg(to.colWidth(line));
         return out + QStringLiteral("formats %1").arg(target.formats().size());
