@@ -199,6 +199,19 @@ void ShowExportTargetKept(const QString& path)
     ui::MsgBox(Text(3438) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(1088), ui::vbExclamation, Text(2725));
 }
 
+// The workbook's views not told of each change while it is filled and written; set back after.
+class ViewsMuted {
+public:
+    explicit ViewsMuted(sheet::Workbook& book) : book_(book), repaint_(book.repaint()) { book.setRepaint(false); }
+    ~ViewsMuted() { book_.setRepaint(repaint_); }
+    ViewsMuted(const ViewsMuted&) = delete;
+    ViewsMuted& operator=(const ViewsMuted&) = delete;
+
+private:
+    sheet::Workbook& book_;
+    bool repaint_;
+};
+
 enum class EnvironmentWrite { Written, NotWritten, TargetKept };
 
 // `buffer` over `target`, without print areas and titles when `withoutPrintNames`.
@@ -307,7 +320,7 @@ void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& 
     const int n = rows.row2 - rows.row1 + 1;
     const int c = rows.col2 - rows.col1 + 1;
     sheet::Sheet& copy = buffer.sheet(1);
-    sheet::PasteRange(copy, sheet::CopyRange(minute, rows), 2, 1);
+    sheet::CopyCells(minute, rows, copy, 2, 1);
     for (int i = 1; i <= c; ++i) {
         copy.setText(1, i, minute.colHeading(rows.col1 + i - 1));
         copy.setColWidthChars256(i, i, minute.colWidthChars256(rows.col1 + i - 1));
@@ -368,6 +381,7 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
                 environ && trimming && WriteEnvironmentFile(*trimming, *environ, path) == EnvironmentWrite::Written;
         } else if (view.size() == 1 && QStringLiteral("ABMN").contains(view)) {
             startup::WithBufferWorkbook([&](sheet::Workbook& buffer) {
+                const ViewsMuted muted(buffer);
                 if (minute) {
                     CopyMinuteSheetToBuffer(told, choice == MinuteChoice::SelectionOnly, buffer);
                     if (told)

@@ -118,6 +118,14 @@ void InsertMissingCells(std::vector<Cell>& cells, int col1, int col2, size_t mis
     }
 }
 
+// The first and last columns of (column, ...) pairs given in any order; `cells` is not empty.
+template <class Pairs> std::pair<int, int> ColumnSpan(const Pairs& cells)
+{
+    const auto [first, last] =
+        std::minmax_element(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return {first->first, last->first};
+}
+
 // What each format met by one edit of a range becomes. An edit meets a few formats, nearly
 // always: those are kept in place, without a table to allocate.
 template <class Key> class FormatEditMemo {
@@ -381,10 +389,7 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
 {
     if (cells.empty())
         return;
-    const auto [first, last] =
-        std::minmax_element(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const int col1 = first->first;
-    const int col2 = last->first;
+    const auto [col1, col2] = ColumnSpan(cells);
     checkCell(row, col1);
     checkCell(row, col2);
     // The pair written last to each column, by column (-1: none).
@@ -623,6 +628,33 @@ void Sheet::setFormatIndex(int row, int col, std::uint32_t index)
     checkCell(row, col);
     cellForWrite(row, col).format = index;
     changed(Range::cell(row, col));
+}
+
+void Sheet::setRowFormats(int row, std::vector<std::pair<int, std::uint32_t>>& cells)
+{
+    if (cells.empty())
+        return;
+    const auto [col1, col2] = ColumnSpan(cells);
+    checkCell(row, col1);
+    checkCell(row, col2);
+    auto& held = rowForWrite(row);
+    // a row without cells given its columns from left to right, each once, takes them as they come
+    const bool inOrder = std::adjacent_find(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+                             return a.first >= b.first;
+                         }) == cells.end();
+    if (held.empty() && inOrder) {
+        held.reserve(cells.size());
+        for (const auto& [col, index] : cells) {
+            Cell& cell = held.emplace_back();
+            cell.col = col;
+            cell.format = index;
+        }
+    } else {
+        for (const auto& [col, index] : cells)
+            cellForWrite(row, col).format = index;
+    }
+    changed({row, col1, row, col2});
+    cells.clear();
 }
 
 void Sheet::setNumberFormat(const Range& range, const QString& numberFormat)

@@ -85,6 +85,10 @@ public:
     void setFormat(const Range& range, const CellFormat& format);
     // A cell given the workbook's format `index` (as formatIndex answers it).
     void setFormatIndex(int row, int col, std::uint32_t index);
+    // Gives (column, format index) pairs of one row, as setFormatIndex would one after the other,
+    // the change reported once for the span. Nothing is set when a column is outside the sheet.
+    // `cells` is left empty, its room kept.
+    void setRowFormats(int row, std::vector<std::pair<int, std::uint32_t>>& cells);
     void modifyFormat(const Range& range, const std::function<void(CellFormat&)>& change);
     void setNumberFormat(const Range& range, const QString& numberFormat);
     void setBorders(const Range& range, const BorderSpec& spec);

@@ -30,21 +30,6 @@ void Prepare(Workbook& wb)
     s.setFormula(9, 1, QStringLiteral("COUNTA(A2:Z6)&\"/\"&E2"));
 }
 
-// Every cell of the sheet: column, format, value and formula, row by row; the extent last.
-QString Dump(const Sheet& s)
-{
-    QString out;
-    s.visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
-        out += QStringLiteral("%1,%2 f%3 %4 =%5\n")
-                   .arg(row)
-                   .arg(cell.col)
-                   .arg(cell.format)
-                   .arg(s.entryText(row, cell.col))
-                   .arg(cell.formula ? cell.formula->text() : QString());
-    });
-    return out + QStringLiteral("extent %1x%2").arg(s.lastRow()).arg(s.lastCol());
-}
-
 // The sheet after `setup`, then `writes` to `row` (one by one, or all at once), then a change
 // of B1 that the formulas removed by the writes no longer read.
 QString Written(Mode mode, const std::function<void(Sheet&)>& setup, int row, Writes writes, bool together)
@@ -187,4 +172,47 @@ TEST(RowValuesTest, FormulasReadingTheRowAreCalculatedOnce)
     EXPECT_EQ(wb.evaluationCount() - before, 2u);
     EXPECT_EQ(s.number(1, 1), 8);
     EXPECT_EQ(s.number(3, 1), 18);
+}
+
+// A row's formats set in one go leave the sheet as setting them one by one does; views hear of the
+// span once, and a column outside the sheet sets nothing.
+TEST(RowValuesTest, RowFormatsAsSingleSetsWithOneReport)
+{
+    const auto sheetWith = [](Workbook& wb, bool together) {
+        Prepare(wb);
+        Sheet& s = wb.sheet(1);
+        Cells(s, 2, {2, 5, 9});
+        const std::uint32_t plain = s.formatIndex(2, 2);
+        s.modifyFormat(Range::cell(2, 2), [](CellFormat& f) { f.font.bold = true; });
+        const std::uint32_t bold = s.formatIndex(2, 2);
+        // before, over, between and after the cells held, out of order, a column twice
+        std::vector<std::pair<int, std::uint32_t>> formats = {{7, bold},  {5, bold},  {1, plain},
+                                                              {12, bold}, {7, plain}, {3, bold}};
+        // and into an empty row from left to right
+        std::vector<std::pair<int, std::uint32_t>> empty = {{2, bold}, {3, plain}, {8, bold}};
+        for (auto [row, sets] : {std::pair{2, &formats}, std::pair{5, &empty}})
+            if (together) {
+                s.setRowFormats(row, *sets);
+                EXPECT_TRUE(sets->empty());
+            } else {
+                for (const auto& [col, index] : *sets)
+                    s.setFormatIndex(row, col, index);
+            }
+        return Dump(s);
+    };
+    Workbook single, together;
+    EXPECT_EQ(sheetWith(together, true), sheetWith(single, false));
+
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    std::vector<Range> heard;
+    QObject::connect(&wb, &Workbook::cellsChanged, [&](int, const Range& range) { heard.push_back(range); });
+    std::vector<std::pair<int, std::uint32_t>> formats = {{6, 0}, {3, 0}};
+    s.setRowFormats(2, formats);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (Range{2, 3, 2, 6}));
+
+    std::vector<std::pair<int, std::uint32_t>> bad = {{5, 0}, {MaxCols + 1, 0}};
+    EXPECT_EQ(ErrorOf([&] { s.setRowFormats(2, bad); }), ErrBadReference);
+    EXPECT_EQ(s.cellAt(2, 5), nullptr);
 }

@@ -1,6 +1,7 @@
 // Helpers of the spreadsheet engine tests.
 #pragma once
 
+#include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,21 @@ inline int ErrorOf(const std::function<void()>& step)
         return e.number();
     }
     return 0;
+}
+
+// Every cell of the sheet: column, format, value and formula, row by row; the extent last.
+inline QString Dump(const Sheet& s)
+{
+    QString out;
+    s.visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
+        out += QStringLiteral("%1,%2 f%3 %4 =%5\n")
+                   .arg(row)
+                   .arg(cell.col)
+                   .arg(cell.format)
+                   .arg(s.entryText(row, cell.col))
+                   .arg(cell.formula ? cell.formula->text() : QString());
+    });
+    return out + QStringLiteral("extent %1x%2").arg(s.lastRow()).arg(s.lastCol());
 }
 
 } // namespace sheet

@@ -196,18 +196,24 @@ public:
                                       &opt);
             }
         };
-        sh.forEachCell({first, 1, last, MaxCols}, [&](int row, const Cell& c) {
+        // cells mostly share the format of the cell before them: it is looked up once
+        std::uint32_t lastIndex = 0;
+        lxw_format* lastFormat = nullptr;
+        sh.visitCells({first, 1, last, MaxCols}, [&](int row, const Cell& c) {
             settle(row);
-            cell(ws, row + shift, c);
+            if (!lastFormat || c.format != lastIndex) {
+                lastIndex = c.format;
+                lastFormat = format(c.format);
+            }
+            cell(ws, row + shift, c, lastFormat);
         });
         settle(last);
     }
 
-    void cell(lxw_worksheet* ws, int row, const Cell& c)
+    void cell(lxw_worksheet* ws, int row, const Cell& c, lxw_format* fmt)
     {
         const lxw_row_t r = lxw_row_t(row - 1);
         const lxw_col_t col = lxw_col_t(c.col - 1);
-        lxw_format* fmt = format(c.format);
         const Value& v = c.value;
         if (c.formula) {
             const QByteArray f = (QLatin1Char('=') + c.formula->text()).toUtf8();

@@ -39,6 +39,10 @@ ClipData CopyRange(const Sheet& sheet, const Range& range);
 // their relative references by the distance from the source and refer to sheets of the
 // destination workbook by name.
 void PasteRange(Sheet& destination, const ClipData& data, int row, int col, PasteKind kind = PasteKind::All);
+// What PasteRange(destination, CopyRange(from, range), row, col, kind) does, without the copy
+// between; `from` belongs to another workbook than `destination`.
+void CopyCells(const Sheet& from, const Range& range, Sheet& destination, int row, int col,
+               PasteKind kind = PasteKind::All);
 
 // The edit commands of the sheets, over one clipboard shared by every workbook of the program;
 // copies and cuts also go to the system clipboard, and a paste takes what another program put

@@ -636,14 +636,10 @@ TEST_F(StructureTest, CopyPasteMovesRelativeReferences)
     EXPECT_TRUE(SameValue(other.sheet(1).value(1, 1), N(9)));
 }
 
-// A block of several rows pasted into another workbook holds what the source holds, cell by
-// cell: values, formulas reading cells before and after them in their row and in the row
-// above, formatted empty cells; a cell of the target the block leaves empty is emptied. Its
-// values are the ones a full calculation gives.
-TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
+// A10:D11 of `from`: values, formulas reading cells before and after them in their row and in
+// the row above, formatted empty cells.
+void FillBlock(Sheet& from)
 {
-    Workbook source;
-    Sheet& from = source.sheet(1);
     from.setNumber(10, 1, 2);
     from.setNumberFormat(Range::cell(10, 1), QStringLiteral("0.00"));
     from.setFormula(10, 2, QStringLiteral("A10+C10"));
@@ -653,6 +649,17 @@ TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
     from.setFormula(11, 2, QStringLiteral("B10*2+D11"));
     from.setNumber(11, 4, 5);
     from.modifyFormat(Range{10, 3, 10, 4}, [](CellFormat& f) { f.alignment.wrap = true; });
+}
+
+// A block of several rows pasted into another workbook holds what the source holds, cell by
+// cell: values, formulas reading cells before and after them in their row and in the row
+// above, formatted empty cells; a cell of the target the block leaves empty is emptied. Its
+// values are the ones a full calculation gives.
+TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
+{
+    Workbook source;
+    Sheet& from = source.sheet(1);
+    FillBlock(from);
     Workbook target;
     Sheet& to = target.sheet(1);
     to.setNumber(3, 3, 99); // under the empty C11
@@ -671,6 +678,42 @@ TEST(PasteBlockTest, RowsOfValuesFormulasAndFormatsArriveWhole)
     EXPECT_EQ(to.formula(2, 3), QStringLiteral("B2+D2"));
     EXPECT_TRUE(SameValue(to.value(3, 3), N(15)));
     EXPECT_EQ(to.cellAt(3, 4), nullptr);
+}
+
+// A copy of cells straight into another workbook leaves it as a paste of their copy does: cells,
+// format indexes, formulas, values and the sizes of whole rows and columns, for every paste kind.
+TEST(PasteBlockTest, CellsCopiedStraightAsAPasteOfTheirCopy)
+{
+    Workbook source;
+    Sheet& from = source.sheet(1);
+    FillBlock(from);
+    from.setFormula(12, 3, QStringLiteral("$A$10*B11"));
+    from.setRowHeight(11, 11, 600);
+    from.setColWidth(2, 2, 2000);
+    struct Case {
+        Range range;
+        int row, col; // where it goes
+    };
+    const auto pasted = [&](const Case& c, PasteKind kind, bool straight) {
+        Workbook target;
+        Sheet& to = target.sheet(1);
+        to.modifyFormat(Range::cell(1, 1), [](CellFormat& f) { f.font.italic = true; });
+        to.setNumber(4, 3, 99);
+        if (straight)
+            CopyCells(from, c.range, to, c.row, c.col, kind);
+        else
+            PasteRange(to, CopyRange(from, c.range), c.row, c.col, kind);
+        QString out = Dump(to) + QLatin1Char('\n');
+        for (int line = 1; line <= 8; ++line)
+            out += QStringLiteral("%1: %2 %3\n").arg(line).arg(to.rowHeight(line)).arg(to.colWidth(line));
+        return out + QStringLiteral("formats %1").arg(target.formats().size());
+    };
+    for (const Case& c : {Case{{10, 1, 12, 4}, 3, 2}, Case{Range::rows(10, 12), 3, 1}, Case{Range::cols(1, 4), 1, 2}})
+        for (const PasteKind kind : {PasteKind::All, PasteKind::Formulas, PasteKind::Values, PasteKind::Formats}) {
+            SCOPED_TRACE(testing::Message() << c.range.row1 << ',' << c.range.col1 << ':' << c.range.row2 << ','
+                                            << c.range.col2 << " kind " << int(kind));
+            EXPECT_EQ(pasted(c, kind, true), pasted(c, kind, false));
+        }
 }
 
 TEST_F(StructureTest, CutAndPasteMovesAndFormulasFollow)
