@@ -22,8 +22,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -141,21 +139,12 @@ void OneTaskAfterAnEdit(benchmark::State& state)
     db.Close();
 }
 
-// A raw connection with the settings the program gives a user's estimate.
-sqlite3* OpenRaw(const QString& path, int flags)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-    dao::RegisterSqlFunctions(db); // the collation of the key
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-8000; PRAGMA mmap_size=67108864", nullptr, nullptr,
-                 nullptr);
-    return db;
-}
-
 // The same lines, their row ids and the fields the engine reads, straight from SQLite.
 void RawScan(benchmark::State& state)
 {
-    sqlite3* db = OpenRaw(Data().path, SQLITE_OPEN_READONLY);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(Data().path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    dao::RegisterSqlFunctions(db); // the collation of the key
     const char* sql =
         "SELECT rowid, TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, "
         "CoeffOnPrice, TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, "
@@ -181,112 +170,42 @@ void RawScan(benchmark::State& state)
     sqlite3_close(db);
 }
 
-// The fields a recalculation writes into a line.
-constexpr const char* kWrittenFields[] = {"Quantity",     "SupplyKind",  "LocalDouble",        "TimeKind",
-                                          "FreeField",    "FreeDouble2", "PriceOff",           "TimeUnit",
-                                          "TotalSupply",  "TotalTime",   "TotalAmountForTime", "TotalCost",
-                                          "KSPForSupply", "KSPForTime",  "FreeDouble1",        "LineSellingPrice"};
-
-struct ValueFree {
-    void operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
-};
-using Value = std::unique_ptr<sqlite3_value, ValueFree>;
-
-// A line whose written fields differ between the engine's file and the copy:
-// the statement writing those fields by row id, and their values in each file.
-struct LineRewrite {
-    sqlite3_int64 rowId = 0;
-    sqlite3_stmt* update = nullptr;
-    std::vector<Value> values; // the engine's, then the copy's
-};
-
-// Selects, line by line, the row id, a mask of the written fields that differ
-// between the copy and the attached engine's file, then each field in both.
-QByteArray DifferenceQuery()
-{
-    QByteArrayList differs, values;
-    for (std::size_t i = 0; i < std::size(kWrittenFields); ++i) {
-        const QByteArray field = kWrittenFields[i];
-        differs << "((e." + field + " IS NOT c." + field + ") << " + QByteArray::number(qulonglong(i)) + ")";
-        values << "e." + field << "c." + field;
-    }
-    return "SELECT c.rowid, " + differs.join(" | ") + ", " + values.join(", ") +
-           " FROM Minute c JOIN engine.Minute e ON e.rowid = c.rowid WHERE c.LineNumber > 0 ORDER BY c.TaskIndex, "
-           "c.LineNumber";
-}
-
-sqlite3_stmt* UpdateOf(sqlite3* db, unsigned fields)
-{
-    QByteArrayList assignments;
-    for (std::size_t i = 0; i < std::size(kWrittenFields); ++i)
-        if (fields & (1u << i))
-            assignments << QByteArray(kWrittenFields[i]) + " = ?";
-    const QByteArray sql = "UPDATE Minute SET " + assignments.join(", ") + " WHERE rowid = ?";
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &update, nullptr);
-    return update;
-}
-
-// The lines to rewrite so that the copy holds what the engine's file holds,
-// each by a statement of the fields that differ (made once per set of fields).
-std::vector<LineRewrite> Differences(sqlite3* db, std::map<unsigned, sqlite3_stmt*>& updates)
-{
-    sqlite3_stmt* attach = nullptr;
-    sqlite3_prepare_v2(db, "ATTACH ? AS engine", -1, &attach, nullptr);
-    const QByteArray path = QFile::encodeName(Data().path);
-    sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_STATIC);
-    sqlite3_step(attach);
-    sqlite3_finalize(attach);
-    std::vector<LineRewrite> lines;
-    sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, DifferenceQuery().constData(), -1, &query, nullptr);
-    while (sqlite3_step(query) == SQLITE_ROW) {
-        const auto fields = unsigned(sqlite3_column_int64(query, 1));
-        if (fields == 0)
-            continue;
-        LineRewrite& line = lines.emplace_back();
-        line.rowId = sqlite3_column_int64(query, 0);
-        auto [update, made] = updates.try_emplace(fields);
-        if (made)
-            update->second = UpdateOf(db, fields);
-        line.update = update->second;
-        for (int side = 0; side < 2; ++side)
-            for (std::size_t i = 0; i < std::size(kWrittenFields); ++i)
-                if (fields & (1u << i))
-                    line.values.emplace_back(sqlite3_value_dup(sqlite3_column_value(query, int(2 + 2 * i + side))));
-    }
-    sqlite3_finalize(query);
-    sqlite3_exec(db, "DETACH engine", nullptr, nullptr, nullptr);
-    return lines;
-}
-
-// The same rewrite of the lines straight on SQLite: into a copy of the estimate,
-// by row id, in one transaction, the fields of each line whose value the
-// recalculation changed, with the values the engine stored (and back to the
-// copy's own on every other iteration, as the engine turns its coefficient):
-// what writing alone costs.
+// The same rewrite of every line straight on SQLite: the fields a change of the
+// supply coefficient changes (the line's coefficient, unit and total selling
+// prices), by the row id the scan read, in one transaction: what writing alone costs.
 void RawRewrite(benchmark::State& state)
 {
-    sqlite3* db = OpenRaw(Data().rewritten, SQLITE_OPEN_READWRITE);
-    std::map<unsigned, sqlite3_stmt*> updates;
-    const std::vector<LineRewrite> lines = Differences(db, updates);
-    std::size_t side = 0;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(Data().rewritten).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    dao::RegisterSqlFunctions(db);
+    std::vector<sqlite3_int64> rowIds;
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM Minute WHERE LineNumber > 0 ORDER BY TaskIndex, LineNumber", -1, &scan,
+                       nullptr);
+    while (sqlite3_step(scan) == SQLITE_ROW)
+        rowIds.push_back(sqlite3_column_int64(scan, 0));
+    sqlite3_finalize(scan);
+    if (qint64(rowIds.size()) != kLines)
+        state.SkipWithError("wrong line count");
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE Minute SET KSPForSupply = ?, FreeDouble1 = ?, LineSellingPrice = ? WHERE rowid = ?",
+                       -1, &update, nullptr);
+    double value = 1;
     for (auto _ : state) {
+        value += 1;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const LineRewrite& line : lines) {
-            const std::size_t count = line.values.size() / 2;
-            for (std::size_t i = 0; i < count; ++i)
-                sqlite3_bind_value(line.update, int(i + 1), line.values[side * count + i].get());
-            sqlite3_bind_int64(line.update, int(count + 1), line.rowId);
-            if (sqlite3_step(line.update) != SQLITE_DONE)
+        for (const sqlite3_int64 rowId : rowIds) {
+            sqlite3_bind_double(update, 1, value);
+            sqlite3_bind_double(update, 2, value * 10);
+            sqlite3_bind_double(update, 3, value * 100);
+            sqlite3_bind_int64(update, 4, rowId);
+            if (sqlite3_step(update) != SQLITE_DONE)
                 state.SkipWithError("update failed");
-            sqlite3_reset(line.update);
+            sqlite3_reset(update);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        side = 1 - side;
     }
-    for (const auto& [fields, update] : updates)
-        sqlite3_finalize(update);
+    sqlite3_finalize(update);
     state.counters["lines/s"] = benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
     sqlite3_close(db);
 }
