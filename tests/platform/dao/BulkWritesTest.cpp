@@ -82,6 +82,10 @@ TEST(BulkWrites, AWorkingFileIsWrittenWithoutAJournal)
         for (const char* sidecar : {"-wal", "-journal"})
             EXPECT_FALSE(QFileInfo::exists(path + sidecar)) << sidecar;
         workspace.CommitTrans();
+        // Its undo is kept all the same: a transaction rolled back leaves nothing.
+        workspace.BeginTrans();
+        db.Execute("INSERT INTO T VALUES (2)");
+        workspace.Rollback();
         db.Close();
         dao::SetWorkingFile(path, false);
         EXPECT_EQ(RawValue(path, "SELECT count(*) FROM T").toInt(), 1);
