@@ -500,7 +500,8 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     if (source.isEmpty())
         G().SourceEstimateFile = path;
     // Nobody else sees the copy before it is whole: it is written without a
-    // journal, and put on the disk once before it takes the file's place.
+    // journal file (its undo in memory), and put on the disk once before it
+    // takes the file's place, in the journal mode of an estimate.
     dao::SetWorkingFile(work, true);
     bool failed = RunSteps(steps, work);
     dao::SetWorkingFile(work, false);
