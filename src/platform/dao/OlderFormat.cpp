@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -284,7 +285,7 @@ struct TextFreer {
     void operator()(char* text) const { g_free(text); }
 };
 
-// The texts of rows not yet written, copied end to end, each with its end: those
+// The texts of the row being written, copied end to end, each with its end: those
 // the reader gave go back at once, while the allocator has them cached.
 class HeldTexts {
 public:
@@ -407,19 +408,18 @@ Value Bytes(QByteArray bytes)
     return value;
 }
 
-void Bind(sqlite3_stmt* statement, int parameter, const Value& value, const HeldTexts& texts)
+// Gives `value` as a column's result of the rows' table (see RowsModule).
+void ResultOf(sqlite3_context* context, const Value& value, const HeldTexts& texts)
 {
     const StoredValue& stored = value.stored;
     switch (stored.storage) {
-    case SQLITE_INTEGER: sqlite3_bind_int64(statement, parameter, stored.integer); break;
-    case SQLITE_FLOAT: sqlite3_bind_double(statement, parameter, stored.real); break;
-    case SQLITE_TEXT:
-        sqlite3_bind_text(statement, parameter, texts.at(value.textPlace), int(stored.bytes), SQLITE_STATIC);
-        break;
+    case SQLITE_INTEGER: sqlite3_result_int64(context, stored.integer); break;
+    case SQLITE_FLOAT: sqlite3_result_double(context, stored.real); break;
+    case SQLITE_TEXT: sqlite3_result_text(context, texts.at(value.textPlace), int(stored.bytes), SQLITE_STATIC); break;
     case SQLITE_BLOB:
-        sqlite3_bind_blob64(statement, parameter, value.bytes.constData(), quint64(value.bytes.size()), SQLITE_STATIC);
+        sqlite3_result_blob64(context, value.bytes.constData(), quint64(value.bytes.size()), SQLITE_STATIC);
         break;
-    default: sqlite3_bind_null(statement, parameter);
+    default: sqlite3_result_null(context);
     }
 }
 
@@ -467,81 +467,211 @@ bool EmptyIsAmbiguous(const MdbColumn& column)
            column.col_type != MDB_OLE;
 }
 
-// An INSERT of `rows` rows of `columns` values. A row breaking a constraint
-// fails the statement without undoing the rows before it: the whole read is
-// thrown away then, and the statement needs no undo of its own.
-QByteArray InsertSql(const QString& table, size_t columns, qsizetype rows)
-{
-    QByteArray row = "(?";
-    for (size_t i = 1; i < columns; ++i)
-        row += ",?";
-    row += ')';
-    QByteArray sql = "INSERT OR FAIL INTO " + QuoteIdentifier(table) + " VALUES " + row;
-    for (qsizetype i = 1; i < rows; ++i)
-        sql += ',' + row;
-    return sql;
-}
+// The rows of a table of the older file, read one at a time, each value checked
+// against the rules of its field as it is read (the write's own checks are costlier).
+class SourceRows {
+public:
+    SourceRows(MdbHandle& mdb, MdbTableDef& table, const std::vector<Column>& columns)
+        : mdb_(mdb), table_(table), columns_(columns)
+    {
+        values_.reserve(columns.size());
+        mdb_rewind_table(&table);
+    }
 
-// Runs `statement` with the values from `values` on, as many as it takes.
-void Insert(Stmt& statement, const Value* values, const HeldTexts& texts)
-{
-    const int count = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 0; i < count; ++i)
-        Bind(statement.get(), i + 1, values[i], texts);
-    statement.step();
-    statement.reset();
-}
-
-void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, std::vector<Column>& columns,
-              const QString& name)
-{
-    // Rows go in batches, one statement's work for several rows; the last ones
-    // one by one, so that each table has two statements only.
-    constexpr qsizetype kBatchRows = 16;
-    Stmt batch; // prepared for a table of a batch's rows at least
-    Stmt single = connection.prepare(InsertSql(name, columns.size(), 1));
-    const qsizetype width = qsizetype(columns.size());
-    std::vector<Value> values;
-    values.reserve(size_t(kBatchRows * width));
-    HeldTexts texts;
-    unsigned read = 0;
-    const auto writeOneByOne = [&](qsizetype rows) {
-        for (qsizetype row = 0; row < rows * width; row += width)
-            Insert(single, values.data() + row, texts);
-    };
-    // The rules of the fields are checked on the values as they are read (the
-    // write's own checks are costlier): the first row breaking one fails as its
-    // write would, once the rows before it are in.
-    mdb_rewind_table(&table);
-    while (mdb_fetch_row(&table)) {
+    // Reads the next row. False at the end, or at a value breaking its field's
+    // rule: brokenRule() then gives the error, the rows before it whole.
+    bool next()
+    {
+        values_.clear();
+        texts_.clear();
+        if (!mdb_fetch_row(&table_))
+            return false;
         std::vector<bool> nulls;
-        for (const Column& c : columns)
+        for (const Column& c : columns_)
             if (EmptyIsAmbiguous(*c.column)) {
-                nulls = NullFlags(mdb, table);
+                nulls = NullFlags(mdb_, table_);
                 break;
             }
-        const qsizetype rowStart = qsizetype(values.size());
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const Column& c = columns[i];
-            MdbColumn& column = *c.column;
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const Column& c = columns_[i];
+            const MdbColumn& column = *c.column;
             const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
-            values.push_back(ValueOf(mdb, c, null, texts));
-            if (const int broken = BrokenFieldRule(values.back().stored, c.type, c.size, c.allowZeroLength)) {
-                writeOneByOne(rowStart / width);
-                Fail(broken, {QString::fromUtf8(column.name)});
+            values_.push_back(ValueOf(mdb_, c, null, texts_));
+            if (const int broken = BrokenFieldRule(values_.back().stored, c.type, c.size, c.allowZeroLength)) {
+                brokenRule_ = broken;
+                brokenField_ = QString::fromUtf8(column.name);
+                return false;
             }
         }
-        if (++read % kBatchRows == 0) {
-            if (!batch)
-                batch = connection.prepare(InsertSql(name, columns.size(), kBatchRows));
-            Insert(batch, values.data(), texts);
-            values.clear();
-            texts.clear();
+        ++read_;
+        return true;
+    }
+
+    void result(sqlite3_context* context, int column) const { ResultOf(context, values_[size_t(column)], texts_); }
+    unsigned rowsRead() const { return read_; }
+    int brokenRule() const { return brokenRule_; }
+    const QString& brokenField() const { return brokenField_; }
+
+private:
+    MdbHandle& mdb_;
+    MdbTableDef& table_;
+    const std::vector<Column>& columns_;
+    std::vector<Value> values_;
+    HeldTexts texts_;
+    unsigned read_ = 0;
+    int brokenRule_ = 0;
+    QString brokenField_;
+};
+
+// A table SQLite reads the rows of a SourceRows from, bound as its hidden
+// argument: one INSERT ... SELECT a table rather than statements of a few rows
+// each, its cursors kept from row to row. Not in the file's schema.
+constexpr char kRowsTableName[] = "older_rows";
+constexpr char kSourceRowsType[] = "SourceRows";
+// The reader's column, after the values' columns c0, c1...
+constexpr int kSourceRowsColumn = MDB_MAX_COLS;
+
+struct RowsCursor : sqlite3_vtab_cursor {
+    SourceRows* reader = nullptr;
+    bool atEnd = true;
+    sqlite3_int64 row = 0;
+};
+
+int RowsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**)
+{
+    QByteArray sql = "CREATE TABLE x(";
+    for (int i = 0; i < kSourceRowsColumn; ++i)
+        sql += 'c' + QByteArray::number(i) + ',';
+    sql += "reader HIDDEN)";
+    if (const int rc = sqlite3_declare_vtab(db, sql.constData()); rc != SQLITE_OK)
+        return rc;
+    *table = new sqlite3_vtab{};
+    return SQLITE_OK;
+}
+
+int RowsDisconnect(sqlite3_vtab* table)
+{
+    delete table;
+    return SQLITE_OK;
+}
+
+// Read only with the reader given: older_rows(?).
+int RowsBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+{
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& constraint = info->aConstraint[i];
+        if (constraint.iColumn == kSourceRowsColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ &&
+            constraint.usable) {
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1;
+            return SQLITE_OK;
         }
     }
-    writeOneByOne(qsizetype(values.size()) / width);
+    return SQLITE_CONSTRAINT;
+}
+
+int RowsOpen(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
+{
+    *cursor = new RowsCursor{};
+    return SQLITE_OK;
+}
+
+int RowsClose(sqlite3_vtab_cursor* cursor)
+{
+    delete static_cast<RowsCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int RowsNext(sqlite3_vtab_cursor* base)
+{
+    auto* cursor = static_cast<RowsCursor*>(base);
+    try {
+        cursor->atEnd = !cursor->reader->next();
+    } catch (const std::bad_alloc&) {
+        return SQLITE_NOMEM;
+    }
+    ++cursor->row;
+    return SQLITE_OK;
+}
+
+int RowsFilter(sqlite3_vtab_cursor* base, int, const char*, int count, sqlite3_value** arguments)
+{
+    auto* cursor = static_cast<RowsCursor*>(base);
+    cursor->reader =
+        count == 1 ? static_cast<SourceRows*>(sqlite3_value_pointer(arguments[0], kSourceRowsType)) : nullptr;
+    if (!cursor->reader)
+        return SQLITE_ERROR;
+    return RowsNext(base);
+}
+
+int RowsEof(sqlite3_vtab_cursor* cursor)
+{
+    return static_cast<RowsCursor*>(cursor)->atEnd ? 1 : 0;
+}
+
+int RowsColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
+{
+    static_cast<RowsCursor*>(cursor)->reader->result(context, column);
+    return SQLITE_OK;
+}
+
+int RowsRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* row)
+{
+    *row = static_cast<RowsCursor*>(cursor)->row;
+    return SQLITE_OK;
+}
+
+// Eponymous only (no xCreate): nothing of it goes into the file.
+const sqlite3_module& RowsModule()
+{
+    static const sqlite3_module module = [] {
+        sqlite3_module made{};
+        made.xConnect = RowsConnect;
+        made.xBestIndex = RowsBestIndex;
+        made.xDisconnect = RowsDisconnect;
+        made.xOpen = RowsOpen;
+        made.xClose = RowsClose;
+        made.xFilter = RowsFilter;
+        made.xNext = RowsNext;
+        made.xEof = RowsEof;
+        made.xColumn = RowsColumn;
+        made.xRowid = RowsRowid;
+        return made;
+    }();
+    return module;
+}
+
+void RegisterRowsTable(Connection& connection)
+{
+    if (sqlite3_create_module_v2(connection.handle(), kRowsTableName, &RowsModule(), nullptr, nullptr) != SQLITE_OK)
+        Fail(3051, {QString::fromLatin1(kRowsTableName)});
+}
+
+// The INSERT of a table's `columns` values from a reader. A row breaking a
+// constraint fails the statement without undoing the rows before it: the whole
+// read is thrown away then, and the statement needs no undo of its own.
+QByteArray RowsInsertSql(const QString& table, size_t columns)
+{
+    QByteArray sql = "INSERT OR FAIL INTO " + QuoteIdentifier(table) + " SELECT c0";
+    for (size_t i = 1; i < columns; ++i)
+        sql += ",c" + QByteArray::number(qulonglong(i));
+    return sql + " FROM " + kRowsTableName + "(?)";
+}
+
+void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, const std::vector<Column>& columns,
+              const QString& name)
+{
+    if (columns.size() > size_t(kSourceRowsColumn))
+        Fail(3049, {name});
+    SourceRows reader(mdb, table, columns);
+    Stmt insert = connection.prepare(RowsInsertSql(name, columns.size()));
+    sqlite3_bind_pointer(insert.get(), 1, &reader, kSourceRowsType, nullptr);
+    insert.step();
+    // The first row breaking a field's rule fails as its write would, once the rows before it are in.
+    if (reader.brokenRule())
+        Fail(reader.brokenRule(), {reader.brokenField()});
     // Pages that do not read end the walk early or are passed over.
-    if (read != table.num_rows)
+    if (reader.rowsRead() != table.num_rows)
         Fail(3049, {name});
 }
 
@@ -615,6 +745,7 @@ QString ReadIntoTemporary(const QString& source, const QString& folder)
         connection.exec("PRAGMA temp_store=MEMORY");
         // The rules of the fields are checked as the values are read (see CopyRows).
         connection.exec("PRAGMA ignore_check_constraints=ON");
+        RegisterRowsTable(connection);
         connection.beginLevel();
         CopyTables(database, *mdb);
         connection.commitLevel();
