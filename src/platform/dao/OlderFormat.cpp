@@ -304,22 +304,6 @@ private:
     std::string texts_;
 };
 
-// The null flags of the current row, by column position.
-std::vector<bool> NullFlags(MdbHandle& mdb, MdbTableDef& table)
-{
-    std::vector<bool> nulls(table.num_cols, false);
-    int start = 0;
-    size_t size = 0;
-    if (mdb_find_row(&mdb, int(table.cur_row) - 1, &start, &size) != 0)
-        return nulls;
-    std::vector<MdbField> fields(table.num_cols);
-    const int count = mdb_crack_row(&table, start & kRowOffsetMask, size, fields.data());
-    for (int i = 0; i < count; ++i)
-        if (fields[size_t(i)].colnum >= 0 && size_t(fields[size_t(i)].colnum) < nulls.size())
-            nulls[size_t(fields[size_t(i)].colnum)] = fields[size_t(i)].is_null;
-    return nulls;
-}
-
 // A memo's text: the reader's buffer sized for the whole value.
 char* MemoText(MdbHandle& mdb, const MdbColumn& column)
 {
@@ -472,7 +456,7 @@ bool EmptyIsAmbiguous(const MdbColumn& column)
 class SourceRows {
 public:
     SourceRows(MdbHandle& mdb, MdbTableDef& table, const std::vector<Column>& columns)
-        : mdb_(mdb), table_(table), columns_(columns)
+        : mdb_(mdb), table_(table), columns_(columns), fields_(columns.size()), nulls_(columns.size())
     {
         values_.reserve(columns.size());
         mdb_rewind_table(&table);
@@ -486,16 +470,11 @@ public:
         texts_.clear();
         if (!mdb_fetch_row(&table_))
             return false;
-        std::vector<bool> nulls;
-        for (const Column& c : columns_)
-            if (EmptyIsAmbiguous(*c.column)) {
-                nulls = NullFlags(mdb_, table_);
-                break;
-            }
+        readNullFlags();
         for (size_t i = 0; i < columns_.size(); ++i) {
             const Column& c = columns_[i];
             const MdbColumn& column = *c.column;
-            const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (nulls.empty() || nulls[i]);
+            const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (!nullsKnown_ || nulls_[i]);
             values_.push_back(ValueOf(mdb_, c, null, texts_));
             if (const int broken = BrokenFieldRule(values_.back().stored, c.type, c.size, c.allowZeroLength)) {
                 brokenRule_ = broken;
@@ -513,9 +492,31 @@ public:
     const QString& brokenField() const { return brokenField_; }
 
 private:
+    // The current row's null flags, by column position, read when an empty value
+    // needs them; not known, an empty value is a null.
+    void readNullFlags()
+    {
+        nullsKnown_ =
+            std::any_of(columns_.begin(), columns_.end(), [](const Column& c) { return EmptyIsAmbiguous(*c.column); });
+        if (!nullsKnown_)
+            return;
+        std::fill(nulls_.begin(), nulls_.end(), false);
+        int start = 0;
+        size_t size = 0;
+        if (mdb_find_row(&mdb_, int(table_.cur_row) - 1, &start, &size) != 0)
+            return;
+        const int count = mdb_crack_row(&table_, start & kRowOffsetMask, size, fields_.data());
+        for (int i = 0; i < count; ++i)
+            if (fields_[size_t(i)].colnum >= 0 && size_t(fields_[size_t(i)].colnum) < nulls_.size())
+                nulls_[size_t(fields_[size_t(i)].colnum)] = fields_[size_t(i)].is_null;
+    }
+
     MdbHandle& mdb_;
     MdbTableDef& table_;
     const std::vector<Column>& columns_;
+    std::vector<MdbField> fields_; // the reader's cracked row
+    std::vector<bool> nulls_;
+    bool nullsKnown_ = false;
     std::vector<Value> values_;
     HeldTexts texts_;
     unsigned read_ = 0;
@@ -528,8 +529,8 @@ private:
 // each, its cursors kept from row to row. Not in the file's schema.
 constexpr char kRowsTableName[] = "older_rows";
 constexpr char kSourceRowsType[] = "SourceRows";
-// The reader's column, after the values' columns c0, c1...
-constexpr int kSourceRowsColumn = MDB_MAX_COLS;
+// The reader's column, before the values' columns c0, c1...
+constexpr int kSourceRowsColumn = 0;
 
 struct RowsCursor : sqlite3_vtab_cursor {
     SourceRows* reader = nullptr;
@@ -537,12 +538,13 @@ struct RowsCursor : sqlite3_vtab_cursor {
     sqlite3_int64 row = 0;
 };
 
-int RowsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**)
+// `width`: the columns of the widest table read.
+int RowsConnect(sqlite3* db, void* width, int, const char* const*, sqlite3_vtab** table, char**)
 {
-    QByteArray sql = "CREATE TABLE x(";
-    for (int i = 0; i < kSourceRowsColumn; ++i)
-        sql += 'c' + QByteArray::number(i) + ',';
-    sql += "reader HIDDEN)";
+    QByteArray sql = "CREATE TABLE x(reader HIDDEN";
+    for (size_t i = 0; i < *static_cast<const size_t*>(width); ++i)
+        sql += ",c" + QByteArray::number(qulonglong(i));
+    sql += ')';
     if (const int rc = sqlite3_declare_vtab(db, sql.constData()); rc != SQLITE_OK)
         return rc;
     *table = new sqlite3_vtab{};
@@ -611,7 +613,7 @@ int RowsEof(sqlite3_vtab_cursor* cursor)
 
 int RowsColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
 {
-    static_cast<RowsCursor*>(cursor)->reader->result(context, column);
+    static_cast<RowsCursor*>(cursor)->reader->result(context, column - 1); // after the reader's column
     return SQLITE_OK;
 }
 
@@ -641,9 +643,12 @@ const sqlite3_module& RowsModule()
     return module;
 }
 
-void RegisterRowsTable(Connection& connection)
+// For tables of `width` columns at most.
+void RegisterRowsTable(Connection& connection, size_t width)
 {
-    if (sqlite3_create_module_v2(connection.handle(), kRowsTableName, &RowsModule(), nullptr, nullptr) != SQLITE_OK)
+    const auto forget = [](void* given) { delete static_cast<size_t*>(given); };
+    if (sqlite3_create_module_v2(connection.handle(), kRowsTableName, &RowsModule(), new size_t(width), forget) !=
+        SQLITE_OK)
         Fail(3051, {QString::fromLatin1(kRowsTableName)});
 }
 
@@ -661,8 +666,6 @@ QByteArray RowsInsertSql(const QString& table, size_t columns)
 void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, const std::vector<Column>& columns,
               const QString& name)
 {
-    if (columns.size() > size_t(kSourceRowsColumn))
-        Fail(3049, {name});
     SourceRows reader(mdb, table, columns);
     Stmt insert = connection.prepare(RowsInsertSql(name, columns.size()));
     sqlite3_bind_pointer(insert.get(), 1, &reader, kSourceRowsType, nullptr);
@@ -707,9 +710,13 @@ void CopyTables(DatabaseImpl& database, MdbHandle& mdb)
             tables.push_back(ReadTable(mdb, *entry));
     }
     std::vector<TableDefData*> definitions;
-    for (const SourceTable& source : tables)
+    size_t width = 0;
+    for (const SourceTable& source : tables) {
         definitions.push_back(source.definition.get());
+        width = std::max(width, source.columns.size());
+    }
     AppendTables(database, definitions);
+    RegisterRowsTable(database.conn(), width);
     mdb_set_bind_size(&mdb, kTextBytes);
     for (SourceTable& source : tables)
         CopyRows(database.conn(), mdb, *source.table, source.columns, source.name);
@@ -745,7 +752,6 @@ QString ReadIntoTemporary(const QString& source, const QString& folder)
         connection.exec("PRAGMA temp_store=MEMORY");
         // The rules of the fields are checked as the values are read (see CopyRows).
         connection.exec("PRAGMA ignore_check_constraints=ON");
-        RegisterRowsTable(connection);
         connection.beginLevel();
         CopyTables(database, *mdb);
         connection.commitLevel();
