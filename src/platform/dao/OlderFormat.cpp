@@ -285,23 +285,24 @@ struct TextFreer {
     void operator()(char* text) const { g_free(text); }
 };
 
-// The texts of the row being written, copied end to end, each with its end: those
-// the reader gave go back at once, while the allocator has them cached.
-class HeldTexts {
+// The texts and binary values of the row being written, copied end to end, each
+// with a zero after it (a text's end): those the reader gave go back at once,
+// while the allocator has them cached.
+class HeldBytes {
 public:
-    // Keeps a copy of the `bytes` of `text` with an end; gives the copy's place.
-    size_t add(const char* text, size_t bytes)
+    // Keeps a copy of the `size` bytes from `bytes` (not null); gives the copy's place.
+    size_t add(const char* bytes, size_t size)
     {
-        const size_t place = texts_.size();
-        texts_.append(text, bytes);
-        texts_.push_back('\0');
+        const size_t place = held_.size();
+        held_.append(bytes, size);
+        held_.push_back('\0');
         return place;
     }
-    const char* at(size_t place) const { return texts_.data() + place; }
-    void clear() { texts_.clear(); }
+    const char* at(size_t place) const { return held_.data() + place; }
+    void clear() { held_.clear(); }
 
 private:
-    std::string texts_;
+    std::string held_;
 };
 
 // A memo's text: the reader's buffer sized for the whole value.
@@ -314,26 +315,16 @@ char* MemoText(MdbHandle& mdb, const MdbColumn& column)
     return text;
 }
 
-QByteArray PictureBytes(MdbHandle& mdb, MdbColumn& column)
-{
-    size_t size = 0;
-    void* bytes = mdb_ole_read_full(&mdb, &column, &size);
-    QByteArray value(static_cast<const char*>(bytes), qsizetype(size));
-    free(bytes); // NOLINT: the reader's own allocation
-    return value;
-}
-
 // A value read, as SQLite stores it once bound (a NaN as a null): for the rules
 // of its field, then bound as it stands.
 struct Value {
     StoredValue stored{SQLITE_NULL};
-    QByteArray bytes;     // a binary value's
-    size_t textPlace = 0; // a text's among the held texts (its pointer moves as they grow)
+    size_t place = 0; // a text's or binary value's among the held bytes (its pointer moves as they grow)
 };
 
 Value Whole(qint64 number)
 {
-    return {{SQLITE_INTEGER, number}, {}};
+    return {{SQLITE_INTEGER, number}, 0};
 }
 
 Value Real(double number)
@@ -344,21 +335,21 @@ Value Real(double number)
     return value;
 }
 
-Value Text(QByteArrayView text, HeldTexts& texts)
+Value Text(QByteArrayView text, HeldBytes& held)
 {
     Value value;
     value.stored.storage = SQLITE_TEXT;
     value.stored.bytes = text.size();
-    value.textPlace = texts.add(text.data(), size_t(text.size()));
-    value.stored.text = reinterpret_cast<const unsigned char*>(texts.at(value.textPlace));
+    value.place = held.add(text.data(), size_t(text.size()));
+    value.stored.text = reinterpret_cast<const unsigned char*>(held.at(value.place));
     return value;
 }
 
 // A text the reader gave, which it frees.
-Value Text(char* text, HeldTexts& texts)
+Value Text(char* text, HeldBytes& held)
 {
     const std::unique_ptr<char, TextFreer> owned(text);
-    return Text(QByteArrayView(text, qsizetype(std::strlen(text))), texts);
+    return Text(QByteArrayView(text, qsizetype(std::strlen(text))), held);
 }
 
 // The stored bytes of a text field's value when they are its characters, all ASCII:
@@ -384,31 +375,42 @@ QByteArrayView AsciiText(const MdbHandle& mdb, const unsigned char* at, int size
     return ascii ? bytes : QByteArrayView();
 }
 
-Value Bytes(QByteArray bytes)
+// A binary value, null without `bytes`.
+Value Bytes(const void* bytes, size_t size, HeldBytes& held)
 {
     Value value;
-    value.stored.storage = bytes.isNull() ? SQLITE_NULL : SQLITE_BLOB;
-    value.bytes = std::move(bytes);
+    if (!bytes)
+        return value;
+    value.stored.storage = SQLITE_BLOB;
+    value.stored.bytes = qint64(size);
+    value.place = held.add(static_cast<const char*>(bytes), size);
+    return value;
+}
+
+Value Picture(MdbHandle& mdb, MdbColumn& column, HeldBytes& held)
+{
+    size_t size = 0;
+    void* bytes = mdb_ole_read_full(&mdb, &column, &size);
+    const Value value = Bytes(bytes, size, held);
+    free(bytes); // NOLINT: the reader's own allocation
     return value;
 }
 
 // Gives `value` as a column's result of the rows' table (see RowsModule).
-void ResultOf(sqlite3_context* context, const Value& value, const HeldTexts& texts)
+void ResultOf(sqlite3_context* context, const Value& value, const HeldBytes& held)
 {
     const StoredValue& stored = value.stored;
     switch (stored.storage) {
     case SQLITE_INTEGER: sqlite3_result_int64(context, stored.integer); break;
     case SQLITE_FLOAT: sqlite3_result_double(context, stored.real); break;
-    case SQLITE_TEXT: sqlite3_result_text(context, texts.at(value.textPlace), int(stored.bytes), SQLITE_STATIC); break;
-    case SQLITE_BLOB:
-        sqlite3_result_blob64(context, value.bytes.constData(), quint64(value.bytes.size()), SQLITE_STATIC);
-        break;
+    case SQLITE_TEXT: sqlite3_result_text(context, held.at(value.place), int(stored.bytes), SQLITE_STATIC); break;
+    case SQLITE_BLOB: sqlite3_result_blob64(context, held.at(value.place), quint64(stored.bytes), SQLITE_STATIC); break;
     default: sqlite3_result_null(context);
     }
 }
 
-// The current row's value of a column, as the program writes it; texts held in `texts`.
-Value ValueOf(MdbHandle& mdb, const Column& c, bool null, HeldTexts& texts)
+// The current row's value of a column, as the program writes it; its bytes held in `held`.
+Value ValueOf(MdbHandle& mdb, const Column& c, bool null, HeldBytes& held)
 {
     MdbColumn& column = *c.column;
     const unsigned char* at = mdb.pg_buf + column.cur_value_start;
@@ -431,15 +433,15 @@ Value ValueOf(MdbHandle& mdb, const Column& c, bool null, HeldTexts& texts)
     case MDB_NUMERIC:
         return Real(TakeString(mdb_numeric_to_string(&mdb, column.cur_value_start, column.col_scale, column.col_prec))
                         .toDouble());
-    case MDB_REPID: return Text(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start), texts);
+    case MDB_REPID: return Text(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start), held);
     case MDB_TEXT:
         if (const QByteArrayView ascii = c.asciiAsStored ? AsciiText(mdb, at, column.cur_value_len) : QByteArrayView();
             !ascii.isNull())
-            return Text(ascii, texts);
-        return Text(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len), texts);
-    case MDB_MEMO: return Text(MemoText(mdb, column), texts);
-    case MDB_OLE: return Bytes(PictureBytes(mdb, column));
-    default: return Bytes(QByteArray(reinterpret_cast<const char*>(at), column.cur_value_len));
+            return Text(ascii, held);
+        return Text(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len), held);
+    case MDB_MEMO: return Text(MemoText(mdb, column), held);
+    case MDB_OLE: return Picture(mdb, column, held);
+    default: return Bytes(at, size_t(column.cur_value_len), held);
     }
 }
 
@@ -467,7 +469,7 @@ public:
     bool next()
     {
         values_.clear();
-        texts_.clear();
+        held_.clear();
         if (!mdb_fetch_row(&table_))
             return false;
         readNullFlags();
@@ -475,7 +477,7 @@ public:
             const Column& c = columns_[i];
             const MdbColumn& column = *c.column;
             const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (!nullsKnown_ || nulls_[i]);
-            values_.push_back(ValueOf(mdb_, c, null, texts_));
+            values_.push_back(ValueOf(mdb_, c, null, held_));
             if (const int broken = BrokenFieldRule(values_.back().stored, c.type, c.size, c.allowZeroLength)) {
                 brokenRule_ = broken;
                 brokenField_ = QString::fromUtf8(column.name);
@@ -486,7 +488,7 @@ public:
         return true;
     }
 
-    void result(sqlite3_context* context, int column) const { ResultOf(context, values_[size_t(column)], texts_); }
+    void result(sqlite3_context* context, int column) const { ResultOf(context, values_[size_t(column)], held_); }
     unsigned rowsRead() const { return read_; }
     int brokenRule() const { return brokenRule_; }
     const QString& brokenField() const { return brokenField_; }
@@ -518,7 +520,7 @@ private:
     std::vector<bool> nulls_;
     bool nullsKnown_ = false;
     std::vector<Value> values_;
-    HeldTexts texts_;
+    HeldBytes held_;
     unsigned read_ = 0;
     int brokenRule_ = 0;
     QString brokenField_;
