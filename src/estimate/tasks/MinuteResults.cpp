@@ -66,15 +66,16 @@ MinuteResultWrite WriteValidDataInWPR(dao::Recordset& records, dao::Recordset& m
         if (failure != 0)
             dataIsWrong = true;
         records("WPRDataIsWrong").setValue(dataIsWrong ? -1 : 0);
+        // Read under the edit: the price as it is written, the rest from the record already fetched.
+        result.row = records("WPRPosOnScreen").Value().toInt() + TaskSheetFirstRow;
+        result.pricePerUnit = records("WPRPricePerUnit").Value().toDouble();
+        result.label = records("WPRLabel").Value().toString().trimmed();
         if (dao::ErrorNumberOf([&] { records.Update(); }) != 0) {
             QCoreApplication::processEvents();
             dao::ErrorNumberOf([&] { records.Update(); });
         }
         result.written = true;
         result.priceFailure = failure;
-        result.row = records("WPRPosOnScreen").Value().toInt() + TaskSheetFirstRow;
-        result.pricePerUnit = records("WPRPricePerUnit").Value().toDouble();
-        result.label = records("WPRLabel").Value().toString().trimmed();
         result.depth = ReturnIndent(taskToWriteIn);
         if (settings.masterDoNotCalcTree && dataIsWrong) {
             KeepingPlace(records, [&] {

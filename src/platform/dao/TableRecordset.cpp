@@ -561,24 +561,29 @@ private:
         std::vector<char> chosen = wanted_;
         for (int c = 0; c < keyWidth(); ++c)
             chosen[index_->fields[c]] = 1;
+        sql_.clear();
+        selectionChanged_ = false;
+        // The same fields again (an index set and set back): the list stands.
+        if (chosen == chosen_)
+            return;
+        chosen_ = std::move(chosen);
         selectList_.clear();
-        selected_.assign(chosen.size(), -1);
+        selected_.assign(chosen_.size(), -1);
         int next = 0;
-        for (size_t f = 0; f < chosen.size(); ++f) {
-            if (!chosen[f])
+        for (size_t f = 0; f < chosen_.size(); ++f) {
+            if (!chosen_[f])
                 continue;
             selectList_ += QuoteIdentifier(table_->fields[f].name) + ',';
             selected_[f] = next++;
         }
         walkRowidColumn_ = next;
-        sql_.clear();
-        selectionChanged_ = false;
     }
 
     int rowidColumn_ = 0;
     const IndexSchema* index_ = nullptr;
     QHash<int, QByteArray> sql_;
     std::vector<char> wanted_;  // fields read through this recordset
+    std::vector<char> chosen_;  // the fields of the walk's select list
     std::vector<int> selected_; // field -> column of the walk's statement, -1 when not selected
     QByteArray selectList_;
     int walkRowidColumn_ = 0;

@@ -65,6 +65,8 @@ TEST_F(MinuteResultsTest, PricesFollowTheQuantityAndTheByTotalMode)
             WriteValidDataInWPR(records_.TaskRecordset, records_.WPRMouseRecordset, Linked, total, wrong, {});
         EXPECT_TRUE(written.written);
         EXPECT_EQ(written.row, 5);
+        EXPECT_EQ(written.label, QStringLiteral("2"));
+        EXPECT_DOUBLE_EQ(written.pricePerUnit, c.perUnit) << "the price written, not the one before";
         EXPECT_DOUBLE_EQ(field(Linked, "WPRPricePerUnit").toDouble(), c.perUnit);
         EXPECT_DOUBLE_EQ(field(Linked, "WPRtotalPrice").toDouble(), c.total);
         EXPECT_DOUBLE_EQ(field(Linked, "WPRPRDataFromMinute").toDouble(), 100);
