@@ -19,8 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -216,19 +218,27 @@ void RemoveWorkFile(const QString& work)
         QFile::remove(sidecar);
 }
 
-// Runs the steps on `work`, recording each one's version once it succeeded;
-// true when one failed (after its message).
-bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& work)
+// Runs the steps on `work`, recording each one's version once it succeeded,
+// or when `recordOnce` the highest of them once they all did (the file is
+// opened once rather than after each step); true when one failed (after its
+// message).
+bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& work,
+              bool recordOnce)
 {
     bool copyMade = false;
-    for (const auto& [id, step] : steps) {
+    int version = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& [id, step] = steps[i];
         bool failed = false;
         step(work, failed, copyMade);
         QCoreApplication::processEvents();
         if (failed)
             return true;
+        version = recordOnce ? std::max(version, VersionAfterStep(id)) : VersionAfterStep(id);
+        if (recordOnce && i + 1 < steps.size())
+            continue;
         dao::Error failure(0, QString());
-        if (dao::ErrorNumberOf([&] { RecordVersion(work, VersionAfterStep(id)); }, &failure) != 0) {
+        if (dao::ErrorNumberOf([&] { RecordVersion(work, version); }, &failure) != 0) {
             ReportEstimateOpenError(work, failure);
             return true;
         }
@@ -253,6 +263,16 @@ bool IsOwnStep(const ConversionStep& step, StepFunction own)
 {
     const StepFunction* function = step.target<StepFunction>();
     return function && *function == own;
+}
+
+// True when every step is the program's own: none reads the recorded version.
+bool AllOwnSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& steps)
+{
+    const std::map<ConversionStepId, ConversionStep> own = DefaultConversionSteps();
+    return std::all_of(steps.begin(), steps.end(), [&](const auto& step) {
+        const StepFunction* function = own.at(step.first).template target<StepFunction>();
+        return function && IsOwnStep(step.second, *function);
+    });
 }
 
 // Two steps in a row that are the program's own, `first` and `second`,
@@ -474,6 +494,7 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
         }
         steps.emplace_back(kChain[i], found->second);
     }
+    const bool ownSteps = AllOwnSteps(steps);
     const bool fused = FuseOwnSteps(steps, path);
 
     if (branch.compactBeforeQuestion)
@@ -503,7 +524,7 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     // journal file (its undo in memory), and put on the disk once before it
     // takes the file's place, in the journal mode of an estimate.
     dao::SetWorkingFile(work, true);
-    bool failed = RunSteps(steps, work);
+    bool failed = RunSteps(steps, work, ownSteps);
     dao::SetWorkingFile(work, false);
     failed = failed || !InUsualJournalMode(work);
     G().SourceEstimateFile = source;

@@ -311,6 +311,42 @@ TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
     }
 }
 
+TEST_F(Conversion, DuplicateMinuteLinesRefuseTheRebuildOnceTheRulesOfTheirFieldsAreChecked)
+{
+    // An old minute table without its index, a line written twice; the rule
+    // broken, when one is, is told before the duplicate.
+    const struct {
+        const char* name;
+        bool ruleBroken;
+        int error;
+    } cases[] = {{"a duplicate line", false, 3022}, {"a duplicate line and a text too long", true, 3163}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeOldEstimate(path_, kLayouts[0]);
+        {
+            dao::Database db = dao::DBEngine::OpenDatabase(path_);
+            dao::TableDef minute = db.TableDefs()[QStringLiteral("Minute")];
+            minute.Indexes().Delete(QStringLiteral("IndexOnTaskAndLine"));
+            if (c.ruleBroken) {
+                minute.Fields()[QStringLiteral("Unit")].setSize(40);
+                db.Execute("UPDATE Minute SET Unit = ? WHERE rowid = (SELECT max(rowid) FROM Minute)",
+                           {QString(11, 'm')});
+            }
+            db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) SELECT TaskIndex, LineNumber, "
+                       "Description FROM Minute WHERE rowid = (SELECT min(rowid) FROM Minute WHERE LineNumber = 1)");
+            db.Close();
+        }
+        QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
+        testsupport::Ui()
+            .expectBox(Text(4095), ui::vbYes)
+            .expectBox(Text(3686))
+            .expectBox(Text(6582) + "\n\n" + Text(2537) + QStringLiteral(" %1").arg(c.error, 6, 10, QChar('0')));
+        EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+        EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), 419);
+        EXPECT_FALSE(QFileInfo::exists(PathOf("~Ancien.DEV.tmp")));
+    }
+}
+
 TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
 {
     // Every row of the tasks and the minutes, in their order, with their values' types.
