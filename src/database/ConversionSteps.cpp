@@ -289,11 +289,11 @@ struct LineCopy {
     bool headed = false;
 };
 
-// A field (Number or Label) of the walk's minute of a copied line whose task
-// key is `key`, joined as n: the minute of the same key byte for byte
-// (ExactMinuteNumbers, the cheaper search), else of the key compared as the
-// minute table compares keys (MinuteNumbers, whose keys are unique so
-// compared: a key found byte for byte is the one found so).
+// A field (Number or Label) of the walk's minute of a copied line of task key
+// `key`: from n, joined from ExactMinuteNumbers when a key there is `key` byte
+// for byte (the cheaper search), else searched in MinuteNumbers as the minute
+// table compares keys. Its keys are unique so compared: a key found byte for
+// byte is the one found that way.
 QString OfLineMinute(const char* field, const QString& key)
 {
     return QStringLiteral("CASE WHEN n.TaskKey IS NOT NULL THEN n.%1 ELSE (SELECT %1 FROM temp.MinuteNumbers WHERE "
