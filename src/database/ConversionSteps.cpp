@@ -289,6 +289,18 @@ struct LineCopy {
     bool headed = false;
 };
 
+// A field (Number or Label) of the walk's minute of a copied line of task key
+// `key`: from n, joined from ExactMinuteNumbers when a key there is `key` byte
+// for byte (the cheaper search), else searched in MinuteNumbers as the minute
+// table compares keys. Its keys are unique so compared: a key found byte for
+// byte is the one found that way.
+QString OfLineMinute(const char* field, const QString& key)
+{
+    return QStringLiteral("CASE WHEN n.TaskKey IS NOT NULL THEN n.%1 ELSE (SELECT %1 FROM temp.MinuteNumbers WHERE "
+                          "TaskKey = (%2)) END")
+        .arg(QLatin1String(field), key);
+}
+
 // The minute lines' whole-minute numbers, written with the copied rows from
 // the temporary table of the walk's minutes (MinuteNumbers): lines 0 to
 // 10000 of a minute take its number. An old number breaking the rules of the
@@ -297,6 +309,7 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
                        QVariantList& defaults, QString& from)
 {
     const auto valueOf = [&](const char* name) { return values.value(fields[QLatin1String(name)].OrdinalPosition()); };
+    const QString minuteNumber = OfLineMinute("Number", valueOf("TaskIndex"));
     const QString number = QStringLiteral("IndexForWholeMinute");
     const int position = fields[number].OrdinalPosition();
     const bool copied = position < values.size();
@@ -307,12 +320,12 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
     const QString old = copied ? values[position] : QStringLiteral("?%1").arg(defaults.size());
     const QString kept =
         copied ? QStringLiteral(" AND NOT ") + dao::BreaksFieldRules(fields[position], old) : QString();
-    const QString numbered = QStringLiteral("CASE WHEN n.Number IS NOT NULL AND (%1) BETWEEN 0 AND %2%3 THEN n.Number "
-                                            "ELSE %4 END")
-                                 .arg(valueOf("LineNumber"))
-                                 .arg(LastNumberedLine)
-                                 .arg(kept, old);
-    from += QStringLiteral(" LEFT JOIN temp.MinuteNumbers AS n ON n.TaskKey = (%1)").arg(valueOf("TaskIndex"));
+    const QString numbered =
+        QStringLiteral("CASE WHEN (%1) IS NOT NULL AND (%2) BETWEEN 0 AND %3%4 THEN %1 ELSE %5 END")
+            .arg(minuteNumber, valueOf("LineNumber"))
+            .arg(LastNumberedLine)
+            .arg(kept, old);
+    from += QStringLiteral(" LEFT JOIN temp.ExactMinuteNumbers AS n ON n.TaskKey = (%1)").arg(valueOf("TaskIndex"));
     if (copied)
         values[position] = numbered;
     else
@@ -327,11 +340,15 @@ void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values)
 {
     const QString description = values[DescriptionPosition];
     const QString family = values[FamilyPosition];
-    const QString header = QStringLiteral("n.Number IS NOT NULL AND (%1) = 0 AND NOT %2 AND NOT %3")
-                               .arg(values[fields[QStringLiteral("LineNumber")].OrdinalPosition()],
-                                    dao::BreaksFieldRules(fields[DescriptionPosition], description),
-                                    dao::BreaksFieldRules(fields[FamilyPosition], family));
-    values[DescriptionPosition] = QStringLiteral("CASE WHEN %1 THEN n.Label ELSE %2 END").arg(header, description);
+    const QString key = values[fields[QStringLiteral("TaskIndex")].OrdinalPosition()];
+    // The line number first: most lines are no header line.
+    const QString header =
+        QStringLiteral("(%1) = 0 AND (%2) IS NOT NULL AND NOT %3 AND NOT %4")
+            .arg(values[fields[QStringLiteral("LineNumber")].OrdinalPosition()], OfLineMinute("Number", key),
+                 dao::BreaksFieldRules(fields[DescriptionPosition], description),
+                 dao::BreaksFieldRules(fields[FamilyPosition], family));
+    values[DescriptionPosition] =
+        QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(header, OfLineMinute("Label", key), description);
     values[FamilyPosition] = QStringLiteral("CASE WHEN %1 THEN substr(COALESCE(%2, ''), 1, 20) ELSE %3 END")
                                  .arg(header, description, family);
 }
@@ -742,7 +759,7 @@ std::vector<std::pair<QString, QString>> DeclaredFields(const dao::Database& db,
 }
 
 // What the old minute lines can take as they are copied (LineCopy), and the
-// table of the walk's minutes the copy then reads. Their numbers, when their
+// tables of the walk's minutes the copy then reads. Their numbers, when their
 // task, line and number fields hold what the new ones would (same affinity);
 // the headings too, when their description and family fields do, no two
 // minutes have equal keys and every minute's label fits a description.
@@ -765,6 +782,10 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
                                   "Number REAL, Label TEXT) WITHOUT ROWID;"));
     target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number, Label "
                                             "FROM walked WHERE IsMinute;"));
+    // The same keyed byte for byte: most lines' keys are found there at less cost.
+    target.Execute(QStringLiteral("CREATE TEMP TABLE ExactMinuteNumbers (TaskKey TEXT PRIMARY KEY, Number REAL, "
+                                  "Label TEXT) WITHOUT ROWID;"));
+    target.Execute(QStringLiteral("INSERT INTO temp.ExactMinuteNumbers SELECT * FROM temp.MinuteNumbers;"));
     const auto headingsFit = [&] {
         dao::RowReader rows =
             target.ReadRows(QStringLiteral("SELECT COUNT(*) = ? AND NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers "
@@ -913,8 +934,10 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                 CopyTableByPosition(fresh, table, IndexesOf(tables, table.name), numbered ? &numbering : nullptr,
                                     minute ? numbering.lines : LineCopy{});
             }
-            if (numbering.lines.numbered)
+            if (numbering.lines.numbered) {
                 fresh.Execute(QStringLiteral("DROP TABLE temp.MinuteNumbers;"));
+                fresh.Execute(QStringLiteral("DROP TABLE temp.ExactMinuteNumbers;"));
+            }
             for (const TableSpec& table : tables) {
                 if (!IsCopied(table.name))
                     AppendIndexes(fresh, table.name, table.indexes);

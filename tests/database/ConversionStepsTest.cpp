@@ -366,7 +366,7 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
         db.Close();
         return rows;
     };
-    // A file: its layout, a task field made a text field of the old file, an edit of its rows.
+    // A file: its layout, a task field made a text field of the old file, edits of its rows.
     struct File {
         OldLayout layout;
         const char* edit;
@@ -382,8 +382,8 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
                 field.setType(dao::dbText);
                 field.setSize(10);
             }
-            if (*file.edit)
-                db.Execute(QString::fromLatin1(file.edit));
+            for (const QString& edit : QString::fromLatin1(file.edit).split(u';', Qt::SkipEmptyParts))
+                db.Execute(edit);
             db.Close();
         }
         QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
@@ -407,6 +407,10 @@ TEST_F(Conversion, StepsMadeInOnePassGiveWhatTheyGiveOneAfterTheOther)
              "UPDATE Minute SET Description = NULL, Familly = NULL",
              "UPDATE Minute SET Description = 12.5 WHERE LineNumber = 0",
              "UPDATE Minute SET IndexForWholeMinute = NULL",
+             // A minute's key in another case in its header line than in its task.
+             "UPDATE WordProc SET WPRIndex = '01AB000000000000' WHERE WPRIndex = '0101000000000000';"
+             "UPDATE Minute SET TaskIndex = CASE WHEN LineNumber = 0 THEN '01ab000000000000' "
+             "ELSE '01AB000000000000' END WHERE TaskIndex = '0101000000000000'",
          })
         files.push_back({kLayouts[0], edit});
     // The oldest with plain task texts, converted with the numbering.
