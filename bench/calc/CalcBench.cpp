@@ -221,7 +221,9 @@ struct Fixture {
         QFile::remove(other);
     }
 
-    // The rewritten copy opened straight on SQLite with the engine's settings.
+    // The rewritten copy opened straight on SQLite with the engine's settings. SQLite maps
+    // a file on a read, never on writes alone: one read maps it, so that the writes fetch
+    // their pages through the mapping as the engine's connection, which reads the lines, does.
     RawDatabase OpenRewritten() const
     {
         sqlite3* db = nullptr;
@@ -229,6 +231,7 @@ struct Fixture {
         dao::RegisterSqlFunctions(db); // the collation of the key
         for (const QByteArray& setting : settings)
             Exec(db, setting);
+        Exec(db, "SELECT max(rowid) FROM Minute");
         return RawDatabase(db);
     }
 
