@@ -106,6 +106,44 @@ QByteArrayList ConnectionSettings(const dao::Database& db)
     return settings;
 }
 
+// Steps `sql` once, `text` bound to its one parameter when it has one: the first column
+// of the row it gives, 0 when it gives none, -1 when it fails.
+qint64 StepOnce(sqlite3* db, const QByteArray& sql, const QByteArray& text = {})
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    if (sqlite3_bind_parameter_count(statement) == 1)
+        sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(statement);
+    const qint64 result = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : rc == SQLITE_DONE ? 0 : -1;
+    sqlite3_finalize(statement);
+    return result;
+}
+
+// Attaches the database at `file` to `db` as "other".
+bool AttachOther(sqlite3* db, const QString& file)
+{
+    return StepOnce(db, "ATTACH ? AS other", QFile::encodeName(file)) == 0;
+}
+
+// The test that a field differs between the rows "a" and "b".
+QByteArray Differing(const QByteArray& name)
+{
+    return "a." + name + " IS NOT b." + name;
+}
+
+// The names of the Minute table's fields, from its own schema.
+QByteArrayList MinuteFields(sqlite3* db)
+{
+    QByteArrayList names;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('Minute')", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        names << reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return names;
+}
+
 // The Minute rows the global recalculation writes, by row id, and the values of the
 // fields it changes in them under each of the two coefficients (a line as the engine
 // leaves it after a run with kCoefficients[i] holds Values[i]).
@@ -118,15 +156,9 @@ struct LineStates {
     // whose file attached as "other" holds those of kCoefficients[1].
     void Read(sqlite3* db)
     {
-        QByteArrayList names;
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('Minute')", -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            names << reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
         const QByteArray joined = " FROM Minute a JOIN other.Minute b ON a.rowid = b.rowid WHERE ";
-        for (const QByteArray& name : names) // the names come from the table's own schema
-            if (Count(db, "SELECT count(*)" + joined + Differing(name)) > 0)
+        for (const QByteArray& name : MinuteFields(db))
+            if (StepOnce(db, "SELECT count(*)" + joined + Differing(name)) > 0)
                 Columns << name;
         QByteArrayList differing, read;
         for (const char* side : {"a.", "b."})
@@ -134,6 +166,7 @@ struct LineStates {
                 read << side + name;
         for (const QByteArray& name : Columns)
             differing << Differing(name);
+        sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db,
                            "SELECT a.rowid, " + read.join(", ") + joined + differing.join(" OR ") + " ORDER BY a.rowid",
                            -1, &statement, nullptr);
@@ -169,20 +202,6 @@ struct LineStates {
         sqlite3_finalize(update);
         return Exec(db, "COMMIT") && written;
     }
-
-    static QByteArray Differing(const QByteArray& name) { return "a." + name + " IS NOT b." + name; }
-
-    static qint64 Count(sqlite3* db, const QByteArray& sql, const QString& key = {})
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
-        const QByteArray text = key.toUtf8();
-        if (!key.isEmpty())
-            sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_STATIC);
-        const qint64 count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        return count;
-    }
 };
 
 struct Fixture {
@@ -214,8 +233,8 @@ struct Fixture {
                 QFile::copy(rewritten, other);
         }
         RawDatabase db = OpenRewritten();
-        Exec(db.get(), "ATTACH " + Quoted(other) + " AS other");
-        lines.Read(db.get());
+        if (AttachOther(db.get(), other))
+            lines.Read(db.get());
         Exec(db.get(), "DETACH other");
         db.reset();
         QFile::remove(other);
@@ -243,23 +262,19 @@ struct Fixture {
         const int held = HeldCoefficient() == kCoefficients[0] ? 0 : 1;
         if (rewrittenState != held && !lines.Write(db.get(), rewrittenState = held))
             return -1;
-        Exec(db.get(), "ATTACH " + Quoted(path) + " AS other");
+        if (!AttachOther(db.get(), path))
+            return -1;
         QByteArrayList differing = {"b.rowid IS NULL"};
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db.get(), "SELECT name FROM pragma_table_info('Minute')", -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            differing << LineStates::Differing(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
-        const qint64 count = LineStates::Count(db.get(),
-                                               "SELECT count(*) FROM Minute a LEFT JOIN other.Minute b ON a.rowid = "
-                                               "b.rowid WHERE a.TaskIndex <> ? AND (" +
-                                                   differing.join(" OR ") + ')',
-                                               TaskKey(kEditedTask));
+        for (const QByteArray& name : MinuteFields(db.get()))
+            differing << Differing(name);
+        const qint64 count = StepOnce(db.get(),
+                                      "SELECT count(*) FROM Minute a LEFT JOIN other.Minute b ON a.rowid = b.rowid "
+                                      "WHERE a.TaskIndex <> ? AND (" +
+                                          differing.join(" OR ") + ')',
+                                      TaskKey(kEditedTask).toUtf8());
         Exec(db.get(), "DETACH other");
         return count;
     }
-
-    static QByteArray Quoted(const QString& file) { return '\'' + QFile::encodeName(file).replace('\'', "''") + '\''; }
 };
 
 Fixture& Data()
