@@ -450,13 +450,17 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
     if (dropped)
         while (!rows_.empty() && rows_.back().empty())
             rows_.pop_back();
-    // one calculation for the whole row: each formula reading it is calculated once
-    std::vector<std::pair<int, int>> written;
-    written.reserve(cells.size());
-    for (int col = col1; col <= col2; ++col)
-        if (pairOf[size_t(col)] >= 0)
-            written.emplace_back(row, col);
-    workbook_->cellChanged(this, written);
+    // One calculation for the whole row: each formula reading it is calculated once. The cells
+    // written hold no formula now: in manual mode, while no formula reads a cell, there is none to
+    // calculate and nothing to note.
+    if (workbook_->autoRecalc() || workbook_->formulasReadCells()) {
+        std::vector<std::pair<int, int>> written;
+        written.reserve(cells.size());
+        for (int col = col1; col <= col2; ++col)
+            if (pairOf[size_t(col)] >= 0)
+                written.emplace_back(row, col);
+        workbook_->cellChanged(this, written);
+    }
     changed({row, col1, row, col2});
     cells.clear();
 }

@@ -91,8 +91,8 @@ TEST(RecalcTest, AFullPassAgainKeepsToCellOrderOnlyWhileNoFormulaChanges)
 }
 
 // In manual mode, cells changed while no formula reads any: the formulas placed after them
-// read them as they are, the recalculation keeps those results, and a change made once they
-// are read waits for it.
+// read them as they are, the recalculation keeps those results, and the changes made once they
+// are read (one cell, a row) wait for it.
 TEST(RecalcTest, ManualChangesBeforeAnyFormulaReachTheFormulasPlacedAfter)
 {
     Workbook book;
@@ -108,11 +108,17 @@ TEST(RecalcTest, ManualChangesBeforeAnyFormulaReachTheFormulasPlacedAfter)
     book.recalc();
     EXPECT_EQ(s.number(1, 3), 6);
     EXPECT_EQ(s.number(1, 4), 8);
-    s.setNumber(1, 1, 5);
+    row = {{2, Value::number(4)}};
+    s.setRowValues(1, row);
     EXPECT_EQ(s.number(1, 3), 6);
-    book.setAutoRecalc(true);
-    EXPECT_EQ(s.number(1, 3), 15);
-    EXPECT_EQ(s.number(1, 4), 20);
+    book.recalc();
+    EXPECT_EQ(s.number(1, 3), 8);
+    EXPECT_EQ(s.number(1, 4), 10);
+    s.setNumber(1, 1, 5);
+    EXPECT_EQ(s.number(1, 3), 8);
+    book.recalc();
+    EXPECT_EQ(s.number(1, 3), 20);
+    EXPECT_EQ(s.number(1, 4), 25);
 }
 
 // A whole column holds more cells than the workbook has formulas: a full pass still finds
