@@ -90,8 +90,7 @@ void FormatMinuteCopy(sheet::Sheet& buffer, int rows, int cols)
         return;
     sheet::BorderSpec block;
     block.outline = int(sheet::LineStyle::Thin);
-    buffer.setBorders({2, 1, rows + 1, cols}, block);
-    buffer.modifyFormat({2, 1, rows + 1, cols}, [](sheet::CellFormat& f) {
+    buffer.setBorders({2, 1, rows + 1, cols}, block, [](sheet::CellFormat& f) {
         f.fill = {};
         f.font.color = 0;
     });

@@ -660,7 +660,10 @@ void Workbook::cellChanged(Sheet* sheet, std::span<const std::pair<int, int>> ce
         const Cell* cell = sheet->cellAt(row, col);
         FormulaCell* own = cell && cell->formula ? cell->formula.get() : nullptr;
         if (!autoRecalc_) {
-            pendingChanges_.push_back(Key(sheet->uid_, row, col));
+            // No formula reads a cell: none ever asks for this change, since a formula linked later
+            // is calculated as it is placed, or the whole workbook is left to calculate.
+            if (formulasReadCells())
+                pendingChanges_.push_back(Key(sheet->uid_, row, col));
             if (own)
                 evaluateNow(own);
             continue;
@@ -683,7 +686,7 @@ void Workbook::recalc()
     }
     std::vector<FormulaCell*> list;
     // no formula reads a cell (a workbook of values): the changed cells have no dependents to seek
-    if (!cellDeps_.empty() || !rangeDeps_.empty()) {
+    if (formulasReadCells()) {
         std::unordered_set<std::uint64_t> seen;
         for (const std::uint64_t key : pendingChanges_) {
             if (seen.insert(key).second)

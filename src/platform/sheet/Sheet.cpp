@@ -126,6 +126,13 @@ template <class Pairs> std::pair<int, int> ColumnSpan(const Pairs& cells)
     return {first->first, last->first};
 }
 
+// Whole columns, or their tail down to the last row: a format edit of a range that is not
+// whole rows sets column formats there, never a cell per row.
+bool ColumnFormatsRange(const Range& range)
+{
+    return range.row2 == MaxRows && range.row1 - 1 <= MaxRows - range.row1;
+}
+
 // What each format met by one edit of a range becomes. An edit meets a few formats, nearly
 // always: those are kept in place, without a table to allocate.
 template <class Key> class FormatEditMemo {
@@ -443,13 +450,17 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
     if (dropped)
         while (!rows_.empty() && rows_.back().empty())
             rows_.pop_back();
-    // one calculation for the whole row: each formula reading it is calculated once
-    std::vector<std::pair<int, int>> written;
-    written.reserve(cells.size());
-    for (int col = col1; col <= col2; ++col)
-        if (pairOf[size_t(col)] >= 0)
-            written.emplace_back(row, col);
-    workbook_->cellChanged(this, written);
+    // One calculation for the whole row: each formula reading it is calculated once. The cells
+    // written hold no formula now: in manual mode, while no formula reads a cell, there is none to
+    // calculate and nothing to note.
+    if (workbook_->autoRecalc() || workbook_->formulasReadCells()) {
+        std::vector<std::pair<int, int>> written;
+        written.reserve(cells.size());
+        for (int col = col1; col <= col2; ++col)
+            if (pairOf[size_t(col)] >= 0)
+                written.emplace_back(row, col);
+        workbook_->cellChanged(this, written);
+    }
     changed({row, col1, row, col2});
     cells.clear();
 }
@@ -582,8 +593,7 @@ void Sheet::modifyFormat(const Range& range0, const std::function<void(CellForma
         return out;
     };
     const bool byRows = range.isWholeRows() && !range.isWholeCols();
-    // Whole columns, or their tail down to the last row: a column format, never a cell per row.
-    const bool byCols = !byRows && range.row2 == MaxRows && range.row1 - 1 <= MaxRows - range.row1;
+    const bool byCols = !byRows && ColumnFormatsRange(range);
     if (!byRows && !byCols) {
         editCells(range, [&](int, Cell& cell) { cell.format = apply(cell.format); });
         changed(range);
@@ -662,11 +672,22 @@ void Sheet::setNumberFormat(const Range& range, const QString& numberFormat)
     modifyFormat(range, [&](CellFormat& f) { f.numberFormat = numberFormat; });
 }
 
-void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
+void Sheet::setBorders(const Range& range, const BorderSpec& spec)
+{
+    setBorders(range, spec, {});
+}
+
+void Sheet::setBorders(const Range& range0, const BorderSpec& spec, const std::function<void(CellFormat&)>& change)
 {
     const Range range = range0.normalized();
     if (!range.isValid())
         throw Error(ErrBadReference, QStringLiteral("Invalid range"));
+    if (change && (range.isWholeRows() || ColumnFormatsRange(range))) {
+        // the change goes to the lines' formats, not the cells'
+        setBorders(range, spec);
+        modifyFormat(range, change);
+        return;
+    }
     auto pick = [&](int side) { return side >= 0 ? side : spec.outline; };
     const int left = pick(spec.left), right = pick(spec.right), top = pick(spec.top), bottom = pick(spec.bottom);
     FormatTable& table = workbook_->formats();
@@ -686,7 +707,7 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
     std::array<Met, MaxCols> lastMet; // set over the range's columns only: most ranges are narrow
     std::fill_n(lastMet.begin() + (range.col1 - 1), range.col2 - range.col1 + 1, Met{~std::uint64_t(0), 0});
     const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
-    const bool insideKept = spec.insideVertical < 0 && spec.insideHorizontal < 0;
+    const bool insideKept = !change && spec.insideVertical < 0 && spec.insideHorizontal < 0;
     editCells({range.row1, range.col1, rowEnd, range.col2}, [&](int row, Cell& cell) {
         const int col = cell.col;
         const unsigned edges = unsigned(col == range.col1) | unsigned(col == range.col2) << 1 |
@@ -709,6 +730,8 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         set(f.borders.right, col == range.col2 ? right : spec.insideVertical);
         set(f.borders.top, row == range.row1 ? top : spec.insideHorizontal);
         set(f.borders.bottom, row == range.row2 ? bottom : spec.insideHorizontal);
+        if (change)
+            change(f);
         cell.format = met.format = table.internEdit(cell.format, f);
         mapped.add(key, cell.format);
     });

@@ -92,6 +92,9 @@ public:
     void modifyFormat(const Range& range, const std::function<void(CellFormat&)>& change);
     void setNumberFormat(const Range& range, const QString& numberFormat);
     void setBorders(const Range& range, const BorderSpec& spec);
+    // The same with `change` (which leaves borders alone) made to the format of every cell of
+    // the range, as modifyFormat would after it, in the same pass.
+    void setBorders(const Range& range, const BorderSpec& spec, const std::function<void(CellFormat&)>& change);
 
     // Rows and columns; sizes in twips.
     int defaultRowHeight() const { return defaultRowHeight_; }

@@ -159,6 +159,7 @@ private:
     void cellChanged(Sheet* sheet, int row, int col);
     // Cells (row, column) changed together: what depends on them is calculated in one pass.
     void cellChanged(Sheet* sheet, std::span<const std::pair<int, int>> cells);
+    bool formulasReadCells() const { return !cellDeps_.empty() || !rangeDeps_.empty(); }
     void rebuildDependencies() { rebuildDependencies(cellLinkCount()); }
     // `links`: the cell links to the cells of each sheet, counted by the caller.
     void rebuildDependencies(const std::vector<size_t>& links);

@@ -260,6 +260,45 @@ TEST(CellStorageTest, EditsOfARangeOfManyFormatsKeepEachCellsOwn)
         }
 }
 
+// Borders with a change of every cell's format in the same pass end as borders and then the
+// change, over plain ranges (inner cells changed too) and over whole rows or columns, whose
+// line formats take the change.
+TEST(CellStorageTest, BordersWithAChangeEndAsBordersThenTheChange)
+{
+    const auto fill = [](Sheet& s) {
+        for (int row = 1; row <= 6; ++row)
+            for (int col = 1; col <= 5; col += 2)
+                s.modifyFormat(Range::cell(row, col), [&](CellFormat& f) {
+                    f.fill = {1, Color(row * 100), Color(col)};
+                    f.font.color = Color(row + col);
+                });
+        s.setNumber(2, 2, 4);
+        s.modifyFormat({4, 1, 4, MaxCols}, [](CellFormat& f) { f.font.bold = true; });
+        s.modifyFormat({1, 3, MaxRows, 3}, [](CellFormat& f) { f.font.italic = true; });
+    };
+    const auto change = [](CellFormat& f) {
+        f.fill = {};
+        f.font.color = 0;
+    };
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Thin);
+    const Range ranges[] = {{2, 1, 5, 4}, {3, 2, 3, 2}, {2, 1, 3, MaxCols}, {1, 2, MaxRows, 3}, {3, 2, MaxRows, 4}};
+    for (const Range& range : ranges) {
+        SCOPED_TRACE(testing::Message() << range.row1 << "," << range.col1 << ":" << range.row2 << "," << range.col2);
+        Workbook once, twice;
+        fill(once.sheet(1));
+        fill(twice.sheet(1));
+        once.sheet(1).setBorders(range, spec, change);
+        twice.sheet(1).setBorders(range, spec);
+        twice.sheet(1).modifyFormat(range, change);
+        for (int row : {1, 2, 3, 4, 5, 6, 7, 500})
+            for (int col : {1, 2, 3, 4, 5, 6, 200}) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+                EXPECT_TRUE(once.sheet(1).format(row, col) == twice.sheet(1).format(row, col));
+            }
+    }
+}
+
 // Borders down columns whose formats change from row to row, some rows alike and some not,
 // more formats than an edit keeps without a table: each cell gets its own edges on its own
 // format, the first and last rows too.

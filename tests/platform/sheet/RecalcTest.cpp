@@ -90,6 +90,37 @@ TEST(RecalcTest, AFullPassAgainKeepsToCellOrderOnlyWhileNoFormulaChanges)
     EXPECT_FALSE(book.sheet(1).hasFormula(1, 1));
 }
 
+// In manual mode, cells changed while no formula reads any: the formulas placed after them
+// read them as they are, the recalculation keeps those results, and the changes made once they
+// are read (one cell, a row) wait for it.
+TEST(RecalcTest, ManualChangesBeforeAnyFormulaReachTheFormulasPlacedAfter)
+{
+    Workbook book;
+    book.setAutoRecalc(false);
+    Sheet& s = book.sheet(1);
+    s.setNumber(1, 1, 2);
+    std::vector<std::pair<int, Value>> row{{2, Value::number(3)}};
+    s.setRowValues(1, row);
+    s.setFormula(1, 3, QStringLiteral("A1*B1"));
+    s.setFormula(1, 4, QStringLiteral("C1+A1"));
+    EXPECT_EQ(s.number(1, 3), 6);
+    EXPECT_EQ(s.number(1, 4), 8);
+    book.recalc();
+    EXPECT_EQ(s.number(1, 3), 6);
+    EXPECT_EQ(s.number(1, 4), 8);
+    row = {{2, Value::number(4)}};
+    s.setRowValues(1, row);
+    EXPECT_EQ(s.number(1, 3), 6);
+    book.recalc();
+    EXPECT_EQ(s.number(1, 3), 8);
+    EXPECT_EQ(s.number(1, 4), 10);
+    s.setNumber(1, 1, 5);
+    EXPECT_EQ(s.number(1, 3), 8);
+    book.recalc();
+    EXPECT_EQ(s.number(1, 3), 20);
+    EXPECT_EQ(s.number(1, 4), 25);
+}
+
 // A whole column holds more cells than the workbook has formulas: a full pass still finds
 // the formulas in it, however long their chain, and calculates each once, before the SUM.
 TEST(RecalcTest, AFullPassCalculatesTheFormulasOfAWholeColumnFirst)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStringEncoder>
 
 #include <locale.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 namespace sheet {
@@ -229,7 +231,7 @@ public:
         switch (v.type()) {
         case Value::Type::Empty: worksheet_write_blank(ws, r, col, fmt); break;
         case Value::Type::Number: worksheet_write_number(ws, r, col, v.asNumber(), fmt); break;
-        case Value::Type::Text: worksheet_write_string(ws, r, col, v.asText().toUtf8().constData(), fmt); break;
+        case Value::Type::Text: worksheet_write_string(ws, r, col, utf8(v.asText()), fmt); break;
         case Value::Type::Boolean: worksheet_write_boolean(ws, r, col, v.asBoolean(), fmt); break;
         case Value::Type::Error: {
             NoteErrorResult(errorResults_, ws, r, col);
@@ -323,10 +325,28 @@ public:
     ErrorResultCells errorResults_;
 
 private:
+    // `text` in UTF-8 as QString::toUtf8 gives it, NUL-ended, in room kept from cell to cell (valid
+    // until the next call).
+    const char* utf8(const QString& text)
+    {
+        text_.resize(size_t(utf8_.requiredSpace(text.size())) + 1);
+        char* const end = utf8_.appendToBuffer(text_.data(), text);
+        if (utf8_.hasError()) {
+            // a lone surrogate: toUtf8 writes '?' where the encoder writes U+FFFD
+            utf8_.resetState();
+            text_ = text.toUtf8().toStdString();
+            return text_.c_str();
+        }
+        *end = '\0';
+        return text_.data();
+    }
+
     const Workbook& wb_;
     lxw_workbook* book_;
     std::unordered_map<std::uint32_t, lxw_format*> formats_;
     std::vector<QByteArray> pictures_;
+    QStringEncoder utf8_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    std::string text_;
 };
 
 namespace {

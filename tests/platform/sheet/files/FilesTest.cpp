@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 using namespace sheet;
@@ -745,6 +746,26 @@ void ReplaceInMember(const QString& path, const char* member, const QByteArray& 
 }
 
 } // namespace
+
+// Each text goes into the file as QString::toUtf8 gives it: a short text after a long one whole
+// and alone, accents and pairs of surrogates encoded, a lone surrogate as '?'.
+TEST(FilesTest, XlsxTextsAreWrittenAsTheirUtf8)
+{
+    const QString texts[] = {QStringLiteral("Fourniture et pose du câble de l'ouvrage 12"),
+                             QStringLiteral("m"),
+                             QStringLiteral("Bâtiment \u00e9t\u00e9 \U0001F527 fin"),
+                             QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("cd"),
+                             QStringLiteral("lone low ") + QChar(0xDC00),
+                             QStringLiteral("ends high ") + QChar(0xD83D)};
+    Workbook wb;
+    for (int r = 0; r < int(std::size(texts)); ++r)
+        wb.sheet(1).setText(r + 1, 1, texts[r]);
+    const QString path = testsupport::Home() + QStringLiteral("utf8.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    const QByteArray strings = ReadMember(path, "xl/sharedStrings.xml");
+    for (const QString& text : texts)
+        EXPECT_TRUE(strings.contains("<t>" + text.toUtf8() + "</t>")) << text.toStdString();
+}
 
 TEST(FilesTest, XlsxPicturesFillTheirRectanglesAndHiddenOnesStayOut)
 {
