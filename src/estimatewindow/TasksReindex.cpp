@@ -3,8 +3,8 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskStructure.h"
-#include "estimatewindow/TasksPart.h"
 #include "estimatefile/CalculationMarks.h"
+#include "estimatewindow/TasksPart.h"
 
 #include "estimatefile/EnvironSheets.h"
 #include "estimatefile/EstimateSave.h"
