@@ -219,14 +219,13 @@ void RemoveWorkFile(const QString& work)
 }
 
 // Runs the steps on `work`, recording each one's version once it succeeded,
-// or when `recordOnce` the highest of them once they all did (the file is
+// or when `recordOnce` the last one's only, once they all did (the file is
 // opened once rather than after each step); true when one failed (after its
 // message).
 bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& steps, const QString& work,
               bool recordOnce)
 {
     bool copyMade = false;
-    int version = 0;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const auto& [id, step] = steps[i];
         bool failed = false;
@@ -234,11 +233,10 @@ bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& st
         QCoreApplication::processEvents();
         if (failed)
             return true;
-        version = recordOnce ? std::max(version, VersionAfterStep(id)) : VersionAfterStep(id);
         if (recordOnce && i + 1 < steps.size())
             continue;
         dao::Error failure(0, QString());
-        if (dao::ErrorNumberOf([&] { RecordVersion(work, version); }, &failure) != 0) {
+        if (dao::ErrorNumberOf([&] { RecordVersion(work, VersionAfterStep(id)); }, &failure) != 0) {
             ReportEstimateOpenError(work, failure);
             return true;
         }
