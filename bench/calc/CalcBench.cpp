@@ -399,9 +399,10 @@ class RatioReporter : public benchsupport::TimingReporter {
         if (const double upToDate = medianSeconds("GlobalRecalculationUpToDate"); upToDate > 0 && scan > 0)
             benchsupport::PrintBar("BAR global recalculation of lines up to date/raw scan (medians): %.2f <= %.0f\n",
                                    upToDate / scan, kUpToDateBarRatio);
+        // The floor is fair only while it leaves the lines as the engine does.
         if (ran("RawRewrite") && (ran("GlobalRecalculation") || ran("GlobalRecalculationUpToDate")))
-            std::printf("Rewritten rows not as the engine's: %lld\n",
-                        static_cast<long long>(Data().RewrittenRowsDiffering()));
+            benchsupport::PrintBar("BAR raw rewrite's lines equal to the engine's (1 yes): %d >= 1\n",
+                                   Data().RewrittenRowsDiffering() == 0 ? 1 : 0);
         if (ran("OneTaskAfterAnEdit"))
             benchsupport::PrintBar("BAR one task after an edit (ms, median): %.2f <= %.0f\n",
                                    medianSeconds("OneTaskAfterAnEdit") * 1000, kOneTaskBarMilliseconds);
