@@ -2,6 +2,8 @@
 // with its notes silenced, the application, and the benchmark library's options.
 #pragma once
 
+#include "startup/ApplicationSetup.h"
+
 #include <QApplication>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,7 +16,7 @@ class BenchApplication {
 public:
     BenchApplication(int& argc, char** argv) : prepared_(PrepareEnvironment(home_)), app_(argc, argv)
     {
-        QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+        startup::SetUpApplication();
         benchmark::Initialize(&argc, argv);
         argumentsKnown_ = !benchmark::ReportUnrecognizedArguments(argc, argv);
     }

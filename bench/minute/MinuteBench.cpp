@@ -10,6 +10,7 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/ApplicationSetup.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
@@ -195,10 +196,11 @@ int main(int argc, char** argv)
         qputenv("QT_LOGGING_RULES", "*.warning=false");
         qputenv("ZERADERU_HOME", argv[2]);
         QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+        startup::SetUpApplication();
         return typedquantity::Run(QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
+    startup::SetUpApplication();
     QTemporaryDir home;
     qputenv("ZERADERU_HOME", home.path().toUtf8());
     startup::ResetGlobals();

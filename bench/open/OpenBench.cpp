@@ -10,6 +10,7 @@
 // 250 MB.
 #include "estimatewindow/Poste.h"
 #include "mainwindow/SampleEstimates.h"
+#include "startup/ApplicationSetup.h"
 #include "startup/Globals.h"
 
 #include <QApplication>
@@ -198,7 +199,7 @@ int main(int argc, char** argv)
         qputenv("QT_LOGGING_RULES", "*.warning=false"); // the offscreen platform's notes
         qputenv("ZERADERU_HOME", argv[2]);
         QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+        startup::SetUpApplication();
         const QString home = QString::fromLocal8Bit(argv[2]);
         if (qstrcmp(argv[1], "open") == 0)
             return Open(home);

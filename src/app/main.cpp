@@ -1,18 +1,13 @@
 #include "mainwindow/MDITR.h"
+#include "startup/ApplicationSetup.h"
 #include "startup/StartProcedure.h"
 
 #include <QApplication>
 
-#include <clocale>
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    // Qt set the C library's locale from the environment; libraries that print numbers
-    // through it keep the C notation.
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(QStringLiteral("Zeraderu"));
-    QApplication::setApplicationVersion(QStringLiteral(ZERADERU_VERSION));
+    startup::SetUpApplication();
 
     startup::StartServices services;
     services.ShowMainWindow = [] {

@@ -4,6 +4,7 @@
 #include "platform/shell/Folders.h"
 #include "platform/shell/Secrets.h"
 #include "platform/ui/Backend.h"
+#include "startup/ApplicationSetup.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+    startup::SetUpApplication();
 
     const QString languageFile = QCoreApplication::applicationDirPath() + QStringLiteral("/TRResFR.dll");
     if (startup::ReadLanguageFile(languageFile) != startup::LanguageFileRead::Loaded) {
