@@ -118,7 +118,7 @@ struct Column {
     DataType type = dbText;
     int size = 0;
     bool allowZeroLength = false;
-    bool asciiAsStored = false;      // a text of ASCII characters only read as its stored bytes
+    bool textAsStored = false;       // a text read from its stored bytes when they are its characters
     std::vector<char> pictureBuffer; // the reader's chunks of a picture field
 };
 
@@ -154,8 +154,8 @@ int TextSize(const MdbHandle& mdb, const MdbColumn& column)
 }
 
 // True when the reader gives texts in UTF-8 from the file's own character set, as it
-// does unless the environment names others: ASCII characters are then their bytes.
-bool ReaderKeepsAscii()
+// does unless the environment names others (see TextAsStored).
+bool ReaderConvertsAsStored()
 {
     return !qEnvironmentVariableIsSet("MDBICONV") && !qEnvironmentVariableIsSet("MDB_JET3_CHARSET");
 }
@@ -198,14 +198,14 @@ std::vector<Column> ReadColumns(MdbHandle& mdb, MdbTableDef& table)
 {
     std::vector<Column> columns;
     columns.reserve(table.num_cols);
-    const bool keepsAscii = ReaderKeepsAscii();
+    const bool asStored = ReaderConvertsAsStored();
     for (unsigned i = 0; i < table.num_cols; ++i) {
         Column c;
         c.column = static_cast<MdbColumn*>(g_ptr_array_index(table.columns, i));
         c.type = TypeOf(*c.column);
         c.size = c.type == dbText ? TextSize(mdb, *c.column) : 0;
         c.allowZeroLength = (c.type == dbText || c.type == dbMemo) && PropertyIsYes(*c.column, "AllowZeroLength");
-        c.asciiAsStored = c.column->col_type == MDB_TEXT && keepsAscii;
+        c.textAsStored = c.column->col_type == MDB_TEXT && asStored;
         if (c.column->col_type == MDB_OLE) {
             // The reader copies each piece of the value there: a page at most.
             c.pictureBuffer.resize(size_t(mdb.fmt->pg_size) + MDB_MEMO_OVERHEAD);
@@ -352,27 +352,47 @@ Value Text(char* text, HeldBytes& held)
     return Text(QByteArrayView(text, qsizetype(std::strlen(text))), held);
 }
 
-// The stored bytes of a text field's value when they are its characters, all ASCII:
-// the first variant stores a byte a character, the later ones compress such a text
-// to a byte a character behind a mark (a zero byte would switch to two). Null for
-// any other text, which the reader converts.
-QByteArrayView AsciiText(const MdbHandle& mdb, const unsigned char* at, int size)
+// The UTF-8 of a text field's value from its stored bytes, when they are its characters
+// one for one: the first variant stores a byte a character (code page 1252), the later
+// ones compress a text of the first 256 characters to a byte each behind a mark (a zero
+// byte would switch to two). Bytes 0x01 to 0x7F and 0xA0 to 0xFF are the same characters
+// in both, which the reader's conversion gives: an ASCII text as it stands, another one
+// converted into `utf8` (room for kTextBytes). Null for any other text, which the reader
+// converts.
+QByteArrayView TextAsStored(const MdbHandle& mdb, const unsigned char* at, int size, char* utf8)
 {
     constexpr unsigned char kCompressedMark[] = {0xff, 0xfe};
+    constexpr unsigned char kFirstNonAscii = 0x80;
+    constexpr unsigned char kFirstShared = 0xa0;
     QByteArrayView bytes(at, size);
     if (mdb.f->jet_version != MDB_VER_JET3) {
         if (!bytes.startsWith(QByteArrayView(kCompressedMark, 2)))
             return {};
         bytes = bytes.sliced(2);
     }
-    // Longer than the reader's buffer (a damaged file): cut by its conversion.
-    if (size_t(bytes.size()) >= kTextBytes)
+    // Longer than the reader's buffer may hold (a damaged file): cut by its conversion.
+    if (size_t(bytes.size()) * 2 >= kTextBytes)
         return {};
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto ascii = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte != 0 && byte < 0x80;
-    });
-    return ascii ? bytes : QByteArrayView();
+        return byte != 0 && byte < kFirstNonAscii;
+    };
+    const auto* other = std::find_if_not(bytes.begin(), bytes.end(), ascii);
+    if (other == bytes.end())
+        return bytes;
+    char* end = std::copy(bytes.begin(), other, utf8);
+    for (; other != bytes.end(); ++other) {
+        const auto byte = static_cast<unsigned char>(*other);
+        if (ascii(*other)) {
+            *end++ = *other;
+        } else if (byte >= kFirstShared) {
+            *end++ = char(0xc0 | (byte >> 6));
+            *end++ = char(0x80 | (byte & 0x3f));
+        } else {
+            return {};
+        }
+    }
+    return {utf8, end - utf8};
 }
 
 // A binary value, null without `bytes`.
@@ -409,8 +429,9 @@ void ResultOf(sqlite3_context* context, const Value& value, const HeldBytes& hel
     }
 }
 
-// The current row's value of a column, as the program writes it; its bytes held in `held`.
-Value ValueOf(MdbHandle& mdb, const Column& c, bool null, HeldBytes& held)
+// The current row's value of a column, as the program writes it; its bytes held in `held`,
+// a text converted in `utf8` first (see TextAsStored).
+Value ValueOf(MdbHandle& mdb, const Column& c, bool null, HeldBytes& held, char* utf8)
 {
     MdbColumn& column = *c.column;
     const unsigned char* at = mdb.pg_buf + column.cur_value_start;
@@ -435,9 +456,10 @@ Value ValueOf(MdbHandle& mdb, const Column& c, bool null, HeldBytes& held)
                         .toDouble());
     case MDB_REPID: return Text(mdb_uuid_to_string(mdb.pg_buf, column.cur_value_start), held);
     case MDB_TEXT:
-        if (const QByteArrayView ascii = c.asciiAsStored ? AsciiText(mdb, at, column.cur_value_len) : QByteArrayView();
-            !ascii.isNull())
-            return Text(ascii, held);
+        if (const QByteArrayView text =
+                c.textAsStored ? TextAsStored(mdb, at, column.cur_value_len, utf8) : QByteArrayView();
+            !text.isNull())
+            return Text(text, held);
         return Text(mdb_col_to_string(&mdb, mdb.pg_buf, column.cur_value_start, MDB_TEXT, column.cur_value_len), held);
     case MDB_MEMO: return Text(MemoText(mdb, column), held);
     case MDB_OLE: return Picture(mdb, column, held);
@@ -477,7 +499,7 @@ public:
             const Column& c = columns_[i];
             const MdbColumn& column = *c.column;
             const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (!nullsKnown_ || nulls_[i]);
-            values_.push_back(ValueOf(mdb_, c, null, held_));
+            values_.push_back(ValueOf(mdb_, c, null, held_, utf8_.data()));
             if (const int broken = BrokenFieldRule(values_.back().stored, c.type, c.size, c.allowZeroLength)) {
                 brokenRule_ = broken;
                 brokenField_ = QString::fromUtf8(column.name);
@@ -521,6 +543,7 @@ private:
     bool nullsKnown_ = false;
     std::vector<Value> values_;
     HeldBytes held_;
+    std::vector<char> utf8_ = std::vector<char>(kTextBytes); // a text being converted
     unsigned read_ = 0;
     int brokenRule_ = 0;
     QString brokenField_;

@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -121,8 +122,10 @@ bool SameValue(const QVariant& ours, const QString& theirs, dao::DataType type)
 }
 
 struct FileCase {
+    const char* what;
     const char* fixture;
     int tables;
+    std::function<void(QByteArray&)> change; // of the fixture's bytes, if any
 };
 
 class OlderFormatFiles : public ::testing::TestWithParam<FileCase> {};
@@ -131,8 +134,11 @@ TEST_P(OlderFormatFiles, EveryTableRowAndValueAsTheExportToolGivesIt)
 {
     if (!HasExportTool())
         GTEST_SKIP() << "mdb-export is not installed";
-    const QString source = CopyOf(QString::fromLatin1(GetParam().fixture), QStringLiteral("source.mdb"));
-    const QByteArray before = ReadFile(source);
+    QByteArray before = ReadFile(Fixture(QString::fromLatin1(GetParam().fixture)));
+    if (GetParam().change)
+        GetParam().change(before);
+    const QString source = PathOf(QStringLiteral("source.mdb"));
+    WriteFile(source, before);
     const QString converted = PathOf(QStringLiteral("converted.db"));
     dao::ReadOlderFormatFile(source, converted);
     EXPECT_EQ(ReadFile(source), before);
@@ -162,9 +168,36 @@ TEST_P(OlderFormatFiles, EveryTableRowAndValueAsTheExportToolGivesIt)
     db.Close();
 }
 
+// Each occurrence of `from` in `bytes` made `to`, of the same length.
+void Replace(QByteArray& bytes, QByteArrayView from, QByteArrayView to)
+{
+    ASSERT_EQ(from.size(), to.size());
+    ASSERT_GT(bytes.count(from), 0);
+    bytes.replace(from, to);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, OlderFormatFiles,
-                         ::testing::Values(FileCase{"nwind.mdb", 9}, FileCase{"DateTestDatabase.mdb", 1},
-                                           FileCase{"ASampleDatabase.accdb", 1}));
+                         ::testing::Values(FileCase{"FirstVariant", "nwind.mdb", 9, {}},
+                                           FileCase{"Dates", "DateTestDatabase.mdb", 1, {}},
+                                           FileCase{"LaterVariant", "ASampleDatabase.accdb", 1, {}},
+                                           // Characters of the code page of the first variant's texts: those of
+                                           // Latin-1, then those it places elsewhere or leaves undefined (0x81).
+                                           FileCase{"FirstVariantCharacters", "nwind.mdb", 9,
+                                                    [](QByteArray& b) {
+                                                        Replace(b, "Alfreds Futterkiste",
+                                                                "\xC0lfreds "
+                                                                "\xA0\xE9\xFF\x80\x81\x92\x9F"
+                                                                "iste");
+                                                    }},
+                                           // A later variant's compressed text: a byte a character of the first 256.
+                                           FileCase{"CompressedTextCharacters", "ASampleDatabase.accdb", 1,
+                                                    [](QByteArray& b) {
+                                                        Replace(b, "GEO Rocket",
+                                                                "G\xC9O R"
+                                                                "\x80\xA0\x9F\xFF"
+                                                                "t");
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(OlderFormat, FieldsPropertiesAndIndexesComeAcross)
 {
