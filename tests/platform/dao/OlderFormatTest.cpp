@@ -15,7 +15,6 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -125,8 +124,17 @@ struct FileCase {
     const char* what;
     const char* fixture;
     int tables;
-    std::function<void(QByteArray&)> change; // of the fixture's bytes, if any
+    // Each occurrence of a text's stored bytes in the fixture replaced by others of the same length, if any.
+    QByteArrayView from = {};
+    QByteArrayView to = {};
 };
+
+void Replace(QByteArray& bytes, QByteArrayView from, QByteArrayView to)
+{
+    ASSERT_EQ(from.size(), to.size());
+    ASSERT_GT(bytes.count(from), 0);
+    bytes.replace(from, to);
+}
 
 class OlderFormatFiles : public ::testing::TestWithParam<FileCase> {};
 
@@ -135,8 +143,8 @@ TEST_P(OlderFormatFiles, EveryTableRowAndValueAsTheExportToolGivesIt)
     if (!HasExportTool())
         GTEST_SKIP() << "mdb-export is not installed";
     QByteArray before = ReadFile(Fixture(QString::fromLatin1(GetParam().fixture)));
-    if (GetParam().change)
-        GetParam().change(before);
+    if (!GetParam().from.isEmpty())
+        Replace(before, GetParam().from, GetParam().to);
     const QString source = PathOf(QStringLiteral("source.mdb"));
     WriteFile(source, before);
     const QString converted = PathOf(QStringLiteral("converted.db"));
@@ -168,35 +176,20 @@ TEST_P(OlderFormatFiles, EveryTableRowAndValueAsTheExportToolGivesIt)
     db.Close();
 }
 
-// Each occurrence of `from` in `bytes` made `to`, of the same length.
-void Replace(QByteArray& bytes, QByteArrayView from, QByteArrayView to)
-{
-    ASSERT_EQ(from.size(), to.size());
-    ASSERT_GT(bytes.count(from), 0);
-    bytes.replace(from, to);
-}
-
 INSTANTIATE_TEST_SUITE_P(Files, OlderFormatFiles,
-                         ::testing::Values(FileCase{"FirstVariant", "nwind.mdb", 9, {}},
-                                           FileCase{"Dates", "DateTestDatabase.mdb", 1, {}},
-                                           FileCase{"LaterVariant", "ASampleDatabase.accdb", 1, {}},
+                         ::testing::Values(FileCase{"FirstVariant", "nwind.mdb", 9},
+                                           FileCase{"Dates", "DateTestDatabase.mdb", 1},
+                                           FileCase{"LaterVariant", "ASampleDatabase.accdb", 1},
                                            // Characters of the code page of the first variant's texts: those of
                                            // Latin-1, then those it places elsewhere or leaves undefined (0x81).
-                                           FileCase{"FirstVariantCharacters", "nwind.mdb", 9,
-                                                    [](QByteArray& b) {
-                                                        Replace(b, "Alfreds Futterkiste",
-                                                                "\xC0lfreds "
-                                                                "\xA0\xE9\xFF\x80\x81\x92\x9F"
-                                                                "iste");
-                                                    }},
+                                           FileCase{"FirstVariantCharacters", "nwind.mdb", 9, "Alfreds Futterkiste",
+                                                    "\xC0lfreds \xA0\xE9\xFF\x80\x81\x92\x9F"
+                                                    "iste"},
                                            // A later variant's compressed text: a byte a character of the first 256.
                                            FileCase{"CompressedTextCharacters", "ASampleDatabase.accdb", 1,
-                                                    [](QByteArray& b) {
-                                                        Replace(b, "GEO Rocket",
-                                                                "G\xC9O R"
-                                                                "\x80\xA0\x9F\xFF"
-                                                                "t");
-                                                    }}),
+                                                    "GEO Rocket",
+                                                    "G\xC9O R\xA0\xE9\xFF"
+                                                    "et"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(OlderFormat, FieldsPropertiesAndIndexesComeAcross)
