@@ -630,13 +630,19 @@ void NumberMinuteLines(const dao::Database& db, const TaskWalk& walk, const Line
 
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
                                         "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"));
-    // The missing lines 0 of the minutes, then their missing lines 1.
-    db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+    // The missing lines 0 of the minutes, then their missing lines 1; only the
+    // minutes lacking one of them (found by one search of their lines 0 to 1)
+    // are searched line by line.
+    db.Execute(kWalked + QStringLiteral(", lacking AS MATERIALIZED (SELECT TaskKey, Number, Label FROM walked "
+                                        "WHERE IsMinute AND NOT COALESCE((SELECT MIN(LineNumber) = 0 AND "
+                                        "MAX(LineNumber) = 1 FROM Minute WHERE TaskIndex = TaskKey AND LineNumber "
+                                        "BETWEEN 0 AND 1 AND +LineNumber IN (0, 1)), 0)) "
+                                        "INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
                                         "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
                                         "FreeField, IndexForWholeMinute) "
                                         "SELECT TaskKey, l.Line, %1, '', '', '', '', '', '', '', '', Number "
-                                        "FROM (SELECT 0 AS Line UNION ALL SELECT 1) AS l CROSS JOIN walked "
-                                        "WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
+                                        "FROM (SELECT 0 AS Line UNION ALL SELECT 1) AS l CROSS JOIN lacking "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM Minute "
                                         "WHERE TaskIndex = TaskKey AND LineNumber = l.Line);")
                              .arg(lines.headed ? QStringLiteral("CASE l.Line WHEN 0 THEN Label ELSE '' END")
                                                : QStringLiteral("''")));
