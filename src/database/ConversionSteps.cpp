@@ -896,6 +896,16 @@ void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection&
     copy.from = staged;
 }
 
+// True when the task table of `db` holds tasks and has at least the fields
+// RestructureTaskTable keeps.
+bool TasksCurrent(const dao::Database& db)
+{
+    dao::RowReader rows = db.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM WordProc)"));
+    return rows.Next() && rows.Value(0).toBool() &&
+           DeclaredFields(db, QStringLiteral("WordProc"), QStringLiteral("main")).size() >=
+               std::size_t(RestructuredTaskFields);
+}
+
 // The rebuild of the oldest base: a new base of the current layout, beside
 // the file at `path`, receives every table of the old one (`source`, that file
 // unless another) by field position and takes its place; one written from
@@ -959,6 +969,7 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             outcome.minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
                                      FirstDroppedMinuteField;
             outcome.textsConverted = numbering.texts.has_value();
+            outcome.tasksCurrent = TasksCurrent(fresh);
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
             dao::SetWorkingFile(convert, false);
