@@ -503,7 +503,7 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
 // The tasks of the numbering walk as the statements read them, from the
 // temporary table WalkTasks writes (their key, whole-minute number, header
 // label and minute mark, in the walk's order).
-const QString kWalked = QStringLiteral("WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT TaskKey, "
+const QString kWalked = QStringLiteral("WITH walked(TaskKey, Number, Label, IsMinute) AS (SELECT TaskKey, "
                                        "Number, Label, IsMinute FROM temp.WalkedTasks) ");
 
 // The whole-minute number of the walk's task at `position`.
