@@ -427,8 +427,10 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
                             copy.values.join(QStringLiteral(", ")), copy.from),
                    copy.defaults);
     dao::SetFieldRulesChecked(target, true);
-    if (tasks)
+    if (tasks) {
         target.Execute(QStringLiteral("DROP TABLE temp.CopiedTasks;"));
+        target.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.TaskMarks;"));
+    }
     dao::CheckFieldRules(target, table, copy.written);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
     AppendIndexes(target, table, indexes);
@@ -583,39 +585,34 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 
 // Numbers the tasks of the table `tasks` by the walk: every task marked as a
 // minute but those with sub-tasks, the walked ones given their whole-minute
-// numbers, and their converted `texts` when given (one for every task, in the
-// walk's order, their keys all set and distinct).
-void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& walk,
-                 const std::optional<TaskTexts>& texts)
+// numbers.
+void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& walk)
 {
-    if (!texts) {
-        db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
-        QJsonArray parentKeys;
-        for (const QString& key : walk.parents)
-            parentKeys.append(key);
-        db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));")
-                       .arg(tasks),
-                   {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
-        db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
-                                            "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
-                                 .arg(tasks));
-        return;
-    }
-    // Each task by its own row, the one of its key (the texts hold every task):
-    // its minute mark, its number when walked, its text as ConvertTaskTexts writes it.
-    const dao::Statement numbered =
-        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRWholeMinuteIndex = ?, WPRDataMemo = ? "
-                                  "WHERE rowid = ?;")
-                       .arg(tasks));
-    const dao::Statement written =
-        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRDataMemo = ? WHERE rowid = ?;").arg(tasks));
-    for (std::size_t i = 0; i < texts->size(); ++i) {
-        const TaskText& task = (*texts)[i];
+    db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
+    QJsonArray parentKeys;
+    for (const QString& key : walk.parents)
+        parentKeys.append(key);
+    db.Execute(
+        QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));").arg(tasks),
+        {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
+    db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
+                                        "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
+                             .arg(tasks));
+}
+
+// What NumberTasks and the conversion of the `texts` (one for every task, in
+// the walk's order, their keys all set and distinct) give each task, by its
+// row, in temp.TaskMarks: its minute mark, its number when walked (else
+// none), its text as ConvertTaskTexts writes it.
+void MarkTasks(const dao::Database& db, const TaskWalk& walk, const TaskTexts& texts)
+{
+    db.Execute(QStringLiteral("CREATE TEMP TABLE TaskMarks (Row INTEGER PRIMARY KEY, Mark, Number, Text);"));
+    const dao::Statement marked = db.Prepare(QStringLiteral("INSERT INTO temp.TaskMarks VALUES (?, ?, ?, ?);"));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const TaskText& task = texts[i];
         const int mark = walk.parents.count(task.key) == 0 ? -1 : 0;
-        if (i < std::size_t(walk.count))
-            numbered.Execute({mark, WholeMinuteNumber(qsizetype(i)), task.text, task.row});
-        else
-            written.Execute({mark, task.text, task.row});
+        const QVariant number = i < std::size_t(walk.count) ? QVariant(WholeMinuteNumber(qsizetype(i))) : QVariant();
+        marked.Execute({task.row, mark, number, task.text});
     }
 }
 
@@ -889,11 +886,26 @@ void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection&
                                                   .arg(staged, broken.join(QStringLiteral(" OR "))));
         return rows.Next() && rows.Value(0).toBool();
     }();
-    if (!breaksRules)
-        NumberTasks(target, staged, numbering.walk, numbering.texts);
-    copy.values = copy.columns;
     copy.defaults.clear();
-    copy.from = staged;
+    if (breaksRules || !numbering.texts) {
+        if (!breaksRules)
+            NumberTasks(target, staged, numbering.walk);
+        copy.values = copy.columns;
+        copy.from = staged;
+        return;
+    }
+    // The marks, numbers and texts taken from temp.TaskMarks as the tasks are copied.
+    MarkTasks(target, numbering.walk, *numbering.texts);
+    const QString mark = Quoted(QStringLiteral("WPRIsAMinute"));
+    const QString number = Quoted(QStringLiteral("WPRWholeMinuteIndex"));
+    const QString text = Quoted(QStringLiteral("WPRDataMemo"));
+    copy.values.clear();
+    for (const QString& column : copy.columns)
+        copy.values << (column == mark     ? QStringLiteral("m.Mark")
+                        : column == number ? QStringLiteral("COALESCE(m.Number, c.%1)").arg(number)
+                        : column == text   ? QStringLiteral("m.Text")
+                                           : QStringLiteral("c.") + column);
+    copy.from = staged + QStringLiteral(" AS c LEFT JOIN temp.TaskMarks AS m ON m.Row = c.rowid");
 }
 
 // True when the task table of `db` holds tasks and has at least the fields
@@ -1005,7 +1017,7 @@ void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)
         ShowStatus(Text(4692) + QLatin1Char(' '));
         const QString tasks = QStringLiteral("WordProc");
         const TaskWalk walk = WalkTasks(db, tasks);
-        NumberTasks(db, tasks, walk, std::nullopt);
+        NumberTasks(db, tasks, walk);
         NumberMinuteLines(db, walk, {});
     });
 }
