@@ -918,6 +918,14 @@ bool TasksCurrent(const dao::Database& db)
                std::size_t(RestructuredTaskFields);
 }
 
+// True when no row of the environment table of `db` stores a workbook.
+bool NoEnvironSheet(const dao::Database& db)
+{
+    dao::RowReader rows =
+        db.ReadRows(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM EnvironTable WHERE length(DataString) > 0)"));
+    return rows.Next() && rows.Value(0).toBool();
+}
+
 // The rebuild of the oldest base: a new base of the current layout, beside
 // the file at `path`, receives every table of the old one (`source`, that file
 // unless another) by field position and takes its place; one written from
@@ -982,6 +990,7 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                                      FirstDroppedMinuteField;
             outcome.textsConverted = numbering.texts.has_value();
             outcome.tasksCurrent = TasksCurrent(fresh);
+            outcome.noEnvironSheet = NoEnvironSheet(fresh);
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
             dao::SetWorkingFile(convert, false);

@@ -24,6 +24,8 @@ struct StepsDoneByRebuild {
     // The task table it wrote holds tasks and has the fields RestructureTaskTable
     // keeps: that step leaves it as it is.
     bool tasksCurrent = false;
+    // No environment workbook is stored: RestoreEnvironSheet has none to store again.
+    bool noEnvironSheet = false;
 };
 
 // RebuildEstimateBase and ConvertMinuteHeaders in one pass, which reads the

@@ -309,16 +309,20 @@ ConversionStep UnlessDone(const std::shared_ptr<FusedRebuild>& rebuild, bool Ste
     };
 }
 
-// The steps after the fused rebuild (the first) whose work it may do, made
-// only when it did not: the restructuring of the task table, the conversion
-// of the task texts and the restructuring of the minute table, the program's
-// own steps between leaving those alone. Tells the rebuild whether to convert
-// the texts.
+// The steps after the fused rebuild (the first) whose work it may do or make
+// needless, up to the first that is not the program's own, made only when it
+// did not: the environment workbook stored again, the restructuring of the
+// task table, the conversion of the task texts and the restructuring of the
+// minute table. Tells the rebuild whether to convert the texts.
 void SkipStepsDone(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps,
                    const std::shared_ptr<FusedRebuild>& rebuild)
 {
     for (std::size_t i = 1; i < steps.size(); ++i) {
         ConversionStep& step = steps[i].second;
+        if (IsOwnStep(step, RestoreEnvironSheet)) {
+            step = UnlessDone(rebuild, &StepsDoneByRebuild::noEnvironSheet, RestoreEnvironSheet);
+            continue;
+        }
         if (IsOwnStep(step, RestructureTaskTable)) {
             step = UnlessDone(rebuild, &StepsDoneByRebuild::tasksCurrent, RestructureTaskTable);
             continue;
@@ -328,16 +332,13 @@ void SkipStepsDone(std::vector<std::pair<ConversionStepId, ConversionStep>>& ste
             step = UnlessDone(rebuild, &StepsDoneByRebuild::textsConverted, ConvertTaskTexts);
             continue;
         }
-        if (IsOwnStep(step, RestructureMinuteTableWidened)) {
+        if (IsOwnStep(step, RestructureMinuteTableWidened))
             step = [rebuild](const QString& work, bool& failed, bool& copyMade) {
                 failed = false;
                 if (!rebuild->outcome.minutesCurrent)
                     RestructureMinuteTableWidened(work, failed, copyMade);
             };
-            return;
-        }
-        if (!IsOwnStep(step, RestoreEnvironSheet))
-            return;
+        return;
     }
 }
 
