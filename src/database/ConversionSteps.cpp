@@ -427,8 +427,10 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
                             copy.values.join(QStringLiteral(", ")), copy.from),
                    copy.defaults);
     dao::SetFieldRulesChecked(target, true);
-    if (tasks)
+    if (tasks) {
         target.Execute(QStringLiteral("DROP TABLE temp.CopiedTasks;"));
+        target.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.TaskMarks;"));
+    }
     dao::CheckFieldRules(target, table, copy.written);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
     AppendIndexes(target, table, indexes);
@@ -503,7 +505,7 @@ QString HeaderLabel(const QVariant& label, const QVariant& thirdLines)
 // The tasks of the numbering walk as the statements read them, from the
 // temporary table WalkTasks writes (their key, whole-minute number, header
 // label and minute mark, in the walk's order).
-const QString kWalked = QStringLiteral("WITH walked(TaskKey, Number, Label, IsMinute) AS MATERIALIZED (SELECT TaskKey, "
+const QString kWalked = QStringLiteral("WITH walked(TaskKey, Number, Label, IsMinute) AS (SELECT TaskKey, "
                                        "Number, Label, IsMinute FROM temp.WalkedTasks) ");
 
 // The whole-minute number of the walk's task at `position`.
@@ -583,39 +585,34 @@ TaskWalk WalkTasks(const dao::Database& db, const QString& tasks)
 
 // Numbers the tasks of the table `tasks` by the walk: every task marked as a
 // minute but those with sub-tasks, the walked ones given their whole-minute
-// numbers, and their converted `texts` when given (one for every task, in the
-// walk's order, their keys all set and distinct).
-void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& walk,
-                 const std::optional<TaskTexts>& texts)
+// numbers.
+void NumberTasks(const dao::Database& db, const QString& tasks, const TaskWalk& walk)
 {
-    if (!texts) {
-        db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
-        QJsonArray parentKeys;
-        for (const QString& key : walk.parents)
-            parentKeys.append(key);
-        db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));")
-                       .arg(tasks),
-                   {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
-        db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
-                                            "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
-                                 .arg(tasks));
-        return;
-    }
-    // Each task by its own row, the one of its key (the texts hold every task):
-    // its minute mark, its number when walked, its text as ConvertTaskTexts writes it.
-    const dao::Statement numbered =
-        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRWholeMinuteIndex = ?, WPRDataMemo = ? "
-                                  "WHERE rowid = ?;")
-                       .arg(tasks));
-    const dao::Statement written =
-        db.Prepare(QStringLiteral("UPDATE %1 SET WPRIsAMinute = ?, WPRDataMemo = ? WHERE rowid = ?;").arg(tasks));
-    for (std::size_t i = 0; i < texts->size(); ++i) {
-        const TaskText& task = (*texts)[i];
+    db.Execute(QStringLiteral("UPDATE %1 SET WPRIsAMinute = -1;").arg(tasks));
+    QJsonArray parentKeys;
+    for (const QString& key : walk.parents)
+        parentKeys.append(key);
+    db.Execute(
+        QStringLiteral("UPDATE %1 SET WPRIsAMinute = 0 WHERE WPRIndex IN (SELECT value FROM json_each(?));").arg(tasks),
+        {QString::fromUtf8(QJsonDocument(parentKeys).toJson(QJsonDocument::Compact))});
+    db.Execute(kWalked + QStringLiteral("UPDATE %1 SET WPRWholeMinuteIndex = walked.Number "
+                                        "FROM walked WHERE %1.WPRIndex = walked.TaskKey;")
+                             .arg(tasks));
+}
+
+// What NumberTasks and the conversion of the `texts` (one for every task, in
+// the walk's order, their keys all set and distinct) give each task, by its
+// row, in temp.TaskMarks: its minute mark, its number when walked (else
+// none), its text as ConvertTaskTexts writes it.
+void MarkTasks(const dao::Database& db, const TaskWalk& walk, const TaskTexts& texts)
+{
+    db.Execute(QStringLiteral("CREATE TEMP TABLE TaskMarks (Row INTEGER PRIMARY KEY, Mark, Number, Text);"));
+    const dao::Statement marked = db.Prepare(QStringLiteral("INSERT INTO temp.TaskMarks VALUES (?, ?, ?, ?);"));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const TaskText& task = texts[i];
         const int mark = walk.parents.count(task.key) == 0 ? -1 : 0;
-        if (i < std::size_t(walk.count))
-            numbered.Execute({mark, WholeMinuteNumber(qsizetype(i)), task.text, task.row});
-        else
-            written.Execute({mark, task.text, task.row});
+        const QVariant number = i < std::size_t(walk.count) ? QVariant(WholeMinuteNumber(qsizetype(i))) : QVariant();
+        marked.Execute({task.row, mark, number, task.text});
     }
 }
 
@@ -630,13 +627,19 @@ void NumberMinuteLines(const dao::Database& db, const TaskWalk& walk, const Line
 
     db.Execute(kWalked + QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN "
                                         "(SELECT TaskKey FROM walked WHERE NOT IsMinute);"));
-    // The missing lines 0 of the minutes, then their missing lines 1.
-    db.Execute(kWalked + QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+    // The missing lines 0 of the minutes, then their missing lines 1; only the
+    // minutes lacking one of them (found by one search of their lines 0 to 1)
+    // are searched line by line.
+    db.Execute(kWalked + QStringLiteral(", lacking AS MATERIALIZED (SELECT TaskKey, Number, Label FROM walked "
+                                        "WHERE IsMinute AND NOT COALESCE((SELECT MIN(LineNumber) = 0 AND "
+                                        "MAX(LineNumber) = 1 FROM Minute WHERE TaskIndex = TaskKey AND LineNumber "
+                                        "BETWEEN 0 AND 1 AND +LineNumber IN (0, 1)), 0)) "
+                                        "INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
                                         "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
                                         "FreeField, IndexForWholeMinute) "
                                         "SELECT TaskKey, l.Line, %1, '', '', '', '', '', '', '', '', Number "
-                                        "FROM (SELECT 0 AS Line UNION ALL SELECT 1) AS l CROSS JOIN walked "
-                                        "WHERE IsMinute AND NOT EXISTS (SELECT 1 FROM Minute "
+                                        "FROM (SELECT 0 AS Line UNION ALL SELECT 1) AS l CROSS JOIN lacking "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM Minute "
                                         "WHERE TaskIndex = TaskKey AND LineNumber = l.Line);")
                              .arg(lines.headed ? QStringLiteral("CASE l.Line WHEN 0 THEN Label ELSE '' END")
                                                : QStringLiteral("''")));
@@ -883,11 +886,44 @@ void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection&
                                                   .arg(staged, broken.join(QStringLiteral(" OR "))));
         return rows.Next() && rows.Value(0).toBool();
     }();
-    if (!breaksRules)
-        NumberTasks(target, staged, numbering.walk, numbering.texts);
-    copy.values = copy.columns;
     copy.defaults.clear();
-    copy.from = staged;
+    if (breaksRules || !numbering.texts) {
+        if (!breaksRules)
+            NumberTasks(target, staged, numbering.walk);
+        copy.values = copy.columns;
+        copy.from = staged;
+        return;
+    }
+    // The marks, numbers and texts taken from temp.TaskMarks as the tasks are copied.
+    MarkTasks(target, numbering.walk, *numbering.texts);
+    const QString mark = Quoted(QStringLiteral("WPRIsAMinute"));
+    const QString number = Quoted(QStringLiteral("WPRWholeMinuteIndex"));
+    const QString text = Quoted(QStringLiteral("WPRDataMemo"));
+    copy.values.clear();
+    for (const QString& column : copy.columns)
+        copy.values << (column == mark     ? QStringLiteral("m.Mark")
+                        : column == number ? QStringLiteral("COALESCE(m.Number, c.%1)").arg(number)
+                        : column == text   ? QStringLiteral("m.Text")
+                                           : QStringLiteral("c.") + column);
+    copy.from = staged + QStringLiteral(" AS c LEFT JOIN temp.TaskMarks AS m ON m.Row = c.rowid");
+}
+
+// True when the task table of `db` holds tasks and has at least the fields
+// RestructureTaskTable keeps.
+bool TasksCurrent(const dao::Database& db)
+{
+    dao::RowReader rows = db.ReadRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM WordProc)"));
+    return rows.Next() && rows.Value(0).toBool() &&
+           DeclaredFields(db, QStringLiteral("WordProc"), QStringLiteral("main")).size() >=
+               std::size_t(RestructuredTaskFields);
+}
+
+// True when no row of the environment table of `db` stores a workbook.
+bool NoEnvironSheet(const dao::Database& db)
+{
+    dao::RowReader rows =
+        db.ReadRows(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM EnvironTable WHERE length(DataString) > 0)"));
+    return rows.Next() && rows.Value(0).toBool();
 }
 
 // The rebuild of the oldest base: a new base of the current layout, beside
@@ -953,6 +989,8 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             outcome.minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
                                      FirstDroppedMinuteField;
             outcome.textsConverted = numbering.texts.has_value();
+            outcome.tasksCurrent = TasksCurrent(fresh);
+            outcome.noEnvironSheet = NoEnvironSheet(fresh);
             fresh.Execute(QStringLiteral("DETACH DATABASE old;"));
             fresh.Close();
             dao::SetWorkingFile(convert, false);
@@ -988,7 +1026,7 @@ void ConvertMinuteHeaders(const QString& path, bool& failed, bool& copyMade)
         ShowStatus(Text(4692) + QLatin1Char(' '));
         const QString tasks = QStringLiteral("WordProc");
         const TaskWalk walk = WalkTasks(db, tasks);
-        NumberTasks(db, tasks, walk, std::nullopt);
+        NumberTasks(db, tasks, walk);
         NumberMinuteLines(db, walk, {});
     });
 }

@@ -21,6 +21,11 @@ struct StepsDoneByRebuild {
     bool minutesCurrent = false;
     // The task texts are converted as ConvertTaskTexts converts them.
     bool textsConverted = false;
+    // The task table it wrote holds tasks and has the fields RestructureTaskTable
+    // keeps: that step leaves it as it is.
+    bool tasksCurrent = false;
+    // No environment workbook is stored: RestoreEnvironSheet has none to store again.
+    bool noEnvironSheet = false;
 };
 
 // RebuildEstimateBase and ConvertMinuteHeaders in one pass, which reads the

@@ -74,6 +74,9 @@ void AppendTable(const dao::Database& database, const TableSpec& table)
 
 void AppendIndexes(const dao::Database& database, const QString& table, const std::vector<IndexSpec>& indexes)
 {
+    // The table's definition is read from its schema: not for nothing.
+    if (indexes.empty())
+        return;
     dao::TableDef definition = database.TableDefs()[table];
     for (const IndexSpec& spec : indexes) {
         dao::Index index = definition.CreateIndex(spec.name);

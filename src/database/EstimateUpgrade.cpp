@@ -295,35 +295,50 @@ struct FusedRebuild {
     StepsDoneByRebuild outcome;
 };
 
-// The steps after the fused rebuild (the first) whose work it may do, made
-// only when it did not: the conversion of the task texts and the
-// restructuring of the minute table, the program's own steps between leaving
-// those alone. Tells the rebuild whether to convert the texts.
+// The step `own`, made only when the fused rebuild did not do its work (`done`
+// in its outcome); else what it does besides: the text conversion marked, the
+// safety copy made.
+ConversionStep UnlessDone(const std::shared_ptr<FusedRebuild>& rebuild, bool StepsDoneByRebuild::*done,
+                          StepFunction own)
+{
+    return [rebuild, done, own](const QString& work, bool& failed, bool& copyMade) {
+        if (!(rebuild->outcome.*done))
+            return own(work, failed, copyMade);
+        G().TextConversionDone = true;
+        failed = !EnsureEstimateReplica(work, copyMade);
+    };
+}
+
+// The steps after the fused rebuild (the first) whose work it may do or make
+// needless, up to the first that is not the program's own, made only when it
+// did not: the environment workbook stored again, the restructuring of the
+// task table, the conversion of the task texts and the restructuring of the
+// minute table. Tells the rebuild whether to convert the texts.
 void SkipStepsDone(std::vector<std::pair<ConversionStepId, ConversionStep>>& steps,
                    const std::shared_ptr<FusedRebuild>& rebuild)
 {
     for (std::size_t i = 1; i < steps.size(); ++i) {
         ConversionStep& step = steps[i].second;
-        if (IsOwnStep(step, ConvertTaskTexts)) {
-            rebuild->convertTexts = true;
-            step = [rebuild](const QString& work, bool& failed, bool& copyMade) {
-                if (!rebuild->outcome.textsConverted)
-                    return ConvertTaskTexts(work, failed, copyMade);
-                G().TextConversionDone = true;
-                failed = !EnsureEstimateReplica(work, copyMade);
-            };
+        if (IsOwnStep(step, RestoreEnvironSheet)) {
+            step = UnlessDone(rebuild, &StepsDoneByRebuild::noEnvironSheet, RestoreEnvironSheet);
             continue;
         }
-        if (IsOwnStep(step, RestructureMinuteTableWidened)) {
+        if (IsOwnStep(step, RestructureTaskTable)) {
+            step = UnlessDone(rebuild, &StepsDoneByRebuild::tasksCurrent, RestructureTaskTable);
+            continue;
+        }
+        if (IsOwnStep(step, ConvertTaskTexts)) {
+            rebuild->convertTexts = true;
+            step = UnlessDone(rebuild, &StepsDoneByRebuild::textsConverted, ConvertTaskTexts);
+            continue;
+        }
+        if (IsOwnStep(step, RestructureMinuteTableWidened))
             step = [rebuild](const QString& work, bool& failed, bool& copyMade) {
                 failed = false;
                 if (!rebuild->outcome.minutesCurrent)
                     RestructureMinuteTableWidened(work, failed, copyMade);
             };
-            return;
-        }
-        if (!IsOwnStep(step, RestoreEnvironSheet) && !IsOwnStep(step, RestructureTaskTable))
-            return;
+        return;
     }
 }
 

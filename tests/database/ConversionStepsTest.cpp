@@ -210,6 +210,56 @@ TEST_F(Conversion, OlderLayoutsOpenInTheCurrentOneWithTheirDataKept)
     }
 }
 
+TEST_F(Conversion, MinutesLackingTheirLineZeroOrOneGetIt)
+{
+    // Murs has lines 0 to 2, Sols lines 0 and 1; the lines each minute has after.
+    const struct {
+        const char* edit;
+        const char* walls;
+        const char* floors;
+    } cases[] = {
+        {"", "0,1,2", "0,1"},
+        {"DELETE FROM Minute WHERE TaskIndex = '0101000000000000' AND LineNumber = 0", "0,1,2", "0,1"},
+        {"DELETE FROM Minute WHERE TaskIndex = '0102000000000000' AND LineNumber = 1", "0,1,2", "0,1"},
+        {"DELETE FROM Minute WHERE TaskIndex = '0101000000000000' AND LineNumber < 2", "0,1,2", "0,1"},
+        {"DELETE FROM Minute WHERE TaskIndex = '0102000000000000'", "0,1,2", "0,1"},
+        {"UPDATE Minute SET LineNumber = 5 WHERE TaskIndex = '0102000000000000' AND LineNumber = 1", "0,1,2", "0,1,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        MakeOldEstimate(path_, kLayouts[0]);
+        {
+            dao::Database db = dao::DBEngine::OpenDatabase(path_);
+            if (*c.edit)
+                db.Execute(c.edit);
+            db.Close();
+        }
+        QFile::remove(PathOf(Text(984) + " Ancien.DEV"));
+        testsupport::Ui().expectBox(Text(4095), ui::vbYes).expectBox(Text(3686)).expectBox(Text(9251));
+        ASSERT_FALSE(database::UpgradeEstimateFile(path_));
+        dao::Database db = dao::DBEngine::OpenDatabase(path_, false, true);
+        const auto lines = [&](const char* key) {
+            return Scalar(db,
+                          "SELECT group_concat(LineNumber) FROM (SELECT LineNumber FROM Minute "
+                          "WHERE TaskIndex = ? ORDER BY LineNumber)",
+                          {QString::fromLatin1(key)})
+                .toString();
+        };
+        EXPECT_EQ(lines("0101000000000000"), c.walls);
+        EXPECT_EQ(lines("0102000000000000"), c.floors);
+        // A line made anew: the minute's label on line 0, its number on both.
+        EXPECT_EQ(Scalar(db, "SELECT Description FROM Minute WHERE TaskIndex = '0102000000000000' "
+                             "AND LineNumber = 0")
+                      .toString(),
+                  "Sols");
+        EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM Minute WHERE TaskIndex = '0102000000000000' AND LineNumber < 2 "
+                             "AND IndexForWholeMinute = 30000")
+                      .toInt(),
+                  2);
+        db.Close();
+    }
+}
+
 TEST_F(Conversion, AStepFailingHalfWayLeavesTheFileAsItWas)
 {
     // A minute field the current layout does not know makes the copy by name fail.
