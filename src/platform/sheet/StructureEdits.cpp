@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -413,15 +414,43 @@ public:
         });
     }
 
-    // Whether a shift leaves the formula as it is, told from its code alone: it reads other sheets
-    // only, no whole lines, names or spans, and its value does not hang on where it sits. Collecting
-    // it would add it nowhere.
-    static bool Untouched(const Shift& s, const Sheet* target, const Sheet* host, const FormulaCell& f)
+    // Whether a shift leaves a formula of the code as it is, unless it goes with the deleted lines:
+    // it reads other sheets only, no whole lines, names or spans, and its value does not hang on
+    // where it sits. Collecting it would add it nowhere.
+    static bool CodeUntouched(const Shift& s, const Sheet* target, const Sheet* host, const CompiledFormula& code)
     {
-        const CompiledFormula& code = *f.code;
-        return !code.refs.empty() && !code.isPositional && !MayReadSpans(code) && !Deletes(s, target, f) &&
+        return !code.refs.empty() && !code.isPositional && !MayReadSpans(code) &&
                ReadsOtherSheetsOnly(s, target, host, code);
     }
+
+    // CodeUntouched of the codes of one sheet's formulas, remembered by code: a sheet's hundreds of
+    // thousands of formulas share a few hundred codes. Each slot holds a code's address, its verdict
+    // in the low bit.
+    class CodeVerdicts {
+    public:
+        CodeVerdicts(const Shift& s, const Sheet* target) : shift_(s), target_(target) {}
+        void startSheet(const Sheet* host)
+        {
+            host_ = host;
+            slots_.fill(0);
+        }
+        bool untouched(const CompiledFormula& code)
+        {
+            static_assert(alignof(CompiledFormula) > 1);
+            const auto address = reinterpret_cast<std::uintptr_t>(&code);
+            std::uintptr_t& slot = slots_[size_t((std::uint64_t(address) * 0x9E3779B97F4A7C15ull) >> (64 - kBits))];
+            if ((slot & ~std::uintptr_t(1)) != address)
+                slot = address | std::uintptr_t(CodeUntouched(shift_, target_, host_, code));
+            return slot & 1;
+        }
+
+    private:
+        static constexpr int kBits = 11;
+        const Shift& shift_;
+        const Sheet* target_;
+        const Sheet* host_ = nullptr;
+        std::array<std::uintptr_t, size_t(1) << kBits> slots_{};
+    };
 
     // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
@@ -438,9 +467,14 @@ public:
         // where they are meanwhile)
         std::array<RowFormulas, kFormulaRowsAhead + 1> formulas;
         const auto of = [&](size_t row) -> RowFormulas& { return formulas[row % formulas.size()]; };
+        std::optional<CodeVerdicts> verdicts;
+        if (shift)
+            verdicts.emplace(*shift, target);
         for (const auto& sheet : wb.sheets_) {
             Sheet* s = sheet.get();
             auto& rows = s->rows_;
+            if (verdicts)
+                verdicts->startSheet(s);
             for (size_t row = 0; row < kFormulaRowsAhead && row < rows.size(); ++row)
                 GatherFormulas(rows[row], of(row));
             for (size_t row = 0; row < rows.size(); ++row) {
@@ -450,9 +484,11 @@ public:
                     GatherFormulas(rows[row + kFormulaRowsAhead], of(row + kFormulaRowsAhead));
                 if (row + kCodeRowsAhead < rows.size())
                     PrefetchCodes(of(row + kCodeRowsAhead).cells());
-                for (Cell* cell : of(row).cells())
-                    if (!(shift && Untouched(*shift, target, s, *cell->formula)))
+                for (Cell* cell : of(row).cells()) {
+                    const FormulaCell& f = *cell->formula;
+                    if (!(verdicts && verdicts->untouched(*f.code) && !Deletes(*shift, target, f)))
                         collect(s, *cell);
+                }
             }
         }
         for (const auto& n : wb.names_) {
