@@ -246,11 +246,16 @@ public:
     {
         if (!s.alongRows || !s.whole())
             return 0;
-        const int first = s.insert ? s.pos : s.pos + s.count; // the first row that moves
+        const int first = std::max(s.insert ? s.pos : s.pos + s.count, 1); // the first row that moves
+        const int last = s.insert ? MaxRows - s.count : MaxRows;           // the last row left on the sheet
         for (const CompiledRef& c : code.refs) {
-            Range r;
-            if ((c.sheet ? c.sheet : host) != target || (c.absFlags & 5) != 0 || c.r1 > c.r2 ||
-                !c.resolve(f.codeRow, f.codeCol, r) || r.row1 < first || (s.insert && r.row2 > MaxRows - s.count))
+            // relative rows in order: rows codeRow + r1 to codeRow + r2, within the sheet as resolved
+            if ((c.sheet ? c.sheet : host) != target || (c.absFlags & 5) != 0 || c.r1 > c.r2 || c.bad ||
+                f.codeRow + c.r1 < first || f.codeRow + c.r2 > last)
+                return 0;
+            const int col1 = (c.absFlags & 2) ? c.c1 : f.codeCol + c.c1;
+            const int col2 = (c.absFlags & 8) ? c.c2 : f.codeCol + c.c2;
+            if (std::min(col1, col2) < 1 || std::max(col1, col2) > MaxCols)
                 return 0;
         }
         return s.insert ? s.count : -s.count;
