@@ -179,6 +179,9 @@ public:
         std::vector<Cell*> relinked;
         std::vector<Cell*> deleted;
         std::vector<Cell*> positional;
+        // For a shift of whole rows, the formulas collected that move with their rows; the walk
+        // gives those it leaves alone their new row itself.
+        std::vector<Cell*> moving;
     };
 
     // A compiled reference as written by a formula whose code counts from (row, col); whole
@@ -372,6 +375,8 @@ public:
             out.deleted.push_back(&cell);
             return;
         }
+        if (s.alongRows && s.whole() && Moves(s, target, f))
+            out.moving.push_back(&cell);
         const Counts now = CountsOf(out);
         const bool relinked = now.formulas > before.formulas || now.stale > before.stale ||
                               now.reshaped > before.reshaped || f.code->usesNames || SpanShifts(s, target, f);
@@ -451,7 +456,8 @@ public:
         std::array<std::uintptr_t, size_t(1) << kBits> slots_{};
     };
 
-    // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
+    // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's. Of a shift
+    // of whole rows, the formulas it leaves alone that move are given their new row meanwhile.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
                            const Shift* shift = nullptr)
     {
@@ -466,6 +472,7 @@ public:
         // where they are meanwhile)
         std::array<RowFormulas, kFormulaRowsAhead + 1> formulas;
         const auto of = [&](size_t row) -> RowFormulas& { return formulas[row % formulas.size()]; };
+        const bool rowsMove = shift && shift->alongRows && shift->whole();
         std::optional<CodeVerdicts> verdicts;
         if (shift)
             verdicts.emplace(*shift, target);
@@ -482,9 +489,16 @@ public:
                 if (row + kFormulaRowsAhead < rows.size())
                     GatherFormulas(rows[row + kFormulaRowsAhead], of(row + kFormulaRowsAhead));
                 for (Cell* cell : of(row).cells()) {
-                    const FormulaCell& f = *cell->formula;
-                    if (!(verdicts && verdicts->untouched(*f.code) && !Deletes(*shift, target, f)))
+                    FormulaCell& f = *cell->formula;
+                    if (!(verdicts && verdicts->untouched(*f.code) && !Deletes(*shift, target, f))) {
                         collect(s, *cell);
+                        continue;
+                    }
+                    // left alone, read now: its row is the one its cell moves to
+                    if (rowsMove && Moves(*shift, target, f)) {
+                        bool deleted = false;
+                        f.row = MapCoord(*shift, f.row, deleted);
+                    }
                 }
             }
         }
@@ -631,15 +645,22 @@ public:
         }
         while (!sheet.rows_.empty() && sheet.rows_.back().empty())
             sheet.rows_.pop_back();
-        // formulas know where they are
-        for (int row = s.alongRows ? s.pos : 1; row <= int(sheet.rows_.size()); ++row) {
-            if (size_t(row - 1) + kRowsAhead < sheet.rows_.size())
-                PrefetchAll(sheet.rows_[size_t(row - 1) + kRowsAhead]);
-            for (Cell& c : sheet.rows_[size_t(row - 1)])
-                if (c.formula) {
-                    c.formula->row = row;
-                    c.formula->col = c.col;
-                }
+        // formulas know where they are (moved with whole rows, their cells stay where they were in memory)
+        if (s.alongRows && s.whole()) {
+            for (Cell* cell : rw.moving) {
+                bool deleted = false;
+                cell->formula->row = MapCoord(s, cell->formula->row, deleted);
+            }
+        } else {
+            for (int row = s.alongRows ? s.pos : 1; row <= int(sheet.rows_.size()); ++row) {
+                if (size_t(row - 1) + kRowsAhead < sheet.rows_.size())
+                    PrefetchAll(sheet.rows_[size_t(row - 1) + kRowsAhead]);
+                for (Cell& c : sheet.rows_[size_t(row - 1)])
+                    if (c.formula) {
+                        c.formula->row = row;
+                        c.formula->col = c.col;
+                    }
+            }
         }
         if (s.whole()) {
             MoveLines(s.alongRows ? sheet.rows_info_ : sheet.cols_info_, s, limit);
