@@ -19,10 +19,11 @@ namespace sheet {
 // Friend of Sheet and Workbook: the parts of the edits that reach into both.
 class SheetEditor {
     // A walk over every formula of a workbook waits on memory: the cells of the rows a few
-    // rows on and the formulas of the rows two on are asked for ahead (their codes are few, shared
-    // by the formulas of a column, and mostly read once per sheet: see CodeVerdicts).
+    // rows on, the formulas of the rows two on and the codes of the next row's are asked for ahead
+    // (the codes of formulas that read cells of other rows than theirs are rarely shared).
     static constexpr size_t kRowsAhead = 3;
     static constexpr size_t kFormulaRowsAhead = 2;
+    static constexpr size_t kCodeRowsAhead = 1;
     template <class T> static void PrefetchAll(const std::vector<T>& items)
     {
         const char* const begin = reinterpret_cast<const char*>(items.data());
@@ -50,6 +51,11 @@ class SheetEditor {
                 *next++ = &c;
             }
         out.count = size_t(next - out.room.data());
+    }
+    static void PrefetchCodes(std::span<Cell* const> cells)
+    {
+        for (const Cell* c : cells)
+            Prefetch(c->formula->code.get());
     }
 
 public:
@@ -488,6 +494,8 @@ public:
                     PrefetchAll(rows[row + kRowsAhead]);
                 if (row + kFormulaRowsAhead < rows.size())
                     GatherFormulas(rows[row + kFormulaRowsAhead], of(row + kFormulaRowsAhead));
+                if (row + kCodeRowsAhead < rows.size())
+                    PrefetchCodes(of(row + kCodeRowsAhead).cells());
                 for (Cell* cell : of(row).cells()) {
                     FormulaCell& f = *cell->formula;
                     if (!(verdicts && verdicts->untouched(*f.code) && !Deletes(*shift, target, f))) {
