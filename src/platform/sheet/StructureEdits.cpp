@@ -219,14 +219,18 @@ public:
     }
 
     // Whether a formula text may hold a reference: each has a digit or a colon. A text as written
-    // in plain ASCII is read where it lies, without a string made of it.
+    // is read where it lies, in one pass, up to a digit, a colon or a character out of plain ASCII
+    // (then a string is made of it).
     static bool MayHoldReference(const FormulaCell& f)
     {
-        const std::string_view written = f.writtenUtf8();
-        if (f.textRows == 0 && f.textCols == 0 &&
-            std::none_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-            return std::any_of(written.begin(), written.end(),
-                               [](char c) { return (c >= '0' && c <= '9') || c == ':'; });
+        if (f.textRows == 0 && f.textCols == 0) {
+            const std::string_view written = f.writtenUtf8();
+            const auto stop = std::find_if(written.begin(), written.end(), [](char c) {
+                return (c >= '0' && c <= '9') || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+            });
+            if (stop == written.end() || static_cast<unsigned char>(*stop) < 0x80)
+                return stop != written.end();
+        }
         const QString text = f.text();
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char(':'); });
     }
