@@ -69,6 +69,8 @@ public:
         int band1 = 1;
         int band2 = MaxCols;
         bool whole() const { return band1 == 1 && band2 == (alongRows ? MaxCols : MaxRows); }
+        int by() const { return insert ? count : -count; }            // how far the lines after the edit move
+        int firstMoved() const { return insert ? pos : pos + count; } // the first line that moves
     };
 
     static int MapCoord(const Shift& s, int p, bool& deleted)
@@ -156,7 +158,7 @@ public:
             return false;
         if (e.action != RefEdit::Action::Change)
             return true;
-        const int by = s.insert ? s.count : -s.count;
+        const int by = s.by();
         Range moved = was;
         (s.alongRows ? moved.row1 : moved.col1) += by;
         (s.alongRows ? moved.row2 : moved.col2) += by;
@@ -253,8 +255,8 @@ public:
     {
         if (!s.alongRows || !s.whole())
             return 0;
-        const int first = std::max(s.insert ? s.pos : s.pos + s.count, 1); // the first row that moves
-        const int last = s.insert ? MaxRows - s.count : MaxRows;           // the last row left on the sheet
+        const int first = std::max(s.firstMoved(), 1);
+        const int last = s.insert ? MaxRows - s.count : MaxRows; // the last row left on the sheet
         for (const CompiledRef& c : code.refs) {
             // relative rows in order: rows codeRow + r1 to codeRow + r2, within the sheet as resolved
             if ((c.sheet ? c.sheet : host) != target || (c.absFlags & 5) != 0 || c.r1 > c.r2 || c.bad ||
@@ -265,7 +267,7 @@ public:
             if (std::min(col1, col2) < 1 || std::max(col1, col2) > MaxCols)
                 return 0;
         }
-        return s.insert ? s.count : -s.count;
+        return s.by();
     }
 
     // A formula's part in a shift, told by its code (its text compiled where the code counts
@@ -385,8 +387,6 @@ public:
             out.deleted.push_back(&cell);
             return;
         }
-        if (s.alongRows && s.whole() && Moves(s, target, f))
-            out.moving.push_back(&cell);
         const Counts now = CountsOf(out);
         const bool relinked = now.formulas > before.formulas || now.stale > before.stale ||
                               now.reshaped > before.reshaped || f.code->usesNames || SpanShifts(s, target, f);
@@ -415,7 +415,7 @@ public:
             return s.alongRows ? CellKey(uid, n, col) : CellKey(uid, row, n);
         });
         // a range left here starting in the moved cells lies wholly in them
-        const int by = s.insert ? s.count : -s.count;
+        const int by = s.by();
         wb.rangeDeps_.remap(uid, [&](Range& r) {
             int& a1 = s.alongRows ? r.row1 : r.col1;
             int& a2 = s.alongRows ? r.row2 : r.col2;
@@ -491,6 +491,7 @@ public:
             auto& rows = s->rows_;
             if (verdicts)
                 verdicts->startSheet(s);
+            const bool movesRows = rowsMove && s == target;
             for (size_t row = 0; row < kFormulaRowsAhead && row < rows.size(); ++row)
                 GatherFormulas(rows[row], of(row));
             for (size_t row = 0; row < rows.size(); ++row) {
@@ -502,15 +503,15 @@ public:
                     PrefetchCodes(of(row + kCodeRowsAhead).cells());
                 for (Cell* cell : of(row).cells()) {
                     FormulaCell& f = *cell->formula;
-                    if (!(verdicts && verdicts->untouched(*f.code) && !Deletes(*shift, target, f))) {
-                        collect(s, *cell);
+                    const bool moves = movesRows && f.row >= shift->firstMoved();
+                    if (verdicts && verdicts->untouched(*f.code) && !Deletes(*shift, target, f)) {
+                        if (moves) // left alone, read now: given the row its cell moves to
+                            f.row += shift->by();
                         continue;
                     }
-                    // left alone, read now: its row is the one its cell moves to
-                    if (rowsMove && Moves(*shift, target, f)) {
-                        bool deleted = false;
-                        f.row = MapCoord(*shift, f.row, deleted);
-                    }
+                    collect(s, *cell);
+                    if (moves)
+                        out.moving.push_back(cell);
                 }
             }
         }
@@ -659,10 +660,8 @@ public:
             sheet.rows_.pop_back();
         // formulas know where they are (moved with whole rows, their cells stay where they were in memory)
         if (s.alongRows && s.whole()) {
-            for (Cell* cell : rw.moving) {
-                bool deleted = false;
-                cell->formula->row = MapCoord(s, cell->formula->row, deleted);
-            }
+            for (Cell* cell : rw.moving)
+                cell->formula->row += s.by();
         } else {
             for (int row = s.alongRows ? s.pos : 1; row <= int(sheet.rows_.size()); ++row) {
                 if (size_t(row - 1) + kRowsAhead < sheet.rows_.size())
