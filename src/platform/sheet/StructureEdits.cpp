@@ -482,7 +482,9 @@ public:
         // where they are meanwhile)
         std::array<RowFormulas, kFormulaRowsAhead + 1> formulas;
         const auto of = [&](size_t row) -> RowFormulas& { return formulas[row % formulas.size()]; };
+        // of a shift of whole rows, the edited sheet's formulas from row firstMoved on move by `by` rows
         const bool rowsMove = shift && shift->alongRows && shift->whole();
+        const int firstMoved = shift ? shift->firstMoved() : 0, by = shift ? shift->by() : 0;
         std::optional<CodeVerdicts> verdicts;
         if (shift)
             verdicts.emplace(*shift, target);
@@ -503,10 +505,10 @@ public:
                     PrefetchCodes(of(row + kCodeRowsAhead).cells());
                 for (Cell* cell : of(row).cells()) {
                     FormulaCell& f = *cell->formula;
-                    const bool moves = movesRows && f.row >= shift->firstMoved();
+                    const bool moves = movesRows && f.row >= firstMoved;
                     if (verdicts && verdicts->untouched(*f.code) && !Deletes(*shift, target, f)) {
                         if (moves) // left alone, read now: given the row its cell moves to
-                            f.row += shift->by();
+                            f.row += by;
                         continue;
                     }
                     collect(s, *cell);
