@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -68,6 +69,8 @@ public:
         int band1 = 1;
         int band2 = MaxCols;
         bool whole() const { return band1 == 1 && band2 == (alongRows ? MaxCols : MaxRows); }
+        int by() const { return insert ? count : -count; }            // how far the lines after the edit move
+        int firstMoved() const { return insert ? pos : pos + count; } // the first line that moves
     };
 
     static int MapCoord(const Shift& s, int p, bool& deleted)
@@ -155,7 +158,7 @@ public:
             return false;
         if (e.action != RefEdit::Action::Change)
             return true;
-        const int by = s.insert ? s.count : -s.count;
+        const int by = s.by();
         Range moved = was;
         (s.alongRows ? moved.row1 : moved.col1) += by;
         (s.alongRows ? moved.row2 : moved.col2) += by;
@@ -184,6 +187,9 @@ public:
         std::vector<Cell*> relinked;
         std::vector<Cell*> deleted;
         std::vector<Cell*> positional;
+        // For a shift of whole rows, the formulas collected that move with their rows; the walk
+        // gives those it leaves alone their new row itself.
+        std::vector<Cell*> moving;
     };
 
     // A compiled reference as written by a formula whose code counts from (row, col); whole
@@ -215,14 +221,18 @@ public:
     }
 
     // Whether a formula text may hold a reference: each has a digit or a colon. A text as written
-    // in plain ASCII is read where it lies, without a string made of it.
+    // is read where it lies, in one pass, up to a digit, a colon or a character out of plain ASCII
+    // (then a string is made of it).
     static bool MayHoldReference(const FormulaCell& f)
     {
-        const std::string_view written = f.writtenUtf8();
-        if (f.textRows == 0 && f.textCols == 0 &&
-            std::none_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-            return std::any_of(written.begin(), written.end(),
-                               [](char c) { return (c >= '0' && c <= '9') || c == ':'; });
+        if (f.textRows == 0 && f.textCols == 0) {
+            const std::string_view written = f.writtenUtf8();
+            const auto stop = std::find_if(written.begin(), written.end(), [](char c) {
+                return (c >= '0' && c <= '9') || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+            });
+            if (stop == written.end() || static_cast<unsigned char>(*stop) < 0x80)
+                return stop != written.end();
+        }
         const QString text = f.text();
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char(':'); });
     }
@@ -245,14 +255,19 @@ public:
     {
         if (!s.alongRows || !s.whole())
             return 0;
-        const int first = s.insert ? s.pos : s.pos + s.count; // the first row that moves
+        const int first = std::max(s.firstMoved(), 1);
+        const int last = s.insert ? MaxRows - s.count : MaxRows; // the last row left on the sheet
         for (const CompiledRef& c : code.refs) {
-            Range r;
-            if ((c.sheet ? c.sheet : host) != target || (c.absFlags & 5) != 0 || c.r1 > c.r2 ||
-                !c.resolve(f.codeRow, f.codeCol, r) || r.row1 < first || (s.insert && r.row2 > MaxRows - s.count))
+            // relative rows in order: rows codeRow + r1 to codeRow + r2, within the sheet as resolved
+            if ((c.sheet ? c.sheet : host) != target || (c.absFlags & 5) != 0 || c.r1 > c.r2 || c.bad ||
+                f.codeRow + c.r1 < first || f.codeRow + c.r2 > last)
+                return 0;
+            const int col1 = (c.absFlags & 2) ? c.c1 : f.codeCol + c.c1;
+            const int col2 = (c.absFlags & 8) ? c.c2 : f.codeCol + c.c2;
+            if (std::min(col1, col2) < 1 || std::max(col1, col2) > MaxCols)
                 return 0;
         }
-        return s.insert ? s.count : -s.count;
+        return s.by();
     }
 
     // A formula's part in a shift, told by its code (its text compiled where the code counts
@@ -400,7 +415,7 @@ public:
             return s.alongRows ? CellKey(uid, n, col) : CellKey(uid, row, n);
         });
         // a range left here starting in the moved cells lies wholly in them
-        const int by = s.insert ? s.count : -s.count;
+        const int by = s.by();
         wb.rangeDeps_.remap(uid, [&](Range& r) {
             int& a1 = s.alongRows ? r.row1 : r.col1;
             int& a2 = s.alongRows ? r.row2 : r.col2;
@@ -413,17 +428,46 @@ public:
         });
     }
 
-    // Whether a shift leaves the formula as it is, told from its code alone: it reads other sheets
-    // only, no whole lines, names or spans, and its value does not hang on where it sits. Collecting
-    // it would add it nowhere.
-    static bool Untouched(const Shift& s, const Sheet* target, const Sheet* host, const FormulaCell& f)
+    // Whether a shift leaves a formula of the code as it is, unless it goes with the deleted lines:
+    // it reads other sheets only, no whole lines, names or spans, and its value does not hang on
+    // where it sits. Collecting it would add it nowhere.
+    static bool CodeUntouched(const Shift& s, const Sheet* target, const Sheet* host, const CompiledFormula& code)
     {
-        const CompiledFormula& code = *f.code;
-        return !code.refs.empty() && !code.isPositional && !MayReadSpans(code) && !Deletes(s, target, f) &&
+        return !code.refs.empty() && !code.isPositional && !MayReadSpans(code) &&
                ReadsOtherSheetsOnly(s, target, host, code);
     }
 
-    // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
+    // CodeUntouched of the codes of one sheet's formulas, remembered by code: a sheet's hundreds of
+    // thousands of formulas share a few hundred codes. Each slot holds a code's address, its verdict
+    // in the low bit.
+    class CodeVerdicts {
+    public:
+        CodeVerdicts(const Shift& s, const Sheet* target) : shift_(s), target_(target) {}
+        void startSheet(const Sheet* host)
+        {
+            host_ = host;
+            slots_.fill(0);
+        }
+        bool untouched(const CompiledFormula& code)
+        {
+            static_assert(alignof(CompiledFormula) > 1);
+            const auto address = reinterpret_cast<std::uintptr_t>(&code);
+            std::uintptr_t& slot = slots_[size_t((std::uint64_t(address) * 0x9E3779B97F4A7C15ull) >> (64 - kBits))];
+            if ((slot & ~std::uintptr_t(1)) != address)
+                slot = address | std::uintptr_t(CodeUntouched(shift_, target_, host_, code));
+            return slot & 1;
+        }
+
+    private:
+        static constexpr int kBits = 11;
+        const Shift& shift_;
+        const Sheet* target_;
+        const Sheet* host_ = nullptr;
+        std::array<std::uintptr_t, size_t(1) << kBits> slots_{};
+    };
+
+    // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's. Of a shift
+    // of whole rows, the formulas it leaves alone that move are given their new row meanwhile.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
                            const Shift* shift = nullptr)
     {
@@ -438,9 +482,18 @@ public:
         // where they are meanwhile)
         std::array<RowFormulas, kFormulaRowsAhead + 1> formulas;
         const auto of = [&](size_t row) -> RowFormulas& { return formulas[row % formulas.size()]; };
+        // of a shift of whole rows, the edited sheet's formulas from row firstMoved on move by `by` rows
+        const bool rowsMove = shift && shift->alongRows && shift->whole();
+        const int firstMoved = shift ? shift->firstMoved() : 0, by = shift ? shift->by() : 0;
+        std::optional<CodeVerdicts> verdicts;
+        if (shift)
+            verdicts.emplace(*shift, target);
         for (const auto& sheet : wb.sheets_) {
             Sheet* s = sheet.get();
             auto& rows = s->rows_;
+            if (verdicts)
+                verdicts->startSheet(s);
+            const bool movesRows = rowsMove && s == target;
             for (size_t row = 0; row < kFormulaRowsAhead && row < rows.size(); ++row)
                 GatherFormulas(rows[row], of(row));
             for (size_t row = 0; row < rows.size(); ++row) {
@@ -450,9 +503,18 @@ public:
                     GatherFormulas(rows[row + kFormulaRowsAhead], of(row + kFormulaRowsAhead));
                 if (row + kCodeRowsAhead < rows.size())
                     PrefetchCodes(of(row + kCodeRowsAhead).cells());
-                for (Cell* cell : of(row).cells())
-                    if (!(shift && Untouched(*shift, target, s, *cell->formula)))
-                        collect(s, *cell);
+                for (Cell* cell : of(row).cells()) {
+                    FormulaCell& f = *cell->formula;
+                    const bool moves = movesRows && f.row >= firstMoved;
+                    if (verdicts && verdicts->untouched(*f.code) && !Deletes(*shift, target, f)) {
+                        if (moves) // left alone, read now: given the row its cell moves to
+                            f.row += by;
+                        continue;
+                    }
+                    collect(s, *cell);
+                    if (moves)
+                        out.moving.push_back(cell);
+                }
             }
         }
         for (const auto& n : wb.names_) {
@@ -598,15 +660,20 @@ public:
         }
         while (!sheet.rows_.empty() && sheet.rows_.back().empty())
             sheet.rows_.pop_back();
-        // formulas know where they are
-        for (int row = s.alongRows ? s.pos : 1; row <= int(sheet.rows_.size()); ++row) {
-            if (size_t(row - 1) + kRowsAhead < sheet.rows_.size())
-                PrefetchAll(sheet.rows_[size_t(row - 1) + kRowsAhead]);
-            for (Cell& c : sheet.rows_[size_t(row - 1)])
-                if (c.formula) {
-                    c.formula->row = row;
-                    c.formula->col = c.col;
-                }
+        // formulas know where they are (moved with whole rows, their cells stay where they were in memory)
+        if (s.alongRows && s.whole()) {
+            for (Cell* cell : rw.moving)
+                cell->formula->row += s.by();
+        } else {
+            for (int row = s.alongRows ? s.pos : 1; row <= int(sheet.rows_.size()); ++row) {
+                if (size_t(row - 1) + kRowsAhead < sheet.rows_.size())
+                    PrefetchAll(sheet.rows_[size_t(row - 1) + kRowsAhead]);
+                for (Cell& c : sheet.rows_[size_t(row - 1)])
+                    if (c.formula) {
+                        c.formula->row = row;
+                        c.formula->col = c.col;
+                    }
+            }
         }
         if (s.whole()) {
             MoveLines(s.alongRows ? sheet.rows_info_ : sheet.cols_info_, s, limit);

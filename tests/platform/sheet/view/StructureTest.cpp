@@ -535,6 +535,7 @@ TEST(StructureEditsTest, RowEditsFindFormulasReadingTheirOwnSheetAmongThoseReadi
         EXPECT_EQ(w.sheet(2).formula(1, 4), QStringLiteral("Data!A6+Data!C6"));
         data.setNumber(c.row, 3, 1000); // what reads its row changes
         other.setNumber(2, 2, 5);       // the formula of the deleted row read it
+        other.setNumber(9, 2, 7);       // and that of row 10, moved with its row, reads it
         Workbook fresh;
         fresh.copyFrom(w);
         fresh.recalcAll();
