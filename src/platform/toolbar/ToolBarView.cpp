@@ -1,5 +1,7 @@
 #include "ToolBarView.h"
 
+#include "PanelToolBar.h"
+
 #include <QActionEvent>
 #include <QApplication>
 #include <QComboBox>
@@ -410,7 +412,7 @@ void ToolBarView::fill(QWidget& container, const Band& band)
 
 QToolBar* ToolBarView::makeToolBar(const Band& band)
 {
-    auto* bar = new QToolBar(band.name(), window_);
+    auto* bar = new PanelToolBar(band.name(), window_);
     bar->setObjectName(band.name());
     bar->installEventFilter(this);
     const QString name = band.name();
