@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -283,22 +284,25 @@ bool KeepsNull(const QString& table, int position)
 
 // What the minute lines take as they are copied, rather than from the
 // numbering after: their whole-minute numbers, and the headings of the
-// minutes' header lines.
+// minutes' header lines; the walk's minutes (MinuteNumbers) held in memory
+// by their exact keys meanwhile (exact_minute).
 struct LineCopy {
     bool numbered = false;
     bool headed = false;
+    std::shared_ptr<dao::TextKeyedRows> exactMinutes;
 };
 
 // A field (Number or Label) of the walk's minute of a copied line of task key
-// `key`: from n, joined from ExactMinuteNumbers when a key there is `key` byte
-// for byte (the cheaper search), else searched in MinuteNumbers as the minute
-// table compares keys. Its keys are unique so compared: a key found byte for
-// byte is the one found that way.
+// `key`: held by exact_minute when a key there is `key` byte for byte (the
+// cheaper search), else searched in MinuteNumbers as the minute table
+// compares keys. Its keys are unique so compared: a key found byte for byte
+// is the one found that way.
 QString OfLineMinute(const char* field, const QString& key)
 {
-    return QStringLiteral("CASE WHEN n.TaskKey IS NOT NULL THEN n.%1 ELSE (SELECT %1 FROM temp.MinuteNumbers WHERE "
-                          "TaskKey = (%2)) END")
-        .arg(QLatin1String(field), key);
+    const int column = qstrcmp(field, "Number") == 0 ? 1 : 2;
+    return QStringLiteral("COALESCE(exact_minute(%2, %3), (SELECT %1 FROM temp.MinuteNumbers WHERE TaskKey = (%2)))")
+        .arg(QLatin1String(field), key)
+        .arg(column);
 }
 
 // The minute lines' whole-minute numbers, written with the copied rows from
@@ -306,7 +310,7 @@ QString OfLineMinute(const char* field, const QString& key)
 // 10000 of a minute take its number. An old number breaking the rules of the
 // field is copied as it is, for the check after the copy to refuse it.
 void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns, QStringList& values,
-                       QVariantList& defaults, QString& from)
+                       QVariantList& defaults)
 {
     const auto valueOf = [&](const char* name) { return values.value(fields[QLatin1String(name)].OrdinalPosition()); };
     const QString minuteNumber = OfLineMinute("Number", valueOf("TaskIndex"));
@@ -320,12 +324,11 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
     const QString old = copied ? values[position] : QStringLiteral("?%1").arg(defaults.size());
     const QString kept =
         copied ? QStringLiteral(" AND NOT ") + dao::BreaksFieldRules(fields[position], old) : QString();
-    const QString numbered =
-        QStringLiteral("CASE WHEN (%1) IS NOT NULL AND (%2) BETWEEN 0 AND %3%4 THEN %1 ELSE %5 END")
-            .arg(minuteNumber, valueOf("LineNumber"))
-            .arg(LastNumberedLine)
-            .arg(kept, old);
-    from += QStringLiteral(" LEFT JOIN temp.ExactMinuteNumbers AS n ON n.TaskKey = (%1)").arg(valueOf("TaskIndex"));
+    // The minute's number searched once a line.
+    const QString numbered = QStringLiteral("COALESCE(CASE WHEN (%1) BETWEEN 0 AND %2%3 THEN %4 END, %5)")
+                                 .arg(valueOf("LineNumber"))
+                                 .arg(LastNumberedLine)
+                                 .arg(kept, minuteNumber, old);
     if (copied)
         values[position] = numbered;
     else
@@ -418,7 +421,7 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
     if (lines.headed)
         HeadCopiedLines(fields, copy.values);
     if (lines.numbered)
-        NumberCopiedLines(fields, copy.columns, copy.values, copy.defaults, copy.from);
+        NumberCopiedLines(fields, copy.columns, copy.values, copy.defaults);
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
     dao::SetFieldRulesChecked(target, false);
@@ -785,10 +788,9 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
                                   "Number REAL, Label TEXT) WITHOUT ROWID;"));
     target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number, Label "
                                             "FROM walked WHERE IsMinute;"));
-    // The same keyed byte for byte: most lines' keys are found there at less cost.
-    target.Execute(QStringLiteral("CREATE TEMP TABLE ExactMinuteNumbers (TaskKey TEXT PRIMARY KEY, Number REAL, "
-                                  "Label TEXT) WITHOUT ROWID;"));
-    target.Execute(QStringLiteral("INSERT INTO temp.ExactMinuteNumbers SELECT * FROM temp.MinuteNumbers;"));
+    // The same by their exact keys: most lines' keys are found there at less cost.
+    const auto exactMinutes = std::make_shared<dao::TextKeyedRows>(
+        target, QStringLiteral("exact_minute"), QStringLiteral("SELECT TaskKey, Number, Label FROM temp.MinuteNumbers"));
     const auto headingsFit = [&] {
         dao::RowReader rows =
             target.ReadRows(QStringLiteral("SELECT COUNT(*) = ? AND NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers "
@@ -797,7 +799,7 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
                             {walk.minutes});
         return rows.Next() && rows.Value(0).toBool();
     };
-    return {true, alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit()};
+    return {true, alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit(), exactMinutes};
 }
 
 // The numbering of the whole minutes made with the rebuild's copy: the walk
@@ -971,8 +973,8 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                                     minute ? numbering.lines : LineCopy{});
             }
             if (numbering.lines.numbered) {
+                numbering.lines.exactMinutes.reset();
                 fresh.Execute(QStringLiteral("DROP TABLE temp.MinuteNumbers;"));
-                fresh.Execute(QStringLiteral("DROP TABLE temp.ExactMinuteNumbers;"));
             }
             for (const TableSpec& table : tables) {
                 if (!IsCopied(table.name))

@@ -3,7 +3,13 @@
 #include "platform/dao/Internal.h"
 #include "platform/dao/Values.h"
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,6 +110,81 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
 QString BreaksFieldRules(const Field& field, const QString& value)
 {
     return QStringLiteral("dao_rules_broken('%1', %2)").arg(RulesSpec(field), value);
+}
+
+namespace {
+
+// The rows of a TextKeyedRows, by key.
+struct KeyedRows {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_map<std::string, std::vector<sqlite3_value*>, Hash, std::equal_to<>> byKey;
+
+    ~KeyedRows()
+    {
+        for (const auto& [key, values] : byKey) {
+            for (sqlite3_value* value : values)
+                sqlite3_value_free(value);
+        }
+    }
+};
+
+void DeleteKeyedRows(void* rows)
+{
+    delete static_cast<KeyedRows*>(rows);
+}
+
+void KeyedValue(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* rows = static_cast<const KeyedRows*>(sqlite3_user_data(context));
+    if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT)
+        return sqlite3_result_null(context);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const auto found = rows->byKey.find(std::string_view(text, std::size_t(sqlite3_value_bytes(arguments[0]))));
+    const qint64 column = sqlite3_value_int64(arguments[1]);
+    if (found == rows->byKey.end() || column < 1 || column > qint64(found->second.size()))
+        return sqlite3_result_null(context);
+    sqlite3_result_value(context, found->second[std::size_t(column - 1)]);
+}
+
+} // namespace
+
+TextKeyedRows::TextKeyedRows(const Database& db, const QString& name, const QString& query)
+    : connection_(db.impl().connection), name_(name.toUtf8())
+{
+    Connection& c = db.impl().conn();
+    c.checkSchema();
+    auto rows = std::make_unique<KeyedRows>();
+    Stmt statement = c.prepare(query.toUtf8());
+    const int columns = sqlite3_column_count(statement.get());
+    while (statement.step()) {
+        if (sqlite3_column_type(statement.get(), 0) != SQLITE_TEXT)
+            continue;
+        const std::string key(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)),
+                              std::size_t(sqlite3_column_bytes(statement.get(), 0)));
+        if (rows->byKey.contains(key))
+            continue;
+        std::vector<sqlite3_value*>& values = rows->byKey[key];
+        for (int i = 1; i < columns; ++i) {
+            values.push_back(sqlite3_value_dup(sqlite3_column_value(statement.get(), i)));
+            if (!values.back())
+                Fail(3035);
+        }
+    }
+    // The connection owns the rows from here, a failure included.
+    if (sqlite3_create_function_v2(c.handle(), name_.constData(), 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, rows.release(),
+                                   KeyedValue, nullptr, nullptr, DeleteKeyedRows) != SQLITE_OK)
+        c.fail(sqlite3_errcode(c.handle()), QString());
+}
+
+TextKeyedRows::~TextKeyedRows()
+{
+    // Its rows go with the function, or with the connection when a statement runs.
+    if (connection_->handle())
+        sqlite3_create_function_v2(connection_->handle(), name_.constData(), 2, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
 }
 
 } // namespace dao

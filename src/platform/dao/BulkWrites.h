@@ -1,14 +1,22 @@
 // Bulk writes into files nobody else sees yet: private working files written
-// without a journal, files copied page for page, and the rules of the fields
-// checked once after a bulk copy instead of row by row.
+// without a journal, files copied page for page, the rules of the fields
+// checked once after a bulk copy instead of row by row, and rows searched in
+// memory by a copy.
 #pragma once
 
 #include "platform/dao/Dao.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace dao {
+
+namespace detail {
+class Connection;
+}
 
 // Marks the file at `path` (its folder must exist) as a private working file,
 // which replaces another only once it is whole, or no longer: while marked,
@@ -35,5 +43,23 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
 // as `field` would store it) breaks a rule of `field`: for a bulk copy that
 // writes another value in its place when it keeps them.
 QString BreaksFieldRules(const Field& field, const QString& value);
+
+// The rows of the SQL query `query` on `db`, held in memory by the text of
+// their first column (the first row of each text), for the SQL of `db` while
+// the object lives: `name`(key, column) gives the value of that column (from
+// 1) of the row whose first column holds the text `key` byte for byte, NULL
+// when none does or `key` is no text. A search cheaper than an index's for a
+// copy that looks up a key for each row it writes.
+class TextKeyedRows {
+public:
+    TextKeyedRows(const Database& db, const QString& name, const QString& query);
+    ~TextKeyedRows();
+    TextKeyedRows(const TextKeyedRows&) = delete;
+    TextKeyedRows& operator=(const TextKeyedRows&) = delete;
+
+private:
+    std::shared_ptr<detail::Connection> connection_;
+    QByteArray name_;
+};
 
 } // namespace dao

@@ -59,6 +59,7 @@ class Database;
 class Recordset;
 class SortedRows;
 class TableDef;
+class TextKeyedRows;
 
 // A field: of a table definition (its properties), of an index (its name), or
 // of a recordset (its properties and the current record's value).
@@ -374,6 +375,7 @@ public:
 private:
     friend class Workspace;
     friend class TableDefCollection;
+    friend class TextKeyedRows;
     explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
     detail::DatabaseImpl& impl() const;
     std::shared_ptr<detail::DatabaseImpl> impl_;

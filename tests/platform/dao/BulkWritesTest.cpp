@@ -177,3 +177,50 @@ TEST(BulkWrites, TheCheckAfterACopyFindsTheFirstBrokenRuleOfAWideTable)
     EXPECT_EQ(Number([&] { dao::CheckFieldRules(db, "T", written.mid(0, 100)); }), 0);
     db.Close();
 }
+
+TEST(BulkWrites, RowsKeyedByTextAreFoundByTheExactTextOfTheirKey)
+{
+    dao::Database db = NewDatabase("Keyed.mdb");
+    db.Execute("CREATE TEMP TABLE K (Key, Number, Label)");
+    db.Execute("INSERT INTO temp.K VALUES ('ab', 1.5, 'un'), ('ab', 2.5, 'deux'), ('12', 3, NULL), "
+               "(x'6364', 4, 'blob'), (5, 5, 'nombre'), ('é', 6, 'accent')");
+    // A key as SQL, the column asked for, and the value found with its type.
+    struct Case {
+        const char* key;
+        int column;
+        const char* found;
+    };
+    const Case cases[] = {
+        // The first row of a key.
+        {"'ab'", 1, "real:1.5"},
+        {"'ab'", 2, "text:'un'"},
+        {"'12'", 1, "integer:3"},
+        {"'12'", 2, "null:NULL"},
+        {"'é'", 2, "text:'accent'"},
+        // Only the same text: not a number, a blob of its bytes, the key in another case or without its accent.
+        {"12", 1, "null:NULL"},
+        {"x'6162'", 1, "null:NULL"},
+        {"'AB'", 1, "null:NULL"},
+        {"'e'", 1, "null:NULL"},
+        {"NULL", 1, "null:NULL"},
+        // Rows keyed by a blob or a number are not held.
+        {"'cd'", 1, "null:NULL"},
+        {"'5'", 1, "null:NULL"},
+        // No such column.
+        {"'ab'", 0, "null:NULL"},
+        {"'ab'", 3, "null:NULL"},
+    };
+    {
+        const dao::TextKeyedRows rows(db, "keyed", "SELECT Key, Number, Label FROM temp.K");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.column));
+            dao::RowReader found = db.ReadRows(
+                QString("SELECT typeof(keyed(%1, %2)) || ':' || quote(keyed(%1, %2))").arg(c.key).arg(c.column));
+            ASSERT_TRUE(found.Next());
+            EXPECT_EQ(found.Value(0).toString(), QString::fromUtf8(c.found));
+        }
+    }
+    // Gone with the object.
+    EXPECT_EQ(Number([&] { db.ReadRows("SELECT keyed('ab', 1)").Next(); }), 3085);
+    db.Close();
+}
