@@ -789,8 +789,9 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
     target.Execute(kWalked + QStringLiteral("INSERT OR IGNORE INTO temp.MinuteNumbers SELECT TaskKey, Number, Label "
                                             "FROM walked WHERE IsMinute;"));
     // The same by their exact keys: most lines' keys are found there at less cost.
-    const auto exactMinutes = std::make_shared<dao::TextKeyedRows>(
-        target, QStringLiteral("exact_minute"), QStringLiteral("SELECT TaskKey, Number, Label FROM temp.MinuteNumbers"));
+    const auto exactMinutes =
+        std::make_shared<dao::TextKeyedRows>(target, QStringLiteral("exact_minute"),
+                                             QStringLiteral("SELECT TaskKey, Number, Label FROM temp.MinuteNumbers"));
     const auto headingsFit = [&] {
         dao::RowReader rows =
             target.ReadRows(QStringLiteral("SELECT COUNT(*) = ? AND NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers "
