@@ -401,6 +401,7 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
     const dao::FieldCollection fields = target.TableDefs()[table].Fields();
     const bool environ = table == QLatin1String("EnvironTable");
     PositionCopy copy;
+    std::vector<dao::CopiedColumn> asTheyAre;
     for (int j = 0; j < oldNames.size(); ++j) {
         if (j >= fields.Count())
             dao::Fail(UnknownFieldError, {oldNames[j]});
@@ -408,7 +409,9 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         copy.written << field.Name();
         copy.columns << Quoted(field.Name());
         const QString old = QStringLiteral("o.") + Quoted(oldNames[j]);
-        if (environ || KeepsNull(table, j) || field.DefaultValue().isNull()) {
+        const bool defaulted = !(environ || KeepsNull(table, j) || field.DefaultValue().isNull());
+        asTheyAre.push_back({field.Name(), oldNames[j], defaulted});
+        if (!defaulted) {
             copy.values << old;
         } else {
             copy.defaults << field.DefaultValue();
@@ -416,6 +419,7 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         }
     }
     copy.from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
+    const QStringList plainValues = copy.values;
     if (tasks)
         StageNumberedTasks(target, fields, indexes, copy, *numbering);
     if (lines.headed)
@@ -434,7 +438,15 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         target.Execute(QStringLiteral("DROP TABLE temp.CopiedTasks;"));
         target.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.TaskMarks;"));
     }
-    dao::CheckFieldRules(target, table, copy.written);
+    // Values the steps above did not rewrite may keep their rules unchecked.
+    std::erase_if(asTheyAre, [&](const dao::CopiedColumn& column) {
+        const qsizetype j = copy.written.indexOf(column.field);
+        return j >= plainValues.size() || j >= copy.values.size() || copy.values[j] != plainValues[j];
+    });
+    QStringList checked = copy.written;
+    for (const QString& kept : dao::FieldsKeepingRules(target, table, QStringLiteral("old"), table, asTheyAre))
+        checked.removeOne(kept);
+    dao::CheckFieldRules(target, table, checked);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
     AppendIndexes(target, table, indexes);
     if (table == QLatin1String("OptionsTable")) {

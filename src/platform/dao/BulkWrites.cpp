@@ -3,8 +3,11 @@
 #include "platform/dao/Internal.h"
 #include "platform/dao/Values.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -25,10 +28,11 @@ qint64 FirstNumber(const Database& db, const QString& sql, const QVariantList& p
     return rows.Next() ? rows.Value(0).toLongLong() : 0;
 }
 
-std::vector<FieldRule> RulesOf(const Field& field)
+// The rules of `field`, on the column `column` (its own unless given).
+std::vector<FieldRule> RulesOf(const Field& field, const QString& column = QString())
 {
     FieldSchema schema;
-    schema.name = field.Name();
+    schema.name = column.isNull() ? field.Name() : column;
     schema.type = field.Type();
     schema.size = field.Size();
     schema.allowZeroLength = field.AllowZeroLength();
@@ -105,6 +109,91 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
             }
         }
     }
+}
+
+namespace {
+
+// The first text of the SQL query `sql`, empty when none.
+QString FirstText(const Database& db, const QString& sql, const QVariantList& parameters)
+{
+    RowReader rows = db.ReadRows(sql, parameters);
+    return rows.Next() ? rows.Value(0).toString() : QString();
+}
+
+// True when the CREATE statement `created` declares `column` of `field`'s rules.
+bool DeclaresRules(const QByteArray& created, const QString& column, const Field& field)
+{
+    const QByteArray quoted = QuoteIdentifier(column);
+    const std::vector<FieldRule> rules = RulesOf(field, column);
+    return std::all_of(rules.begin(), rules.end(),
+                       [&](const FieldRule& rule) { return created.contains(RuleConstraint(rule, quoted)); });
+}
+
+// Of `fields` of `table`, those whose defaults break none of their rules as the
+// table stores them (in a row of a table of their columns' affinities).
+QStringList DefaultsKeepingRules(const Database& db, const QString& table, const QStringList& fields)
+{
+    if (fields.isEmpty())
+        return {};
+    const FieldCollection defined = db.TableDefs()[table].Fields();
+    QStringList columns;
+    QStringList parameters;
+    QStringList broken;
+    QVariantList defaults;
+    for (const QString& name : fields) {
+        const Field field = defined[name];
+        const QString column = QString::fromUtf8(QuoteIdentifier(name));
+        columns << column;
+        parameters << QStringLiteral("?");
+        broken << BreaksFieldRules(field, column);
+        defaults << field.DefaultValue();
+    }
+    const QString staged = QStringLiteral("temp.dao_copied_defaults");
+    db.Execute(QStringLiteral("DROP TABLE IF EXISTS %1;").arg(staged));
+    db.Execute(QStringLiteral("CREATE TABLE %1 AS SELECT %2 FROM main.%3 LIMIT 0;")
+                   .arg(staged, columns.join(u','), QString::fromUtf8(QuoteIdentifier(table))));
+    db.Execute(QStringLiteral("INSERT INTO %1 VALUES (%2);").arg(staged, parameters.join(u',')), defaults);
+    QStringList kept;
+    {
+        RowReader row = db.ReadRows(QStringLiteral("SELECT %1 FROM %2").arg(broken.join(u','), staged));
+        const bool read = row.Next();
+        for (int i = 0; read && i < fields.size(); ++i) {
+            if (row.Value(i).toLongLong() == 0)
+                kept << fields[i];
+        }
+    }
+    db.Execute(QStringLiteral("DROP TABLE %1;").arg(staged));
+    return kept;
+}
+
+} // namespace
+
+QStringList FieldsKeepingRules(const Database& db, const QString& table, const QString& schema, const QString& from,
+                               const std::vector<CopiedColumn>& copied)
+{
+    const QString quotedSchema = QString::fromUtf8(QuoteIdentifier(schema));
+    const QByteArray created =
+        FirstText(db,
+                  QStringLiteral("SELECT sql FROM %1.sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                      .arg(quotedSchema),
+                  {from})
+            .toUtf8();
+    QHash<QString, QString> declared;
+    RowReader info = db.ReadRows(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {from, schema});
+    while (info.Next())
+        declared.insert(info.Value(0).toString(), info.Value(1).toString());
+    const FieldCollection fields = db.TableDefs()[table].Fields();
+    QStringList kept;
+    QStringList defaulted;
+    for (const CopiedColumn& copy : copied) {
+        const Field field = fields[copy.field];
+        const auto type = declared.constFind(copy.column);
+        if (type == declared.cend() || *type != QString::fromUtf8(DeclaredType(field.Type(), field.Size())) ||
+            !DeclaresRules(created, copy.column, field))
+            continue;
+        (copy.defaulted ? defaulted : kept) << copy.field;
+    }
+    return kept + DefaultsKeepingRules(db, table, defaulted);
 }
 
 QString BreaksFieldRules(const Field& field, const QString& value)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace dao {
 
@@ -38,6 +39,22 @@ void SetFieldRulesChecked(const Database& db, bool checked);
 // row, the others (their defaults) on the first row. Throws what the write of
 // the first row breaking one would have thrown.
 void CheckFieldRules(const Database& db, const QString& table, const QStringList& written);
+
+// A field written by a bulk copy with the values of a column of another table, as
+// they are; with the field's default in place of empty values when `defaulted`.
+struct CopiedColumn {
+    QString field;
+    QString column;
+    bool defaulted = false;
+};
+
+// Of the fields of `table` in `copied` (from the table `from` of the attached
+// database `schema`): those whose copied values keep the rules of the field
+// without a check. That is when the column is declared with the field's type
+// and rules, which SQLite checked as its values were written, and a default in
+// place of empty values keeps them as `table` stores it.
+QStringList FieldsKeepingRules(const Database& db, const QString& table, const QString& schema, const QString& from,
+                               const std::vector<CopiedColumn>& copied);
 
 // An SQL expression true when the value of `value` (an SQL expression giving it
 // as `field` would store it) breaks a rule of `field`: for a bulk copy that

@@ -352,6 +352,13 @@ std::vector<FieldRule> FieldRules(const FieldSchema& field)
     return rules;
 }
 
+QByteArray RuleConstraint(const FieldRule& rule, const QByteArray& column)
+{
+    QByteArray sql;
+    AppendConstraint(sql, rule.error, column, rule.check);
+    return sql;
+}
+
 QByteArray FieldSql(const FieldSchema& field)
 {
     const QByteArray column = QuoteIdentifier(field.name);

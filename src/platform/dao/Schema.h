@@ -162,6 +162,8 @@ struct FieldRule {
     QByteArray check;
 };
 std::vector<FieldRule> FieldRules(const FieldSchema& field);
+// The constraint of `rule` on the column `column` (quoted) as FieldSql declares it.
+QByteArray RuleConstraint(const FieldRule& rule, const QByteArray& column);
 QByteArray CreateIndexSql(const TableSchema& table, const IndexSchema& index);
 
 void CreateMetadataTables(Connection& connection, const QString& version, const QString& locale);

@@ -224,3 +224,54 @@ TEST(BulkWrites, RowsKeyedByTextAreFoundByTheExactTextOfTheirKey)
     EXPECT_EQ(Number([&] { db.ReadRows("SELECT keyed('ab', 1)").Next(); }), 3085);
     db.Close();
 }
+
+TEST(BulkWrites, CopiedValuesKeepTheRulesTheirColumnDeclares)
+{
+    dao::Database old = NewDatabase("OldRules.mdb");
+    MakeTable(old, "O",
+              {{"A", dao::dbText, 10},
+               {"B", dao::dbLong},
+               {"C", dao::dbText, 5, QVariant(), false},
+               {"D", dao::dbText, 20},
+               {"E", dao::dbDouble},
+               {"G", dao::dbText, 10, QVariant(), false},
+               {"H", dao::dbText, 10}});
+    old.Execute("CREATE TABLE Plain (A \"Text(10)\")");
+    old.Close();
+    dao::Database db = NewDatabase("NewRules.mdb");
+    MakeTable(db, "T",
+              {{"A", dao::dbText, 10},
+               {"B", dao::dbLong, 0, 0},
+               {"C", dao::dbText, 5, QString(""), false},
+               {"D", dao::dbText, 10},
+               {"E", dao::dbDouble, 0, 0},
+               {"G", dao::dbText, 10},
+               {"H", dao::dbText, 10, QVariant(), false}});
+    db.Execute("ATTACH DATABASE ? AS old", {PathOf("OldRules.mdb")});
+    struct Case {
+        const char* from;
+        const char* field;
+        bool defaulted;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"O", "A", false, true},
+        // Defaults as the table stores them: a whole number in a real field.
+        {"O", "B", true, true},
+        {"O", "E", true, true},
+        // An empty default where the field wants a text.
+        {"O", "C", false, true},
+        {"O", "C", true, false},
+        // A column of more rules; of another size, of fewer rules, or without its rules as constraints.
+        {"O", "G", false, true},
+        {"O", "D", false, false},
+        {"O", "H", false, false},
+        {"Plain", "A", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "." + c.field + (c.defaulted ? " defaulted" : ""));
+        const QStringList kept = dao::FieldsKeepingRules(db, "T", "old", c.from, {{c.field, c.field, c.defaulted}});
+        EXPECT_EQ(kept, c.kept ? QStringList{c.field} : QStringList());
+    }
+    db.Close();
+}
