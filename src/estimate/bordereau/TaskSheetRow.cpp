@@ -8,6 +8,7 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <utility>
 
 namespace bordereau {
@@ -108,11 +109,6 @@ void SetRowFormula(sheet::Sheet& tasks, int row, int col, sheet::RowFormula& for
 {
     if (tasks.formula(row, col) != formula.text(row))
         tasks.setFormula(row, col, formula, row);
-}
-
-void WriteNumber(sheet::Sheet& tasks, int row, int col, const QVariant& value)
-{
-    tasks.setNumber(row, col, value.toDouble());
 }
 
 void PrepareTemplateCells(sheet::Sheet& bordereau)
@@ -292,6 +288,30 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
     const bool links = (s.EnvirWord & 0x800) == 0;
     const bool costShown = (s.EHPrintWord & 0x200) != 0;
     const QString rowNumber = QString::number(row);
+    // In a bulk write, which notes no change, the row's numbers go in together by one row write at
+    // the end, or before a formula or a read of a cell one waits for: the cells end as written one
+    // by one.
+    const bool together = book.bulkWriting();
+    std::vector<std::pair<int, sheet::Value>>& numbers = state.numbers;
+    numbers.clear();
+    const auto setNumber = [&](int col, double value) {
+        if (together)
+            numbers.emplace_back(col, sheet::Value::number(value));
+        else
+            tasks.setNumber(row, col, value);
+    };
+    const auto writeNumbersFor = [&](int col) {
+        if (std::any_of(numbers.begin(), numbers.end(), [col](const auto& number) { return number.first == col; }))
+            tasks.setRowValues(row, numbers);
+    };
+    const auto setFormula = [&](int col, auto&& formula) {
+        writeNumbersFor(col);
+        SetRowFormula(tasks, row, col, formula);
+    };
+    const auto number = [&](int col) {
+        writeNumbersFor(col);
+        return tasks.number(row, col);
+    };
 
     int b = 0;
     if (positioning) {
@@ -313,7 +333,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
     if (parent) {
         if (fill) {
             SetCellsLocked(tasks, row, ColE, ColI, row == 3);
-            tasks.setNumber(row, ColAU, 0);
+            setNumber(ColAU, 0);
             tasks.setText(row, ColAO, QString());
             SetCellsLocked(tasks, row, ColAO, ColAO + 5, false);
         }
@@ -343,9 +363,9 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
         const QVariant linkText = fields(TaskFields::BordText02);
         const QVariant linkNumber = fields(TaskFields::BordValue01);
         if (!links || IsNull(linkText) || linkText.toString() != QLatin1String("LINKED") || IsNull(linkNumber)) {
-            tasks.setNumber(row, ColAU, 0);
+            setNumber(ColAU, 0);
         } else if (const QVariant master = fields(TaskFields::BordText01); !IsNull(master)) {
-            tasks.setNumber(row, ColAU, startup::RoundToDecimals(linkNumber.toDouble(), 0));
+            setNumber(ColAU, startup::RoundToDecimals(linkNumber.toDouble(), 0));
             linkedChild = key != master.toString();
         }
 
@@ -354,25 +374,25 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
         const int givenSelling = byTotal ? ColI : ColH;
         auto writeOther = [&] {
             const QLatin1String times = byTotal ? QLatin1String("/D") : QLatin1String("*D");
-            SetRowFormula(tasks, row, other, QChar(byTotal ? u'F' : u'E') % rowNumber % times % rowNumber);
+            setFormula(other, QChar(byTotal ? u'F' : u'E') % rowNumber % times % rowNumber);
         };
         auto writeCost = [&](int col) {
             if (wrong)
-                SetRowFormula(tasks, row, col, QStringLiteral("NA()"));
+                setFormula(col, QStringLiteral("NA()"));
             else
-                WriteNumber(tasks, row, col, fields(TaskFields::PRDataFromMinute));
+                setNumber(col, fields(TaskFields::PRDataFromMinute).toDouble());
         };
         const bool coeffForced = !IsNull(forcedCoeff) && forcedCoeff.toDouble() != 0;
 
         if (!IsTrue(forcedMode)) {
             if (wrong)
-                SetRowFormula(tasks, row, given, QStringLiteral("NA()"));
+                setFormula(given, QStringLiteral("NA()"));
             else if (!links && !costShown)
-                WriteNumber(
-                    tasks, row, given,
-                    fields(byTotal ? TaskFields::ForcedSellingTotalPrice : TaskFields::ForcedSellingPricePerUnit));
+                setNumber(given,
+                          fields(byTotal ? TaskFields::ForcedSellingTotalPrice : TaskFields::ForcedSellingPricePerUnit)
+                              .toDouble());
             else
-                WriteNumber(tasks, row, given, fields(TaskFields::PRDataFromMinute));
+                setNumber(given, fields(TaskFields::PRDataFromMinute).toDouble());
             writeOther();
             if (fill) {
                 SetStyle(tasks, row, given, given, linkedChild ? Style::Linked : Style::Typeable, s);
@@ -383,11 +403,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                     TemplateFormat(bordereau, b, ColG, 2, 21);
                 }
             }
-            tasks.setNumber(row, ColG, CoeffColumnValue(fields, forcedMode, forcedCoeff, forcedUnit));
+            setNumber(ColG, CoeffColumnValue(fields, forcedMode, forcedCoeff, forcedUnit));
             if (b > 0 && totalFromMinute) {
                 TemplateFormat(tasks.workbook().sheet(2), b, given, 1, 24);
                 tasks.setFormat(sheet::Range::cell(row, given), bordereau.format(1, 22));
-            } else if (tasks.number(row, ColQ) == -1) {
+            } else if (number(ColQ) == -1) {
                 tasks.setFormat(sheet::Range::cell(row, given), bordereau.format(1, 23));
                 TemplateFormat(bordereau, b, given, 1, 25);
             }
@@ -422,7 +442,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                     }
                 }
             } else {
-                WriteNumber(tasks, row, given, forcedPrice);
+                setNumber(given, forcedPrice.toDouble());
                 if (fill) {
                     if (linkedChild && !byTotal) {
                         SetStyle(tasks, row, given, given, Style::Linked, s);
@@ -455,7 +475,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                 }
             }
             if (!sellingForced && coeffForced) {
-                tasks.setNumber(row, ColG, forcedCoeff.toDouble());
+                setNumber(ColG, forcedCoeff.toDouble());
                 if (fill)
                     SetStyle(tasks, row, ColG, ColG, linkedChild ? Style::Linked : Style::Forced, s);
             } else {
@@ -463,7 +483,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                     SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
                     SetCellsLocked(tasks, row, ColG, ColG, false);
                 }
-                tasks.setNumber(row, ColG, CoeffColumnValue(fields, forcedMode, forcedCoeff, forcedUnit));
+                setNumber(ColG, CoeffColumnValue(fields, forcedMode, forcedCoeff, forcedUnit));
             }
         }
         // Owner.
@@ -482,24 +502,24 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                                            TaskFields::AlternateQty5};
     for (int q = 0; q < 5; ++q) {
         const QVariant value = fields(quantities[q]);
-        tasks.setNumber(row, ColAP + q, (IsNull(value) || option == 1) ? 0 : value.toDouble());
+        setNumber(ColAP + q, (IsNull(value) || option == 1) ? 0 : value.toDouble());
     }
     for (int d = 1; d <= 8; ++d) {
         if (d == depth && !parent) {
             if (wrong)
-                SetRowFormula(tasks, row, 18 + d, QStringLiteral("NA()"));
+                setFormula(18 + d, QStringLiteral("NA()"));
             else
-                WriteNumber(tasks, row, 18 + d, fields(TaskFields::TotalPrice));
-            SetRowFormula(tasks, row, 27 + d, state.depthTotal);
+                setNumber(18 + d, fields(TaskFields::TotalPrice).toDouble());
+            setFormula(27 + d, state.depthTotal);
         } else if (d != depth) {
-            tasks.setNumber(row, 18 + d, 0);
-            tasks.setNumber(row, 27 + d, 0);
+            setNumber(18 + d, 0);
+            setNumber(27 + d, 0);
         }
     }
-    tasks.setNumber(row, ColN, byTotal ? -1 : 0);
-    tasks.setNumber(row, ColO, IsTrue(forcedMode) ? -1 : 0);
-    tasks.setNumber(row, ColP, option != 0 ? -1 : 0);
-    tasks.setNumber(row, ColQ, totalFromMinute ? -1 : 0);
+    setNumber(ColN, byTotal ? -1 : 0);
+    setNumber(ColO, IsTrue(forcedMode) ? -1 : 0);
+    setNumber(ColP, option != 0 ? -1 : 0);
+    setNumber(ColQ, totalFromMinute ? -1 : 0);
     try {
         if (!links) {
             const double quantity = fields(TaskFields::Quantity).toDouble();
@@ -507,15 +527,15 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                 // A null value leaves the cells it feeds as they were.
                 if (const QVariant after = fields(TaskFields::PVAfterCoeffs); !IsNull(after)) {
                     const double u = startup::RoundToDecimals(after.toDouble() / quantity, 2);
-                    tasks.setNumber(row, 37, u);
-                    tasks.setNumber(row, 39, u);
-                    tasks.setNumber(row, 38, quantity * u);
-                    tasks.setNumber(row, 40, quantity * u);
+                    setNumber(37, u);
+                    setNumber(39, u);
+                    setNumber(38, quantity * u);
+                    setNumber(40, quantity * u);
                 }
                 if (parent) {
-                    tasks.setNumber(row, ColG, 0);
+                    setNumber(ColG, 0);
                 } else if (s.EnvirWord & 0x4000) {
-                    tasks.setNumber(row, ColG, s.SharedBordereauCoeff);
+                    setNumber(ColG, s.SharedBordereauCoeff);
                 } else {
                     double coefficient = 1;
                     bool known = true;
@@ -528,11 +548,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                         coefficient *= value.toDouble();
                     }
                     if (known)
-                        tasks.setNumber(row, ColG, coefficient);
+                        setNumber(ColG, coefficient);
                 }
             } else {
                 for (int col = 37; col <= 40; ++col)
-                    tasks.setNumber(row, col, 0);
+                    setNumber(col, 0);
             }
         } else {
             // A null price leaves its cell as it was.
@@ -541,12 +561,13 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                                                TaskFields::ForcedSellingTotalPrice};
             for (int k = 0; k < 4; ++k)
                 if (const QVariant value = fields(prices[k]); !IsNull(value))
-                    tasks.setNumber(row, 37 + k, value.toDouble());
+                    setNumber(37 + k, value.toDouble());
         }
     } catch (const dao::Error&) {
     }
     if (parent)
-        tasks.setNumber(row, ColG, 0);
+        setNumber(ColG, 0);
+    tasks.setRowValues(row, numbers);
     calculation.release();
     if (row == FirstTaskSheetRow && s.FirstTaskRowWritten)
         s.FirstTaskRowWritten();

@@ -5,9 +5,11 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/Formula.h"
+#include "platform/sheet/Value.h"
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace sheet {
@@ -80,11 +82,13 @@ private:
 };
 
 // What a caller writing many rows from one recordset keeps between them: the
-// fields it reads and the formula of the task's total in the column of its depth.
+// fields it reads, the formula of the task's total in the column of its depth and
+// the room of the row's numbers written together.
 struct RowWriterState {
     explicit RowWriterState(const dao::Recordset& records) : fields(records) {}
     TaskFields fields;
     sheet::RowFormula depthTotal{QStringLiteral("F")};
+    std::vector<std::pair<int, sheet::Value>> numbers;
 };
 
 // Whether the task at a screen position has sub-tasks (its tree node has children).

@@ -76,6 +76,8 @@ public:
     // due (calculated then when automatic).
     void beginBulkWrite();
     void endBulkWrite();
+    // Whether a bulk write (or a file's load) runs: no change is noted meanwhile.
+    bool bulkWriting() const { return bulk_ > 0; }
     bool iterationEnabled() const { return iteration_; }
     int maxIterations() const { return maxIterations_; }
     double maxChange() const { return maxChange_; }

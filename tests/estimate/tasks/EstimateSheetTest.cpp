@@ -1,5 +1,6 @@
 #include "estimate/tasks/EstimateSheet.h"
 
+#include "estimate/bordereau/TaskSheetRow.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
 #include "startup/Globals.h"
@@ -9,6 +10,8 @@
 
 #include <set>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace tasks {
 namespace {
@@ -29,6 +32,14 @@ protected:
         settings_.FreeBottomLines = freeBottomLines;
         settings_.MasterMoney = QStringLiteral("eur ");
         return X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_, test::TemplatePath());
+    }
+    // Sets fields of the task records of the estimate at `path`, by screen position.
+    void setTasks(const QString& path, const std::vector<std::pair<int, QString>>& assignments)
+    {
+        dao::Database db = workspace_.OpenDatabase(path);
+        for (const auto& [position, fields] : assignments)
+            db.Execute(QStringLiteral("UPDATE WordProc SET %1 WHERE WPRPosOnScreen = ?").arg(fields), {position});
+        db.Close();
     }
     sheet::Sheet& tasks() { return book_.sheet(1); }
     sheet::Sheet& bordereau() { return book_.sheet(2); }
@@ -130,19 +141,12 @@ TEST_F(EstimateSheetTest, TaskRowsKeepTheirSidesAndTheBordereauShowsTheirPriceSt
                                              {QStringLiteral("0104000000000000"), 4, QStringLiteral("price"), 1, 10},
                                              {QStringLiteral("0105000000000000"), 5, QStringLiteral("total"), 3, 10},
                                              {QStringLiteral("0106000000000000"), 6, QStringLiteral("minute"), 1, 10}});
-    {
-        dao::Database db = workspace_.OpenDatabase(path);
-        const auto set = [&](int position, const QString& assignments) {
-            db.Execute(QStringLiteral("UPDATE WordProc SET %1 WHERE WPRPosOnScreen = ?").arg(assignments), {position});
-        };
-        set(2, QStringLiteral("WPRForcedMode = -1, WPRForcedCoeff = 1.5"));
-        set(3, QStringLiteral("WPRForcedMode = -1, WPRForcedCoeff = 0, WPRForcedPricePerUnit = 12.5, "
-                              "WPRForcedSellingPricePerUnit = 20"));
-        set(4, QStringLiteral("WPRForcedMode = -1, WPRForcedPricePerUnit = 9"));
-        set(5, QStringLiteral("WPRByTotal = -1, WPRForcedMode = -1, WPRForcedTotalPrice = 50"));
-        set(6, QStringLiteral("WPRTotalPVFromMinute = -1"));
-        db.Close();
-    }
+    setTasks(path, {{2, QStringLiteral("WPRForcedMode = -1, WPRForcedCoeff = 1.5")},
+                    {3, QStringLiteral("WPRForcedMode = -1, WPRForcedCoeff = 0, WPRForcedPricePerUnit = 12.5, "
+                                       "WPRForcedSellingPricePerUnit = 20")},
+                    {4, QStringLiteral("WPRForcedMode = -1, WPRForcedPricePerUnit = 9")},
+                    {5, QStringLiteral("WPRByTotal = -1, WPRForcedMode = -1, WPRForcedTotalPrice = 50")},
+                    {6, QStringLiteral("WPRTotalPVFromMinute = -1")}});
     const RebuildResult r = rebuildFrom(path);
     ASSERT_EQ(r.lastTaskRow, 9);
     const auto thin = sheet::LineStyle::Thin;
@@ -170,6 +174,65 @@ TEST_F(EstimateSheetTest, TaskRowsKeepTheirSidesAndTheBordereauShowsTheirPriceSt
         }
     }
     EXPECT_GE(looks.size(), 4u); // the states give the price cells several looks
+}
+
+// In a bulk write (the rebuild's) the row writer writes a task row's numbers together, else one
+// by one: in each price state the task rows end alike, their values, formulas and formats.
+TEST_F(EstimateSheetTest, TaskRowNumbersWrittenTogetherEndAsWrittenOneByOne)
+{
+    const QString path = test::MakeEstimate(QStringLiteral("Together"),
+                                            {{Root, 0, QString()},
+                                             {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
+                                             {QStringLiteral("0101010000000000"), 2, QStringLiteral("coeff"), 2, 10},
+                                             {QStringLiteral("0101020000000000"), 3, QStringLiteral("sell"), 1, 10},
+                                             {QStringLiteral("0102000000000000"), 4, QStringLiteral("price"), 4, 10},
+                                             {QStringLiteral("0103000000000000"), 5, QStringLiteral("total"), 3, 10},
+                                             {QStringLiteral("0104000000000000"), 6, QStringLiteral("minute"), 1, 10},
+                                             {QStringLiteral("0105000000000000"), 7, QStringLiteral("wrong"), 2, 10},
+                                             {QStringLiteral("0106000000000000"), 8, QStringLiteral("OPT"), 1, 7, 1}});
+    setTasks(path, {{2, QStringLiteral("WPRForcedMode = -1, WPRForcedCoeff = 1.5, TheAlternateQty2 = 3")},
+                    {3, QStringLiteral("WPRForcedMode = -1, WPRForcedCoeff = 0, WPRForcedPricePerUnit = 12.5, "
+                                       "WPRForcedSellingPricePerUnit = 20")},
+                    {4, QStringLiteral("WPRForcedMode = -1, WPRForcedPricePerUnit = 9, WPRPVAfterCoeffs = 50")},
+                    {5, QStringLiteral("WPRByTotal = -1, WPRForcedMode = -1, WPRForcedTotalPrice = 50")},
+                    {6, QStringLiteral("WPRTotalPVFromMinute = -1, WPRtotalPrice = 7")},
+                    {7, QStringLiteral("WPRDataIsWrong = -1")}});
+    records_.open(workspace_, path);
+    records_.assign();
+    tree_ = FillTaskTree(records_.TaskRecordset);
+    const bordereau::HasChildren hasChildren = [&](int position) { return tree_.hasChildren(position); };
+    const auto taskRows = [&](bool bulk) {
+        sheet::Workbook book;
+        book.read(test::TemplatePath());
+        if (bulk)
+            book.beginBulkWrite();
+        dao::Recordset& records = records_.WPRCloneRecordset;
+        records.setIndex(QStringLiteral("ScreenIndex"));
+        bordereau::RowWriterState state(records);
+        for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
+            const int position = records("WPRPosOnScreen").Value().toInt();
+            int bordereauRow = 0;
+            bordereau::X_PullBasicDataInSheet1(book, records, state, hasChildren,
+                                               records("WPRIndex").Value().toString(), position, position + 3, true,
+                                               bordereauRow, false, settings_.Row);
+        }
+        if (bulk)
+            book.endBulkWrite();
+        std::vector<std::pair<QString, sheet::CellFormat>> cells;
+        for (int row = 3; row <= 11; ++row)
+            for (int col = 1; col <= 47; ++col)
+                cells.emplace_back(book.sheet(1).entryText(row, col), book.sheet(1).format(row, col));
+        return cells;
+    };
+    const auto together = taskRows(true);
+    const auto oneByOne = taskRows(false);
+    ASSERT_EQ(together.size(), oneByOne.size());
+    for (size_t i = 0; i < together.size(); ++i) {
+        SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(3 + int(i) / 47).arg(1 + int(i) % 47).toStdString());
+        EXPECT_EQ(together[i].first.toStdString(), oneByOne[i].first.toStdString());
+        EXPECT_TRUE(together[i].second == oneByOne[i].second);
+    }
+    EXPECT_FALSE(together[size_t(2 * 47 + 6)].first.isEmpty()); // G5, the forced coefficient
 }
 
 TEST_F(EstimateSheetTest, DeeperBranchClosesWithTwoSubTotalsAndOptionsGoBelow)
