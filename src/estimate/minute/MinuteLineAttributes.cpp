@@ -182,6 +182,11 @@ QString AttributeText(const QString& freeField)
     return freeField.leftJustified(AttributeLength).left(AttributeLength);
 }
 
+QChar AttributeAt(const QString& freeField, int position)
+{
+    return position < freeField.size() ? freeField[position] : QLatin1Char(' ');
+}
+
 QString WithFonts(QString attributes, int italic, int bold, int underline)
 {
     attributes = AttributeText(attributes);

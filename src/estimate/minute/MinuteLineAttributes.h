@@ -31,6 +31,8 @@ quint32 HighlighterFill(QChar letter);
 
 // FreeField as the attribute text: 10 characters, blank padded.
 QString AttributeText(const QString& freeField);
+// The character of the attribute text at `position` (0..9), without making the text.
+QChar AttributeAt(const QString& freeField, int position);
 // Positions 5, 6, 7 set ("X") for 1, cleared for 0, kept for any other value.
 QString WithFonts(QString attributes, int italic, int bold, int underline);
 // Position 8 holds the colour letter.

@@ -23,12 +23,12 @@ void PaintTextColour(sheet::Sheet& sheet, int row, int column1, int column2, she
 void PaintRowLockColours(sheet::Sheet& sheet, const ColumnMap& map, const RowProtectionSettings& settings, int row,
                          const QString& attributes)
 {
-    const QString a = AttributeText(attributes);
+    const auto a = [&](int position) { return AttributeAt(attributes, position); };
     const auto paint = [&](int slot, sheet::Color colour) {
         const int c = map.GetTheColFromField(slot);
         PaintTextColour(sheet, row, c, c, colour);
     };
-    const QChar state = a[3];
+    const QChar state = a(3);
     if (state == QLatin1Char('S') || state == QLatin1Char('T') || state == QLatin1Char('R')) {
         PaintTextColour(sheet, row, 1, sheet::MaxCols, settings.ProtectedCellColor);
         for (int slot : {SlotSupplyKind, SlotPriceOff, SlotCoeffOnPrice, SlotTimePerUnit, SlotTimeKind, SlotCoeffOnTime,
@@ -39,13 +39,13 @@ void PaintRowLockColours(sheet::Sheet& sheet, const ColumnMap& map, const RowPro
     } else if ((state == QLatin1Char('U') || state == QLatin1Char('V')) && settings.GroupChangeIsLocked) {
         PaintTextColour(sheet, row, 1, sheet::MaxCols, settings.LockedColumnColor);
     }
-    if (a[8] != QLatin1Char('V') && a[8] != QLatin1Char('Y'))
+    if (a(8) != QLatin1Char('V') && a(8) != QLatin1Char('Y'))
         return;
     const SubstitutionFields& s = settings.Substitutes;
     paint(s.PricePerUnit >= 1 ? int(s.PricePerUnit) : int(SlotPricePerUnit), settings.ProtectedCellColor);
     paint(SlotPriceOff, settings.ProtectedCellColor);
     paint(s.TimePerUnit >= 1 ? int(s.TimePerUnit) : int(SlotTimePerUnit), settings.ProtectedCellColor);
-    if (a[9] == QLatin1Char('1') || a[9] == QLatin1Char('2'))
+    if (a(9) == QLatin1Char('1') || a(9) == QLatin1Char('2'))
         paint(s.Quantity >= 1 ? int(s.Quantity) : int(SlotQuantity), settings.ProtectedCellColor);
 }
 

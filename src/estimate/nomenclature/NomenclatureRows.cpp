@@ -9,8 +9,8 @@
 #include "estimate/minute/NomenclatureLockColours.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/Clipboard.h"
+#include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -62,6 +62,19 @@ sheet::Value TextValue(const QString& text)
     return text.isEmpty() ? sheet::Value() : sheet::Value::text(text);
 }
 
+// A line value's number as QVariant::toDouble gives it, read straight from the nulls and
+// numbers the lines hold.
+double NumberOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType: return 0;
+    case QMetaType::Double: return *static_cast<const double*>(value.constData());
+    case QMetaType::Float: return *static_cast<const float*>(value.constData());
+    case QMetaType::Int: return *static_cast<const int*>(value.constData());
+    default: return value.toDouble();
+    }
+}
+
 } // namespace
 
 bool IsListColumn(const startup::ColumnDefinition& d)
@@ -99,6 +112,26 @@ QString RowWriter::Letters(int column) const
     return startup::ColumnNumberToLetters(column);
 }
 
+sheet::Value RowWriter::LineText(int field, const QVariant& value)
+{
+    const QString text =
+        value.typeId() == QMetaType::QString ? *static_cast<const QString*>(value.constData()) : value.toString();
+    if (text.isEmpty())
+        return {};
+    // Found by where its characters are, which the value kept holds: no other text takes their
+    // place meanwhile, and the lines share the strings of their texts met again. Lines in order
+    // mostly repeat the field's text of the line before.
+    sheet::Value& last = lastTexts_[size_t(field)];
+    if (last.asText().constData() == text.constData() && last.asText().size() == text.size())
+        return last;
+    const std::pair<const QChar*, qsizetype> key{text.constData(), text.size()};
+    auto it = lineTexts_.find(key);
+    if (it == lineTexts_.end())
+        it = lineTexts_.insert(key, sheet::Value::text(text));
+    last = *it;
+    return last;
+}
+
 QString RowWriter::CodedText(int code, const QString& name, int digits) const
 {
     return minute::CodeText(code, name, c_.nameFirst, digits);
@@ -109,7 +142,7 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
     const auto& e = startup::G().Estimates;
     const auto s = size_t(c_.slot);
     const auto value = [&](int field) -> const QVariant& { return line[size_t(field)]; };
-    const auto number = [&](int field) { return line[size_t(field)].toDouble(); };
+    const auto number = [&](int field) { return NumberOf(line[size_t(field)]); };
     const auto putNumber = [&](int field, double v) {
         if (const int col = Column(field); col >= 1)
             rowValues_.emplace_back(col, sheet::Value::number(v));
@@ -117,6 +150,10 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
     const auto putText = [&](int field, const QString& v) {
         if (const int col = Column(field); col >= 1)
             rowValues_.emplace_back(col, TextValue(v));
+    };
+    const auto putLineText = [&](int field) {
+        if (const int col = Column(field); col >= 1)
+            rowValues_.emplace_back(col, LineText(field, value(field)));
     };
     const double q = c_.totals ? (taskFound ? number(SlotQuantity) * factor : 0) : number(SlotQuantity);
     const int currency = value(SlotLocalDouble).toInt();
@@ -132,13 +169,13 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
     } else {
         putNumber(SlotQuantity, q);
     }
-    rowValues_.emplace_back(TaskKeyColumn, TextValue(value(SlotTaskIndex).toString()));
+    rowValues_.emplace_back(TaskKeyColumn, LineText(SlotTaskIndex, value(SlotTaskIndex)));
     rowValues_.emplace_back(LineNumberColumn, sheet::Value::number(number(SlotLineNumber)));
     if (coefficients_)
         rowValues_.emplace_back(AverageCoefficientColumn, sheet::Value::number(q * rate * pricedUnit * off));
     putNumber(SlotLineNumber, number(SlotLineNumber));
-    putText(SlotDescription, value(SlotDescription).toString());
-    putText(SlotUnit, value(SlotUnit).toString());
+    putLineText(SlotDescription);
+    putLineText(SlotUnit);
     lineUnits_[r] = value(SlotUnit).toString().trimmed();
     putNumber(SlotPricePerUnit, price);
     putNumber(SlotLocalDouble, currency);
@@ -167,14 +204,15 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
     if (!c_.totals)
         for (int field : {SlotTotalTime, SlotTotalAmountForTime, SlotTotalCost, SlotTotalSupply, SlotLineSellingPrice})
             putNumber(field, number(field));
-    for (int field : {SlotSupplier, SlotReference, SlotFamilly, SlotUserDefinedField, SlotDatabaseSource, SlotFreeField})
-        putText(field, value(field).toString());
+    for (int field :
+         {SlotSupplier, SlotReference, SlotFamilly, SlotUserDefinedField, SlotDatabaseSource, SlotFreeField})
+        putLineText(field);
     for (int field : {SlotArticleDate, SlotAlterDate, SlotKSPForSupply, SlotKSPForTime, SlotFreeDouble1})
         putNumber(field, number(field));
     const QVariant forced = value(SlotFreeDouble2);
     if (!forced.isNull())
-        putNumber(SlotFreeDouble2, forced.toDouble());
-    if (!forced.isNull() && forced.toDouble() == -1)
+        putNumber(SlotFreeDouble2, NumberOf(forced));
+    if (!forced.isNull() && NumberOf(forced) == -1)
         putText(SlotFreeDouble2, forcedZero_);
     const QVariant userText = value(startup::FirstUserColumnSlot - 2);
     if (!userText.isNull())
@@ -202,7 +240,8 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
             QString formula = d.ColumnFormula;
             if (formula.startsWith(QLatin1Char('@')) || formula.startsWith(QLatin1Char('#')))
                 formula = formula.mid(1);
-            sheet_.setRowValues(r, rowValues_); // the values before the formula go first, as written one by one
+            // the values before the formula go first, as written one by one
+            sheet_.setRowValues(r, rowValues_, lastColumn_);
             Quietly([&] { sheet_.setFormula(r, col, minute::RewriteRowMarkers(formula, r).trimmed()); });
             sheet_.modifyFormat(sheet::Range::cell(r, col), [](sheet::CellFormat& f) { f.locked = true; });
         } else if (field >= startup::FirstUserColumnSlot && !v.isNull() && v.toDouble() != 0) {
@@ -225,12 +264,13 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
         putNumber(SlotTotalTime, time);
         putNumber(SlotTotalAmountForTime, labour);
         putNumber(SlotTotalCost, supply + labour);
-        const double selling = forced.isNull() || forced.toDouble() == 0
+        const double selling = forced.isNull() || NumberOf(forced) == 0
                                    ? q * number(SlotFreeDouble1)
-                                   : (forced.toDouble() == -1 ? 0 : q * forced.toDouble());
+                                   : (NumberOf(forced) == -1 ? 0 : q * NumberOf(forced));
         putNumber(SlotLineSellingPrice, selling);
     }
-    sheet_.setRowValues(r, rowValues_);
+    // The row's room: the frame gives it a cell in each of its columns at the end.
+    sheet_.setRowValues(r, rowValues_, lastColumn_);
     minute::PaintRowLockColours(sheet_, *c_.map, c_.protection, r, value(SlotFreeField).toString());
 }
 
@@ -276,8 +316,7 @@ void RowWriter::Sums(int r, int first, int last, const QString& tail)
             }
             const QString l = Letters(col);
             Quietly([&] {
-                sheet_.setFormula(r, col,
-                                  QStringLiteral("SUM(%1%2:%1%3)").arg(l).arg(first).arg(last) + tail);
+                sheet_.setFormula(r, col, QStringLiteral("SUM(%1%2:%1%3)").arg(l).arg(first).arg(last) + tail);
             });
         }
     UserTotals(r, first, last, tail);
@@ -285,9 +324,9 @@ void RowWriter::Sums(int r, int first, int last, const QString& tail)
         return;
     if (last >= first)
         Quietly([&] {
-            sheet_.setFormula(r, AverageCoefficientColumn,
-                              QStringLiteral("SUM(%1%2:%1%3)").arg(Letters(AverageCoefficientColumn)).arg(first).arg(last) +
-                                  tail);
+            sheet_.setFormula(
+                r, AverageCoefficientColumn,
+                QStringLiteral("SUM(%1%2:%1%3)").arg(Letters(AverageCoefficientColumn)).arg(first).arg(last) + tail);
         });
     AverageCoefficient(r);
 }
@@ -307,10 +346,8 @@ void RowWriter::AverageCoefficient(int r)
 {
     const QString supply = Letters(Column(SlotTotalSupply)) + QString::number(r);
     const QString net = Letters(AverageCoefficientColumn) + QString::number(r);
-    Quietly([&] {
-        sheet_.setFormula(r, Column(SlotCoeffOnPrice),
-                          QStringLiteral("IF(%1=0,0,%2/%1)").arg(net, supply));
-    });
+    Quietly(
+        [&] { sheet_.setFormula(r, Column(SlotCoeffOnPrice), QStringLiteral("IF(%1=0,0,%2/%1)").arg(net, supply)); });
 }
 
 void RowWriter::UserTotals(int r, int first, int last, const QString& tail)
@@ -324,7 +361,8 @@ void RowWriter::UserTotals(int r, int first, int last, const QString& tail)
             continue;
         Quietly([&] {
             if (d.ColumnFormula.startsWith(QLatin1Char('@')) && last >= first)
-                sheet_.setFormula(r, col, QStringLiteral("SUM(%1%2:%1%3)").arg(Letters(col)).arg(first).arg(last) + tail);
+                sheet_.setFormula(r, col,
+                                  QStringLiteral("SUM(%1%2:%1%3)").arg(Letters(col)).arg(first).arg(last) + tail);
             else if (d.ColumnFormula.startsWith(QLatin1Char('#')))
                 sheet_.setFormula(r, col, minute::RewriteRowMarkers(d.ColumnFormula.mid(1), r).trimmed());
         });

@@ -8,6 +8,7 @@
 
 #include "startup/ColumnDefinition.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -15,7 +16,6 @@
 #include <map>
 #include <utility>
 #include <vector>
-
 
 namespace minute {
 struct ColumnMap;
@@ -90,14 +90,19 @@ private:
     void Outline(int first, int last, sheet::LineStyle style);
     QString Letters(int column) const;
     QString CodedText(int code, const QString& name, int digits = 2) const;
+    // A text of the line's `field` as its cell value (empty: none); the cells of one text share
+    // its value.
+    sheet::Value LineText(int field, const QVariant& value);
 
     sheet::Sheet& sheet_;
     RowContext c_;
     int lastColumn_ = 0;
     QString forcedZero_;
-    bool coefficients_ = false; // grouping 2 with CoeffOnPrice and TotalSupply shown
+    bool coefficients_ = false;                           // grouping 2 with CoeffOnPrice and TotalSupply shown
     std::vector<std::pair<int, sheet::Value>> rowValues_; // (column, value) of the row being written
     std::map<int, QString> lineUnits_;                    // the unit of each line row
+    QHash<std::pair<const QChar*, qsizetype>, sheet::Value> lineTexts_; // the line texts written
+    std::array<sheet::Value, startup::MinuteFieldCount> lastTexts_;     // by field, its last text written
 };
 
 } // namespace nomview

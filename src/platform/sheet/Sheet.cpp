@@ -38,11 +38,14 @@ public:
     }
     std::uint32_t operator()(int col)
     {
-        return FormatUnder(rowFormat_, [&] {
-            while (line_ != cols_.end() && line_->first < col)
-                ++line_;
-            return line_ != cols_.end() && line_->first == col ? line_->second.format : -1;
-        });
+        return FormatUnder(rowFormat_, [&] { return column(col); });
+    }
+    // The column's own format (-1: none).
+    int column(int col)
+    {
+        while (line_ != cols_.end() && line_->first < col)
+            ++line_;
+        return line_ != cols_.end() && line_->first == col ? line_->second.format : -1;
     }
 
 private:
@@ -217,7 +220,7 @@ std::pair<size_t, size_t> Sheet::sizesAbove(int row) const
     return {row > 1 ? rows_[size_t(row - 2)].size() : 0, row > 2 ? rows_[size_t(row - 3)].size() : 0};
 }
 
-std::vector<Cell>& Sheet::rowForWrite(int row)
+std::vector<Cell>& Sheet::rowForWrite(int row, size_t room)
 {
     if (int(rows_.size()) < row)
         rows_.resize(size_t(row));
@@ -225,7 +228,9 @@ std::vector<Cell>& Sheet::rowForWrite(int row)
     // A new row without room of its own takes that of the row two above, else of the row
     // above: rows written one after another are alike or alternate (a row and the one under
     // it), and the row just above may still wait for cells written after this one.
-    if (cells.capacity() == 0 && row > 1) {
+    if (cells.capacity() == 0 && room > 0) {
+        cells.reserve(room);
+    } else if (cells.capacity() == 0 && row > 1) {
         const auto [above, twoAbove] = sizesAbove(row);
         cells.reserve(twoAbove > 0 ? twoAbove : above);
     }
@@ -261,17 +266,22 @@ std::vector<Cell>::iterator Sheet::makeCell(int row, std::vector<Cell>::iterator
 
 template <class F> void Sheet::editCells(const Range& range, F&& fn)
 {
-    // The settings of the range's columns, found once: the edit changes cells only.
-    const auto firstCol = cols_info_.lower_bound(range.col1);
+    // The formats of the range's columns (-1: none), found once: the edit changes cells only.
     const int width = range.col2 - range.col1 + 1;
+    std::array<int, MaxCols> colFormats;
+    MadeCellFormats ofColumn(-1, cols_info_, cols_info_.lower_bound(range.col1));
+    for (int i = 0; i < width; ++i)
+        colFormats[size_t(i)] = ofColumn.column(range.col1 + i);
     for (int row = range.row1; row <= range.row2; ++row) {
         auto& cells = rowForWrite(row);
         const auto first = size_t(std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess) - cells.begin());
         const auto end =
             size_t(std::lower_bound(cells.begin() + first, cells.end(), range.col2 + 1, ColLess) - cells.begin());
         if (end - first < size_t(width)) {
-            MakeMissingCells(cells, first, end, range.col1, range.col2,
-                             MadeCellFormats(lineFormat(rows_info_, row), cols_info_, firstCol));
+            const int rowFormat = lineFormat(rows_info_, row);
+            MakeMissingCells(cells, first, end, range.col1, range.col2, [&](int col) {
+                return FormatUnder(rowFormat, [&] { return colFormats[size_t(col - range.col1)]; });
+            });
         }
         for (size_t i = first; i < first + size_t(width); ++i)
             fn(row, cells[i]);
@@ -392,7 +402,7 @@ void Sheet::setText(int row, int col, const QString& text)
     setValue(row, col, text.isEmpty() ? Value() : Value::text(text));
 }
 
-void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
+void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells, int room)
 {
     if (cells.empty())
         return;
@@ -442,18 +452,20 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells)
     if (dropped)
         std::erase_if(*held, [](const Cell& cell) { return cell.col == 0; });
     if (missing > 0) {
-        auto& cellsHeld = rowForWrite(row);
+        const size_t given = size_t(std::clamp(room, 0, MaxCols));
+        auto& cellsHeld = rowForWrite(row, given > missing ? given : 0);
         const auto [above, twoAbove] = sizesAbove(row);
-        InsertMissingCells(cellsHeld, col1, col2, missing, std::max({cellsHeld.size() + missing, above, twoAbove}),
-                           valueAt, [&](int col) { return madeFormat[size_t(col)]; });
+        InsertMissingCells(cellsHeld, col1, col2, missing,
+                           std::max({cellsHeld.size() + missing, above, twoAbove, given}), valueAt,
+                           [&](int col) { return madeFormat[size_t(col)]; });
     }
     if (dropped)
         while (!rows_.empty() && rows_.back().empty())
             rows_.pop_back();
     // One calculation for the whole row: each formula reading it is calculated once. The cells
     // written hold no formula now: in manual mode, while no formula reads a cell, there is none to
-    // calculate and nothing to note.
-    if (workbook_->autoRecalc() || workbook_->formulasReadCells()) {
+    // calculate and nothing to note; in a bulk write the calculation comes at its end.
+    if (!workbook_->bulk_ && (workbook_->autoRecalc() || workbook_->formulasReadCells())) {
         std::vector<std::pair<int, int>> written;
         written.reserve(cells.size());
         for (int col = col1; col <= col2; ++col)

@@ -26,7 +26,7 @@ enum class PasteKind { All, Formulas, Values, Formats };
 enum class Shift { Rows, Columns }; // insert/delete cells: move cells down/up or right/left
 
 struct SortKey {
-    int index = 0;         // column (sorting rows) or row (sorting columns), absolute
+    int index = 0; // column (sorting rows) or row (sorting columns), absolute
     bool ascending = true;
 };
 
@@ -69,7 +69,9 @@ public:
     // column given twice takes its last value), in one pass; the change is reported once for the span,
     // and the formulas reading the row are calculated once. Nothing is written when a column is outside
     // the sheet. `cells` is left empty, its room kept.
-    void setRowValues(int row, std::vector<std::pair<int, Value>>& cells);
+    // A row made by the write takes room for `room` cells when it is given more than the cells
+    // written, so that cells made there afterwards do not move it.
+    void setRowValues(int row, std::vector<std::pair<int, Value>>& cells, int room = 0);
     void setFormula(int row, int col, const QString& formula); // with or without "="; Error(ErrBadFormula)
     // The text of `formula` with `number`, compiled as the row formula compiles it; Error(ErrBadFormula).
     void setFormula(int row, int col, RowFormula& formula, int number);
@@ -101,10 +103,10 @@ public:
     void setDefaultRowHeight(int twips);
     int defaultColWidth() const { return defaultColWidth_; }
     void setDefaultColWidth(int twips);
-    int rowHeight(int row) const;         // 0 when hidden
-    int rowHeightSetting(int row) const;  // the height kept for the row, hidden or not
+    int rowHeight(int row) const;                     // 0 when hidden
+    int rowHeightSetting(int row) const;              // the height kept for the row, hidden or not
     void setRowHeight(int row1, int row2, int twips); // -1: back to the default
-    int colWidth(int col) const;          // 0 when hidden
+    int colWidth(int col) const;                      // 0 when hidden
     int colWidthSetting(int col) const;
     void setColWidth(int col1, int col2, int twips);
     // Widths in 1/256 of the width of a character of the default font.
@@ -135,8 +137,7 @@ public:
 
     // Cells with content or format in a range, row by row; fn(row, cell).
     void forEachCell(const Range& range, const std::function<void(int, const Cell&)>& fn) const;
-    template <class F>
-    void visitCells(const Range& range, F&& fn) const
+    template <class F> void visitCells(const Range& range, F&& fn) const
     {
         // each row's cells sit in a block of their own: a long range asks for those of a row a few on ahead
         constexpr int kRowsAhead = 16;
@@ -236,7 +237,8 @@ private:
     Cell* findCell(int row, int col);
     // The cell of column `col` among a row's cells, sought by column (nullptr: none there).
     static const Cell* SoughtInRow(const std::vector<Cell>& cells, int col);
-    std::vector<Cell>& rowForWrite(int row);
+    // A new row takes room for `room` cells, or without it that of the rows above.
+    std::vector<Cell>& rowForWrite(int row, size_t room = 0);
     Cell& cellForWrite(int row, int col);
     // Makes a cell of `row` at `at` for column `col` with format `format`.
     std::vector<Cell>::iterator makeCell(int row, std::vector<Cell>::iterator at, int col, std::uint32_t format);

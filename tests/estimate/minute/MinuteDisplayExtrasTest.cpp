@@ -277,6 +277,10 @@ TEST(NomenclatureLockColours, PriceStatesCalculationsAndDrivenQuantities)
           {col(SlotQuantity), none}}},
         {"        V2", false, 0, {{col(SlotQuantity), 0xFF0000}}},
         {"        Y ", false, 40, {{col(SlotPricePerUnit), none}, {60, 0xFF0000}}},
+        // shorter attributes read blank past their end
+        {"", true, 0, {{col(SlotPricePerUnit), none}, {col(SlotQuantity), none}}},
+        {"   R", false, 0, {{col(SlotPricePerUnit), 0}, {col(SlotQuantity), 0xFF0000}}},
+        {"        V", false, 0, {{col(SlotPriceOff), 0xFF0000}, {col(SlotQuantity), none}}},
     };
     for (const Case& c : cases) {
         sheet::Workbook book;
