@@ -119,9 +119,17 @@ protected:
     QString name_;
 
 private:
+    // An UPDATE of the fields an edit changed, and the columns it binds.
+    struct UpdatePlan {
+        std::vector<char> dirty;
+        std::vector<int> columns;
+        QByteArray sql;
+    };
     void requireWritable() const;
+    // The quoted name of the base table's field behind a column.
+    const QByteArray& quotedField(int column) const { return table_->quotedFields[columns_[column].tableField]; }
     const std::vector<int>& insertColumns();
-    const std::vector<int>& updateColumns();
+    const UpdatePlan& updatePlan();
 
     std::vector<ColumnInfo> columns_;
     NameTable names_;
@@ -133,11 +141,9 @@ private:
     QByteArray lastModified_;
     std::vector<int> insertColumns_;
     QByteArray insertSql_;
-    // The UPDATE of the fields an edit changed last and the columns it binds, kept for the
-    // next edit that changes the same fields.
-    std::vector<char> updateDirty_;
-    std::vector<int> updateColumns_;
-    QByteArray updateSql_;
+    // The UPDATEs of the last edits, the latest first, kept for the next edits that change
+    // the same fields (a run of edits often goes through a few sets of fields in turn).
+    std::vector<UpdatePlan> updatePlans_;
     quint64 moves_ = 0;
     int chunkColumn_ = -1;
     quint64 chunkMoves_ = 0;

@@ -21,15 +21,32 @@ namespace dao::detail {
 
 namespace {
 
-enum class Op : uint8_t { None, Gt, Ge, Lt, Le, IsNull, NotNull, RowGt, RowGe };
+enum class Op : uint8_t { None, Gt, Ge, Lt, Le, IsNull, NotNull, RowGt, RowGe, After };
 
 // Rows whose key has components [0, eq) equal to the plan's key and component
 // `eq` in relation `op` with the plan's key; for RowGt and RowGe, rows whose
-// components [0, eq) as a row value come after (or at) the plan's key.
+// components [0, eq) as a row value come after (or at) the plan's key. After
+// stands for the segments of the rows after the plan's key, planned when the
+// walk reaches it.
 struct Segment {
     int eq;
     Op op;
 };
+
+// A Seek's comparison without the blanks around it; empty when it is none of the engine's.
+QLatin1String SeekComparison(QAnyStringView text)
+{
+    static const QLatin1String comparisons[] = {QLatin1String("="), QLatin1String(">="), QLatin1String(">"),
+                                                QLatin1String("<="), QLatin1String("<")};
+    for (const QLatin1String known : comparisons)
+        if (QAnyStringView::compare(text, known) == 0)
+            return known;
+    const QString trimmed = text.toString().trimmed();
+    for (const QLatin1String known : comparisons)
+        if (trimmed == known)
+            return known;
+    return {};
+}
 
 class TableRecordset final : public RecordsetImpl {
 public:
@@ -127,7 +144,7 @@ public:
         checkTable();
         if (!index_)
             Fail(3019);
-        const QString op = comparison.toString().trimmed();
+        const QLatin1String op = SeekComparison(comparison);
         if (count < 1 || count > int(index_->fields.size()))
             Fail(3001);
         std::vector<Stored> key(count);
@@ -141,21 +158,22 @@ public:
         }
         noMatch_ = false;
         bool forward = true;
-        if (op == u"=") {
-            startPlan(true, {{count, Op::None}}, key);
+        if (op == QLatin1String("=")) {
+            startPlan(true, {{count, Op::None}}, std::move(key));
             if (advance()) {
-                pending_ = forwardPlan(key, false);
-                pending_.insert(pending_.begin(), {count, Op::None});
-                nextSegment_ = 1;
+                // A move on goes past the key.
+                pending_.push_back({count, Op::After});
                 return landOnRow();
             }
-        } else if (op == u">=" || op == u">") {
-            startPlan(true, forwardPlan(key, op == u">="), key);
+        } else if (op == QLatin1String(">=") || op == QLatin1String(">")) {
+            std::vector<Segment> plan = forwardPlan(key, op == QLatin1String(">="));
+            startPlan(true, std::move(plan), std::move(key));
             if (advance())
                 return landOnRow();
-        } else if (op == u"<=" || op == u"<") {
+        } else if (op == QLatin1String("<=") || op == QLatin1String("<")) {
             forward = false;
-            startPlan(false, backwardPlan(key, op == u"<="), key);
+            std::vector<Segment> plan = backwardPlan(key, op == QLatin1String("<="));
+            startPlan(false, std::move(plan), std::move(key));
             if (advance())
                 return landOnRow();
         } else {
@@ -233,7 +251,12 @@ public:
 protected:
     QVariant currentValue(int column) override { return ReadValue(currentColumn(column), columns()[column].type); }
 
-    bool currentIsNull(int column) override { return sqlite3_value_type(currentColumn(column)) == SQLITE_NULL; }
+    bool currentIsNull(int column) override
+    {
+        if (walkOnRow_ && selected_[column] >= 0 && !closed_ && !table_->stale)
+            return sqlite3_column_type(walk_.get(), selected_[column]) == SQLITE_NULL;
+        return sqlite3_value_type(currentColumn(column)) == SQLITE_NULL;
+    }
 
     bool currentStores(int column, const Stored& stored) override { return StoresAs(currentColumn(column), stored); }
 
@@ -269,7 +292,7 @@ private:
 
     QByteArray component(int c) const
     {
-        return c < keyWidth() ? QuoteIdentifier(table_->fields[index_->fields[c]].name) : QByteArray("_rowid_");
+        return c < keyWidth() ? table_->quotedFields[index_->fields[c]] : QByteArray("_rowid_");
     }
 
     QByteArray orderBy(bool forward) const
@@ -419,6 +442,11 @@ private:
             if (nextSegment_ >= pending_.size())
                 return false;
             const Segment segment = pending_[nextSegment_++];
+            if (segment.op == Op::After) {
+                const std::vector<Segment> after = forwardPlan(planKey_, false);
+                pending_.insert(pending_.begin() + std::ptrdiff_t(nextSegment_), after.begin(), after.end());
+                continue;
+            }
             walk_ = c.prepare(segmentSql(forward_, segment));
             if (sqlite3_column_count(walk_.get()) != walkRowidColumn_ + 1)
                 Fail(3420); // the table changed under the recordset
@@ -573,7 +601,8 @@ private:
         for (size_t f = 0; f < chosen_.size(); ++f) {
             if (!chosen_[f])
                 continue;
-            selectList_ += QuoteIdentifier(table_->fields[f].name) + ',';
+            selectList_ += table_->quotedFields[f];
+            selectList_ += ',';
             selected_[f] = next++;
         }
         walkRowidColumn_ = next;
