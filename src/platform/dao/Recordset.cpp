@@ -256,7 +256,7 @@ void RecordsetImpl::update()
     const UpdatePlan& plan = updatePlan();
     const std::vector<int>& bound = plan.columns;
     if (!bound.empty()) {
-        c.beforeWrite();
+        c.beforeWrite(stepsOverUpdate(dirty_) ? this : nullptr);
         Stmt statement = c.prepare(plan.sql);
         for (int i = 0; i < int(bound.size()); ++i)
             BindStored(statement.get(), i + 1, buffer_[bound[i]]);

@@ -100,6 +100,9 @@ protected:
     virtual qint64 currentRowid() = 0;
     virtual QByteArray bookmarkOf(qint64 rowid) const = 0;
     virtual void inserted(qint64 rowid) = 0;
+    // True when the cursor's statement may step on over the UPDATE of its current record that
+    // changes `changed` (its order and the rows it walks stay the same).
+    virtual bool stepsOverUpdate(const std::vector<char>&) const { return false; }
     virtual void updated(const std::vector<char>& changed, const std::vector<Stored>& values) = 0;
     virtual void deleted() = 0;
     virtual bool writable() const = 0;

@@ -8,7 +8,10 @@
 // plan of range statements on the index, one per key level (equal on the
 // leading fields, a range on the next one), which SQLite answers from the
 // index even where the key holds Null (Null sorts first). Forward from a key
-// of index fields without Null, one row-value range on the index does it.
+// of index fields without Null, one row-value range on the index does it. An
+// update of the current record that leaves its index fields as they were
+// keeps the walk, which steps on to the same records as before; the record's
+// own values are read again.
 #include "platform/dao/Recordsets.h"
 
 #include <sqlite3.h>
@@ -79,13 +82,14 @@ public:
 
     void detach() override
     {
-        if (walkOnRow_ && onRow_ && !keyKnown_)
+        if ((walkOnRow_ || walkStale_) && onRow_ && !keyKnown_)
             captureKey(walk_.get(), true);
         walk_.release();
         previous_.release();
         fetched_.release();
         pending_.clear();
         walkOnRow_ = false;
+        walkStale_ = false;
         if (holding_) {
             holding_ = false;
             connection_->removeHolder(this);
@@ -273,8 +277,23 @@ protected:
     QByteArray bookmarkOf(qint64 rowid) const override { return MakeBookmark('T', rowid); }
     void inserted(qint64) override {}
 
+    bool stepsOverUpdate(const std::vector<char>& changed) const override
+    {
+        if (!walkOnRow_)
+            return false;
+        for (int c = 0; c < keyWidth(); ++c) {
+            if (changed[index_->fields[c]])
+                return false;
+        }
+        return true;
+    }
+
     void updated(const std::vector<char>& changed, const std::vector<Stored>& values) override
     {
+        if (walkOnRow_) { // the walk stepped over the update
+            walkOnRow_ = false;
+            walkStale_ = true;
+        }
         if (!index_ || !keyKnown_)
             return;
         for (size_t i = 0; i < index_->fields.size(); ++i) {
@@ -416,6 +435,7 @@ private:
         if (selectionChanged_)
             select();
         walkOnRow_ = false;
+        walkStale_ = false;
         forward_ = forward;
         pending_ = std::move(plan);
         nextSegment_ = 0;
@@ -471,6 +491,7 @@ private:
         rowid_ = sqlite3_column_int64(walk_.get(), walkRowidColumn_);
         keyKnown_ = false;
         walkOnRow_ = true;
+        walkStale_ = false;
         fetched_.release();
     }
 
@@ -479,6 +500,7 @@ private:
         onRow_ = false;
         deleted_ = false;
         walkOnRow_ = false;
+        walkStale_ = false;
         walk_.release();
         pending_.clear();
         eof_ = forward;
@@ -490,6 +512,7 @@ private:
         walk_.release();
         pending_.clear();
         walkOnRow_ = false;
+        walkStale_ = false;
         fetched_ = std::move(row);
         rowid_ = sqlite3_column_int64(fetched_.get(), rowidColumn_);
         fetchedRowid_ = rowid_;
@@ -511,11 +534,12 @@ private:
             startPlan(forward, {{0, Op::None}}, {});
         } else if (!onRow_) {
             Fail(3021);
-        } else if (!(walkOnRow_ && forward_ == forward && !selectionChanged_)) {
+        } else if (!((walkOnRow_ || walkStale_) && forward_ == forward && !selectionChanged_)) {
             std::vector<Stored> key = fullKey();
             startPlan(forward, forward ? forwardPlan(key, false) : backwardPlan(key, false), key);
         }
         walkOnRow_ = false;
+        walkStale_ = false;
         if (advance())
             landOnRow();
         else
@@ -536,7 +560,7 @@ private:
     std::vector<Stored> fullKey()
     {
         if (!keyKnown_) {
-            if (walkOnRow_)
+            if (walkOnRow_ || walkStale_)
                 captureKey(walk_.get(), true);
             else
                 fullRow();
@@ -631,6 +655,7 @@ private:
     Stmt previous_; // the last plan's statement, until the next plan has stepped
     bool forward_ = true;
     bool walkOnRow_ = false;
+    bool walkStale_ = false; // the walk is on the current record, whose values changed since
     std::vector<Segment> pending_;
     size_t nextSegment_ = 0;
     std::vector<Stored> planKey_;
