@@ -151,6 +151,7 @@ private:
     int TaskLastLine();
     bool Prepare();
     void ChooseFallbackBase(int first, int last);
+    bool FindLine(int line);
     LineEnd UpdateLine(int line, int last);
     SourceBase& BaseOfSource(const QString& source);
     LineEnd OpenBase(int line, int last, const QString& path, int directory, bool moved);
@@ -181,6 +182,7 @@ private:
     std::array<bool, UpdateChoiceCount> choices_{};              // "Y"
     std::array<bool, std::tuple_size_v<ArticleKeys>> keyRead_{}; // the key fields not "N"
     QHash<QString, SourceBase> sourceBases_;
+    std::optional<int> foundLine_; // the task's line that is the current record, when FindLine found it
 };
 
 bool LineUpdateRun::Run(LineUpdateOutcome& outcome)
@@ -325,10 +327,29 @@ SourceBase& LineUpdateRun::BaseOfSource(const QString& source)
     return base;
 }
 
+// Makes the task's line the current record: the record after the line before, when that
+// one was found last and this is the next.
+bool LineUpdateRun::FindLine(int line)
+{
+    if (foundLine_ == line - 1) {
+        lines_.MoveNext();
+        if (!lines_.EOF_() && lineFields_.lineNumber.Value().toInt() == line &&
+            lineFields_.taskIndex.Value().toString() == call_.TaskKey) {
+            foundLine_ = line;
+            return true;
+        }
+    }
+    lines_.Seek(u"=", {call_.TaskKey, line});
+    foundLine_.reset();
+    if (lines_.NoMatch())
+        return false;
+    foundLine_ = line;
+    return true;
+}
+
 LineEnd LineUpdateRun::UpdateLine(int line, int last)
 {
-    lines_.Seek(u"=", {call_.TaskKey, line});
-    if (lines_.NoMatch())
+    if (!FindLine(line))
         return LineEnd::Next;
     const QString source = lineFields_.databaseSource.Value().toString();
     const QString freeField = lineFields_.freeField.Value().toString().leftJustified(10);

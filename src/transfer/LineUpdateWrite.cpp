@@ -103,8 +103,8 @@ void MarkEmptyPrice(dao::Recordset& line, const LineRequest& request, const Line
 } // namespace
 
 LineFields::LineFields(const dao::Recordset& lines)
-    : databaseSource(lines(u"DatabaseSource")), freeField(lines(u"FreeField")),
-      encoding(lines(u"EncodingFreeNumField")), localDouble(lines(u"LocalDouble")),
+    : taskIndex(lines(u"TaskIndex")), lineNumber(lines(u"LineNumber")), databaseSource(lines(u"DatabaseSource")),
+      freeField(lines(u"FreeField")), encoding(lines(u"EncodingFreeNumField")), localDouble(lines(u"LocalDouble")),
       pricePerUnit(lines(u"PricePerUnit")), priceOff(lines(u"PriceOff")), articleDate(lines(u"ArticleDate")),
       alterDate(lines(u"AlterDate")), keys{lines(u"Description"), lines(u"Reference"), lines(u"Familly"),
                                            lines(u"Supplier"), lines(u"UserDefinedField")}

@@ -44,7 +44,8 @@ using LineChoices = std::array<bool, UpdateChoiceCount>;
 // once for the run's recordset.
 struct LineFields {
     explicit LineFields(const dao::Recordset& lines);
-    dao::Field databaseSource, freeField, encoding, localDouble, pricePerUnit, priceOff, articleDate, alterDate;
+    dao::Field taskIndex, lineNumber, databaseSource, freeField, encoding, localDouble, pricePerUnit, priceOff,
+        articleDate, alterDate;
     // Description, Reference, Familly, Supplier and UserDefinedField, as the match choices go.
     std::array<dao::Field, 5> keys;
 };
