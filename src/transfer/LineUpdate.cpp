@@ -66,10 +66,12 @@ struct UpdateSourceBase {
     QString path;
     dao::Database database;
     dao::Recordset articles;
+    std::optional<ArticleFields> fields; // of articles
     UpdateBaseKind kind;
 
     void close()
     {
+        fields.reset();
         dao::ErrorNumberOf([&] { articles.Close(); });
         dao::ErrorNumberOf([&] { database.Close(); });
         articles = dao::Recordset();
@@ -112,15 +114,33 @@ namespace {
 // How a line's turn ends.
 enum class LineEnd { Next, EndRun, LeaveLoop };
 
+// The base a line's DatabaseSource names, the same for every line of that source in a call.
+struct SourceBase {
+    bool usable = false; // a base file of the database directories, never a path elsewhere
+    int directory = 1;
+    QString folder;
+    QString file;   // in proper case; for a moved line its newest dated copy
+    QString family; // of a dated base
+    bool moved = false;
+    bool chosen = false;           // among the chosen bases of a whole-estimate run
+    QString source;                // "NN - file": the line's DatabaseSource once written
+    std::optional<QString> onDisk; // the file as the disk spells it, once looked for; empty: missing
+    QString path;                  // folder and onDisk
+};
+
 // One call's run over the lines of a task.
 class LineUpdateRun {
 public:
     LineUpdateRun(const dao::Database& estimate, const LineUpdateCall& call, QStringList& log)
         : call_(call), log_(log), lines_(estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable)),
-          sources_(call.Sources ? call.Sources : MakeLineUpdateSources()), base_(sources_->base),
+          lineFields_(lines_), sources_(call.Sources ? call.Sources : MakeLineUpdateSources()), base_(sources_->base),
           discounts_(sources_->discounts), discountMode_(sources_->discountMode), catalogues_(sources_->catalogues)
     {
         lines_.setIndex(QStringLiteral("IndexOnTaskAndLine"));
+        for (std::size_t c = 0; c < choices_.size(); ++c)
+            choices_[c] = call_.Choices[c] == QLatin1String("Y");
+        for (std::size_t k = 0; k < keyRead_.size(); ++k)
+            keyRead_[k] = call_.Choices[k] != QLatin1String("N");
     }
     LineUpdateRun(const LineUpdateRun&) = delete;
     LineUpdateRun& operator=(const LineUpdateRun&) = delete;
@@ -131,7 +151,9 @@ private:
     int TaskLastLine();
     bool Prepare();
     void ChooseFallbackBase(int first, int last);
+    bool FindLine(int line);
     LineEnd UpdateLine(int line, int last);
+    SourceBase& BaseOfSource(const QString& source);
     LineEnd OpenBase(int line, int last, const QString& path, int directory, bool moved);
     bool Ask(const QString& text, const QString& title = QString());
     void Log(int line, const QString& text);
@@ -140,6 +162,7 @@ private:
     const LineUpdateCall& call_;
     QStringList& log_;
     dao::Recordset lines_;
+    LineFields lineFields_;
     std::shared_ptr<LineUpdateSources> sources_;
     UpdateSourceBase& base_;
     UpdateDiscounts& discounts_;
@@ -156,6 +179,10 @@ private:
     bool currencyReported_ = false;
     const QDateTime now_ = QDateTime::currentDateTime(); // the AlterDate of the lines written
     LineUpdateOutcome* outcome_ = nullptr;
+    std::array<bool, UpdateChoiceCount> choices_{};              // "Y"
+    std::array<bool, std::tuple_size_v<ArticleKeys>> keyRead_{}; // the key fields not "N"
+    QHash<QString, SourceBase> sourceBases_;
+    std::optional<int> foundLine_; // the task's line that is the current record, when FindLine found it
 };
 
 bool LineUpdateRun::Run(LineUpdateOutcome& outcome)
@@ -255,45 +282,26 @@ void LineUpdateRun::ChooseFallbackBase(int first, int last)
         g.DialogParam12 += QLatin1Char(';') + RegisteredBaseName(g.DialogParam2.toInt(), fallbackFile_);
 }
 
-LineEnd LineUpdateRun::UpdateLine(int line, int last)
+SourceBase& LineUpdateRun::BaseOfSource(const QString& source)
 {
-    lines_.Seek(u"=", {call_.TaskKey, line});
-    if (lines_.NoMatch())
-        return LineEnd::Next;
-    const QString source = UpdateLineText(lines_, "DatabaseSource");
-    const QString freeField = UpdateLineText(lines_, "FreeField").leftJustified(10);
-
-    // The keys, and the base file.
-    ArticleKeys keys;
-    QString file;
-    std::array<bool, UpdateChoiceCount> choices{};
-    for (std::size_t c = 0; c < choices.size(); ++c)
-        choices[c] = call_.Choices[c] == QLatin1String("Y");
-    if (givenBase_) {
-        const bool byDescription = call_.SearchText.startsWith(QLatin1Char(' '));
-        keys[byDescription ? MatchDescription : MatchReference] = call_.SearchText.trimmed();
-        file = fallbackFile_;
-    } else {
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            if (call_.Choices[k] != QLatin1String("N"))
-                keys[k] = UpdateLineText(lines_, UpdateKeyFields[k]).trimmed();
-        file = !source.trimmed().isEmpty() ? source.mid(4).trimmed() : fallbackFile_;
-    }
-    file = startup::ProperCase(file);
-    const int encoding = lines_.Fields(u"EncodingFreeNumField").Value().toInt();
-    if (call_.Estimate.ThereAreRowInColsShown && (encoding == 1 || encoding == 2))
-        return LineEnd::Next;
+    auto known = sourceBases_.find(source);
+    if (known != sourceBases_.end())
+        return *known;
+    SourceBase& base = sourceBases_[source];
+    const bool noSource = source.trimmed().isEmpty();
+    QString file = startup::ProperCase(givenBase_ || noSource ? fallbackFile_ : source.mid(4).trimmed());
     // A base of the database directories, never a path elsewhere.
     if (file.size() < 5 || !file.endsWith(QLatin1String(".TRB"), Qt::CaseInsensitive) ||
         file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')))
-        return LineEnd::Next;
-    int directory = source.trimmed().isEmpty() ? (fallbackFile_.isEmpty() ? 1 : fallbackDirectory_)
-                                               : source.left(2).trimmed().toInt();
+        return base;
+    base.usable = true;
+    int directory = noSource ? (fallbackFile_.isEmpty() ? 1 : fallbackDirectory_) : source.left(2).trimmed().toInt();
     if (directory < 1 || directory > UpdateLastDirectory)
         directory = 1;
-    const QString folder = database::DirectoryPath(directory);
+    base.directory = directory;
+    base.folder = database::DirectoryPath(directory);
 
-    // The newest copy of a dated base; a line asking for a price goes by its reference.
+    // The newest copy of a dated base.
     const QString datedKey = QString::number(directory) + QLatin1Char('|') + file;
     auto resolved = sources_->datedFiles.constFind(datedKey);
     if (resolved == sources_->datedFiles.cend()) {
@@ -301,17 +309,74 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
         if (IsDatedDirectoryName(file, directory) && DatedNameStamp(file)) {
             auto catalogue = catalogues_.find(directory);
             if (catalogue == catalogues_.end())
-                catalogue = catalogues_.emplace(directory, DatedBaseCatalogue(folder)).first;
+                catalogue = catalogues_.emplace(directory, DatedBaseCatalogue(base.folder)).first;
             dated.dated = true;
             dated.family = database::ReadDatedName(file)->baseName;
             dated.newest = catalogue->second.NewestCopyOf(file).value_or(QString());
         }
         resolved = sources_->datedFiles.insert(datedKey, dated);
     }
-    const bool moved = resolved->dated && !resolved->newest.isEmpty();
-    const QString family = resolved->family;
-    if (moved)
-        file = startup::ProperCase(resolved->newest);
+    base.moved = resolved->dated && !resolved->newest.isEmpty();
+    base.family = resolved->family;
+    base.file = base.moved ? startup::ProperCase(resolved->newest) : file;
+    base.source = database::TwoDigits(directory) + QStringLiteral(" - ") + base.file;
+    const QString label = base.moved ? base.source : source;
+    base.chosen = std::any_of(call_.ChosenBases.begin(), call_.ChosenBases.end(), [&](const QString& chosen) {
+        return chosen.trimmed().compare(label.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    return base;
+}
+
+// Makes the task's line the current record: the record after the line before, when that
+// one was found last and this is the next.
+bool LineUpdateRun::FindLine(int line)
+{
+    if (foundLine_ == line - 1) {
+        lines_.MoveNext();
+        if (!lines_.EOF_() && lineFields_.lineNumber.Value().toInt() == line &&
+            lineFields_.taskIndex.Value().toString() == call_.TaskKey) {
+            foundLine_ = line;
+            return true;
+        }
+    }
+    lines_.Seek(u"=", {call_.TaskKey, line});
+    foundLine_.reset();
+    if (lines_.NoMatch())
+        return false;
+    foundLine_ = line;
+    return true;
+}
+
+LineEnd LineUpdateRun::UpdateLine(int line, int last)
+{
+    if (!FindLine(line))
+        return LineEnd::Next;
+    const QString source = lineFields_.databaseSource.Value().toString();
+    const QString freeField = lineFields_.freeField.Value().toString().leftJustified(10);
+
+    // The keys, and the base file.
+    ArticleKeys keys;
+    std::array<bool, UpdateChoiceCount> choices = choices_;
+    if (givenBase_) {
+        const bool byDescription = call_.SearchText.startsWith(QLatin1Char(' '));
+        keys[byDescription ? MatchDescription : MatchReference] = call_.SearchText.trimmed();
+    } else {
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (keyRead_[k])
+                keys[k] = lineFields_.keys[k].Value().toString().trimmed();
+    }
+    const int encoding = lineFields_.encoding.Value().toInt();
+    if (call_.Estimate.ThereAreRowInColsShown && (encoding == 1 || encoding == 2))
+        return LineEnd::Next;
+    SourceBase& base = BaseOfSource(source);
+    if (!base.usable)
+        return LineEnd::Next;
+    const int directory = base.directory;
+    const QString& folder = base.folder;
+    const QString& file = base.file;
+    const bool moved = base.moved;
+
+    // A line asking for a price goes by its reference.
     const QChar mark = freeField.at(UpdateRequestMarkPosition);
     const bool requestMark = !moved && (mark == QLatin1Char('R') || mark == QLatin1Char('S') ||
                                         (mark == QLatin1Char('U') && call_.Estimate.GroupChangeIsLocked));
@@ -335,12 +400,8 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
         if (chosen.contains(QLatin1String(RegisteredBasesMarker)) &&
             !chosen.contains(QLatin1Char(';') + RegisteredBaseName(directory, file)))
             return LineEnd::Next;
-    } else {
-        const QString label = moved ? database::TwoDigits(directory) + QStringLiteral(" - ") + file : source;
-        if (std::none_of(call_.ChosenBases.begin(), call_.ChosenBases.end(), [&](const QString& base) {
-                return base.trimmed().compare(label.trimmed(), Qt::CaseInsensitive) == 0;
-            }))
-            return LineEnd::Next;
+    } else if (!base.chosen) {
+        return LineEnd::Next;
     }
     if (!usableKey)
         return LineEnd::Next;
@@ -359,12 +420,16 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
                    : LineEnd::EndRun;
     }
 
-    auto known = sources_->filesOnDisk.constFind(folder + file);
-    if (known == sources_->filesOnDisk.cend())
-        known = sources_->filesOnDisk.insert(folder + file, startup::GetFirstMatchingFile(folder + file));
-    const QString onDisk = known.value();
+    if (!base.onDisk) {
+        auto known = sources_->filesOnDisk.constFind(folder + file);
+        if (known == sources_->filesOnDisk.cend())
+            known = sources_->filesOnDisk.insert(folder + file, startup::GetFirstMatchingFile(folder + file));
+        base.onDisk = known.value();
+        base.path = folder + *base.onDisk;
+    }
+    const QString& onDisk = *base.onDisk;
     if (onDisk.isEmpty()) {
-        const QString name = moved ? family + QStringLiteral(" [DATE].TRB") : file;
+        const QString name = moved ? base.family + QStringLiteral(" [DATE].TRB") : file;
         if (!Interactive()) {
             Log(line, Text(592) + QLatin1Char(' ') + name + QLatin1Char(' ') + Text(4871) + QLatin1Char(' ') + folder +
                           QLatin1Char('.'));
@@ -378,7 +443,7 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
         outcome_->WarningShown = givenBase_;
         return LineEnd::Next;
     }
-    const LineEnd opened = OpenBase(line, last, folder + onDisk, directory, moved);
+    const LineEnd opened = OpenBase(line, last, base.path, directory, moved);
     if (opened != LineEnd::Next || base_.path.isEmpty())
         return opened;
     if (base_.kind.priceBook || (!moved && base_.kind.matchReference))
@@ -416,8 +481,8 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
         return LineEnd::Next;
     }
 
-    LineWriter writer(lines_, base_.articles, base_.kind, call_, choices);
-    writer.SetSource(database::TwoDigits(directory) + QStringLiteral(" - ") + file, request, now_);
+    LineWriter writer(lines_, lineFields_, base_.articles, *base_.fields, base_.kind, call_, choices);
+    writer.SetSource(base.source, request, now_);
     if (discountMode_) {
         const ArticleDiscount discount = discounts_.Lookup(base_.articles);
         if (!discount.error.isEmpty()) {
@@ -479,6 +544,7 @@ LineEnd LineUpdateRun::OpenBase(int line, int last, const QString& path, int dir
     if (error == 0)
         error = dao::ErrorNumberOf([&] {
             base_.articles = base_.database.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
+            base_.fields.emplace(base_.articles);
             base_.kind = ClassifyUpdateBase(base_.database, base_.articles);
         });
     std::optional<QString> problem;

@@ -41,6 +41,21 @@ QVariant ArticleValue(const dao::Recordset& article, int position)
     return value;
 }
 
+QVariant ArticleValue(const std::optional<dao::Field>& field)
+{
+    QVariant value;
+    if (field)
+        dao::ErrorNumberOf([&] { value = field->Value(); });
+    return value;
+}
+
+std::optional<dao::Field> FieldIfAny(const dao::Recordset& records, const char* name)
+{
+    std::optional<dao::Field> field;
+    dao::ErrorNumberOf([&] { field = records.Fields(QLatin1String(name)); });
+    return field;
+}
+
 double Number(const QVariant& value)
 {
     return value.isValid() && !value.isNull() ? value.toDouble() : 0;
@@ -87,6 +102,26 @@ void MarkEmptyPrice(dao::Recordset& line, const LineRequest& request, const Line
 
 } // namespace
 
+LineFields::LineFields(const dao::Recordset& lines)
+    : taskIndex(lines(u"TaskIndex")), lineNumber(lines(u"LineNumber")), databaseSource(lines(u"DatabaseSource")),
+      freeField(lines(u"FreeField")), encoding(lines(u"EncodingFreeNumField")), localDouble(lines(u"LocalDouble")),
+      pricePerUnit(lines(u"PricePerUnit")), priceOff(lines(u"PriceOff")), articleDate(lines(u"ArticleDate")),
+      alterDate(lines(u"AlterDate")), keys{lines(u"Description"), lines(u"Reference"), lines(u"Familly"),
+                                           lines(u"Supplier"), lines(u"UserDefinedField")}
+{
+}
+
+ArticleFields::ArticleFields(const dao::Recordset& articles)
+    : currencies(FieldIfAny(articles, "Currencies")), hardPrice(FieldIfAny(articles, "HardPrice")),
+      priceOff(FieldIfAny(articles, "PriceOff")), workTime(FieldIfAny(articles, "WorkTime")),
+      alterDate(FieldIfAny(articles, "AlterDate")), keys{FieldIfAny(articles, "Description"),
+                                                         FieldIfAny(articles, "Reference"),
+                                                         FieldIfAny(articles, "Familly"),
+                                                         FieldIfAny(articles, "Supplier"),
+                                                         FieldIfAny(articles, "UserDefinedField")}
+{
+}
+
 UpdateBaseKind ClassifyUpdateBase(const dao::Database& base, const dao::Recordset& articles)
 {
     UpdateBaseKind kind;
@@ -101,9 +136,11 @@ UpdateBaseKind ClassifyUpdateBase(const dao::Database& base, const dao::Recordse
     return kind;
 }
 
-LineWriter::LineWriter(dao::Recordset& line, dao::Recordset& article, const UpdateBaseKind& kind,
-                       const LineUpdateCall& call, const LineChoices& choices)
-    : line_(line), article_(article), kind_(kind), call_(call), choices_(choices)
+LineWriter::LineWriter(dao::Recordset& line, LineFields& lineFields, dao::Recordset& article,
+                       const ArticleFields& articleFields, const UpdateBaseKind& kind, const LineUpdateCall& call,
+                       const LineChoices& choices)
+    : line_(line), lineFields_(lineFields), article_(article), articleFields_(articleFields), kind_(kind), call_(call),
+      choices_(choices)
 {
 }
 
@@ -123,14 +160,19 @@ dao::Field LineWriter::Target(const char* name, int substitute)
 void LineWriter::SetText(const char* field, const QString& value)
 {
     dao::Field target = line_.Fields(QLatin1String(field));
-    target.setValue(target.Size() > 0 ? value.left(target.Size()) : value);
+    SetText(target, value);
+}
+
+void LineWriter::SetText(dao::Field& field, const QString& value)
+{
+    field.setValue(field.Size() > 0 ? value.left(field.Size()) : value);
 }
 
 // The article's long text in the estimate's language, else its description.
 QString LineWriter::Description() const
 {
     const QString language = call_.Estimate.DatabaseLanguage.trimmed();
-    const QString plain = ArticleValue(article_, QStringLiteral("Description")).toString();
+    const QString plain = ArticleValue(articleFields_.keys[MatchDescription]).toString();
     if (language.isEmpty() || !kind_.extended)
         return plain;
     for (std::size_t i = 0; i < kind_.captions.languages.size(); ++i)
@@ -154,16 +196,16 @@ WrittenLine LineWriter::Write()
 
     // Only the fields whose stored value changes are written.
     line_.Edit(true);
-    SetText("DatabaseSource", source_);
+    SetText(lineFields_.databaseSource, source_);
     if ((chosen(WriteDescription) || discountMode) && !call_.KeepDescriptions)
-        SetText("Description", Description());
-    const std::pair<const char*, UpdateChoice> keys[] = {{"Reference", WriteReference},
-                                                         {"Familly", WriteFamilly},
-                                                         {"UserDefinedField", WriteUserField},
-                                                         {"Supplier", WriteSupplier}};
+        SetText(lineFields_.keys[MatchDescription], Description());
+    const std::pair<UpdateChoice, UpdateChoice> keys[] = {{MatchReference, WriteReference},
+                                                          {MatchFamilly, WriteFamilly},
+                                                          {MatchUserField, WriteUserField},
+                                                          {MatchSupplier, WriteSupplier}};
     for (const auto& [key, choice] : keys)
         if (chosen(choice) || discountMode)
-            SetText(key, ArticleValue(article_, QLatin1String(key)).toString());
+            SetText(lineFields_.keys[key], ArticleValue(articleFields_.keys[key]).toString());
     if (chosen(UpdateUnit) && !call_.KeepDescriptions)
         SetText("Unit", ArticleValue(article_, QStringLiteral("Unit")).toString());
     if (chosen(UpdatePrice))
@@ -182,8 +224,8 @@ WrittenLine LineWriter::Write()
     if (chosen(UpdateForcedPrice) && kind_.forcedPrice)
         Target("FreeDouble2", call_.Estimate.Substitutes.FreeDouble2)
             .setValue(Number(ArticleValue(article_, QStringLiteral("SellingPriceForced"))));
-    line_.Fields(u"ArticleDate").setValue(ArticleValue(article_, QStringLiteral("AlterDate")));
-    line_.Fields(u"AlterDate").setValue(alterDate_);
+    lineFields_.articleDate.setValue(ArticleValue(articleFields_.alterDate));
+    lineFields_.alterDate.setValue(alterDate_);
     for (const int field : ZeroedFields)
         if (line_.IsNull(field))
             line_.Fields(field).setValue(0);
@@ -197,10 +239,11 @@ WrittenLine LineWriter::Write()
 // The article's currency code as the line's currency index; an unknown code is reported.
 void LineWriter::WriteCurrency(WrittenLine& written)
 {
-    dao::Field currency = line_.Fields(u"LocalDouble");
-    const QVariant value = ArticleValue(article_, QStringLiteral("Currencies"));
+    dao::Field& currency = lineFields_.localDouble;
+    const QVariant value = ArticleValue(articleFields_.currencies);
     bool textField = false;
-    dao::ErrorNumberOf([&] { textField = article_.Fields(u"Currencies").Type() == dao::dbText; });
+    if (articleFields_.currencies)
+        dao::ErrorNumberOf([&] { textField = articleFields_.currencies->Type() == dao::dbText; });
     if (!textField) {
         currency.setValue(int(Number(value)));
         return;
@@ -230,13 +273,14 @@ void LineWriter::WritePrices(const std::optional<WorkbookValues>& values)
     const bool priceChosen = choices_[UpdatePrice];
     const bool discountChosen = choices_[UpdateDiscount];
     const bool net = call_.Estimate.ImportWithNoPriceOff;
-    dao::Field price = PriceField(line_, substitutes);
-    dao::Field discount = line_.Fields(u"PriceOff");
+    dao::Field price =
+        substitutes.PricePerUnit >= 1 ? line_.Fields(substitutes.PricePerUnit) : lineFields_.pricePerUnit;
+    dao::Field& discount = lineFields_.priceOff;
     double newPrice = 0, newDiscount = 0, newTime = 0;
     if (kind_.priceBook || !values) {
-        newPrice = Number(ArticleValue(article_, QStringLiteral("HardPrice")));
-        newDiscount = Number(ArticleValue(article_, QStringLiteral("PriceOff")));
-        newTime = Number(ArticleValue(article_, QStringLiteral("WorkTime")));
+        newPrice = Number(ArticleValue(articleFields_.hardPrice));
+        newDiscount = Number(ArticleValue(articleFields_.priceOff));
+        newTime = Number(ArticleValue(articleFields_.workTime));
     } else {
         newPrice = values->unitPrice;
         newDiscount = values->discount;
@@ -252,7 +296,7 @@ void LineWriter::WritePrices(const std::optional<WorkbookValues>& values)
             if (discount_->contextPrice)
                 newPrice = discount_->price;
         }
-        dao::Field freeField = line_.Fields(u"FreeField");
+        dao::Field& freeField = lineFields_.freeField;
         const QString marks = freeField.Value().toString().leftJustified(RequestMarkPosition + 1);
         if (marks.at(RequestMarkPosition) == QLatin1Char('R')) {
             if (newPrice != 0)

@@ -40,6 +40,25 @@ struct LineRequest {
 
 using LineChoices = std::array<bool, UpdateChoiceCount>;
 
+// The fields of the minute lines that every line's update reads or may write, found
+// once for the run's recordset.
+struct LineFields {
+    explicit LineFields(const dao::Recordset& lines);
+    dao::Field taskIndex, lineNumber, databaseSource, freeField, encoding, localDouble, pricePerUnit, priceOff,
+        articleDate, alterDate;
+    // Description, Reference, Familly, Supplier and UserDefinedField, as the match choices go.
+    std::array<dao::Field, 5> keys;
+};
+
+// The fields of a base's articles that the writes read, found once for its recordset;
+// one the base lacks reads as nothing.
+struct ArticleFields {
+    explicit ArticleFields(const dao::Recordset& articles);
+    std::optional<dao::Field> currencies, hardPrice, priceOff, workTime, alterDate;
+    // As the line's keys.
+    std::array<std::optional<dao::Field>, 5> keys;
+};
+
 // What a write met that the run reports.
 struct WrittenLine {
     QString unknownCurrency;
@@ -49,7 +68,8 @@ struct WrittenLine {
 
 class LineWriter {
 public:
-    LineWriter(dao::Recordset& line, dao::Recordset& article, const UpdateBaseKind& kind, const LineUpdateCall& call,
+    LineWriter(dao::Recordset& line, LineFields& lineFields, dao::Recordset& article,
+               const ArticleFields& articleFields, const UpdateBaseKind& kind, const LineUpdateCall& call,
                const LineChoices& choices);
     // The line's new DatabaseSource, its request state and the run's moment (its AlterDate).
     void SetSource(const QString& databaseSource, const LineRequest& request, const QDateTime& alterDate);
@@ -61,6 +81,7 @@ public:
 private:
     dao::Field Target(const char* name, int substitute);
     void SetText(const char* field, const QString& value);
+    static void SetText(dao::Field& field, const QString& value);
     QString Description() const;
     void WriteCurrency(WrittenLine& written);
     void WritePrices(const std::optional<WorkbookValues>& values);
@@ -68,7 +89,9 @@ private:
     void WriteAttachments(WrittenLine& written);
 
     dao::Recordset& line_;
+    LineFields& lineFields_;
     dao::Recordset& article_;
+    const ArticleFields& articleFields_;
     const UpdateBaseKind& kind_;
     const LineUpdateCall& call_;
     const LineChoices& choices_;

@@ -1,6 +1,7 @@
 #include "transfer/UpdateDiscounts.h"
 
 #include "database/ArticleDatabase.h"
+#include "discounts/DiscountContext.h"
 #include "discounts/DiscountLookup.h"
 #include "startup/Globals.h"
 #include "transfer/DatedBases.h"
@@ -58,7 +59,10 @@ bool UpdateDiscounts::CheckBase(const dao::Database& base, std::optional<QString
         problem = Text(4159) + QStringLiteral(" (") + path + QLatin1Char(')');
         return false;
     }
-    supplierCode_ = header.supplierCode.trimmed().toUpper();
+    const QString code = header.supplierCode.trimmed().toUpper();
+    if (code != supplierCode_)
+        rates_.clear();
+    supplierCode_ = code;
     if (open_)
         return true;
     bool agreed = false;
@@ -100,6 +104,9 @@ ArticleDiscount UpdateDiscounts::Lookup(const dao::Recordset& article)
         result.error = Text(3708);
         return result;
     }
+    const bool kept = discounts::ActiveDiscountContext().name.trimmed().isEmpty();
+    if (const auto found = rates_.constFind(family); kept && found != rates_.cend())
+        return *found;
     const int error = dao::ErrorNumberOf([&] {
         discounts_.Seek(u"=", {supplierCode_, family});
         if (discounts_.NoMatch()) {
@@ -118,6 +125,8 @@ ArticleDiscount UpdateDiscounts::Lookup(const dao::Recordset& article)
         result.error = Text(3866);
     if (!result.error.isEmpty())
         result.rate = 0;
+    if (kept && error == 0)
+        rates_.insert(family, result);
     return result;
 }
 
@@ -130,6 +139,7 @@ void UpdateDiscounts::Close()
     contextRebates_ = dao::Recordset();
     database_ = dao::Database();
     open_ = false;
+    rates_.clear();
 }
 
 } // namespace transfer

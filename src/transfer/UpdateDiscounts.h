@@ -6,6 +6,7 @@
 
 #include "platform/dao/Dao.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -59,6 +60,9 @@ private:
     dao::Recordset contextRebates_; // ContextualRebates, when present
     bool open_ = false;
     QString supplierCode_;
+    // The rates read for the supplier's families, which the run only reads: each family is
+    // looked up once. None are kept under a discount context, whose rebates go by the day.
+    QHash<QString, ArticleDiscount> rates_;
 };
 
 } // namespace transfer

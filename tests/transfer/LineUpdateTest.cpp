@@ -147,6 +147,26 @@ TEST_F(LineUpdate, LinesOfChosenBasesTakeTheirArticlePriceAndTheOthersAreLeftOrL
                    }));
 }
 
+// The lines are taken in turn, past the numbers the task lacks, and no further than its last.
+TEST_F(LineUpdate, EveryLineOfTheTaskIsFoundPastTheMissingNumbers)
+{
+    makeBase({{"Prise", "P1", 9, ""}});
+    const char* base = "01 - ELECTRICITE.TRB";
+    makeEstimate({{2, "Prise", "P1", base}, {3, "Prise", "P1", base}, {5, "Prise", "P1", base}});
+    estimate.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Reference, DatabaseSource, "
+                                    "PricePerUnit) VALUES ('0102000000000000', 6, 'P1', ?, 1)"),
+                     {QString::fromLatin1(base)});
+    EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log));
+    for (const int n : {2, 3, 5})
+        EXPECT_DOUBLE_EQ(line(n, "PricePerUnit").toDouble(), 9) << n;
+    EXPECT_EQ(transfer::G().UpdatedLineCount, 3);
+    dao::Recordset other =
+        estimate.OpenRecordset(QStringLiteral("SELECT PricePerUnit FROM Minute WHERE TaskIndex = '0102000000000000'"),
+                               {}, dao::dbOpenSnapshot);
+    EXPECT_DOUBLE_EQ(other(0).Value().toDouble(), 1);
+    EXPECT_TRUE(log.isEmpty());
+}
+
 TEST_F(LineUpdate, ChosenFieldsAreWrittenAndKeptDescriptionsAreNot)
 {
     makeBase({{"Cable 3G1.5 souple", "C315", 4, ""}});

@@ -447,11 +447,14 @@ void Connection::fail(int rc, const QString& sql) const
     ThrowMapped(rc, message, sql, path_);
 }
 
-void Connection::beforeWrite()
+void Connection::beforeWrite(StatementHolder* kept)
 {
     if (!db_)
         Fail(3420);
+    const bool keep = kept && holders_.erase(kept) != 0;
     detachHolders();
+    if (keep)
+        holders_.insert(kept);
 }
 
 void Connection::addHolder(StatementHolder* holder)

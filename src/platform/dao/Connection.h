@@ -32,7 +32,9 @@ bool MayAccess(const QString& path, int mode);
 // Something that keeps statements of a connection stepping between calls
 // (a recordset's cursor). Before the connection writes, rolls back, closes or
 // goes idle, it asks such holders to let go: they note where they are and
-// reset their statements.
+// reset their statements. A cursor writing its own current record keeps its
+// statement where the write leaves the records it walks and their order as
+// they were.
 class StatementHolder {
 public:
     virtual ~StatementHolder() = default;
@@ -95,7 +97,9 @@ public:
     // Changes committed by other connections, as this one sees them.
     qint64 othersVersion() { return queryNumber("PRAGMA data_version"); }
     bool closing() const { return closing_; }
-    void beforeWrite();
+    // Before a write the holders let go; `kept` (the writer of its own current record, when
+    // its walk stays good over the write) steps on.
+    void beforeWrite(StatementHolder* kept = nullptr);
     void afterWrite() { ++dataVersion_; }
     void addHolder(StatementHolder* holder);
     void removeHolder(StatementHolder* holder);

@@ -88,6 +88,9 @@ void InstallLockRouting()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // No memory statistics: the program reads none, and keeping them takes a global
+        // mutex at each of SQLite's allocations (several for each row a statement reads).
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         sqlite3_initialize();
         sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
         if (!vfs || vfs->iVersion < 3 || !vfs->xSetSystemCall)

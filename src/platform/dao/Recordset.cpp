@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -252,10 +253,11 @@ void RecordsetImpl::update()
         if (field && field->required && IsNull(buffer_[i]))
             Fail(3314, {field->name});
     }
-    const std::vector<int>& bound = updateColumns();
+    const UpdatePlan& plan = updatePlan();
+    const std::vector<int>& bound = plan.columns;
     if (!bound.empty()) {
-        c.beforeWrite();
-        Stmt statement = c.prepare(updateSql_);
+        c.beforeWrite(stepsOverUpdate(dirty_) ? this : nullptr);
+        Stmt statement = c.prepare(plan.sql);
         for (int i = 0; i < int(bound.size()); ++i)
             BindStored(statement.get(), i + 1, buffer_[bound[i]]);
         sqlite3_bind_int64(statement.get(), int(bound.size()) + 1, rowid);
@@ -271,21 +273,30 @@ void RecordsetImpl::update()
 }
 
 // The columns an edit writes (those it changed), and the statement that updates them.
-const std::vector<int>& RecordsetImpl::updateColumns()
+const RecordsetImpl::UpdatePlan& RecordsetImpl::updatePlan()
 {
-    if (dirty_ == updateDirty_ && !updateSql_.isEmpty())
-        return updateColumns_;
-    QByteArray assignments;
-    updateColumns_.clear();
+    constexpr std::size_t kKeptPlans = 4;
+    const auto kept = std::find_if(updatePlans_.begin(), updatePlans_.end(),
+                                   [&](const UpdatePlan& plan) { return plan.dirty == dirty_; });
+    if (kept != updatePlans_.end())
+        return *kept;
+    UpdatePlan plan;
+    plan.dirty = dirty_;
+    plan.sql = "UPDATE " + table_->quotedName + " SET ";
     for (int i = 0; i < int(columns_.size()); ++i) {
         if (!dirty_[i])
             continue;
-        assignments += (updateColumns_.empty() ? "" : ",") + QuoteIdentifier(fieldOf(i)->name) + "=?";
-        updateColumns_.push_back(i);
+        if (!plan.columns.empty())
+            plan.sql += ',';
+        plan.sql += quotedField(i);
+        plan.sql += "=?";
+        plan.columns.push_back(i);
     }
-    updateSql_ = "UPDATE " + table_->quotedName + " SET " + assignments + " WHERE _rowid_=?";
-    updateDirty_ = dirty_;
-    return updateColumns_;
+    plan.sql += " WHERE _rowid_=?";
+    if (updatePlans_.size() == kKeptPlans)
+        updatePlans_.pop_back();
+    updatePlans_.insert(updatePlans_.begin(), std::move(plan));
+    return updatePlans_.front();
 }
 
 // The columns an AddNew writes (the table's fields among the recordset's),

@@ -100,6 +100,9 @@ protected:
     virtual qint64 currentRowid() = 0;
     virtual QByteArray bookmarkOf(qint64 rowid) const = 0;
     virtual void inserted(qint64 rowid) = 0;
+    // True when the cursor's statement may step on over the UPDATE of its current record that
+    // changes `changed` (its order and the rows it walks stay the same).
+    virtual bool stepsOverUpdate(const std::vector<char>&) const { return false; }
     virtual void updated(const std::vector<char>& changed, const std::vector<Stored>& values) = 0;
     virtual void deleted() = 0;
     virtual bool writable() const = 0;
@@ -119,9 +122,17 @@ protected:
     QString name_;
 
 private:
+    // An UPDATE of the fields an edit changed, and the columns it binds.
+    struct UpdatePlan {
+        std::vector<char> dirty;
+        std::vector<int> columns;
+        QByteArray sql;
+    };
     void requireWritable() const;
+    // The quoted name of the base table's field behind a column.
+    const QByteArray& quotedField(int column) const { return table_->quotedFields[columns_[column].tableField]; }
     const std::vector<int>& insertColumns();
-    const std::vector<int>& updateColumns();
+    const UpdatePlan& updatePlan();
 
     std::vector<ColumnInfo> columns_;
     NameTable names_;
@@ -133,11 +144,9 @@ private:
     QByteArray lastModified_;
     std::vector<int> insertColumns_;
     QByteArray insertSql_;
-    // The UPDATE of the fields an edit changed last and the columns it binds, kept for the
-    // next edit that changes the same fields.
-    std::vector<char> updateDirty_;
-    std::vector<int> updateColumns_;
-    QByteArray updateSql_;
+    // The UPDATEs of the last edits, the latest first, kept for the next edits that change
+    // the same fields (a run of edits often goes through a few sets of fields in turn).
+    std::vector<UpdatePlan> updatePlans_;
     quint64 moves_ = 0;
     int chunkColumn_ = -1;
     quint64 chunkMoves_ = 0;

@@ -158,11 +158,13 @@ NameTable::Entry NameTable::Entry::of(const QString& name)
 void TableSchema::finish()
 {
     quotedName = QuoteIdentifier(name);
+    quotedFields.clear();
     columnList.clear();
     for (const FieldSchema& field : fields) {
+        quotedFields.push_back(QuoteIdentifier(field.name));
         if (!columnList.isEmpty())
             columnList += ',';
-        columnList += QuoteIdentifier(field.name);
+        columnList += quotedFields.back();
     }
     names_.build(int(fields.size()), [this](int i) -> const QString& { return fields[i].name; });
 }

@@ -135,7 +135,8 @@ public:
     int findIndex(QStringView name) const;
 
     QByteArray quotedName;
-    QByteArray columnList; // "f1","f2",... in field order
+    std::vector<QByteArray> quotedFields; // each field's name as SQL quotes it
+    QByteArray columnList;                // "f1","f2",... in field order
     // Set when the table's schema changed after this was loaded.
     mutable bool stale = false;
 

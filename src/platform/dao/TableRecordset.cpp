@@ -8,7 +8,10 @@
 // plan of range statements on the index, one per key level (equal on the
 // leading fields, a range on the next one), which SQLite answers from the
 // index even where the key holds Null (Null sorts first). Forward from a key
-// of index fields without Null, one row-value range on the index does it.
+// of index fields without Null, one row-value range on the index does it. An
+// update of the current record that leaves its index fields as they were
+// keeps the walk, which steps on to the same records as before; the record's
+// own values are read again.
 #include "platform/dao/Recordsets.h"
 
 #include <sqlite3.h>
@@ -21,15 +24,32 @@ namespace dao::detail {
 
 namespace {
 
-enum class Op : uint8_t { None, Gt, Ge, Lt, Le, IsNull, NotNull, RowGt, RowGe };
+enum class Op : uint8_t { None, Gt, Ge, Lt, Le, IsNull, NotNull, RowGt, RowGe, After };
 
 // Rows whose key has components [0, eq) equal to the plan's key and component
 // `eq` in relation `op` with the plan's key; for RowGt and RowGe, rows whose
-// components [0, eq) as a row value come after (or at) the plan's key.
+// components [0, eq) as a row value come after (or at) the plan's key. After
+// stands for the segments of the rows after the plan's key, planned when the
+// walk reaches it.
 struct Segment {
     int eq;
     Op op;
 };
+
+// A Seek's comparison without the blanks around it; empty when it is none of the engine's.
+QLatin1String SeekComparison(QAnyStringView text)
+{
+    static const QLatin1String comparisons[] = {QLatin1String("="), QLatin1String(">="), QLatin1String(">"),
+                                                QLatin1String("<="), QLatin1String("<")};
+    for (const QLatin1String known : comparisons)
+        if (QAnyStringView::compare(text, known) == 0)
+            return known;
+    const QString trimmed = text.toString().trimmed();
+    for (const QLatin1String known : comparisons)
+        if (trimmed == known)
+            return known;
+    return {};
+}
 
 class TableRecordset final : public RecordsetImpl {
 public:
@@ -62,13 +82,14 @@ public:
 
     void detach() override
     {
-        if (walkOnRow_ && onRow_ && !keyKnown_)
+        if ((walkOnRow_ || walkStale_) && onRow_ && !keyKnown_)
             captureKey(walk_.get(), true);
         walk_.release();
         previous_.release();
         fetched_.release();
         pending_.clear();
         walkOnRow_ = false;
+        walkStale_ = false;
         if (holding_) {
             holding_ = false;
             connection_->removeHolder(this);
@@ -127,7 +148,7 @@ public:
         checkTable();
         if (!index_)
             Fail(3019);
-        const QString op = comparison.toString().trimmed();
+        const QLatin1String op = SeekComparison(comparison);
         if (count < 1 || count > int(index_->fields.size()))
             Fail(3001);
         std::vector<Stored> key(count);
@@ -141,21 +162,22 @@ public:
         }
         noMatch_ = false;
         bool forward = true;
-        if (op == u"=") {
-            startPlan(true, {{count, Op::None}}, key);
+        if (op == QLatin1String("=")) {
+            startPlan(true, {{count, Op::None}}, std::move(key));
             if (advance()) {
-                pending_ = forwardPlan(key, false);
-                pending_.insert(pending_.begin(), {count, Op::None});
-                nextSegment_ = 1;
+                // A move on goes past the key.
+                pending_.push_back({count, Op::After});
                 return landOnRow();
             }
-        } else if (op == u">=" || op == u">") {
-            startPlan(true, forwardPlan(key, op == u">="), key);
+        } else if (op == QLatin1String(">=") || op == QLatin1String(">")) {
+            std::vector<Segment> plan = forwardPlan(key, op == QLatin1String(">="));
+            startPlan(true, std::move(plan), std::move(key));
             if (advance())
                 return landOnRow();
-        } else if (op == u"<=" || op == u"<") {
+        } else if (op == QLatin1String("<=") || op == QLatin1String("<")) {
             forward = false;
-            startPlan(false, backwardPlan(key, op == u"<="), key);
+            std::vector<Segment> plan = backwardPlan(key, op == QLatin1String("<="));
+            startPlan(false, std::move(plan), std::move(key));
             if (advance())
                 return landOnRow();
         } else {
@@ -233,7 +255,12 @@ public:
 protected:
     QVariant currentValue(int column) override { return ReadValue(currentColumn(column), columns()[column].type); }
 
-    bool currentIsNull(int column) override { return sqlite3_value_type(currentColumn(column)) == SQLITE_NULL; }
+    bool currentIsNull(int column) override
+    {
+        if (walkOnRow_ && selected_[column] >= 0 && !closed_ && !table_->stale)
+            return sqlite3_column_type(walk_.get(), selected_[column]) == SQLITE_NULL;
+        return sqlite3_value_type(currentColumn(column)) == SQLITE_NULL;
+    }
 
     bool currentStores(int column, const Stored& stored) override { return StoresAs(currentColumn(column), stored); }
 
@@ -250,8 +277,23 @@ protected:
     QByteArray bookmarkOf(qint64 rowid) const override { return MakeBookmark('T', rowid); }
     void inserted(qint64) override {}
 
+    bool stepsOverUpdate(const std::vector<char>& changed) const override
+    {
+        if (!walkOnRow_)
+            return false;
+        for (int c = 0; c < keyWidth(); ++c) {
+            if (changed[index_->fields[c]])
+                return false;
+        }
+        return true;
+    }
+
     void updated(const std::vector<char>& changed, const std::vector<Stored>& values) override
     {
+        if (walkOnRow_) { // the walk stepped over the update
+            walkOnRow_ = false;
+            walkStale_ = true;
+        }
         if (!index_ || !keyKnown_)
             return;
         for (size_t i = 0; i < index_->fields.size(); ++i) {
@@ -269,7 +311,7 @@ private:
 
     QByteArray component(int c) const
     {
-        return c < keyWidth() ? QuoteIdentifier(table_->fields[index_->fields[c]].name) : QByteArray("_rowid_");
+        return c < keyWidth() ? table_->quotedFields[index_->fields[c]] : QByteArray("_rowid_");
     }
 
     QByteArray orderBy(bool forward) const
@@ -393,6 +435,7 @@ private:
         if (selectionChanged_)
             select();
         walkOnRow_ = false;
+        walkStale_ = false;
         forward_ = forward;
         pending_ = std::move(plan);
         nextSegment_ = 0;
@@ -419,6 +462,11 @@ private:
             if (nextSegment_ >= pending_.size())
                 return false;
             const Segment segment = pending_[nextSegment_++];
+            if (segment.op == Op::After) {
+                const std::vector<Segment> after = forwardPlan(planKey_, false);
+                pending_.insert(pending_.begin() + std::ptrdiff_t(nextSegment_), after.begin(), after.end());
+                continue;
+            }
             walk_ = c.prepare(segmentSql(forward_, segment));
             if (sqlite3_column_count(walk_.get()) != walkRowidColumn_ + 1)
                 Fail(3420); // the table changed under the recordset
@@ -443,6 +491,7 @@ private:
         rowid_ = sqlite3_column_int64(walk_.get(), walkRowidColumn_);
         keyKnown_ = false;
         walkOnRow_ = true;
+        walkStale_ = false;
         fetched_.release();
     }
 
@@ -451,6 +500,7 @@ private:
         onRow_ = false;
         deleted_ = false;
         walkOnRow_ = false;
+        walkStale_ = false;
         walk_.release();
         pending_.clear();
         eof_ = forward;
@@ -462,6 +512,7 @@ private:
         walk_.release();
         pending_.clear();
         walkOnRow_ = false;
+        walkStale_ = false;
         fetched_ = std::move(row);
         rowid_ = sqlite3_column_int64(fetched_.get(), rowidColumn_);
         fetchedRowid_ = rowid_;
@@ -483,11 +534,12 @@ private:
             startPlan(forward, {{0, Op::None}}, {});
         } else if (!onRow_) {
             Fail(3021);
-        } else if (!(walkOnRow_ && forward_ == forward && !selectionChanged_)) {
+        } else if (!((walkOnRow_ || walkStale_) && forward_ == forward && !selectionChanged_)) {
             std::vector<Stored> key = fullKey();
             startPlan(forward, forward ? forwardPlan(key, false) : backwardPlan(key, false), key);
         }
         walkOnRow_ = false;
+        walkStale_ = false;
         if (advance())
             landOnRow();
         else
@@ -508,7 +560,7 @@ private:
     std::vector<Stored> fullKey()
     {
         if (!keyKnown_) {
-            if (walkOnRow_)
+            if (walkOnRow_ || walkStale_)
                 captureKey(walk_.get(), true);
             else
                 fullRow();
@@ -573,7 +625,8 @@ private:
         for (size_t f = 0; f < chosen_.size(); ++f) {
             if (!chosen_[f])
                 continue;
-            selectList_ += QuoteIdentifier(table_->fields[f].name) + ',';
+            selectList_ += table_->quotedFields[f];
+            selectList_ += ',';
             selected_[f] = next++;
         }
         walkRowidColumn_ = next;
@@ -602,6 +655,7 @@ private:
     Stmt previous_; // the last plan's statement, until the next plan has stepped
     bool forward_ = true;
     bool walkOnRow_ = false;
+    bool walkStale_ = false; // the walk is on the current record, whose values changed since
     std::vector<Segment> pending_;
     size_t nextSegment_ = 0;
     std::vector<Stored> planKey_;

@@ -294,6 +294,15 @@ void BindText(sqlite3_stmt* statement, int index, const QString& text)
 
 Stored ToStored(const QVariant& value, DataType type, int size, bool allowZeroLength, const QString& fieldName)
 {
+    // A text for a text field is stored as it is.
+    if ((type == dbText || type == dbMemo) && value.typeId() == QMetaType::QString && !value.isNull()) {
+        const qsizetype length = static_cast<const QString*>(value.constData())->size();
+        if (type == dbText && length > size)
+            Fail(3163);
+        if (length == 0 && !allowZeroLength)
+            Fail(3315, {fieldName});
+        return value;
+    }
     const Given g = Classify(value);
     if (g.source == Source::Null)
         return Stored();
@@ -482,9 +491,23 @@ bool StoresAs(sqlite3_value* value, const Stored& stored)
     case QMetaType::QByteArray:
         return storage == SQLITE_BLOB && bytes(sqlite3_value_blob(value)) == stored.toByteArray();
     default: {
-        // A text with a lone surrogate is written as SQLite converts it: never taken as the same.
+        if (storage != SQLITE_TEXT)
+            return false;
         const QString text = stored.toString();
-        return storage == SQLITE_TEXT && text.isValidUtf16() && bytes(sqlite3_value_text(value)) == text.toUtf8();
+        const QByteArrayView utf8 = bytes(sqlite3_value_text(value));
+        // ASCII compares unit by unit; UTF-8 is never shorter than UTF-16.
+        if (utf8.size() < text.size())
+            return false;
+        const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+        qsizetype same = 0;
+        while (same < text.size() && units[same] < 0x80 && char(units[same]) == utf8[same])
+            ++same;
+        if (same == text.size())
+            return utf8.size() == same;
+        if (units[same] < 0x80)
+            return false;
+        // A text with a lone surrogate is written as SQLite converts it: never taken as the same.
+        return text.isValidUtf16() && utf8 == text.toUtf8();
     }
     }
 }

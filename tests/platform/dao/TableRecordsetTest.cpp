@@ -440,6 +440,48 @@ TEST(DaoTableRecordset, WritesAndTheCurrentRecord)
     EXPECT_EQ(rs("Quantity").Value().toDouble(), 2.5);
 }
 
+// Edits of the record at hand that leave the index's fields keep the walk: the moves go on to
+// the same records both ways, each record written reads back its new values, and a write
+// through another recordset on the way is seen.
+TEST(DaoTableRecordset, AWalkGoesOnOverEditsOfItsRecords)
+{
+    dao::Database db = MinuteDatabase();
+    dao::Recordset rs = db.OpenRecordset("Minute");
+    rs.setIndex("IndexOnTaskAndLine");
+    dao::Recordset other = db.OpenRecordset("Minute");
+    other.setIndex("IndexOnTaskAndLine");
+    QStringList walked;
+    for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
+        const double quantity = rs("Quantity").Value().toDouble();
+        walked << Where(rs) + QLatin1Char(':') + QString::number(quantity);
+        rs.Edit();
+        rs("Quantity").setValue(quantity + 1);
+        rs("Description").setValue(Where(rs));
+        rs.Update();
+        EXPECT_EQ(rs("Quantity").Value().toDouble(), quantity + 1);
+        if (Where(rs) == "B1") {
+            other.Seek("=", {"D", 5});
+            other.Edit();
+            other("Quantity").setValue(7.0);
+            other.Update();
+        }
+    }
+    EXPECT_EQ(walked.join(' '), "A1:10 A2:20 A3:30 B1:10 B2:20 D5:7");
+    rs.MoveLast();
+    QStringList back;
+    for (; !rs.BOF(); rs.MovePrevious()) {
+        rs.Edit();
+        rs("Kind").setValue(1);
+        rs.Update();
+        back << Where(rs);
+    }
+    EXPECT_EQ(back.join(' '), "D5 B2 B1 A3 A2 A1");
+    EXPECT_EQ(RawValue(PathOf("minute.dev"), "SELECT group_concat(Description || Quantity || Kind, ' ') FROM "
+                                             "(SELECT * FROM Minute ORDER BY TaskIndex, LineNumber)")
+                  .toString(),
+              "A111.01 A221.01 A331.01 B111.01 B221.01 D58.01");
+}
+
 TEST(DaoTableRecordset, CountsAndPositions)
 {
     dao::Database db = MinuteDatabase();
