@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace database {
@@ -285,11 +286,14 @@ bool KeepsNull(const QString& table, int position)
 // What the minute lines take as they are copied, rather than from the
 // numbering after: their whole-minute numbers, and the headings of the
 // minutes' header lines; the walk's minutes (MinuteNumbers) held in memory
-// by their exact keys meanwhile (exact_minute).
+// by their exact keys meanwhile (exact_minute); the fields whose values
+// written in place of the old ones were found to keep their rules before the
+// copy.
 struct LineCopy {
     bool numbered = false;
     bool headed = false;
     std::shared_ptr<dao::TextKeyedRows> exactMinutes;
+    QStringList keepingRules;
 };
 
 // A field (Number or Label) of the walk's minute of a copied line of task key
@@ -357,8 +361,11 @@ void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values)
 }
 
 // The copy of an old table's rows into the new one by field position: the new
-// fields written, their columns, and the values of the rows read from `from`.
+// fields written, their columns, and the values of the rows read from `from`;
+// the written fields whose values keep their rules when the plain copy's do
+// (the plain copy's values passed on, or others checked before the copy).
 struct PositionCopy {
+    QStringList rulesAsPlain;
     QStringList written;
     QStringList columns;
     QStringList values;
@@ -426,6 +433,7 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         HeadCopiedLines(fields, copy.values);
     if (lines.numbered)
         NumberCopiedLines(fields, copy.columns, copy.values, copy.defaults);
+    copy.rulesAsPlain << lines.keepingRules;
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
     dao::SetFieldRulesChecked(target, false);
@@ -441,7 +449,8 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
     // Values the steps above did not rewrite may keep their rules unchecked.
     std::erase_if(asTheyAre, [&](const dao::CopiedColumn& column) {
         const qsizetype j = copy.written.indexOf(column.field);
-        return j >= plainValues.size() || j >= copy.values.size() || copy.values[j] != plainValues[j];
+        return !copy.rulesAsPlain.contains(column.field) &&
+               (j >= plainValues.size() || j >= copy.values.size() || copy.values[j] != plainValues[j]);
     });
     QStringList checked = copy.written;
     for (const QString& kept : dao::FieldsKeepingRules(target, table, QStringLiteral("old"), table, asTheyAre))
@@ -812,7 +821,24 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
                             {walk.minutes});
         return rows.Next() && rows.Value(0).toBool();
     };
-    return {true, alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit(), exactMinutes};
+    const bool headed = alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit();
+    // Checked here rather than on each line: the minutes' numbers; with the
+    // headings, the families cut to 20 characters from old descriptions that
+    // keep their rules (a text field's rules bound its length: texts of 0 to
+    // 20 characters keep them when those of 0 and of 20 do).
+    const dao::Field number = fields[QStringLiteral("IndexForWholeMinute")];
+    const dao::Field family = fields[FamilyPosition];
+    dao::RowReader kept = target.ReadRows(
+        QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers WHERE %1), NOT (%2 OR %3)")
+            .arg(dao::BreaksFieldRules(number, QStringLiteral("Number")),
+                 dao::BreaksFieldRules(family, QStringLiteral("''")),
+                 dao::BreaksFieldRules(family, QStringLiteral("'%1'").arg(QString(20, QLatin1Char('x'))))));
+    QStringList keepingRules;
+    if (kept.Next() && kept.Value(0).toBool())
+        keepingRules << number.Name();
+    if (headed && kept.Value(1).toBool())
+        keepingRules << fields[DescriptionPosition].Name() << family.Name();
+    return {true, headed, exactMinutes, keepingRules};
 }
 
 // The numbering of the whole minutes made with the rebuild's copy: the walk
@@ -847,6 +873,8 @@ QString AffinityType(const QString& declared)
 // Fields of the tasks the walk reads, and those the numbering writes.
 constexpr const char* kWalkedTaskFields[] = {"WPRIndex", "WPRPosOnScreen", "WPRLabel", "WPRThirdLines", "WPRDataMemo"};
 constexpr const char* kNumberedTaskFields[] = {"WPRIsAMinute", "WPRWholeMinuteIndex", "WPRDataMemo"};
+// Of those, the ones NumberTasks writes (the texts are converted apart).
+constexpr std::span<const char* const> kNumberTasksFields = std::span(kNumberedTaskFields).first<2>();
 
 // The tasks of `copy` staged in temp.CopiedTasks (with the fields the
 // numbering needs that the old table lacks, at their defaults), its fields of
@@ -854,10 +882,19 @@ constexpr const char* kNumberedTaskFields[] = {"WPRIsAMinute", "WPRWholeMinuteIn
 // table (`indexes`): it holds what the new table would, is walked and numbered
 // as the new table would be, and `copy` then copies it, numbered. When a
 // value the numbering writes breaks the rules of its field, the tasks are
-// copied unnumbered: the check after the copy refuses the same values.
+// copied unnumbered: the check after the copy refuses the same values. The
+// copied values the numbering leaves pass on as the plain copy gives them.
 void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection& fields,
                         const std::vector<IndexSpec>& indexes, PositionCopy& copy, TaskNumbering& numbering)
 {
+    const QStringList copied = copy.written;
+    const auto passOn = [&](std::span<const char* const> numbered) {
+        for (const QString& name : copied) {
+            if (std::none_of(numbered.begin(), numbered.end(),
+                             [&](const char* field) { return name == QLatin1String(field); }))
+                copy.rulesAsPlain << name;
+        }
+    };
     const auto stage = [&](const char* name) {
         const dao::Field field = fields[QLatin1String(name)];
         if (copy.written.contains(field.Name()))
@@ -905,10 +942,12 @@ void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection&
     if (breaksRules || !numbering.texts) {
         if (!breaksRules)
             NumberTasks(target, staged, numbering.walk);
+        passOn(breaksRules ? std::span<const char* const>() : kNumberTasksFields);
         copy.values = copy.columns;
         copy.from = staged;
         return;
     }
+    passOn(kNumberedTaskFields);
     // The marks, numbers and texts taken from temp.TaskMarks as the tasks are copied.
     MarkTasks(target, numbering.walk, *numbering.texts);
     const QString mark = Quoted(QStringLiteral("WPRIsAMinute"));
