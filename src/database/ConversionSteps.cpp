@@ -309,12 +309,19 @@ QString OfLineMinute(const char* field, const QString& key)
         .arg(column);
 }
 
+// " AND " the SQL test that the old value `old` of `field` keeps its rules,
+// none when its column's values all do (`keeping`).
+QString KeepsRules(const dao::Field& field, const QString& old, const QStringList& keeping)
+{
+    return keeping.contains(field.Name()) ? QString() : QStringLiteral(" AND NOT ") + dao::BreaksFieldRules(field, old);
+}
+
 // The minute lines' whole-minute numbers, written with the copied rows from
 // the temporary table of the walk's minutes (MinuteNumbers): lines 0 to
 // 10000 of a minute take its number. An old number breaking the rules of the
 // field is copied as it is, for the check after the copy to refuse it.
 void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns, QStringList& values,
-                       QVariantList& defaults)
+                       QVariantList& defaults, const QStringList& keeping)
 {
     const auto valueOf = [&](const char* name) { return values.value(fields[QLatin1String(name)].OrdinalPosition()); };
     const QString minuteNumber = OfLineMinute("Number", valueOf("TaskIndex"));
@@ -326,8 +333,7 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
         defaults << fields[number].DefaultValue();
     }
     const QString old = copied ? values[position] : QStringLiteral("?%1").arg(defaults.size());
-    const QString kept =
-        copied ? QStringLiteral(" AND NOT ") + dao::BreaksFieldRules(fields[position], old) : QString();
+    const QString kept = copied ? KeepsRules(fields[position], old, keeping) : QString();
     // The minute's number searched once a line.
     const QString numbered = QStringLiteral("COALESCE(CASE WHEN (%1) BETWEEN 0 AND %2%3 THEN %4 END, %5)")
                                  .arg(valueOf("LineNumber"))
@@ -343,17 +349,17 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
 // label of their minute as description, the first 20 characters of the old
 // description as family. Old values breaking the rules of their fields are
 // copied as they are, for the check after the copy to refuse them.
-void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values)
+void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values, const QStringList& keeping)
 {
     const QString description = values[DescriptionPosition];
     const QString family = values[FamilyPosition];
     const QString key = values[fields[QStringLiteral("TaskIndex")].OrdinalPosition()];
     // The line number first: most lines are no header line.
     const QString header =
-        QStringLiteral("(%1) = 0 AND (%2) IS NOT NULL AND NOT %3 AND NOT %4")
+        QStringLiteral("(%1) = 0 AND (%2) IS NOT NULL%3%4")
             .arg(values[fields[QStringLiteral("LineNumber")].OrdinalPosition()], OfLineMinute("Number", key),
-                 dao::BreaksFieldRules(fields[DescriptionPosition], description),
-                 dao::BreaksFieldRules(fields[FamilyPosition], family));
+                 KeepsRules(fields[DescriptionPosition], description, keeping),
+                 KeepsRules(fields[FamilyPosition], family, keeping));
     values[DescriptionPosition] =
         QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(header, OfLineMinute("Label", key), description);
     values[FamilyPosition] = QStringLiteral("CASE WHEN %1 THEN substr(COALESCE(%2, ''), 1, 20) ELSE %3 END")
@@ -427,12 +433,14 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
     }
     copy.from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
     const QStringList plainValues = copy.values;
+    // The fields whose old values keep their rules as the plain copy writes them.
+    const QStringList keeping = dao::FieldsKeepingRules(target, table, QStringLiteral("old"), table, asTheyAre);
     if (tasks)
         StageNumberedTasks(target, fields, indexes, copy, *numbering);
     if (lines.headed)
-        HeadCopiedLines(fields, copy.values);
+        HeadCopiedLines(fields, copy.values, keeping);
     if (lines.numbered)
-        NumberCopiedLines(fields, copy.columns, copy.values, copy.defaults);
+        NumberCopiedLines(fields, copy.columns, copy.values, copy.defaults, keeping);
     copy.rulesAsPlain << lines.keepingRules;
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
@@ -446,15 +454,14 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         target.Execute(QStringLiteral("DROP TABLE temp.CopiedTasks;"));
         target.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.TaskMarks;"));
     }
-    // Values the steps above did not rewrite may keep their rules unchecked.
-    std::erase_if(asTheyAre, [&](const dao::CopiedColumn& column) {
-        const qsizetype j = copy.written.indexOf(column.field);
-        return !copy.rulesAsPlain.contains(column.field) &&
-               (j >= plainValues.size() || j >= copy.values.size() || copy.values[j] != plainValues[j]);
-    });
+    // Those the steps above did not rewrite keep their rules unchecked.
     QStringList checked = copy.written;
-    for (const QString& kept : dao::FieldsKeepingRules(target, table, QStringLiteral("old"), table, asTheyAre))
-        checked.removeOne(kept);
+    for (const QString& kept : keeping) {
+        const qsizetype j = copy.written.indexOf(kept);
+        if (copy.rulesAsPlain.contains(kept) ||
+            (j < plainValues.size() && j < copy.values.size() && copy.values[j] == plainValues[j]))
+            checked.removeOne(kept);
+    }
     dao::CheckFieldRules(target, table, checked);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
     AppendIndexes(target, table, indexes);
