@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace database {
@@ -285,11 +286,14 @@ bool KeepsNull(const QString& table, int position)
 // What the minute lines take as they are copied, rather than from the
 // numbering after: their whole-minute numbers, and the headings of the
 // minutes' header lines; the walk's minutes (MinuteNumbers) held in memory
-// by their exact keys meanwhile (exact_minute).
+// by their exact keys meanwhile (exact_minute); the fields whose values
+// written in place of the old ones were found to keep their rules before the
+// copy.
 struct LineCopy {
     bool numbered = false;
     bool headed = false;
     std::shared_ptr<dao::TextKeyedRows> exactMinutes;
+    QStringList keepingRules;
 };
 
 // A field (Number or Label) of the walk's minute of a copied line of task key
@@ -305,12 +309,19 @@ QString OfLineMinute(const char* field, const QString& key)
         .arg(column);
 }
 
+// " AND " the SQL test that the old value `old` of `field` keeps its rules,
+// none when its column's values all do (`keeping`).
+QString KeepsRules(const dao::Field& field, const QString& old, const QStringList& keeping)
+{
+    return keeping.contains(field.Name()) ? QString() : QStringLiteral(" AND NOT ") + dao::BreaksFieldRules(field, old);
+}
+
 // The minute lines' whole-minute numbers, written with the copied rows from
 // the temporary table of the walk's minutes (MinuteNumbers): lines 0 to
 // 10000 of a minute take its number. An old number breaking the rules of the
 // field is copied as it is, for the check after the copy to refuse it.
 void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns, QStringList& values,
-                       QVariantList& defaults)
+                       QVariantList& defaults, const QStringList& keeping)
 {
     const auto valueOf = [&](const char* name) { return values.value(fields[QLatin1String(name)].OrdinalPosition()); };
     const QString minuteNumber = OfLineMinute("Number", valueOf("TaskIndex"));
@@ -322,8 +333,7 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
         defaults << fields[number].DefaultValue();
     }
     const QString old = copied ? values[position] : QStringLiteral("?%1").arg(defaults.size());
-    const QString kept =
-        copied ? QStringLiteral(" AND NOT ") + dao::BreaksFieldRules(fields[position], old) : QString();
+    const QString kept = copied ? KeepsRules(fields[position], old, keeping) : QString();
     // The minute's number searched once a line.
     const QString numbered = QStringLiteral("COALESCE(CASE WHEN (%1) BETWEEN 0 AND %2%3 THEN %4 END, %5)")
                                  .arg(valueOf("LineNumber"))
@@ -339,17 +349,17 @@ void NumberCopiedLines(const dao::FieldCollection& fields, QStringList& columns,
 // label of their minute as description, the first 20 characters of the old
 // description as family. Old values breaking the rules of their fields are
 // copied as they are, for the check after the copy to refuse them.
-void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values)
+void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values, const QStringList& keeping)
 {
     const QString description = values[DescriptionPosition];
     const QString family = values[FamilyPosition];
     const QString key = values[fields[QStringLiteral("TaskIndex")].OrdinalPosition()];
     // The line number first: most lines are no header line.
     const QString header =
-        QStringLiteral("(%1) = 0 AND (%2) IS NOT NULL AND NOT %3 AND NOT %4")
+        QStringLiteral("(%1) = 0 AND (%2) IS NOT NULL%3%4")
             .arg(values[fields[QStringLiteral("LineNumber")].OrdinalPosition()], OfLineMinute("Number", key),
-                 dao::BreaksFieldRules(fields[DescriptionPosition], description),
-                 dao::BreaksFieldRules(fields[FamilyPosition], family));
+                 KeepsRules(fields[DescriptionPosition], description, keeping),
+                 KeepsRules(fields[FamilyPosition], family, keeping));
     values[DescriptionPosition] =
         QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(header, OfLineMinute("Label", key), description);
     values[FamilyPosition] = QStringLiteral("CASE WHEN %1 THEN substr(COALESCE(%2, ''), 1, 20) ELSE %3 END")
@@ -357,8 +367,11 @@ void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values)
 }
 
 // The copy of an old table's rows into the new one by field position: the new
-// fields written, their columns, and the values of the rows read from `from`.
+// fields written, their columns, and the values of the rows read from `from`;
+// the written fields whose values keep their rules when the plain copy's do
+// (the plain copy's values passed on, or others checked before the copy).
 struct PositionCopy {
+    QStringList rulesAsPlain;
     QStringList written;
     QStringList columns;
     QStringList values;
@@ -420,12 +433,15 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
     }
     copy.from = QStringLiteral("old.%1 AS o").arg(Quoted(table));
     const QStringList plainValues = copy.values;
+    // The fields whose old values keep their rules as the plain copy writes them.
+    const QStringList keeping = dao::FieldsKeepingRules(target, table, QStringLiteral("old"), table, asTheyAre);
     if (tasks)
         StageNumberedTasks(target, fields, indexes, copy, *numbering);
     if (lines.headed)
-        HeadCopiedLines(fields, copy.values);
+        HeadCopiedLines(fields, copy.values, keeping);
     if (lines.numbered)
-        NumberCopiedLines(fields, copy.columns, copy.values, copy.defaults);
+        NumberCopiedLines(fields, copy.columns, copy.values, copy.defaults, keeping);
+    copy.rulesAsPlain << lines.keepingRules;
     // The rules of the fields are checked once the rows are in: only the
     // copied fields row by row, the defaults of the others once.
     dao::SetFieldRulesChecked(target, false);
@@ -438,14 +454,14 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
         target.Execute(QStringLiteral("DROP TABLE temp.CopiedTasks;"));
         target.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.TaskMarks;"));
     }
-    // Values the steps above did not rewrite may keep their rules unchecked.
-    std::erase_if(asTheyAre, [&](const dao::CopiedColumn& column) {
-        const qsizetype j = copy.written.indexOf(column.field);
-        return j >= plainValues.size() || j >= copy.values.size() || copy.values[j] != plainValues[j];
-    });
+    // Those the steps above did not rewrite keep their rules unchecked.
     QStringList checked = copy.written;
-    for (const QString& kept : dao::FieldsKeepingRules(target, table, QStringLiteral("old"), table, asTheyAre))
-        checked.removeOne(kept);
+    for (const QString& kept : keeping) {
+        const qsizetype j = copy.written.indexOf(kept);
+        if (copy.rulesAsPlain.contains(kept) ||
+            (j < plainValues.size() && j < copy.values.size() && copy.values[j] == plainValues[j]))
+            checked.removeOne(kept);
+    }
     dao::CheckFieldRules(target, table, checked);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
     AppendIndexes(target, table, indexes);
@@ -812,7 +828,24 @@ LineCopy CopiedLines(const dao::Database& target, const TaskWalk& walk)
                             {walk.minutes});
         return rows.Next() && rows.Value(0).toBool();
     };
-    return {true, alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit(), exactMinutes};
+    const bool headed = alike(DescriptionPosition) && alike(FamilyPosition) && headingsFit();
+    // Checked here rather than on each line: the minutes' numbers; with the
+    // headings, the families cut to 20 characters from old descriptions that
+    // keep their rules (a text field's rules bound its length: texts of 0 to
+    // 20 characters keep them when those of 0 and of 20 do).
+    const dao::Field number = fields[QStringLiteral("IndexForWholeMinute")];
+    const dao::Field family = fields[FamilyPosition];
+    dao::RowReader kept = target.ReadRows(
+        QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM temp.MinuteNumbers WHERE %1), NOT (%2 OR %3)")
+            .arg(dao::BreaksFieldRules(number, QStringLiteral("Number")),
+                 dao::BreaksFieldRules(family, QStringLiteral("''")),
+                 dao::BreaksFieldRules(family, QStringLiteral("'%1'").arg(QString(20, QLatin1Char('x'))))));
+    QStringList keepingRules;
+    if (kept.Next() && kept.Value(0).toBool())
+        keepingRules << number.Name();
+    if (headed && kept.Value(1).toBool())
+        keepingRules << fields[DescriptionPosition].Name() << family.Name();
+    return {true, headed, exactMinutes, keepingRules};
 }
 
 // The numbering of the whole minutes made with the rebuild's copy: the walk
@@ -847,6 +880,8 @@ QString AffinityType(const QString& declared)
 // Fields of the tasks the walk reads, and those the numbering writes.
 constexpr const char* kWalkedTaskFields[] = {"WPRIndex", "WPRPosOnScreen", "WPRLabel", "WPRThirdLines", "WPRDataMemo"};
 constexpr const char* kNumberedTaskFields[] = {"WPRIsAMinute", "WPRWholeMinuteIndex", "WPRDataMemo"};
+// Of those, the ones NumberTasks writes (the texts are converted apart).
+constexpr std::span<const char* const> kNumberTasksFields = std::span(kNumberedTaskFields).first<2>();
 
 // The tasks of `copy` staged in temp.CopiedTasks (with the fields the
 // numbering needs that the old table lacks, at their defaults), its fields of
@@ -854,10 +889,19 @@ constexpr const char* kNumberedTaskFields[] = {"WPRIsAMinute", "WPRWholeMinuteIn
 // table (`indexes`): it holds what the new table would, is walked and numbered
 // as the new table would be, and `copy` then copies it, numbered. When a
 // value the numbering writes breaks the rules of its field, the tasks are
-// copied unnumbered: the check after the copy refuses the same values.
+// copied unnumbered: the check after the copy refuses the same values. The
+// copied values the numbering leaves pass on as the plain copy gives them.
 void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection& fields,
                         const std::vector<IndexSpec>& indexes, PositionCopy& copy, TaskNumbering& numbering)
 {
+    const QStringList copied = copy.written;
+    const auto passOn = [&](std::span<const char* const> numbered) {
+        for (const QString& name : copied) {
+            if (std::none_of(numbered.begin(), numbered.end(),
+                             [&](const char* field) { return name == QLatin1String(field); }))
+                copy.rulesAsPlain << name;
+        }
+    };
     const auto stage = [&](const char* name) {
         const dao::Field field = fields[QLatin1String(name)];
         if (copy.written.contains(field.Name()))
@@ -905,10 +949,12 @@ void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection&
     if (breaksRules || !numbering.texts) {
         if (!breaksRules)
             NumberTasks(target, staged, numbering.walk);
+        passOn(breaksRules ? std::span<const char* const>() : kNumberTasksFields);
         copy.values = copy.columns;
         copy.from = staged;
         return;
     }
+    passOn(kNumberedTaskFields);
     // The marks, numbers and texts taken from temp.TaskMarks as the tasks are copied.
     MarkTasks(target, numbering.walk, *numbering.texts);
     const QString mark = Quoted(QStringLiteral("WPRIsAMinute"));
@@ -974,6 +1020,8 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
             dao::Database fresh = workspace.OpenDatabase(convert, true);
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
+            // The copy's own tables (tasks staged, the walk) and their undo stay in memory.
+            fresh.Execute(QStringLiteral("PRAGMA temp_store=MEMORY;"));
             workspace.BeginTrans();
             const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
             TaskNumbering numbering;

@@ -303,7 +303,7 @@ TEST_F(Conversion, OldValuesBreakingTheRulesOfTheirNewFieldsRefuseTheRebuild)
         {"a text too long for its new field", "Minute", "Unit", dao::dbText, 40, QString(11, 'm'), "m", 3163},
         {"a number out of its range", "WordProc", "WPRPosOnScreen", dao::dbDouble, 0, 1, 1e12, 3349},
         // The numbering overwrites these on the minutes and their lines, the rebuild checks them first.
-        {"a word in the whole-minute number", "Minute", "IndexForWholeMinute", dao::dbDouble, 0, 1, "abc", 3421},
+        {"a word in the whole-minute number", "Minute", "IndexForWholeMinute", dao::dbSingle, 0, 1, "abc", 3421},
         {"a word in the minute mark", "WordProc", "WPRIsAMinute", dao::dbText, 10, 0, "abc", 3421},
     };
     for (const Case& c : cases) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -94,11 +93,8 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
     if (!checked.isEmpty())
         flush();
     const QString name = QStringLiteral("main.") + QString::fromUtf8(QuoteIdentifier(table));
-    const QString suspect = QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND ((%2) OR (rowid = (SELECT "
-                                           "min(rowid) FROM %1) AND (%3))) ORDER BY rowid LIMIT 1")
-                                .arg(name, anyRow.join(QStringLiteral(" OR ")), firstRow);
-    // The rule the write of that row would have failed on: the first in the order they are checked.
-    for (qint64 row = std::numeric_limits<qint64>::min(); (row = FirstNumber(db, suspect, {row})) != 0;) {
+    // The rule the write of a row would have failed on: the first in the order they are checked.
+    const auto check = [&](qint64 row) {
         for (const auto& [field, fieldRules] : rules) {
             for (const FieldRule& rule : fieldRules) {
                 if (FirstNumber(db,
@@ -108,7 +104,18 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
                     Fail(rule.error, {field});
             }
         }
-    }
+    };
+    // The first row, of the defaults' rules too, then the others in turn.
+    const qint64 first = FirstNumber(db, QStringLiteral("SELECT min(rowid) FROM %1").arg(name));
+    if (FirstNumber(db,
+                    QStringLiteral("SELECT (%2) OR (%3) FROM %1 WHERE rowid = ?")
+                        .arg(name, anyRow.join(QStringLiteral(" OR ")), firstRow),
+                    {first}) != 0)
+        check(first);
+    const QString suspect = QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND (%2) ORDER BY rowid LIMIT 1")
+                                .arg(name, anyRow.join(QStringLiteral(" OR ")));
+    for (qint64 row = first; (row = FirstNumber(db, suspect, {row})) != 0;)
+        check(row);
 }
 
 namespace {
@@ -129,12 +136,18 @@ bool DeclaresRules(const QByteArray& created, const QString& column, const Field
                        [&](const FieldRule& rule) { return created.contains(RuleConstraint(rule, quoted)); });
 }
 
-// Of `fields` of `table`, those whose defaults break none of their rules as the
-// table stores them (in a row of a table of their columns' affinities).
-QStringList DefaultsKeepingRules(const Database& db, const QString& table, const QStringList& fields)
+// Of the `copied` fields of `table` with defaults in place of empty values,
+// those whose values keep their rules: their defaults break none as the table
+// stores them (in a row of a table of their columns' affinities), or their
+// columns (of the table `from` in `schema`) hold no empty value to take them.
+QStringList DefaultsKeepingRules(const Database& db, const QString& table, const QString& schema, const QString& from,
+                                 const std::vector<const CopiedColumn*>& copied)
 {
-    if (fields.isEmpty())
+    if (copied.empty())
         return {};
+    QStringList fields;
+    for (const CopiedColumn* copy : copied)
+        fields << copy->field;
     const FieldCollection defined = db.TableDefs()[table].Fields();
     QStringList columns;
     QStringList parameters;
@@ -163,6 +176,13 @@ QStringList DefaultsKeepingRules(const Database& db, const QString& table, const
         }
     }
     db.Execute(QStringLiteral("DROP TABLE %1;").arg(staged));
+    const QString source = QString::fromUtf8(QuoteIdentifier(schema) + '.' + QuoteIdentifier(from));
+    for (const CopiedColumn* copy : copied) {
+        if (!kept.contains(copy->field) &&
+            FirstNumber(db, QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM %1 WHERE %2 IS NULL)")
+                                .arg(source, QString::fromUtf8(QuoteIdentifier(copy->column)))) != 0)
+            kept << copy->field;
+    }
     return kept;
 }
 
@@ -178,22 +198,31 @@ QStringList FieldsKeepingRules(const Database& db, const QString& table, const Q
                       .arg(quotedSchema),
                   {from})
             .toUtf8();
-    QHash<QString, QString> declared;
-    RowReader info = db.ReadRows(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {from, schema});
-    while (info.Next())
-        declared.insert(info.Value(0).toString(), info.Value(1).toString());
+    // Declared types as SQLite gives them back (its own spelling of some: "INTEGER" for "Integer").
+    const auto declaredTypes = [&](const QString& name, const QString& in) {
+        QHash<QString, QString> types;
+        RowReader info = db.ReadRows(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {name, in});
+        while (info.Next())
+            types.insert(info.Value(0).toString(), info.Value(1).toString());
+        return types;
+    };
+    const QHash<QString, QString> declared = declaredTypes(from, schema);
+    const QHash<QString, QString> current = declaredTypes(table, QStringLiteral("main"));
     const FieldCollection fields = db.TableDefs()[table].Fields();
     QStringList kept;
-    QStringList defaulted;
+    std::vector<const CopiedColumn*> defaulted;
     for (const CopiedColumn& copy : copied) {
         const Field field = fields[copy.field];
         const auto type = declared.constFind(copy.column);
-        if (type == declared.cend() || *type != QString::fromUtf8(DeclaredType(field.Type(), field.Size())) ||
+        if (type == declared.cend() || *type != current.value(field.Name()) ||
             !DeclaresRules(created, copy.column, field))
             continue;
-        (copy.defaulted ? defaulted : kept) << copy.field;
+        if (copy.defaulted)
+            defaulted.push_back(&copy);
+        else
+            kept << copy.field;
     }
-    return kept + DefaultsKeepingRules(db, table, defaulted);
+    return kept + DefaultsKeepingRules(db, table, schema, from, defaulted);
 }
 
 QString BreaksFieldRules(const Field& field, const QString& value)

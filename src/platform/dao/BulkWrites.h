@@ -52,7 +52,8 @@ struct CopiedColumn {
 // database `schema`): those whose copied values keep the rules of the field
 // without a check. That is when the column is declared with the field's type
 // and rules, which SQLite checked as its values were written, and a default in
-// place of empty values keeps them as `table` stores it.
+// place of empty values keeps them as `table` stores it or the column holds
+// no empty value.
 QStringList FieldsKeepingRules(const Database& db, const QString& table, const QString& schema, const QString& from,
                                const std::vector<CopiedColumn>& copied);
 

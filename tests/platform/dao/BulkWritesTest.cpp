@@ -235,7 +235,10 @@ TEST(BulkWrites, CopiedValuesKeepTheRulesTheirColumnDeclares)
                {"D", dao::dbText, 20},
                {"E", dao::dbDouble},
                {"G", dao::dbText, 10, QVariant(), false},
-               {"H", dao::dbText, 10}});
+               {"H", dao::dbText, 10},
+               {"I", dao::dbInteger},
+               {"K", dao::dbText, 5, QVariant(), false}});
+    old.Execute("INSERT INTO O (A, C, K) VALUES ('a', NULL, 'k')");
     old.Execute("CREATE TABLE Plain (A \"Text(10)\")");
     old.Close();
     dao::Database db = NewDatabase("NewRules.mdb");
@@ -246,7 +249,9 @@ TEST(BulkWrites, CopiedValuesKeepTheRulesTheirColumnDeclares)
                {"D", dao::dbText, 10},
                {"E", dao::dbDouble, 0, 0},
                {"G", dao::dbText, 10},
-               {"H", dao::dbText, 10, QVariant(), false}});
+               {"H", dao::dbText, 10, QVariant(), false},
+               {"I", dao::dbInteger, 0, 0},
+               {"K", dao::dbText, 5, QString(""), false}});
     db.Execute("ATTACH DATABASE ? AS old", {PathOf("OldRules.mdb")});
     struct Case {
         const char* from;
@@ -259,9 +264,12 @@ TEST(BulkWrites, CopiedValuesKeepTheRulesTheirColumnDeclares)
         // Defaults as the table stores them: a whole number in a real field.
         {"O", "B", true, true},
         {"O", "E", true, true},
-        // An empty default where the field wants a text.
+        // A type SQLite spells its own way.
+        {"O", "I", true, true},
+        // An empty default where the field wants a text: kept where no value is empty.
         {"O", "C", false, true},
         {"O", "C", true, false},
+        {"O", "K", true, true},
         // A column of more rules; of another size, of fewer rules, or without its rules as constraints.
         {"O", "G", false, true},
         {"O", "D", false, false},
