@@ -119,6 +119,7 @@ struct Column {
     int size = 0;
     bool allowZeroLength = false;
     bool textAsStored = false;       // a text read from its stored bytes when they are its characters
+    bool mayBreakRule = true;        // a value read may break a rule of the field (see MayBreakRule)
     std::vector<char> pictureBuffer; // the reader's chunks of a picture field
 };
 
@@ -139,6 +140,21 @@ DataType TypeOf(const MdbColumn& column)
     case MDB_REPID: return dbText;
     case MDB_MEMO: return dbMemo;
     default: return dbLongBinary; // binary and picture fields
+    }
+}
+
+// False when no value of the column breaks a rule of its field: the integers and doubles
+// read fit their fields' ranges, and a binary field's only rule is its type.
+bool MayBreakRule(const MdbColumn& column)
+{
+    switch (column.col_type) {
+    case MDB_TEXT:
+    case MDB_MEMO:
+    case MDB_REPID:
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DATETIME: return true;
+    default: return false;
     }
 }
 
@@ -206,6 +222,7 @@ std::vector<Column> ReadColumns(MdbHandle& mdb, MdbTableDef& table)
         c.size = c.type == dbText ? TextSize(mdb, *c.column) : 0;
         c.allowZeroLength = (c.type == dbText || c.type == dbMemo) && PropertyIsYes(*c.column, "AllowZeroLength");
         c.textAsStored = c.column->col_type == MDB_TEXT && asStored;
+        c.mayBreakRule = MayBreakRule(*c.column);
         if (c.column->col_type == MDB_OLE) {
             // The reader copies each piece of the value there: a page at most.
             c.pictureBuffer.resize(size_t(mdb.fmt->pg_size) + MDB_MEMO_OVERHEAD);
@@ -500,7 +517,8 @@ public:
             const MdbColumn& column = *c.column;
             const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (!nullsKnown_ || nulls_[i]);
             values_.push_back(ValueOf(mdb_, c, null, held_, utf8_.data()));
-            if (const int broken = BrokenFieldRule(values_.back().stored, c.type, c.size, c.allowZeroLength)) {
+            if (const int broken =
+                    c.mayBreakRule ? BrokenFieldRule(values_.back().stored, c.type, c.size, c.allowZeroLength) : 0) {
                 brokenRule_ = broken;
                 brokenField_ = QString::fromUtf8(column.name);
                 return false;

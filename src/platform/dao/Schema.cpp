@@ -432,12 +432,27 @@ bool HasMetadataTables(Connection& connection)
 void WriteTableMetadata(Connection& connection, const TableSchema& table)
 {
     DeleteTableMetadata(connection, table.name);
-    for (const FieldSchema& field : table.fields)
-        connection.exec("INSERT INTO " + kFieldsTable + " VALUES (?, ?, ?, ?)",
-                        {table.name, field.name, field.attributes, field.allowZeroLength ? 1 : 0});
-    for (const IndexSchema& index : table.indexes)
-        connection.exec("INSERT INTO " + kIndexesTable + " VALUES (?, ?, ?, ?)",
-                        {table.name, index.name, index.sqlName, index.primary ? 1 : 0});
+    // A statement a metadata table, its row bound again for each field or index (the
+    // table's name stays bound).
+    const auto insert = [&](const QByteArray& metadata, const auto& rows, const auto& values) {
+        if (rows.empty())
+            return;
+        Stmt statement = connection.prepare("INSERT INTO " + metadata + " VALUES (?, ?, ?, ?)");
+        BindParameter(statement.get(), 1, table.name);
+        for (const auto& row : rows) {
+            const QVariantList bound = values(row);
+            for (int i = 0; i < bound.size(); ++i)
+                BindParameter(statement.get(), i + 2, bound[i]);
+            statement.step();
+            statement.reset();
+        }
+    };
+    insert(kFieldsTable, table.fields, [](const FieldSchema& field) {
+        return QVariantList{field.name, field.attributes, field.allowZeroLength ? 1 : 0};
+    });
+    insert(kIndexesTable, table.indexes, [](const IndexSchema& index) {
+        return QVariantList{index.name, index.sqlName, index.primary ? 1 : 0};
+    });
 }
 
 void DeleteTableMetadata(Connection& connection, const QString& table)
