@@ -13,7 +13,8 @@ namespace {
 // `into` takes a UTF-8 text, in the room it has when the text is plain ASCII.
 void AssignUtf8(QString& into, QByteArrayView bytes)
 {
-    into.resize(bytes.size());
+    if (into.size() != bytes.size())
+        into.resize(bytes.size());
     char16_t* out = reinterpret_cast<char16_t*>(into.data());
     char high = 0;
     for (const char c : bytes) {

@@ -17,6 +17,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -565,6 +566,31 @@ QString ProperCase(const QString& text)
     return result;
 }
 
+namespace {
+
+// ASCII in proper case: [0] within a word, [1] at a word's start. The separators are all ASCII.
+struct ProperCaseAscii {
+    std::array<std::array<char16_t, 128>, 2> written{};
+    std::array<bool, 128> startsWord{};
+};
+
+constexpr ProperCaseAscii MakeProperCaseAscii()
+{
+    ProperCaseAscii table;
+    for (char16_t u = 0; u < 128; ++u) {
+        const char16_t folded = u | 0x20;
+        const bool letter = folded >= u'a' && folded <= u'z';
+        table.written[0][u] = letter ? folded : u;
+        table.written[1][u] = letter ? char16_t(u & ~0x20) : u;
+        table.startsWord[u] = u == u' ' || (u >= u'\t' && u <= u'\r') || u == 0;
+    }
+    return table;
+}
+
+constexpr ProperCaseAscii kProperCaseAscii = MakeProperCaseAscii();
+
+} // namespace
+
 QChar* WriteProperCase(QStringView text, QChar* out)
 {
     bool wordStart = true;
@@ -575,11 +601,8 @@ QChar* WriteProperCase(QStringView text, QChar* out)
             wordStart = false;
             continue;
         }
-        // ASCII: letters change case by their 0x20 bit; the separators are all ASCII.
-        const char16_t folded = u | 0x20;
-        const bool letter = folded >= u'a' && folded <= u'z';
-        *out++ = QChar(letter ? (wordStart ? char16_t(u & ~0x20) : folded) : u);
-        wordStart = u == u' ' || (u >= u'\t' && u <= u'\r') || u == 0;
+        *out++ = QChar(kProperCaseAscii.written[wordStart][u]);
+        wordStart = kProperCaseAscii.startsWord[u];
     }
     return out;
 }

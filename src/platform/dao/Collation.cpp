@@ -215,8 +215,15 @@ int CompareText(QStringView a, QStringView b)
     const char16_t* const ea = pa + a.size();
     const char16_t* const eb = pb + b.size();
     while (pa < ea && pb < eb) {
-        const uint32_t wa = detail::TextWeight(NextUtf16(pa, ea));
-        const uint32_t wb = detail::TextWeight(NextUtf16(pb, eb));
+        uint32_t wa;
+        uint32_t wb;
+        if ((*pa | *pb) < 0x80) {
+            wa = detail::kAsciiWeights[*pa++];
+            wb = detail::kAsciiWeights[*pb++];
+        } else {
+            wa = detail::TextWeight(NextUtf16(pa, ea));
+            wb = detail::TextWeight(NextUtf16(pb, eb));
+        }
         if (wa != wb)
             return wa < wb ? -1 : 1;
     }
