@@ -1020,8 +1020,6 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
             dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("EstimateRebuild"));
             dao::Database fresh = workspace.OpenDatabase(convert, true);
             fresh.Execute(QStringLiteral("ATTACH DATABASE ? AS old;"), {source});
-            // The copy's own tables (tasks staged, the walk) and their undo stay in memory.
-            fresh.Execute(QStringLiteral("PRAGMA temp_store=MEMORY;"));
             workspace.BeginTrans();
             const std::vector<TableSpec> tables = AppendTablesWithoutIndexes(fresh);
             TaskNumbering numbering;
