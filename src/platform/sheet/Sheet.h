@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <utility>
@@ -250,6 +251,10 @@ private:
     // The number of cells of the row above `row` and of the one above it (0 above the sheet).
     std::pair<size_t, size_t> sizesAbove(int row) const;
     static int lineFormat(const std::map<int, LineInfo>& lines, int index); // -1 when none
+    // The columns' own formats by column (-1: none), a flat copy of those of cols_info_.
+    const std::array<int, MaxCols + 1>& colFormats() const;
+    // The flat copy is made again at its next read: every change of cols_info_ calls this.
+    void colFormatsChanged() { colFormatsStale_ = true; }
     // With `takesOff`, `change` leaves a line without settings without any: only the lines
     // with settings are visited.
     void setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change,
@@ -274,6 +279,10 @@ private:
     FormulaBlocks formulaBlocks_;         // where the formulas of the sheet are made
     std::map<int, LineInfo> rows_info_;
     std::map<int, LineInfo> cols_info_;
+    // The formats of cols_info_ by column (-1: none), made from it when stale: a cell made or
+    // read without a format of its own finds its column's without a search of the map.
+    mutable std::array<int, MaxCols + 1> colFormats_;
+    mutable bool colFormatsStale_ = true;
     int defaultRowHeight_ = 255;
     int defaultColWidth_ = 960;
     bool protected_ = false;

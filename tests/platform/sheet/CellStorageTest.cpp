@@ -541,6 +541,32 @@ TEST(CellStorageTest, RangeEditsGiveEachMadeCellItsOwnColumnsFormat)
         }
 }
 
+// The columns' formats a cell without its own takes stay those of the columns as they are
+// after every change of them: a format set or taken off, columns inserted or deleted before.
+TEST(CellStorageTest, CellsWithoutFormatsFollowTheirColumnsThroughColumnChanges)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    const auto sizeAt = [&](int col) { return s.format(2, col).font.size; };
+    const int plain = CellFormat().font.size;
+    s.modifyFormat(Range::cols(3, 3), [](CellFormat& f) { f.font.size = 300; });
+    EXPECT_EQ(sizeAt(3), 300);
+    s.setNumber(1, 3, 1); // a cell made under the column
+    EXPECT_EQ(s.format(1, 3).font.size, 300);
+    s.insertCols(2, 2);
+    EXPECT_EQ(sizeAt(3), plain);
+    EXPECT_EQ(sizeAt(5), 300);
+    s.setNumber(4, 5, 1);
+    EXPECT_EQ(s.format(4, 5).font.size, 300);
+    s.deleteCols(1, 1);
+    EXPECT_EQ(sizeAt(4), 300);
+    EXPECT_EQ(sizeAt(5), plain);
+    s.clear(Range::cols(4, 4), ClearKind::Formats);
+    EXPECT_EQ(sizeAt(4), plain);
+    s.modifyFormat({3, 4, 3, 4}, [](CellFormat& f) { f.locked = false; });
+    EXPECT_EQ(s.format(3, 4).font.size, plain);
+}
+
 // An outline changes the edges of its range only: inner cells keep the borders they had,
 // inner cells that did not exist are made, and a row of many cells grows to hold them.
 TEST(CellStorageTest, AnOutlineLeavesTheInnerCellsBordersAsTheyWere)
