@@ -302,6 +302,7 @@ struct RowPairWriter {
     RowFormulas formulas;
     RowFormatWriter rowFormats{Text(5139)};
     bordereau::RowWriterState row;
+    sheet::FormatEdit unlock{[](sheet::CellFormat& f) { f.locked = false; }};
 };
 
 // Whether two price cells look alike where a bordereau row shows its task-sheet row.
@@ -365,7 +366,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setFormula(i, ColL, formulas.bordereauRow, w);
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
     bordereau.setFormula(w, ColA, formulas.taskSheetCell(ColA), i);
-    Unlock(bordereau, sheet::Range::cell(w, ColA));
+    bordereau.modifyFormat(sheet::Range::cell(w, ColA), writer.unlock);
     // Cell A, in Arial 8 as well, gives the row's fitted height what the cells not made would.
     if (!RowShowsArial8(bordereau, w, ColA, ColI, false))
         Arial8(bordereau, {w, ColA, w, ColI}, false);
@@ -374,7 +375,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     } else {
         bordereau.setFormula(w, ColC, formulas.taskSheetCell(ColC), i);
         bordereau.setFormula(w, ColD, formulas.taskSheetCell(ColD), i);
-        Unlock(bordereau, {w, ColC, w, ColD});
+        bordereau.modifyFormat({w, ColC, w, ColD}, writer.unlock);
         // Both columns D nearly always show quantities alike already.
         if (const QString quantity = tasks.format(i, ColD).numberFormat;
             bordereau.format(w, ColD).numberFormat != quantity)

@@ -570,14 +570,11 @@ std::uint32_t Sheet::formatIndex(int row, int col) const
     return c ? c->format : inheritedFormat(row, col);
 }
 
-void Sheet::modifyFormat(const Range& range0, const std::function<void(CellFormat&)>& change)
+void Sheet::modifyFormat(const Range& range, const std::function<void(CellFormat&)>& change)
 {
-    const Range range = range0.normalized();
-    if (!range.isValid())
-        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
     FormatTable& table = workbook_->formats();
     FormatEditMemo<std::uint32_t> mapped;
-    auto apply = [&](std::uint32_t index) {
+    editFormats(range, [&](std::uint32_t index) {
         if (const std::uint32_t* known = mapped.find(index))
             return *known;
         CellFormat f = table.at(index);
@@ -585,7 +582,20 @@ void Sheet::modifyFormat(const Range& range0, const std::function<void(CellForma
         const std::uint32_t out = table.internEdit(index, f);
         mapped.add(index, out);
         return out;
-    };
+    });
+}
+
+void Sheet::modifyFormat(const Range& range, FormatEdit& edit)
+{
+    FormatTable& table = workbook_->formats();
+    editFormats(range, [&](std::uint32_t index) { return edit.apply(table, index); });
+}
+
+template <class Apply> void Sheet::editFormats(const Range& range0, Apply&& apply)
+{
+    const Range range = range0.normalized();
+    if (!range.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
     const bool byRows = range.isWholeRows() && !range.isWholeCols();
     const bool byCols = !byRows && ColumnFormatsRange(range);
     if (!byRows && !byCols) {

@@ -93,6 +93,8 @@ public:
     // `cells` is left empty, its room kept.
     void setRowFormats(int row, std::vector<std::pair<int, std::uint32_t>>& cells);
     void modifyFormat(const Range& range, const std::function<void(CellFormat&)>& change);
+    // The same through an edit kept from range to range.
+    void modifyFormat(const Range& range, FormatEdit& edit);
     void setNumberFormat(const Range& range, const QString& numberFormat);
     void setBorders(const Range& range, const BorderSpec& spec);
     // The same with `change` (which leaves borders alone) made to the format of every cell of
@@ -245,6 +247,8 @@ private:
     std::vector<Cell>::iterator makeCell(int row, std::vector<Cell>::iterator at, int col, std::uint32_t format);
     // Calls fn(row, cell) for every cell of the range, row by row, making the missing ones.
     template <class F> void editCells(const Range& range, F&& fn);
+    // modifyFormat with `apply` giving the index each format index becomes.
+    template <class Apply> void editFormats(const Range& range, Apply&& apply);
     void removeCell(int row, int col);
     void checkCell(int row, int col) const;
     std::uint32_t inheritedFormat(int row, int col) const;
