@@ -67,27 +67,37 @@ bool IsNull(const QVariant& v)
 
 enum class Style { Forced, Typeable, Plain, Linked };
 
-void SetStyle(sheet::Sheet& tasks, int row, int col1, int col2, Style style, const RowWriterSettings& s)
+void SetStyle(RowFormatEdits& edits, sheet::Sheet& tasks, int row, int col1, int col2, Style style,
+              const RowWriterSettings& s)
 {
-    tasks.modifyFormat({row, col1, row, col2}, [&](sheet::CellFormat& f) {
-        f.font.name = QStringLiteral("Arial");
-        f.font.size = 160;
-        f.fill.pattern = 1;
-        f.font.bold = style == Style::Forced;
-        f.font.color = style == Style::Forced ? 0x0000FF : 0;
-        f.fill.foreground = style == Style::Forced     ? s.ForcedCellsColor
-                            : style == Style::Typeable ? s.UnForcedCellsColor
-                                                       : 0xFFFFFF;
-        if (style == Style::Linked)
-            f.locked = true;
-        else if (style != Style::Plain)
-            f.locked = false;
-    });
+    const std::array<sheet::Color, 2> colours = {s.ForcedCellsColor, s.UnForcedCellsColor};
+    if (colours != edits.colours) {
+        edits.styles = {};
+        edits.colours = colours;
+    }
+    std::optional<sheet::FormatEdit>& edit = edits.styles[size_t(style)];
+    if (!edit)
+        edit.emplace([style, colours](sheet::CellFormat& f) {
+            f.font.name = QStringLiteral("Arial");
+            f.font.size = 160;
+            f.fill.pattern = 1;
+            f.font.bold = style == Style::Forced;
+            f.font.color = style == Style::Forced ? 0x0000FF : 0;
+            f.fill.foreground = style == Style::Forced ? colours[0] : style == Style::Typeable ? colours[1] : 0xFFFFFF;
+            if (style == Style::Linked)
+                f.locked = true;
+            else if (style != Style::Plain)
+                f.locked = false;
+        });
+    tasks.modifyFormat({row, col1, row, col2}, *edit);
 }
 
-void SetCellsLocked(sheet::Sheet& tasks, int row, int col1, int col2, bool locked)
+void SetCellsLocked(RowFormatEdits& edits, sheet::Sheet& tasks, int row, int col1, int col2, bool locked)
 {
-    tasks.modifyFormat({row, col1, row, col2}, [locked](sheet::CellFormat& f) { f.locked = locked; });
+    std::optional<sheet::FormatEdit>& edit = edits.locks[size_t(locked)];
+    if (!edit)
+        edit.emplace([locked](sheet::CellFormat& f) { f.locked = locked; });
+    tasks.modifyFormat({row, col1, row, col2}, *edit);
 }
 
 // The format of a template cell of row 1 or 2 of the bordereau onto a bordereau cell.
@@ -332,10 +342,10 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
 
     if (parent) {
         if (fill) {
-            SetCellsLocked(tasks, row, ColE, ColI, row == 3);
+            SetCellsLocked(state.edits, tasks, row, ColE, ColI, row == 3);
             setNumber(ColAU, 0);
             tasks.setText(row, ColAO, QString());
-            SetCellsLocked(tasks, row, ColAO, ColAO + 5, false);
+            SetCellsLocked(state.edits, tasks, row, ColAO, ColAO + 5, false);
         }
     } else {
         // Normalise the forced state (NormaliseForcedStates does it for a whole rebuild).
@@ -395,9 +405,9 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                 setNumber(given, fields(TaskFields::PRDataFromMinute).toDouble());
             writeOther();
             if (fill) {
-                SetStyle(tasks, row, given, given, linkedChild ? Style::Linked : Style::Typeable, s);
-                SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
-                SetCellsLocked(tasks, row, ColG, ColG, linkedChild && !byTotal);
+                SetStyle(state.edits, tasks, row, given, given, linkedChild ? Style::Linked : Style::Typeable, s);
+                SetStyle(state.edits, tasks, row, ColG, ColG, Style::Plain, s);
+                SetCellsLocked(state.edits, tasks, row, ColG, ColG, linkedChild && !byTotal);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, given, 1, linkedChild ? 26 : 25);
                     TemplateFormat(bordereau, b, ColG, 2, 21);
@@ -412,11 +422,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                 TemplateFormat(bordereau, b, given, 1, 25);
             }
             if (links)
-                SetCellsLocked(tasks, row, ColH, ColI, false);
+                SetCellsLocked(state.edits, tasks, row, ColH, ColI, false);
             if (fill) {
-                SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
+                SetStyle(state.edits, tasks, row, ColH, ColI, Style::Plain, s);
                 if (!links) // else unlocked just above
-                    SetCellsLocked(tasks, row, ColH, ColI, true);
+                    SetCellsLocked(state.edits, tasks, row, ColH, ColI, true);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
@@ -430,13 +440,13 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
             if (sellingForced || IsNull(forcedPrice)) {
                 writeCost(given);
                 if (fill) {
-                    SetStyle(tasks, row, given, given, Style::Typeable, s);
+                    SetStyle(state.edits, tasks, row, given, given, Style::Typeable, s);
                     if (positioning) {
                         TemplateFormat(bordereau, b, given, 1, 25);
                         TemplateFormat(bordereau, b, ColG, 2, coeffTemplate);
                     }
                     if (sellingForced) {
-                        SetStyle(tasks, row, givenSelling, givenSelling, Style::Forced, s);
+                        SetStyle(state.edits, tasks, row, givenSelling, givenSelling, Style::Forced, s);
                         if (positioning)
                             TemplateFormat(bordereau, b, givenSelling, 1, 21);
                     }
@@ -445,16 +455,17 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
                 setNumber(given, forcedPrice.toDouble());
                 if (fill) {
                     if (linkedChild && !byTotal) {
-                        SetStyle(tasks, row, given, given, Style::Linked, s);
-                        SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
+                        SetStyle(state.edits, tasks, row, given, given, Style::Linked, s);
+                        SetStyle(state.edits, tasks, row, ColG, ColG, Style::Plain, s);
                         if (positioning) {
                             TemplateFormat(bordereau, b, given, 1, 26);
                             TemplateFormat(bordereau, b, ColG, 2, 21);
                         }
                     } else {
-                        SetStyle(tasks, row, given, given, Style::Forced, s);
+                        SetStyle(state.edits, tasks, row, given, given, Style::Forced, s);
                         if (!byTotal)
-                            SetStyle(tasks, row, ColG, ColG, coeffForced ? Style::Forced : Style::Plain, s);
+                            SetStyle(state.edits, tasks, row, ColG, ColG, coeffForced ? Style::Forced : Style::Plain,
+                                     s);
                         if (positioning) {
                             TemplateFormat(bordereau, b, given, 1, 21);
                             TemplateFormat(bordereau, b, ColG, 2, coeffTemplate);
@@ -464,11 +475,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
             }
             writeOther();
             if (links)
-                SetCellsLocked(tasks, row, ColH, ColI, false);
+                SetCellsLocked(state.edits, tasks, row, ColH, ColI, false);
             if (!sellingForced && fill) {
-                SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
+                SetStyle(state.edits, tasks, row, ColH, ColI, Style::Plain, s);
                 if (!links) // else unlocked just above
-                    SetCellsLocked(tasks, row, ColH, ColI, true);
+                    SetCellsLocked(state.edits, tasks, row, ColH, ColI, true);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
@@ -477,11 +488,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
             if (!sellingForced && coeffForced) {
                 setNumber(ColG, forcedCoeff.toDouble());
                 if (fill)
-                    SetStyle(tasks, row, ColG, ColG, linkedChild ? Style::Linked : Style::Forced, s);
+                    SetStyle(state.edits, tasks, row, ColG, ColG, linkedChild ? Style::Linked : Style::Forced, s);
             } else {
                 if (fill) {
-                    SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
-                    SetCellsLocked(tasks, row, ColG, ColG, false);
+                    SetStyle(state.edits, tasks, row, ColG, ColG, Style::Plain, s);
+                    SetCellsLocked(state.edits, tasks, row, ColG, ColG, false);
                 }
                 setNumber(ColG, CoeffColumnValue(fields, forcedMode, forcedCoeff, forcedUnit));
             }
@@ -493,7 +504,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, Row
         if (cut >= 0)
             ownerText = ownerText.left(cut);
         tasks.setText(row, ColAO, ownerText);
-        SetCellsLocked(tasks, row, ColAO, ColAO, false);
+        SetCellsLocked(state.edits, tasks, row, ColAO, ColAO, false);
     }
 
     // Every row.

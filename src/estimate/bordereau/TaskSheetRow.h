@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -81,14 +82,22 @@ private:
     mutable std::array<bool, Count> found_{};
 };
 
+// The format edits of a task row's price cells, each made at its first use.
+struct RowFormatEdits {
+    std::array<std::optional<sheet::FormatEdit>, 4> styles; // by style, made with `colours`
+    std::array<sheet::Color, 2> colours{};                  // forced, not forced
+    std::array<std::optional<sheet::FormatEdit>, 2> locks;  // unlocked, locked
+};
+
 // What a caller writing many rows from one recordset keeps between them: the
-// fields it reads, the formula of the task's total in the column of its depth and
-// the room of the row's numbers written together.
+// fields it reads, the formula of the task's total in the column of its depth,
+// the room of the row's numbers written together and the format edits.
 struct RowWriterState {
     explicit RowWriterState(const dao::Recordset& records) : fields(records) {}
     TaskFields fields;
     sheet::RowFormula depthTotal{QStringLiteral("F")};
     std::vector<std::pair<int, sheet::Value>> numbers;
+    RowFormatEdits edits;
 };
 
 // Whether the task at a screen position has sub-tasks (its tree node has children).

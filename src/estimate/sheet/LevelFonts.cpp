@@ -4,6 +4,8 @@
 #include "startup/Globals.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -76,30 +78,39 @@ void GiveAlignment(sheet::Sheet& bordereau, const sheet::Range& range, const she
     bordereau.modifyFormat(range, [&alignment](sheet::CellFormat& f) { f.alignment = alignment; });
 }
 
-// Simple-task cells: their face with their own colour; with `forced`, red and bold
-// where filled with the forced-cell colour.
-void GiveTaskFont(sheet::Sheet& bordereau, const sheet::Range& range, const sheet::Font& font,
-                  const sheet::Color* forced)
-{
-    bordereau.modifyFormat(range, [&font, forced](sheet::CellFormat& f) {
-        const sheet::Color colour = f.font.color;
-        f.font = font;
-        f.font.color = colour;
-        if (forced && f.fill.foreground == *forced && f.fill.pattern != 0) {
-            f.font.color = LevelRed;
-            f.font.bold = true;
-        }
-    });
-}
+// The edits of the simple tasks' rows, kept from row to row: A and the label rows the whole
+// font, C..I its face with their own colour, from E on red and bold where forced (the cells
+// filled with the forced-cell colour).
+struct SimpleTaskEdits {
+    SimpleTaskEdits(const sheet::Font& font, sheet::Color forced)
+        : wholeFont([font](sheet::CellFormat& f) { f.font = font; }), face(TaskFont(font, std::nullopt)),
+          faceOrForced(TaskFont(font, forced))
+    {
+    }
+    static std::function<void(sheet::CellFormat&)> TaskFont(const sheet::Font& font, std::optional<sheet::Color> forced)
+    {
+        return [font, forced](sheet::CellFormat& f) {
+            const sheet::Color colour = f.font.color;
+            f.font = font;
+            f.font.color = colour;
+            if (forced && f.fill.foreground == *forced && f.fill.pattern != 0) {
+                f.font.color = LevelRed;
+                f.font.bold = true;
+            }
+        };
+    }
+    sheet::FormatEdit wholeFont;
+    sheet::FormatEdit face;
+    sheet::FormatEdit faceOrForced;
+};
 
-// A simple task's row: A the whole font, C..I its face with their own colour,
-// from E on red and bold where forced. Three range edits: the cells, and so the
-// formats each edit adds, come in row order.
-void StyleSimpleTaskRow(sheet::Sheet& bordereau, int row, const sheet::Font& font, sheet::Color forced)
+// A simple task's row. Three range edits: the cells, and so the formats each edit adds, come in
+// row order.
+void StyleSimpleTaskRow(sheet::Sheet& bordereau, int row, SimpleTaskEdits& edits)
 {
-    GiveFont(bordereau, sheet::Range::cell(row, LevelColA), font);
-    GiveTaskFont(bordereau, {row, LevelColC, row, LevelColE - 1}, font, nullptr);
-    GiveTaskFont(bordereau, {row, LevelColE, row, LevelColI}, font, &forced);
+    bordereau.modifyFormat(sheet::Range::cell(row, LevelColA), edits.wholeFont);
+    bordereau.modifyFormat({row, LevelColC, row, LevelColE - 1}, edits.face);
+    bordereau.modifyFormat({row, LevelColE, row, LevelColI}, edits.faceOrForced);
 }
 
 } // namespace
@@ -161,16 +172,17 @@ void X_AssignFontsAndAlignment(sheet::Workbook& book, const LevelStyles& styles,
         return grandTotal >= 3 && row >= grandTotal && row <= grandTotal + bands.FreeBottomLines + 1;
     };
     bool simpleTaskMet = false;
+    SimpleTaskEdits edits(styles.SimpleTask.font, bands.ForcedCellsColor);
     for (int row = 3; row <= last; ++row) {
         if (excluded(row))
             continue;
         if (bordereau.text(row, LevelColJ).trimmed().isEmpty()) {
-            GiveFont(bordereau, sheet::Range::cell(row, LevelColA), styles.SimpleTask.font);
+            bordereau.modifyFormat(sheet::Range::cell(row, LevelColA), edits.wholeFont);
             continue;
         }
         if (subTotal[size_t(row)])
             continue;
-        StyleSimpleTaskRow(bordereau, row, styles.SimpleTask.font, bands.ForcedCellsColor);
+        StyleSimpleTaskRow(bordereau, row, edits);
         if (simpleTaskMet)
             continue;
         simpleTaskMet = true;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tasks {
@@ -296,12 +297,45 @@ struct TaskRowPlace {
     const QString* label = nullptr; // trimmed, when the caller read it
 };
 
+// The edits that give bordereau price cells the look of a task-sheet price cell, in Arial 8 with
+// its weight, colour, fill, lock and number format: one by the format index of that cell, for
+// the formats of the table's lineage.
+class PriceLooks {
+public:
+    sheet::FormatEdit& of(const sheet::FormatTable& table, std::uint32_t index)
+    {
+        if (lineage_ != table.lineage()) {
+            edits_.clear();
+            lineage_ = table.lineage();
+        }
+        if (const auto found = edits_.find(index); found != edits_.end())
+            return found->second;
+        // A copy: the edit may add formats to the table holding the source.
+        const auto made = edits_.try_emplace(index, [source = table.at(index)](sheet::CellFormat& f) {
+            f.font.name = QStringLiteral("Arial");
+            f.font.size = 160;
+            f.font.bold = source.font.bold;
+            f.font.color = source.font.color;
+            f.fill = source.fill;
+            f.locked = source.locked;
+            f.numberFormat = source.numberFormat;
+        });
+        return made.first->second;
+    }
+
+private:
+    std::uint64_t lineage_ = 0;
+    std::unordered_map<std::uint32_t, sheet::FormatEdit> edits_;
+};
+
 // What the writer of task rows makes once for all the rows it writes from `records`.
 struct RowPairWriter {
     explicit RowPairWriter(const dao::Recordset& records) : row(records) {}
     RowFormulas formulas;
     RowFormatWriter rowFormats{Text(5139)};
     bordereau::RowWriterState row;
+    sheet::FormatEdit unlock{[](sheet::CellFormat& f) { f.locked = false; }};
+    PriceLooks priceLooks;
 };
 
 // Whether two price cells look alike where a bordereau row shows its task-sheet row.
@@ -311,24 +345,16 @@ bool PricesLookAlike(const sheet::CellFormat& a, const sheet::CellFormat& b)
            a.numberFormat == b.numberFormat;
 }
 
-// Bordereau row `w`, E to I, in Arial 8 with the weight, colour, fill, lock and number
-// format of task-sheet row `i`: one edit for each run of cells looking alike there.
-void ShowPricesAsTaskSheet(sheet::Sheet& bordereau, int w, const sheet::Sheet& tasks, int i)
+// Bordereau row `w`, E to I, with the look of the price cells of task-sheet row `i`: one edit for
+// each run of cells looking alike there.
+void ShowPricesAsTaskSheet(sheet::Sheet& bordereau, int w, const sheet::Sheet& tasks, int i, PriceLooks& looks)
 {
+    const sheet::FormatTable& table = tasks.workbook().formats();
     for (int first = ColE, last = ColE; first <= ColI; first = ++last) {
-        // A copy: the edit may add formats to the table holding the source.
-        const sheet::CellFormat source = tasks.format(i, first);
-        while (last < ColI && PricesLookAlike(tasks.format(i, last + 1), source))
+        const std::uint32_t source = tasks.formatIndex(i, first);
+        while (last < ColI && PricesLookAlike(tasks.format(i, last + 1), table.at(source)))
             ++last;
-        bordereau.modifyFormat({w, first, w, last}, [&source](sheet::CellFormat& f) {
-            f.font.name = QStringLiteral("Arial");
-            f.font.size = 160;
-            f.font.bold = source.font.bold;
-            f.font.color = source.font.color;
-            f.fill = source.fill;
-            f.locked = source.locked;
-            f.numberFormat = source.numberFormat;
-        });
+        bordereau.modifyFormat({w, first, w, last}, looks.of(table, source));
     }
 }
 
@@ -365,7 +391,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setFormula(i, ColL, formulas.bordereauRow, w);
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
     bordereau.setFormula(w, ColA, formulas.taskSheetCell(ColA), i);
-    Unlock(bordereau, sheet::Range::cell(w, ColA));
+    bordereau.modifyFormat(sheet::Range::cell(w, ColA), writer.unlock);
     // Cell A, in Arial 8 as well, gives the row's fitted height what the cells not made would.
     if (!RowShowsArial8(bordereau, w, ColA, ColI, false))
         Arial8(bordereau, {w, ColA, w, ColI}, false);
@@ -374,14 +400,14 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     } else {
         bordereau.setFormula(w, ColC, formulas.taskSheetCell(ColC), i);
         bordereau.setFormula(w, ColD, formulas.taskSheetCell(ColD), i);
-        Unlock(bordereau, {w, ColC, w, ColD});
+        bordereau.modifyFormat({w, ColC, w, ColD}, writer.unlock);
         // Both columns D nearly always show quantities alike already.
         if (const QString quantity = tasks.format(i, ColD).numberFormat;
             bordereau.format(w, ColD).numberFormat != quantity)
             bordereau.setNumberFormat(sheet::Range::cell(w, ColD), quantity);
         for (int col = ColE; col <= ColI; ++col)
             bordereau.setFormula(w, col, formulas.taskSheetCell(col), i);
-        ShowPricesAsTaskSheet(bordereau, w, tasks, i);
+        ShowPricesAsTaskSheet(bordereau, w, tasks, i, writer.priceLooks);
         bordereau.setFormula(w, ColJ, formulas.taskSheetCell(ColJ), i);
     }
     bordereau.setFormula(w, ColK, formulas.taskSheetCell(ColK), i);

@@ -1,6 +1,7 @@
 #include "platform/sheet/CellFormat.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sheet {
 
@@ -48,6 +49,8 @@ FormatTable::FormatTable()
 
 void FormatTable::clear()
 {
+    static std::atomic<std::uint64_t> lineages{0};
+    lineage_ = ++lineages;
     formats_.assign(1, CellFormat{});
     edits_.assign(1, {});
     index_.clear();
@@ -80,6 +83,24 @@ std::uint32_t FormatTable::internEdit(std::uint32_t from, const CellFormat& form
     std::move_backward(recent.begin(), slot, slot + 1);
     recent.front() = index;
     return index;
+}
+
+std::uint32_t FormatEdit::apply(FormatTable& table, std::uint32_t index)
+{
+    if (table_ != &table || lineage_ != table.lineage()) {
+        made_.clear();
+        table_ = &table;
+        lineage_ = table.lineage();
+    }
+    if (index < made_.size() && made_[index] != 0)
+        return made_[index] - 1;
+    CellFormat f = table.at(index);
+    change_(f);
+    const std::uint32_t out = table.internEdit(index, f);
+    if (made_.size() <= index)
+        made_.resize(size_t(index) + 1, 0);
+    made_[index] = out + 1;
+    return out;
 }
 
 } // namespace sheet

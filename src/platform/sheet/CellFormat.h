@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace sheet {
@@ -99,14 +101,33 @@ public:
     std::uint32_t internEdit(std::uint32_t from, const CellFormat& format);
     std::uint32_t size() const { return static_cast<std::uint32_t>(formats_.size()); }
     void clear();
+    // The contents the table holds: a cleared table takes a number of its own, while a table
+    // that grows keeps it (its indexes keep their formats), as a copy of it does.
+    std::uint64_t lineage() const { return lineage_; }
 
 private:
+    std::uint64_t lineage_ = 0;
     std::vector<CellFormat> formats_;
     QHash<CellFormat, std::uint32_t> index_;
     // For each format, the last formats its edits made, newest first. The same edits meet
     // the same formats again and again: a comparison with these finds the result without
     // hashing the whole format. Every entry is a valid index (a new format starts with its own).
     std::vector<std::array<std::uint32_t, 4>> edits_;
+};
+
+// One edit of formats made to many ranges, one after another: what the edit makes of each format
+// is found once, while the table holds the formats it found.
+class FormatEdit {
+public:
+    explicit FormatEdit(std::function<void(CellFormat&)> change) : change_(std::move(change)) {}
+    // The index of the format at `index` of `table` once edited.
+    std::uint32_t apply(FormatTable& table, std::uint32_t index);
+
+private:
+    std::function<void(CellFormat&)> change_;
+    const FormatTable* table_ = nullptr;
+    std::uint64_t lineage_ = 0;
+    std::vector<std::uint32_t> made_; // by index edited: the index it became + 1 (0: not known yet)
 };
 
 // Which sides of each cell of a range a border setting touches: -1 leaves a side as it is.

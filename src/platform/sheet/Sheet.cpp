@@ -27,33 +27,6 @@ template <class ColFormat> std::uint32_t FormatUnder(int rowFormat, ColFormat&& 
     return std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : colFormat(), 0));
 }
 
-// The formats of the cells made in one row, asked for from left to right: the row's, else
-// each column's, the column settings walked once from `line` (at or left of the first asked).
-class MadeCellFormats {
-public:
-    using Line = std::map<int, LineInfo>::const_iterator;
-    MadeCellFormats(int rowFormat, const std::map<int, LineInfo>& cols, Line line)
-        : rowFormat_(rowFormat), cols_(cols), line_(line)
-    {
-    }
-    std::uint32_t operator()(int col)
-    {
-        return FormatUnder(rowFormat_, [&] { return column(col); });
-    }
-    // The column's own format (-1: none).
-    int column(int col)
-    {
-        while (line_ != cols_.end() && line_->first < col)
-            ++line_;
-        return line_ != cols_.end() && line_->first == col ? line_->second.format : -1;
-    }
-
-private:
-    int rowFormat_;
-    const std::map<int, LineInfo>& cols_;
-    Line line_;
-};
-
 // Makes the cells of columns col1..col2 a row lacks; its cells first..end - 1 are those of the
 // range. The row grows once; its cells move up as bytes (a cell holds nothing that points into
 // the row), from the back each to the slot of its column, and the slots left are made new cells
@@ -210,9 +183,20 @@ inline int Sheet::lineFormat(const std::map<int, LineInfo>& lines, int index)
     return it != lines.end() ? it->second.format : -1;
 }
 
+const std::array<int, MaxCols + 1>& Sheet::colFormats() const
+{
+    if (colFormatsStale_) {
+        colFormats_.fill(-1);
+        for (const auto& [col, info] : cols_info_)
+            colFormats_[size_t(col)] = info.format;
+        colFormatsStale_ = false;
+    }
+    return colFormats_;
+}
+
 inline std::uint32_t Sheet::inheritedFormat(int row, int col) const
 {
-    return FormatUnder(lineFormat(rows_info_, row), [&] { return lineFormat(cols_info_, col); });
+    return FormatUnder(lineFormat(rows_info_, row), [&] { return colFormats()[size_t(col)]; });
 }
 
 std::pair<size_t, size_t> Sheet::sizesAbove(int row) const
@@ -266,12 +250,9 @@ std::vector<Cell>::iterator Sheet::makeCell(int row, std::vector<Cell>::iterator
 
 template <class F> void Sheet::editCells(const Range& range, F&& fn)
 {
-    // The formats of the range's columns (-1: none), found once: the edit changes cells only.
+    // The formats of the range's columns: the edit changes cells only.
     const int width = range.col2 - range.col1 + 1;
-    std::array<int, MaxCols> colFormats;
-    MadeCellFormats ofColumn(-1, cols_info_, cols_info_.lower_bound(range.col1));
-    for (int i = 0; i < width; ++i)
-        colFormats[size_t(i)] = ofColumn.column(range.col1 + i);
+    const std::array<int, MaxCols + 1>& ofColumn = colFormats();
     for (int row = range.row1; row <= range.row2; ++row) {
         auto& cells = rowForWrite(row);
         const auto first = size_t(std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess) - cells.begin());
@@ -279,9 +260,8 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
             size_t(std::lower_bound(cells.begin() + first, cells.end(), range.col2 + 1, ColLess) - cells.begin());
         if (end - first < size_t(width)) {
             const int rowFormat = lineFormat(rows_info_, row);
-            MakeMissingCells(cells, first, end, range.col1, range.col2, [&](int col) {
-                return FormatUnder(rowFormat, [&] { return colFormats[size_t(col - range.col1)]; });
-            });
+            MakeMissingCells(cells, first, end, range.col1, range.col2,
+                             [&](int col) { return FormatUnder(rowFormat, [&] { return ofColumn[size_t(col)]; }); });
         }
         for (size_t i = first; i < first + size_t(width); ++i)
             fn(row, cells[i]);
@@ -419,7 +399,9 @@ void Sheet::setRowValues(int row, std::vector<std::pair<int, Value>>& cells, int
     };
     // The cells there take their values (an empty value drops a cell of the inherited format);
     // the values of columns without a cell wait for the second pass, their formats found here.
-    MadeCellFormats formats(lineFormat(rows_info_, row), cols_info_, cols_info_.lower_bound(col1));
+    const int rowFormat = lineFormat(rows_info_, row);
+    const std::array<int, MaxCols + 1>& ofColumn = colFormats();
+    const auto formats = [&](int col) { return FormatUnder(rowFormat, [&] { return ofColumn[size_t(col)]; }); };
     std::array<std::uint32_t, MaxCols + 1> madeFormat; // set for the columns of cells to make
     size_t missing = 0;
     bool dropped = false;
@@ -588,14 +570,11 @@ std::uint32_t Sheet::formatIndex(int row, int col) const
     return c ? c->format : inheritedFormat(row, col);
 }
 
-void Sheet::modifyFormat(const Range& range0, const std::function<void(CellFormat&)>& change)
+void Sheet::modifyFormat(const Range& range, const std::function<void(CellFormat&)>& change)
 {
-    const Range range = range0.normalized();
-    if (!range.isValid())
-        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
     FormatTable& table = workbook_->formats();
     FormatEditMemo<std::uint32_t> mapped;
-    auto apply = [&](std::uint32_t index) {
+    editFormats(range, [&](std::uint32_t index) {
         if (const std::uint32_t* known = mapped.find(index))
             return *known;
         CellFormat f = table.at(index);
@@ -603,7 +582,20 @@ void Sheet::modifyFormat(const Range& range0, const std::function<void(CellForma
         const std::uint32_t out = table.internEdit(index, f);
         mapped.add(index, out);
         return out;
-    };
+    });
+}
+
+void Sheet::modifyFormat(const Range& range, FormatEdit& edit)
+{
+    FormatTable& table = workbook_->formats();
+    editFormats(range, [&](std::uint32_t index) { return edit.apply(table, index); });
+}
+
+template <class Apply> void Sheet::editFormats(const Range& range0, Apply&& apply)
+{
+    const Range range = range0.normalized();
+    if (!range.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
     const bool byRows = range.isWholeRows() && !range.isWholeCols();
     const bool byCols = !byRows && ColumnFormatsRange(range);
     if (!byRows && !byCols) {
@@ -758,6 +750,8 @@ void Sheet::setLine(std::map<int, LineInfo>& lines, int first, int last, const s
     if (first > last)
         std::swap(first, last);
     const int limit = &lines == &cols_info_ ? MaxCols : MaxRows;
+    if (&lines == &cols_info_)
+        colFormatsChanged();
     if (first < 1 || last > limit)
         throw Error(ErrBadReference, QStringLiteral("Row or column out of the sheet"));
     if (takesOff) {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <utility>
@@ -92,6 +93,8 @@ public:
     // `cells` is left empty, its room kept.
     void setRowFormats(int row, std::vector<std::pair<int, std::uint32_t>>& cells);
     void modifyFormat(const Range& range, const std::function<void(CellFormat&)>& change);
+    // The same through an edit kept from range to range.
+    void modifyFormat(const Range& range, FormatEdit& edit);
     void setNumberFormat(const Range& range, const QString& numberFormat);
     void setBorders(const Range& range, const BorderSpec& spec);
     // The same with `change` (which leaves borders alone) made to the format of every cell of
@@ -244,12 +247,18 @@ private:
     std::vector<Cell>::iterator makeCell(int row, std::vector<Cell>::iterator at, int col, std::uint32_t format);
     // Calls fn(row, cell) for every cell of the range, row by row, making the missing ones.
     template <class F> void editCells(const Range& range, F&& fn);
+    // modifyFormat with `apply` giving the index each format index becomes.
+    template <class Apply> void editFormats(const Range& range, Apply&& apply);
     void removeCell(int row, int col);
     void checkCell(int row, int col) const;
     std::uint32_t inheritedFormat(int row, int col) const;
     // The number of cells of the row above `row` and of the one above it (0 above the sheet).
     std::pair<size_t, size_t> sizesAbove(int row) const;
     static int lineFormat(const std::map<int, LineInfo>& lines, int index); // -1 when none
+    // The columns' own formats by column (-1: none), a flat copy of those of cols_info_.
+    const std::array<int, MaxCols + 1>& colFormats() const;
+    // The flat copy is made again at its next read: every change of cols_info_ calls this.
+    void colFormatsChanged() { colFormatsStale_ = true; }
     // With `takesOff`, `change` leaves a line without settings without any: only the lines
     // with settings are visited.
     void setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change,
@@ -274,6 +283,10 @@ private:
     FormulaBlocks formulaBlocks_;         // where the formulas of the sheet are made
     std::map<int, LineInfo> rows_info_;
     std::map<int, LineInfo> cols_info_;
+    // The formats of cols_info_ by column (-1: none), made from it when stale: a cell made or
+    // read without a format of its own finds its column's without a search of the map.
+    mutable std::array<int, MaxCols + 1> colFormats_;
+    mutable bool colFormatsStale_ = true;
     int defaultRowHeight_ = 255;
     int defaultColWidth_ = 960;
     bool protected_ = false;

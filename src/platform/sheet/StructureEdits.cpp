@@ -677,6 +677,7 @@ public:
         }
         if (s.whole()) {
             MoveLines(s.alongRows ? sheet.rows_info_ : sheet.cols_info_, s, limit);
+            sheet.colFormatsChanged();
             // drawing objects of deleted lines stay at the cut, others move
             for (DrawingObject& o : sheet.objects_) {
                 double& a = s.alongRows ? o.y1 : o.x1;

@@ -453,6 +453,7 @@ void Workbook::copyFrom(const Workbook& other)
         }
         d.rows_info_ = s.rows_info_;
         d.cols_info_ = s.cols_info_;
+        d.colFormatsChanged();
         d.defaultRowHeight_ = s.defaultRowHeight_;
         d.defaultColWidth_ = s.defaultColWidth_;
         d.protected_ = s.protected_;

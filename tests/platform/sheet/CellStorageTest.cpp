@@ -446,6 +446,45 @@ TEST(CellStorageTest, EditedFormatsAreTheOnesTheTableHolds)
     EXPECT_EQ(table.size(), 2 + 2 * (edits.size() - 1));
 }
 
+// An edit kept from range to range makes of each cell what the same change made range by range
+// does, formats added in the same order; kept on after the table is cleared (and filled in
+// another order), or for another workbook's table, it finds the formats there again.
+TEST(CellStorageTest, AnEditKeptFromRangeToRangeMakesWhatEachRangesEditMakes)
+{
+    const auto change = [](CellFormat& f) {
+        f.font.size += 20;
+        f.locked = false;
+    };
+    const auto fill = [](Sheet& s, bool hiddenFirst) {
+        if (hiddenFirst)
+            s.modifyFormat({9, 9, 9, 9}, [](CellFormat& f) { f.hidden = true; });
+        s.modifyFormat({1, 1, 6, 1}, [](CellFormat& f) { f.font.bold = true; });
+        s.modifyFormat({3, 1, 6, 3}, [](CellFormat& f) { f.numberFormat = QStringLiteral("0.0"); });
+        s.modifyFormat(Range::cols(4, 4), [](CellFormat& f) { f.font.italic = true; });
+    };
+    const std::vector<Range> ranges = {{1, 1, 2, 4}, {3, 2, 3, 5}, {2, 1, 6, 2}, {5, 3, 6, 4}};
+    FormatEdit edit(change);
+    Workbook kept, other;
+    for (const auto& [book, hiddenFirst] : {std::pair{&kept, false}, {&kept, true}, {&other, false}}) {
+        SCOPED_TRACE(testing::Message() << (book == &kept ? "kept" : "other") << " " << hiddenFirst);
+        Workbook each;
+        fill(each.sheet(1), hiddenFirst);
+        book->clear();
+        fill(book->sheet(1), hiddenFirst);
+        for (const Range& range : ranges) {
+            each.sheet(1).modifyFormat(range, change);
+            book->sheet(1).modifyFormat(range, edit);
+        }
+        ASSERT_EQ(book->formats().size(), each.formats().size());
+        for (int row = 1; row <= 6; ++row)
+            for (int col = 1; col <= 5; ++col) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+                EXPECT_EQ(book->sheet(1).formatIndex(row, col), each.sheet(1).formatIndex(row, col));
+                EXPECT_EQ(book->sheet(1).format(row, col), each.sheet(1).format(row, col));
+            }
+    }
+}
+
 // Fonts, and formats through them, that differ in any one member differ; copies are equal.
 TEST(CellStorageTest, FontsDifferingInAnyOneMemberDiffer)
 {
@@ -539,6 +578,32 @@ TEST(CellStorageTest, RangeEditsGiveEachMadeCellItsOwnColumnsFormat)
             EXPECT_EQ(f.locked, col == 1 || col == 9);
             EXPECT_EQ(f.borders.left.style, col == 1 ? LineStyle::Thin : LineStyle::None);
         }
+}
+
+// The columns' formats a cell without its own takes stay those of the columns as they are
+// after every change of them: a format set or taken off, columns inserted or deleted before.
+TEST(CellStorageTest, CellsWithoutFormatsFollowTheirColumnsThroughColumnChanges)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    const auto sizeAt = [&](int col) { return s.format(2, col).font.size; };
+    const int plain = CellFormat().font.size;
+    s.modifyFormat(Range::cols(3, 3), [](CellFormat& f) { f.font.size = 300; });
+    EXPECT_EQ(sizeAt(3), 300);
+    s.setNumber(1, 3, 1); // a cell made under the column
+    EXPECT_EQ(s.format(1, 3).font.size, 300);
+    s.insertCols(2, 2);
+    EXPECT_EQ(sizeAt(3), plain);
+    EXPECT_EQ(sizeAt(5), 300);
+    s.setNumber(4, 5, 1);
+    EXPECT_EQ(s.format(4, 5).font.size, 300);
+    s.deleteCols(1, 1);
+    EXPECT_EQ(sizeAt(4), 300);
+    EXPECT_EQ(sizeAt(5), plain);
+    s.clear(Range::cols(4, 4), ClearKind::Formats);
+    EXPECT_EQ(sizeAt(4), plain);
+    s.modifyFormat({3, 4, 3, 4}, [](CellFormat& f) { f.locked = false; });
+    EXPECT_EQ(s.format(3, 4).font.size, plain);
 }
 
 // An outline changes the edges of its range only: inner cells keep the borders they had,

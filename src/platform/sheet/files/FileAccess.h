@@ -63,7 +63,11 @@ struct VtsAccess {
     static std::vector<std::vector<Cell>>& Rows(Sheet& s) { return s.rows_; }
     static const std::vector<std::vector<Cell>>& Rows(const Sheet& s) { return s.rows_; }
     static std::map<int, LineInfo>& RowInfos(Sheet& s) { return s.rows_info_; }
-    static std::map<int, LineInfo>& ColInfos(Sheet& s) { return s.cols_info_; }
+    static std::map<int, LineInfo>& ColInfos(Sheet& s)
+    {
+        s.colFormatsChanged(); // written through the map given
+        return s.cols_info_;
+    }
     static std::vector<DrawingObject>& Objects(Sheet& s) { return s.objects_; }
     static int& NextObjectId(Sheet& s) { return s.nextObjectId_; }
     static const int& NextObjectId(const Sheet& s) { return s.nextObjectId_; }
