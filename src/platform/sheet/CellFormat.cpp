@@ -47,10 +47,15 @@ FormatTable::FormatTable()
     clear();
 }
 
-void FormatTable::clear()
+std::uint64_t FormatTable::Lineage::Next()
 {
     static std::atomic<std::uint64_t> lineages{0};
-    lineage_ = ++lineages;
+    return ++lineages;
+}
+
+void FormatTable::clear()
+{
+    lineage_ = Lineage();
     formats_.assign(1, CellFormat{});
     edits_.assign(1, {});
     index_.clear();

@@ -101,12 +101,24 @@ public:
     std::uint32_t internEdit(std::uint32_t from, const CellFormat& format);
     std::uint32_t size() const { return static_cast<std::uint32_t>(formats_.size()); }
     void clear();
-    // The contents the table holds: a cleared table takes a number of its own, while a table
-    // that grows keeps it (its indexes keep their formats), as a copy of it does.
-    std::uint64_t lineage() const { return lineage_; }
+    // The contents the table holds: a table made, cleared, copied or assigned takes a number
+    // of its own, while a table that grows keeps it (its indexes keep their formats).
+    std::uint64_t lineage() const { return lineage_.value; }
 
 private:
-    std::uint64_t lineage_ = 0;
+    // A copy and its table may grow apart: neither keeps the other's number.
+    struct Lineage {
+        Lineage() : value(Next()) {}
+        Lineage(const Lineage&) : Lineage() {}
+        Lineage& operator=(const Lineage&)
+        {
+            value = Next();
+            return *this;
+        }
+        static std::uint64_t Next();
+        std::uint64_t value;
+    };
+    Lineage lineage_;
     std::vector<CellFormat> formats_;
     QHash<CellFormat, std::uint32_t> index_;
     // For each format, the last formats its edits made, newest first. The same edits meet
@@ -132,7 +144,7 @@ private:
 
 // Which sides of each cell of a range a border setting touches: -1 leaves a side as it is.
 struct BorderSpec {
-    int outline = -1; // all outer edges of the range
+    int outline = -1;                                 // all outer edges of the range
     int left = -1, right = -1, top = -1, bottom = -1; // outer edges, each
     int insideHorizontal = -1, insideVertical = -1;
     Color color = AutoColor;

@@ -485,6 +485,26 @@ TEST(CellStorageTest, AnEditKeptFromRangeToRangeMakesWhatEachRangesEditMakes)
     }
 }
 
+// An edit kept on a table assigned a copy that grew apart from it finds the copy's formats.
+TEST(CellStorageTest, AnEditKeptOnATableAssignedACopyFindsTheCopysFormats)
+{
+    FormatEdit edit([](CellFormat& f) { f.locked = false; });
+    CellFormat bold;
+    bold.font.bold = true;
+    CellFormat italic;
+    italic.font.italic = true;
+    FormatTable table;
+    FormatTable copy = table;
+    const std::uint32_t first = table.intern(bold);
+    EXPECT_TRUE(table.at(edit.apply(table, first)).font.bold);
+    ASSERT_EQ(copy.intern(italic), first);
+    table = copy;
+    const CellFormat edited = table.at(edit.apply(table, first));
+    EXPECT_TRUE(edited.font.italic);
+    EXPECT_FALSE(edited.font.bold);
+    EXPECT_FALSE(edited.locked);
+}
+
 // Fonts, and formats through them, that differ in any one member differ; copies are equal.
 TEST(CellStorageTest, FontsDifferingInAnyOneMemberDiffer)
 {
