@@ -144,7 +144,7 @@ private:
 
 // Which sides of each cell of a range a border setting touches: -1 leaves a side as it is.
 struct BorderSpec {
-    int outline = -1;                                 // all outer edges of the range
+    int outline = -1; // all outer edges of the range
     int left = -1, right = -1, top = -1, bottom = -1; // outer edges, each
     int insideHorizontal = -1, insideVertical = -1;
     Color color = AutoColor;

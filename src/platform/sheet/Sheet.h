@@ -27,7 +27,7 @@ enum class PasteKind { All, Formulas, Values, Formats };
 enum class Shift { Rows, Columns }; // insert/delete cells: move cells down/up or right/left
 
 struct SortKey {
-    int index = 0; // column (sorting rows) or row (sorting columns), absolute
+    int index = 0;         // column (sorting rows) or row (sorting columns), absolute
     bool ascending = true;
 };
 
@@ -106,10 +106,10 @@ public:
     void setDefaultRowHeight(int twips);
     int defaultColWidth() const { return defaultColWidth_; }
     void setDefaultColWidth(int twips);
-    int rowHeight(int row) const;                     // 0 when hidden
-    int rowHeightSetting(int row) const;              // the height kept for the row, hidden or not
+    int rowHeight(int row) const;         // 0 when hidden
+    int rowHeightSetting(int row) const;  // the height kept for the row, hidden or not
     void setRowHeight(int row1, int row2, int twips); // -1: back to the default
-    int colWidth(int col) const;                      // 0 when hidden
+    int colWidth(int col) const;          // 0 when hidden
     int colWidthSetting(int col) const;
     void setColWidth(int col1, int col2, int twips);
     // Widths in 1/256 of the width of a character of the default font.
@@ -140,7 +140,8 @@ public:
 
     // Cells with content or format in a range, row by row; fn(row, cell).
     void forEachCell(const Range& range, const std::function<void(int, const Cell&)>& fn) const;
-    template <class F> void visitCells(const Range& range, F&& fn) const
+    template <class F>
+    void visitCells(const Range& range, F&& fn) const
     {
         // each row's cells sit in a block of their own: a long range asks for those of a row a few on ahead
         constexpr int kRowsAhead = 16;
