@@ -106,14 +106,13 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
         }
     };
     // The first row, of the defaults' rules too, then the others in turn.
+    const QString broken = anyRow.join(QStringLiteral(" OR "));
     const qint64 first = FirstNumber(db, QStringLiteral("SELECT min(rowid) FROM %1").arg(name));
-    if (FirstNumber(db,
-                    QStringLiteral("SELECT (%2) OR (%3) FROM %1 WHERE rowid = ?")
-                        .arg(name, anyRow.join(QStringLiteral(" OR ")), firstRow),
+    if (FirstNumber(db, QStringLiteral("SELECT (%2) OR (%3) FROM %1 WHERE rowid = ?").arg(name, broken, firstRow),
                     {first}) != 0)
         check(first);
-    const QString suspect = QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND (%2) ORDER BY rowid LIMIT 1")
-                                .arg(name, anyRow.join(QStringLiteral(" OR ")));
+    const QString suspect =
+        QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND (%2) ORDER BY rowid LIMIT 1").arg(name, broken);
     for (qint64 row = first; (row = FirstNumber(db, suspect, {row})) != 0;)
         check(row);
 }
@@ -145,17 +144,14 @@ QStringList DefaultsKeepingRules(const Database& db, const QString& table, const
 {
     if (copied.empty())
         return {};
-    QStringList fields;
-    for (const CopiedColumn* copy : copied)
-        fields << copy->field;
     const FieldCollection defined = db.TableDefs()[table].Fields();
     QStringList columns;
     QStringList parameters;
     QStringList broken;
     QVariantList defaults;
-    for (const QString& name : fields) {
-        const Field field = defined[name];
-        const QString column = QString::fromUtf8(QuoteIdentifier(name));
+    for (const CopiedColumn* copy : copied) {
+        const Field field = defined[copy->field];
+        const QString column = QString::fromUtf8(QuoteIdentifier(copy->field));
         columns << column;
         parameters << QStringLiteral("?");
         broken << BreaksFieldRules(field, column);
@@ -170,9 +166,9 @@ QStringList DefaultsKeepingRules(const Database& db, const QString& table, const
     {
         RowReader row = db.ReadRows(QStringLiteral("SELECT %1 FROM %2").arg(broken.join(u','), staged));
         const bool read = row.Next();
-        for (int i = 0; read && i < fields.size(); ++i) {
-            if (row.Value(i).toLongLong() == 0)
-                kept << fields[i];
+        for (std::size_t i = 0; read && i < copied.size(); ++i) {
+            if (row.Value(int(i)).toLongLong() == 0)
+                kept << copied[i]->field;
         }
     }
     db.Execute(QStringLiteral("DROP TABLE %1;").arg(staged));

@@ -175,6 +175,12 @@ TEST(BulkWrites, TheCheckAfterACopyFindsTheFirstBrokenRuleOfAWideTable)
     EXPECT_EQ(Number([&] { dao::CheckFieldRules(db, "T", written); }), 3163);
     // Not written: checked on the first row only, where it is empty.
     EXPECT_EQ(Number([&] { dao::CheckFieldRules(db, "T", written.mid(0, 100)); }), 0);
+    // Until the first row breaks it, before a later row breaks a written field.
+    dao::SetFieldRulesChecked(db, false);
+    db.Execute("UPDATE T SET F130 = 1e12 WHERE F1 = 'a'");
+    db.Execute("UPDATE T SET F3 = 'abcdef' WHERE F1 IS NULL");
+    dao::SetFieldRulesChecked(db, true);
+    EXPECT_EQ(Number([&] { dao::CheckFieldRules(db, "T", written.mid(0, 100)); }), 3349);
     db.Close();
 }
 
