@@ -369,9 +369,11 @@ void HeadCopiedLines(const dao::FieldCollection& fields, QStringList& values, co
 // The copy of an old table's rows into the new one by field position: the new
 // fields written, their columns, and the values of the rows read from `from`;
 // the written fields whose values keep their rules when the plain copy's do
-// (the plain copy's values passed on, or others checked before the copy).
+// (the plain copy's values passed on, or others checked before the copy);
+// those whose values were all checked before the copy.
 struct PositionCopy {
     QStringList rulesAsPlain;
+    QStringList checkedBefore;
     QStringList written;
     QStringList columns;
     QStringList values;
@@ -462,6 +464,8 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
             (j < plainValues.size() && j < copy.values.size() && copy.values[j] == plainValues[j]))
             checked.removeOne(kept);
     }
+    for (const QString& field : copy.checkedBefore)
+        checked.removeOne(field);
     dao::CheckFieldRules(target, table, checked);
     ShowStatus(progress + QString::number(count) + QLatin1Char('/') + QString::number(count));
     AppendIndexes(target, table, indexes);
@@ -967,6 +971,21 @@ void StageNumberedTasks(const dao::Database& target, const dao::FieldCollection&
                         : column == text   ? QStringLiteral("m.Text")
                                            : QStringLiteral("c.") + column);
     copy.from = staged + QStringLiteral(" AS c LEFT JOIN temp.TaskMarks AS m ON m.Row = c.rowid");
+    // The marks, numbers and texts checked here, in the narrow rows of
+    // TaskMarks, rather than in the wide copied ones (the staged numbers they
+    // fall back on were checked above).
+    QStringList numbered;
+    QStringList breaking;
+    const char* const marked[] = {"Mark", "Number", "Text"};
+    for (std::size_t i = 0; i < std::size(kNumberedTaskFields); ++i) {
+        const dao::Field field = fields[QLatin1String(kNumberedTaskFields[i])];
+        numbered << field.Name();
+        breaking << dao::BreaksFieldRules(field, QLatin1String(marked[i]));
+    }
+    dao::RowReader kept = target.ReadRows(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM temp.TaskMarks WHERE %1)")
+                                              .arg(breaking.join(QStringLiteral(" OR "))));
+    if (kept.Next() && kept.Value(0).toBool())
+        copy.checkedBefore << numbered;
 }
 
 // True when the task table of `db` holds tasks and has at least the fields

@@ -38,15 +38,6 @@ std::vector<FieldRule> RulesOf(const Field& field, const QString& column = QStri
     return FieldRules(schema);
 }
 
-// " OR NOT (check)" for each rule.
-QString Broken(const std::vector<FieldRule>& rules)
-{
-    QString broken;
-    for (const FieldRule& rule : rules)
-        broken += QStringLiteral(" OR NOT (") + QString::fromUtf8(rule.check) + u')';
-    return broken;
-}
-
 // How dao_rules_broken is told the rules of `field`.
 QString RulesSpec(const Field& field)
 {
@@ -65,33 +56,42 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
 {
     const FieldCollection fields = db.TableDefs()[table].Fields();
     std::vector<std::pair<QString, std::vector<FieldRule>>> rules;
-    // Broken rules of the written fields on any row (checked by dao_rules_broken,
-    // a call for up to kCheckedPerCall fields), of the others on the first.
+    // Broken rules checked by dao_rules_broken, a call for up to kCheckedPerCall
+    // fields: of the written fields on any row, of them all on the first.
     constexpr int kCheckedPerCall = 100;
-    QStringList anyRow = {QStringLiteral("0")};
-    QStringList checked;
-    QStringList values;
-    QString firstRow = QStringLiteral("0");
-    const auto flush = [&] {
-        anyRow
-            << QStringLiteral("dao_rules_broken('%1', %2)").arg(checked.join(u','), values.join(QStringLiteral(", ")));
-        checked.clear();
-        values.clear();
-    };
+    struct Calls {
+        QStringList calls = {QStringLiteral("0")};
+        QStringList specs;
+        QStringList values;
+        void add(const Field& field)
+        {
+            specs << RulesSpec(field);
+            values << QString::fromUtf8(QuoteIdentifier(field.Name()));
+            if (specs.size() == kCheckedPerCall)
+                flush();
+        }
+        void flush()
+        {
+            if (specs.isEmpty())
+                return;
+            calls << QStringLiteral("dao_rules_broken('%1', %2)")
+                         .arg(specs.join(u','), values.join(QStringLiteral(", ")));
+            specs.clear();
+            values.clear();
+        }
+        QString broken()
+        {
+            flush();
+            return calls.join(QStringLiteral(" OR "));
+        }
+    } anyRow, firstRow;
     for (int i = 0; i < fields.Count(); ++i) {
         const Field field = fields[i];
         rules.emplace_back(field.Name(), RulesOf(field));
-        if (!written.contains(field.Name(), Qt::CaseInsensitive)) {
-            firstRow += Broken(rules.back().second);
-            continue;
-        }
-        checked << RulesSpec(field);
-        values << QString::fromUtf8(QuoteIdentifier(field.Name()));
-        if (checked.size() == kCheckedPerCall)
-            flush();
+        firstRow.add(field);
+        if (written.contains(field.Name(), Qt::CaseInsensitive))
+            anyRow.add(field);
     }
-    if (!checked.isEmpty())
-        flush();
     const QString name = QStringLiteral("main.") + QString::fromUtf8(QuoteIdentifier(table));
     // The rule the write of a row would have failed on: the first in the order they are checked.
     const auto check = [&](qint64 row) {
@@ -106,10 +106,9 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
         }
     };
     // The first row, of the defaults' rules too, then the others in turn.
-    const QString broken = anyRow.join(QStringLiteral(" OR "));
+    const QString broken = anyRow.broken();
     const qint64 first = FirstNumber(db, QStringLiteral("SELECT min(rowid) FROM %1").arg(name));
-    if (FirstNumber(db, QStringLiteral("SELECT (%2) OR (%3) FROM %1 WHERE rowid = ?").arg(name, broken, firstRow),
-                    {first}) != 0)
+    if (FirstNumber(db, QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?").arg(name, firstRow.broken()), {first}) != 0)
         check(first);
     const QString suspect =
         QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND (%2) ORDER BY rowid LIMIT 1").arg(name, broken);
