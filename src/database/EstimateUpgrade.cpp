@@ -6,6 +6,7 @@
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
+#include "platform/shell/Folders.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -545,8 +546,7 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
         RemoveWorkFile(work);
         return true;
     }
-    if (shell::FileLock::IsLockedByOther(path) || !WrittenToDisk(work) ||
-        std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (shell::FileLock::IsLockedByOther(path) || !WrittenToDisk(work) || !shell::ReplaceFile(work, path)) {
         RemoveWorkFile(work);
         ReportEstimateOpenError(path, dao::Error::Make(3356, {path}));
         return true;

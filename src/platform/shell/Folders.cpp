@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -69,6 +74,17 @@ unsigned NewFileMode()
 bool GiveNewFileMode(const QString& path)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(NewFileMode())) == 0;
+}
+
+bool ReplaceFile(const QString& from, const QString& to)
+{
+    const QByteArray target = QFile::encodeName(to);
+    // Held open across the rename, the replaced file is freed when this is closed.
+    const int replaced = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+    const bool renamed = std::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
+    if (replaced >= 0)
+        std::thread([replaced] { ::close(replaced); }).detach();
+    return renamed;
 }
 
 bool EnsureFolder(const QString& path)

@@ -48,6 +48,11 @@ unsigned NewFileMode();
 // Gives the file at `path` the permissions of a file newly created; false on failure.
 bool GiveNewFileMode(const QString& path);
 
+// Renames `from` over `to`; false on failure. The space of the file it
+// replaces is given back off the calling thread: on some file systems that
+// takes a while for a large file.
+bool ReplaceFile(const QString& from, const QString& to);
+
 // `path` with a trailing "/" (an empty path stays empty).
 QString WithSeparator(QString path);
 

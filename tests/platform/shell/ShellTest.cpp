@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/shell/Drives.h"
+#include "platform/shell/Folders.h"
 #include "platform/shell/Processes.h"
 #include "platform/shell/System.h"
 
@@ -8,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 using testsupport::Home;
@@ -160,4 +162,32 @@ TEST(System, AdministratorsAreRootAndTheAdministeringGroups)
         SCOPED_TRACE(c.groups.join(",").toStdString());
         EXPECT_EQ(shell::IsAdministratorAccount(c.user, c.groups), c.administrator);
     }
+}
+
+TEST(Folders, AReplacingFileTakesTheOthersPlaceOrLeavesItAsItWas)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("Devis.DEV"));
+    const QString work = folder.filePath(QStringLiteral("~Devis.DEV.tmp"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    write(target, QByteArray(1 << 20, 'a'));
+    write(work, "converted");
+    ASSERT_TRUE(shell::ReplaceFile(work, target));
+    EXPECT_EQ(read(target), "converted");
+    EXPECT_FALSE(QFile::exists(work));
+    // A missing file replaces nothing; a missing target is simply made.
+    EXPECT_FALSE(shell::ReplaceFile(work, target));
+    EXPECT_EQ(read(target), "converted");
+    write(work, "first");
+    const QString other = folder.filePath(QStringLiteral("Autre.DEV"));
+    ASSERT_TRUE(shell::ReplaceFile(work, other));
+    EXPECT_EQ(read(other), "first");
 }
