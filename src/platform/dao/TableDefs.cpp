@@ -136,6 +136,19 @@ std::shared_ptr<const TableSchema> TableDefData::schema() const
 
 namespace {
 
+// Names compared case-blind, as the engine compares them: one unit against
+// another, so that names of other lengths never match. Those are told first,
+// then names that end apart (numbered names, most of those of one length).
+bool SameName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (!a.isEmpty() && !a.back().isSurrogate() && !b.back().isSurrogate() &&
+        a.back().toCaseFolded() != b.back().toCaseFolded())
+        return false;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 // The schema of the new table `table`, checked as appending it checks it.
 TableSchema NewTableSchema(Connection& c, const TableDefData& table)
 {
@@ -150,7 +163,7 @@ TableSchema NewTableSchema(Connection& c, const TableDefData& table)
     for (const auto& field : table.fields) {
         CheckFieldDefinition(field->schema);
         for (const FieldSchema& other : schema.fields) {
-            if (other.name.compare(field->schema.name, Qt::CaseInsensitive) == 0)
+            if (SameName(other.name, field->schema.name))
                 Fail(3191);
         }
         schema.fields.push_back(field->schema);
@@ -460,8 +473,7 @@ QString NameOf(const std::shared_ptr<IndexData>& index)
 // The member of `list` named `name` (case-blind), or its end.
 template <class List> auto FindNamed(List& list, const QString& name)
 {
-    return std::find_if(list.begin(), list.end(),
-                        [&](const auto& item) { return NameOf(item).compare(name, Qt::CaseInsensitive) == 0; });
+    return std::find_if(list.begin(), list.end(), [&](const auto& item) { return SameName(NameOf(item), name); });
 }
 
 template <class List> void RefuseDuplicate(List& list, const QString& name)

@@ -172,6 +172,7 @@ TEST(DaoSchema, DefinitionErrors)
     EXPECT_EQ(Number([&] { appendTable("BadIndex", {"A"}, "B"); }), 3265);
     EXPECT_EQ(Number([&] { appendTable("Reserved", {"rowid"}, nullptr); }), 3125);
     EXPECT_EQ(Number([&] { appendTable("Twice", {"A", "a"}, nullptr); }), 3367);
+    EXPECT_EQ(Number([&] { appendTable("TwiceAccented", {"Unité", "Prix1", "Prix2", "UNITÉ"}, nullptr); }), 3367);
     EXPECT_EQ(Number([&] { db.TableDefs().Delete("Missing"); }), 3265);
     MakeTable(db, "Other", {{"A", dao::dbLong}}, {{"ByA", {"A"}}});
     dao::TableDef other = db.TableDefs()["Other"];
