@@ -79,8 +79,9 @@ bool GiveNewFileMode(const QString& path)
 bool ReplaceFile(const QString& from, const QString& to)
 {
     const QByteArray target = QFile::encodeName(to);
-    // Held open across the rename, the replaced file is freed when this is closed.
-    const int replaced = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+    // Held open across the rename (without waiting, whatever the file), the replaced file is
+    // freed when this is closed.
+    const int replaced = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     const bool renamed = std::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
     if (replaced >= 0)
         std::thread([replaced] { ::close(replaced); }).detach();
