@@ -55,7 +55,6 @@ void SetFieldRulesChecked(const Database& db, bool checked)
 void CheckFieldRules(const Database& db, const QString& table, const QStringList& written)
 {
     const FieldCollection fields = db.TableDefs()[table].Fields();
-    std::vector<std::pair<QString, std::vector<FieldRule>>> rules;
     // Broken rules checked by dao_rules_broken, a call for up to kCheckedPerCall
     // fields: of the written fields on any row, of them all on the first.
     constexpr int kCheckedPerCall = 100;
@@ -87,21 +86,22 @@ void CheckFieldRules(const Database& db, const QString& table, const QStringList
     } anyRow, firstRow;
     for (int i = 0; i < fields.Count(); ++i) {
         const Field field = fields[i];
-        rules.emplace_back(field.Name(), RulesOf(field));
         firstRow.add(field);
         if (written.contains(field.Name(), Qt::CaseInsensitive))
             anyRow.add(field);
     }
     const QString name = QStringLiteral("main.") + QString::fromUtf8(QuoteIdentifier(table));
-    // The rule the write of a row would have failed on: the first in the order they are checked.
+    // The rule the write of a row would have failed on: the first in the order they are checked
+    // (their SQL made only for a row found breaking one).
     const auto check = [&](qint64 row) {
-        for (const auto& [field, fieldRules] : rules) {
-            for (const FieldRule& rule : fieldRules) {
+        for (int i = 0; i < fields.Count(); ++i) {
+            const Field field = fields[i];
+            for (const FieldRule& rule : RulesOf(field)) {
                 if (FirstNumber(db,
                                 QStringLiteral("SELECT NOT (%1) FROM %2 WHERE rowid = ?")
                                     .arg(QString::fromUtf8(rule.check), name),
                                 {row}) != 0)
-                    Fail(rule.error, {field});
+                    Fail(rule.error, {field.Name()});
             }
         }
     };
