@@ -19,10 +19,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -492,46 +497,62 @@ bool EmptyIsAmbiguous(const MdbColumn& column)
            column.col_type != MDB_OLE;
 }
 
-// The rows of a table of the older file, read one at a time, each value checked
-// against the rules of its field as it is read (the write's own checks are costlier).
-class SourceRows {
+// A table of the older file read up to its rows, and its definition in ours.
+struct SourceTable {
+    TablePointer table;
+    QString name;
+    std::vector<Column> columns;
+    std::shared_ptr<TableDefData> definition;
+};
+
+// Rows of a table as they were read, their values one row after the other; the
+// last batch of a table tells how its walk ended.
+struct RowBatch {
+    std::vector<Value> values;
+    HeldBytes held;
+    size_t rows = 0;
+    bool last = false;
+    int brokenRule = 0; // the error of the value ending the walk, which breaks a rule of its field
+    QString brokenField;
+    std::exception_ptr failure;
+};
+
+// Reads the rows of a table of the older file, each value checked against the
+// rules of its field as it is read (the write's own checks are costlier).
+class TableWalk {
 public:
-    SourceRows(MdbHandle& mdb, MdbTableDef& table, const std::vector<Column>& columns)
-        : mdb_(mdb), table_(table), columns_(columns), fields_(columns.size()), nulls_(columns.size())
+    TableWalk(MdbHandle& mdb, SourceTable& table)
+        : mdb_(mdb), table_(*table.table), columns_(table.columns), fields_(table.columns.size()),
+          nulls_(table.columns.size())
     {
-        values_.reserve(columns.size());
-        mdb_rewind_table(&table);
+        mdb_rewind_table(&table_);
     }
 
-    // Reads the next row. False at the end, or at a value breaking its field's
-    // rule: brokenRule() then gives the error, the rows before it whole.
-    bool next()
+    // Reads the next row into `batch`. False at the end, or at a value breaking
+    // its field's rule, which the batch then tells, its rows before it whole.
+    bool readInto(RowBatch& batch)
     {
-        values_.clear();
-        held_.clear();
         if (!mdb_fetch_row(&table_))
             return false;
         readNullFlags();
+        const size_t first = batch.values.size();
         for (size_t i = 0; i < columns_.size(); ++i) {
             const Column& c = columns_[i];
             const MdbColumn& column = *c.column;
             const bool null = column.col_type != MDB_BOOL && column.cur_value_len == 0 && (!nullsKnown_ || nulls_[i]);
-            values_.push_back(ValueOf(mdb_, c, null, held_, utf8_.data()));
-            if (const int broken =
-                    c.mayBreakRule ? BrokenFieldRule(values_.back().stored, c.type, c.size, c.allowZeroLength) : 0) {
-                brokenRule_ = broken;
-                brokenField_ = QString::fromUtf8(column.name);
+            batch.values.push_back(ValueOf(mdb_, c, null, batch.held, utf8_.data()));
+            if (const int broken = c.mayBreakRule
+                                       ? BrokenFieldRule(batch.values.back().stored, c.type, c.size, c.allowZeroLength)
+                                       : 0) {
+                batch.values.resize(first);
+                batch.brokenRule = broken;
+                batch.brokenField = QString::fromUtf8(column.name);
                 return false;
             }
         }
-        ++read_;
+        ++batch.rows;
         return true;
     }
-
-    void result(sqlite3_context* context, int column) const { ResultOf(context, values_[size_t(column)], held_); }
-    unsigned rowsRead() const { return read_; }
-    int brokenRule() const { return brokenRule_; }
-    const QString& brokenField() const { return brokenField_; }
 
 private:
     // The current row's null flags, by column position, read when an empty value
@@ -559,12 +580,148 @@ private:
     std::vector<MdbField> fields_; // the reader's cracked row
     std::vector<bool> nulls_;
     bool nullsKnown_ = false;
-    std::vector<Value> values_;
-    HeldBytes held_;
     std::vector<char> utf8_ = std::vector<char>(kTextBytes); // a text being converted
+};
+
+// Rows a batch holds at most, and batches read ahead of their writes at most.
+constexpr size_t kBatchRows = 64;
+constexpr size_t kBatchesAhead = 4;
+
+// The rows of every table, table after table, read on a thread of their own
+// while the tables are made and the rows before are written. The walk ends at
+// the first value breaking its field's rule, or failing to be read. The
+// reader's handle is the walk's alone until it is destroyed.
+class RowWalk {
+public:
+    RowWalk(MdbHandle& mdb, std::vector<SourceTable>& tables) : thread_([this, &mdb, &tables] { run(mdb, tables); }) {}
+    ~RowWalk()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+    RowWalk(const RowWalk&) = delete;
+    RowWalk& operator=(const RowWalk&) = delete;
+
+    // The next batch of the table being written, in the walk's order; a last
+    // one, empty, once the walk ended early.
+    RowBatch take()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+        if (ready_.empty()) {
+            RowBatch ended;
+            ended.last = true;
+            return ended;
+        }
+        RowBatch batch = std::move(ready_.front());
+        ready_.pop_front();
+        lock.unlock();
+        changed_.notify_all();
+        return batch;
+    }
+
+private:
+    void run(MdbHandle& mdb, std::vector<SourceTable>& tables)
+    {
+        try {
+            mdb_set_bind_size(&mdb, kTextBytes);
+            for (SourceTable& table : tables) {
+                TableWalk walk(mdb, table);
+                bool last = false;
+                bool broken = false;
+                while (!last) {
+                    RowBatch batch;
+                    batch.values.reserve(kBatchRows * table.columns.size());
+                    while (batch.rows < kBatchRows && !batch.last)
+                        batch.last = !walk.readInto(batch);
+                    last = batch.last;
+                    broken = batch.brokenRule != 0;
+                    if (!put(std::move(batch)))
+                        return finish();
+                }
+                if (broken)
+                    return finish();
+            }
+        } catch (...) {
+            RowBatch failed;
+            failed.last = true;
+            failed.failure = std::current_exception();
+            put(std::move(failed));
+        }
+        finish();
+    }
+
+    // False once the walk is stopped.
+    bool put(RowBatch batch)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ready_.size() < kBatchesAhead || stopped_; });
+        if (stopped_)
+            return false;
+        ready_.push_back(std::move(batch));
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+
+    void finish()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<RowBatch> ready_;
+    bool stopped_ = false;
+    bool finished_ = false;
+    std::jthread thread_; // last: the walk starts once the rest is made, and is joined first
+};
+
+// The rows of one table as the walk gives them, for SQLite to read (see RowsModule).
+class SourceRows {
+public:
+    SourceRows(RowWalk& walk, size_t columns) : walk_(walk), columns_(columns) {}
+
+    // Moves to the next row. False at the end of the table, or at a value
+    // breaking its field's rule: brokenRule() then gives the error, the rows
+    // before it whole. Throws what failed the walk.
+    bool next()
+    {
+        while (next_ == batch_.rows) {
+            if (batch_.last)
+                return false;
+            batch_ = walk_.take();
+            next_ = 0;
+            if (batch_.failure)
+                std::rethrow_exception(batch_.failure);
+        }
+        row_ = next_++;
+        ++read_;
+        return true;
+    }
+
+    void result(sqlite3_context* context, int column) const
+    {
+        ResultOf(context, batch_.values[row_ * columns_ + size_t(column)], batch_.held);
+    }
+    unsigned rowsRead() const { return read_; }
+    int brokenRule() const { return batch_.brokenRule; }
+    const QString& brokenField() const { return batch_.brokenField; }
+
+private:
+    RowWalk& walk_;
+    size_t columns_;
+    RowBatch batch_;
+    size_t next_ = 0;
+    size_t row_ = 0;
     unsigned read_ = 0;
-    int brokenRule_ = 0;
-    QString brokenField_;
 };
 
 // A table SQLite reads the rows of a SourceRows from, bound as its hidden
@@ -706,28 +863,19 @@ QByteArray RowsInsertSql(const QString& table, size_t columns)
     return sql + " FROM " + kRowsTableName + "(?)";
 }
 
-void CopyRows(Connection& connection, MdbHandle& mdb, MdbTableDef& table, const std::vector<Column>& columns,
-              const QString& name)
+void CopyRows(Connection& connection, RowWalk& walk, const SourceTable& source)
 {
-    SourceRows reader(mdb, table, columns);
-    Stmt insert = connection.prepare(RowsInsertSql(name, columns.size()));
+    SourceRows reader(walk, source.columns.size());
+    Stmt insert = connection.prepare(RowsInsertSql(source.name, source.columns.size()));
     sqlite3_bind_pointer(insert.get(), 1, &reader, kSourceRowsType, nullptr);
     insert.step();
     // The first row breaking a field's rule fails as its write would, once the rows before it are in.
     if (reader.brokenRule())
         Fail(reader.brokenRule(), {reader.brokenField()});
     // Pages that do not read end the walk early or are passed over.
-    if (reader.rowsRead() != table.num_rows)
-        Fail(3049, {name});
+    if (reader.rowsRead() != source.table->num_rows)
+        Fail(3049, {source.name});
 }
-
-// A table of the older file read up to its rows, and its definition in ours.
-struct SourceTable {
-    TablePointer table;
-    QString name;
-    std::vector<Column> columns;
-    std::shared_ptr<TableDefData> definition;
-};
 
 SourceTable ReadTable(MdbHandle& mdb, MdbCatalogEntry& entry)
 {
@@ -742,7 +890,7 @@ SourceTable ReadTable(MdbHandle& mdb, MdbCatalogEntry& entry)
 }
 
 // Every table made first, with its indexes, then the rows: the schema changes
-// no more once the inserts are prepared.
+// no more once the inserts are prepared. The rows are read meanwhile.
 void CopyTables(DatabaseImpl& database, MdbHandle& mdb)
 {
     std::vector<SourceTable> tables;
@@ -758,11 +906,11 @@ void CopyTables(DatabaseImpl& database, MdbHandle& mdb)
         definitions.push_back(source.definition.get());
         width = std::max(width, source.columns.size());
     }
+    RowWalk walk(mdb, tables);
     AppendTables(database, definitions);
     RegisterRowsTable(database.conn(), width);
-    mdb_set_bind_size(&mdb, kTextBytes);
-    for (SourceTable& source : tables)
-        CopyRows(database.conn(), mdb, *source.table, source.columns, source.name);
+    for (const SourceTable& source : tables)
+        CopyRows(database.conn(), walk, source);
 }
 
 // Written without waiting for the disk, the file is on it before it takes a user's file's place.
