@@ -452,6 +452,8 @@ void CopyTableByPosition(const dao::Database& target, const CopiedTable& copied,
                             copy.values.join(QStringLiteral(", ")), copy.from),
                    copy.defaults);
     dao::SetFieldRulesChecked(target, true);
+    // The rows go to the disk while they are checked and indexed.
+    dao::StartWritingOut(target);
     if (tasks) {
         target.Execute(QStringLiteral("DROP TABLE temp.CopiedTasks;"));
         target.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.TaskMarks;"));
@@ -1066,6 +1068,7 @@ void RebuildBase(const QString& source, const QString& path, bool& failed, bool&
                 frame.failureText = 6582;
             }
             workspace.CommitTrans();
+            dao::StartWritingOut(fresh);
             outcome.minutesCurrent = DeclaredFields(fresh, QStringLiteral("Minute"), QStringLiteral("old")).size() <=
                                      FirstDroppedMinuteField;
             outcome.textsConverted = numbering.texts.has_value();

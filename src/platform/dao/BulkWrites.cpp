@@ -46,6 +46,11 @@ QString RulesSpec(const Field& field)
 
 } // namespace
 
+void StartWritingOut(const Database& db)
+{
+    db.impl().conn().startWritingOut();
+}
+
 void SetFieldRulesChecked(const Database& db, bool checked)
 {
     db.Execute(checked ? QStringLiteral("PRAGMA ignore_check_constraints=OFF")

@@ -30,6 +30,11 @@ void SetWorkingFile(const QString& path, bool working);
 // (cheaper), the pages of its journal included.
 void CopyDatabase(const QString& source, const QString& destination, QStringView locale = {}, int options = 0);
 
+// Starts putting on the disk what the connection of `db` wrote to its file so
+// far (a working file's pages), without waiting: the sync that ends the
+// file's writing then has less left to wait for.
+void StartWritingOut(const Database& db);
+
 // Whether the rules of the fields are checked on writes through `db` (on
 // unless set); for bulk copies checked with CheckFieldRules after.
 void SetFieldRulesChecked(const Database& db, bool checked);

@@ -350,6 +350,14 @@ Connection::~Connection()
     close();
 }
 
+void Connection::startWritingOut()
+{
+    if (writeOut_ < 0)
+        writeOut_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (writeOut_ >= 0)
+        ::sync_file_range(writeOut_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void Connection::close()
 {
     if (!db_)
@@ -374,6 +382,9 @@ void Connection::close()
     if (sqlite3_close(db_) != SQLITE_OK)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    if (writeOut_ >= 0)
+        ::close(writeOut_);
+    writeOut_ = -1;
     tables_.clear();
     sharedHold_.reset();
     exclusiveLock_.unlock();

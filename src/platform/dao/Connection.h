@@ -136,6 +136,10 @@ public:
     void rollBackJournal();
     void dropJournal();
 
+    // Starts putting the pages written to the file so far on the disk, without
+    // waiting for them (a hint: nothing when the system cannot).
+    void startWritingOut();
+
 private:
     Connection() = default;
     void configure();
@@ -162,6 +166,9 @@ private:
     bool journal_ = false;
     int journalCookie_ = -1; // the schema version the journal's triggers were made for
     QHash<QString, int> openOnTable_;
+    // The file opened again for startWritingOut; closed after the connection, so that
+    // its close lets go of none of the connection's locks.
+    int writeOut_ = -1;
 };
 
 // Moves `from` to `to` unless `to` exists (errno in `error` on failure).

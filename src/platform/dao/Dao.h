@@ -376,6 +376,7 @@ private:
     friend class Workspace;
     friend class TableDefCollection;
     friend class TextKeyedRows;
+    friend void StartWritingOut(const Database& db);
     explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
     detail::DatabaseImpl& impl() const;
     std::shared_ptr<detail::DatabaseImpl> impl_;

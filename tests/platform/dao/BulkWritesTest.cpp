@@ -4,6 +4,7 @@
 #include "platform/dao/BulkWrites.h"
 #include "platform/dao/SqlFunctions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -90,6 +91,30 @@ TEST(BulkWrites, AWorkingFileIsWrittenWithoutAJournal)
         dao::SetWorkingFile(path, false);
         EXPECT_EQ(RawValue(path, "SELECT count(*) FROM T").toInt(), 1);
     }
+}
+
+TEST(BulkWrites, WritingOutTheRowsMidwayKeepsThemAndLeavesNoFileOpen)
+{
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size(); };
+    const QString path = PathOf("out.tmp");
+    QFile::remove(path);
+    dao::SetWorkingFile(path, true);
+    NewDatabase("out.tmp").Close();
+    const qsizetype before = openFiles();
+    dao::Workspace workspace = dao::DBEngine::CreateWorkspace("work");
+    dao::Database db = workspace.OpenDatabase(path, true);
+    workspace.BeginTrans();
+    MakeTable(db, "T", {{"A", dao::dbLong}});
+    db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+               "INSERT INTO T SELECT i FROM n");
+    dao::StartWritingOut(db);
+    db.Execute("INSERT INTO T VALUES (0)");
+    workspace.CommitTrans();
+    dao::StartWritingOut(db);
+    db.Close();
+    dao::SetWorkingFile(path, false);
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(RawValue(path, "SELECT count(*) || ' ' || sum(A) FROM T").toString(), "5001 12502500");
 }
 
 TEST(BulkWrites, TheCheckAfterACopyRefusesWhatEachWriteWould)
