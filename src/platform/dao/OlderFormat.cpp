@@ -307,7 +307,7 @@ struct TextFreer {
     void operator()(char* text) const { g_free(text); }
 };
 
-// The texts and binary values of the row being written, copied end to end, each
+// The texts and binary values of a batch of rows, copied end to end, each
 // with a zero after it (a text's end): those the reader gave go back at once,
 // while the allocator has them cached.
 class HeldBytes {
@@ -321,7 +321,6 @@ public:
         return place;
     }
     const char* at(size_t place) const { return held_.data() + place; }
-    void clear() { held_.clear(); }
 
 private:
     std::string held_;
