@@ -25,7 +25,7 @@ std::vector<Summary>& Summaries()
 class Reporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        const SecondsOf secondsOf = [this](const std::string& name) { return ran(name) ? seconds(name) : 0.0; };
+        const SecondsOf secondsOf = [this](const std::string& name) { return medianSeconds(name); };
         for (const Summary& summary : Summaries())
             summary(secondsOf);
     }

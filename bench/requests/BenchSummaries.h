@@ -7,7 +7,7 @@
 
 namespace benchrequests {
 
-// The real time of a benchmark per iteration, in seconds; 0 when it did not run.
+// The median real time of a benchmark's runs per iteration, in seconds; 0 when it did not run.
 using SecondsOf = std::function<double(const std::string& name)>;
 using Summary = std::function<void(const SecondsOf& seconds)>;
 

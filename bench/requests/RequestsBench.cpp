@@ -1,7 +1,8 @@
 // A request of two conditions and one assignment over a generated article base
 // of 1,000,000 articles and over an estimate of 100,000 minute lines, each
 // against the raw UPDATE with the same WHERE on the same file (both in a
-// transaction rolled back). The bar: the request within 3 times the raw UPDATE.
+// transaction rolled back), five rounds of each pair taken in turn. The bar: the
+// median of the request within 3 times the median of the raw UPDATE.
 #include "BenchSummaries.h"
 
 #include "../BarLine.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,7 @@ constexpr int kArticles = 1000000;
 constexpr int kTasks = 1000;
 constexpr int kLinesPerTask = 100;
 constexpr double kBarRatio = 3.0;
+constexpr int kRounds = 5;
 
 QString Folder()
 {
@@ -65,15 +68,17 @@ dao::Database& Estimate()
         db.Execute(QStringLiteral("DELETE FROM WordProc"));
         db.Execute(QStringLiteral("DELETE FROM Minute"));
         for (int t = 0; t < kTasks; ++t) {
-            const QString key = (QStringLiteral("01%1%2").arg(t / 250 + 1, 2, 16, QLatin1Char('0')).arg(t % 250 + 1, 2, 16,
-                                                                                                           QLatin1Char('0')))
+            const QString key = (QStringLiteral("01%1%2")
+                                     .arg(t / 250 + 1, 2, 16, QLatin1Char('0'))
+                                     .arg(t % 250 + 1, 2, 16, QLatin1Char('0')))
                                     .toUpper()
                                     .leftJustified(16, QLatin1Char('0'));
             db.Execute(QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen) VALUES (?, ?)"), {key, t});
             for (int line = 1; line <= kLinesPerTask; ++line)
-                db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Supplier, Quantity, PricePerUnit) "
-                                          "VALUES (?, ?, ?, ?, ?)"),
-                           {key, line, QStringLiteral("S%1").arg(line % 10), double(line % 5), 10.0});
+                db.Execute(
+                    QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Supplier, Quantity, PricePerUnit) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {key, line, QStringLiteral("S%1").arg(line % 10), double(line % 5), 10.0});
         }
         workspace.CommitTrans();
         return db;
@@ -113,8 +118,9 @@ void BM_RawArticlesUpdate(benchmark::State& state)
 {
     dao::Database& base = Articles();
     RolledBack(state, [&] {
-        base.Execute(QStringLiteral("UPDATE Articles SET HardPrice = HardPrice * 1.1 WHERE Supplier = ? AND HardPrice > ?"),
-                     {QStringLiteral("S3"), 50});
+        base.Execute(
+            QStringLiteral("UPDATE Articles SET HardPrice = HardPrice * 1.1 WHERE Supplier = ? AND HardPrice > ?"),
+            {QStringLiteral("S3"), 50});
     });
 }
 
@@ -123,7 +129,8 @@ void BM_RequestOnArticles(benchmark::State& state)
     dao::Database& base = Articles();
     const std::vector<RequestField> fields = ArticleFields();
     const ParsedRequest request = Request(fields, RequestKind::ArticleBases, 695, 695, 50);
-    RolledBack(state, [&] { RequestRunner(fields, request, RequestKind::ArticleBases).RunOnArticles(base, "BENCH", {}); });
+    RolledBack(state,
+               [&] { RequestRunner(fields, request, RequestKind::ArticleBases).RunOnArticles(base, "BENCH", {}); });
 }
 
 void BM_RawMinuteUpdate(benchmark::State& state)
@@ -142,23 +149,31 @@ void BM_RequestOnEstimate(benchmark::State& state)
     dao::Database& estimate = Estimate();
     const std::vector<RequestField> fields = EstimateLineFields({});
     const ParsedRequest request = Request(fields, RequestKind::EstimateLines, 699, 695, 2);
-    RolledBack(state,
-               [&] { RequestRunner(fields, request, RequestKind::EstimateLines).RunOnEstimate(estimate, QString(), {}); });
+    RolledBack(state, [&] {
+        RequestRunner(fields, request, RequestKind::EstimateLines).RunOnEstimate(estimate, QString(), {});
+    });
 }
 
 const bool kRegistered = benchrequests::AddSummary([](const benchrequests::SecondsOf& seconds) {
     const auto bar = [&](const char* what, const char* request, const char* raw) {
         if (seconds(request) > 0 && seconds(raw) > 0)
-            benchsupport::PrintBar("BAR %s request/raw UPDATE: %.2f <= %.1f (%.3f s against %.3f s)\n", what,
+            benchsupport::PrintBar("BAR %s request/raw UPDATE (medians): %.2f <= %.1f (%.3f s against %.3f s)\n", what,
                                    seconds(request) / seconds(raw), kBarRatio, seconds(request), seconds(raw));
     };
     bar("1,000,000 articles", "BM_RequestOnArticles", "BM_RawArticlesUpdate");
     bar("100,000 minute lines", "BM_RequestOnEstimate", "BM_RawMinuteUpdate");
 });
 
-} // namespace
+const bool kRegisteredInTurn = [] {
+    const std::pair<const char*, void (*)(benchmark::State&)> pairs[][2] = {
+        {{"BM_RawArticlesUpdate", BM_RawArticlesUpdate}, {"BM_RequestOnArticles", BM_RequestOnArticles}},
+        {{"BM_RawMinuteUpdate", BM_RawMinuteUpdate}, {"BM_RequestOnEstimate", BM_RequestOnEstimate}},
+    };
+    for (const auto& pair : pairs)
+        for (int round = 0; round < kRounds; ++round)
+            for (const auto& [name, run] : pair)
+                benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Iterations(1);
+    return true;
+}();
 
-BENCHMARK(BM_RawArticlesUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RequestOnArticles)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawMinuteUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RequestOnEstimate)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace

@@ -331,15 +331,19 @@ void Workbook::store(FormulaCell* f, Cell* cell, Value&& v)
         cell = f->sheet->findCell(f->row, f->col);
     if (cell)
         cell->value = std::move(v);
-    if (!tellsViews())
-        return;
+    if (tellsViews() && !boxedChanges_)
+        noteChanged(f->sheet, Range::cell(f->row, f->col));
+}
+
+void Workbook::noteChanged(Sheet* sheet, const Range& range)
+{
     for (auto& [s, box] : changedValues_)
-        if (s == f->sheet) {
-            if (!box.contains(f->row, f->col))
-                box = box.united(Range::cell(f->row, f->col));
+        if (s == sheet) {
+            if (!box.contains(range))
+                box = box.united(range);
             return;
         }
-    changedValues_.emplace_back(f->sheet, Range::cell(f->row, f->col));
+    changedValues_.emplace_back(sheet, range);
 }
 
 // A SUM of one long range, from its numbers kept since the last pass with the changed cells
@@ -451,12 +455,24 @@ void Workbook::runInCellOrder()
     ++passStamp_;
     circular_ = {};
     passActive_ = fullPass_ = referencesSettled_ = true;
-    for (const auto& s : sheets_)
+    // every formula is stored: what changed is each sheet's box of formulas, not each cell told apart
+    boxedChanges_ = tellsViews();
+    for (const auto& s : sheets_) {
+        int row1 = MaxRows + 1, col1 = MaxCols + 1, row2 = 0, col2 = 0;
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
-                if (cell.formula && Due(*cell.formula, true, passStamp_))
-                    evaluate(cell.formula.get(), &cell);
-    passActive_ = fullPass_ = referencesSettled_ = false;
+                if (FormulaCell* f = cell.formula.get()) {
+                    row1 = std::min(row1, f->row);
+                    row2 = std::max(row2, f->row);
+                    col1 = std::min(col1, f->col);
+                    col2 = std::max(col2, f->col);
+                    if (Due(*f, true, passStamp_))
+                        evaluate(f, &cell);
+                }
+        if (boxedChanges_ && row2 > 0)
+            noteChanged(s.get(), Range{row1, col1, row2, col2});
+    }
+    passActive_ = fullPass_ = referencesSettled_ = boxedChanges_ = false;
     notifyValues();
 }
 

@@ -196,6 +196,8 @@ private:
     void copyReference(FormulaCell* f, Cell* cell, const Cell* source);
     // The value calculated for a formula, written to its cell.
     void store(FormulaCell* f, Cell* cell, Value&& v);
+    // Views are to be told that the cells of `range` changed.
+    void noteChanged(Sheet* sheet, const Range& range);
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void dropSums(FormulaCell* f);
     void notifyValues();
@@ -272,6 +274,7 @@ private:
     // full pass takes that order. False once a formula is added, removed or rewritten.
     bool cellOrder_ = false;
     bool referencesSettled_ = false; // while a full pass runs in that order
+    bool boxedChanges_ = false;      // the same pass gathers what changed itself, sheet by sheet
     int evalDepth_ = 0;
     int bulk_ = 0; // > 0 while a file is loaded or a structure edit runs
     std::vector<std::pair<Sheet*, Range>> changedValues_;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace sheet;
 
@@ -88,6 +90,33 @@ TEST(RecalcTest, AFullPassAgainKeepsToCellOrderOnlyWhileNoFormulaChanges)
     book.clear();
     book.recalcAll();
     EXPECT_FALSE(book.sheet(1).hasFormula(1, 1));
+}
+
+// Views hear of a full pass once a sheet, the box of its formulas, whether the pass walks the
+// formulas or goes in cell order as it does the second time.
+TEST(RecalcTest, AFullPassTellsViewsTheBoxOfEachSheetsFormulas)
+{
+    Workbook book;
+    book.setAutoRecalc(false);
+    Sheet& s = book.sheet(1);
+    Sheet& other = book.insertSheet(2, QStringLiteral("Other"));
+    s.setNumber(1, 1, 3);
+    s.setFormula(2, 2, QStringLiteral("A1+1"));
+    s.setFormula(5, 4, QStringLiteral("B2*2"));
+    s.setFormula(7, 1, QStringLiteral("D5-1"));
+    s.setNumber(9, 6, 1);
+    other.setFormula(3, 3, QStringLiteral("Sheet1!A7+1"));
+    std::vector<std::pair<int, Range>> heard;
+    QObject::connect(&book, &Workbook::cellsChanged,
+                     [&](int sheet, const Range& range) { heard.emplace_back(sheet, range); });
+    const std::vector<std::pair<int, Range>> boxes{{1, Range{2, 1, 7, 4}}, {2, Range::cell(3, 3)}};
+    for (const char* pass : {"walked", "in cell order"}) {
+        SCOPED_TRACE(pass);
+        heard.clear();
+        book.recalcAll();
+        EXPECT_EQ(heard, boxes);
+        EXPECT_EQ(other.number(3, 3), 8);
+    }
 }
 
 // In manual mode, cells changed while no formula reads any: the formulas placed after them
