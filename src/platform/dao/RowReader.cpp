@@ -180,37 +180,39 @@ struct KeptValue {
     std::string text; // its capacity is reused from row to row
 };
 
+// Both read the column's value once (each sqlite3_column_ call takes the connection's lock).
 void Keep(sqlite3_stmt* statement, int column, KeptValue& kept)
 {
-    kept.type = sqlite3_column_type(statement, column);
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    kept.type = sqlite3_value_type(value);
     if (kept.type == SQLITE_INTEGER || kept.type == SQLITE_FLOAT) {
-        kept.number = sqlite3_column_double(statement, column);
+        kept.number = sqlite3_value_double(value);
     } else if (kept.type != SQLITE_NULL) {
         const auto* bytes = static_cast<const char*>(
-            kept.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(statement, column))
-                                     : sqlite3_column_blob(statement, column));
-        kept.text.assign(bytes ? bytes : "", size_t(sqlite3_column_bytes(statement, column)));
+            kept.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value)) : sqlite3_value_blob(value));
+        kept.text.assign(bytes ? bytes : "", size_t(sqlite3_value_bytes(value)));
     }
 }
 
 bool SameAsKept(sqlite3_stmt* statement, int column, const KeptValue& kept)
 {
-    const int type = sqlite3_column_type(statement, column);
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const int type = sqlite3_value_type(value);
     const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
     if (number != (kept.type == SQLITE_INTEGER || kept.type == SQLITE_FLOAT))
         return false;
     if (number)
-        return sqlite3_column_double(statement, column) == kept.number;
+        return sqlite3_value_double(value) == kept.number;
     if (type != kept.type)
         return false;
     if (type == SQLITE_NULL)
         return true;
     if (type == SQLITE_BLOB) {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-        return std::string_view(bytes ? bytes : "", size_t(sqlite3_column_bytes(statement, column))) == kept.text;
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        return std::string_view(bytes ? bytes : "", size_t(sqlite3_value_bytes(value))) == kept.text;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return CompareUtf8(text, sqlite3_column_bytes(statement, column), kept.text.data(), int(kept.text.size())) == 0;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return CompareUtf8(text, sqlite3_value_bytes(value), kept.text.data(), int(kept.text.size())) == 0;
 }
 
 } // namespace dao::detail
