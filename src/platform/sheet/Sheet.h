@@ -43,7 +43,8 @@ public:
     const QString& name() const { return name_; }
 
     // Cells: reading.
-    const Cell* cellAt(int row, int col) const
+    // inlined even in long loops: formulas look up their cells through it
+    [[gnu::always_inline]] const Cell* cellAt(int row, int col) const
     {
         if (row < 1 || row > int(rows_.size()))
             return nullptr;

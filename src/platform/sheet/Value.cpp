@@ -19,6 +19,12 @@ std::optional<CellError> ParseErrorText(QStringView text)
     return std::nullopt;
 }
 
+void Value::releaseText()
+{
+    if (!text_->ref.deref())
+        delete text_;
+}
+
 const QString& Value::EmptyText()
 {
     static const QString empty;

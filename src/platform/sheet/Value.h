@@ -123,9 +123,10 @@ private:
     }
     void release()
     {
-        if (type_ == Type::Text && !text_->ref.deref())
-            delete text_;
+        if (type_ == Type::Text)
+            releaseText();
     }
+    void releaseText(); // of a text value: its text let go
 
     // 16 bytes: a text lives behind a pointer, as cells mostly hold numbers; the padding after
     // the type is left to the holder of the value (a cell keeps its column and format there)
