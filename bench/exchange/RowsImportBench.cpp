@@ -2,15 +2,15 @@
 // task column spreading the rows over ten tasks of 5,000 lines: the file read, the
 // mapping row put above it and the rows written into the lines, in one transaction.
 // The floor is the engine's read of the same file plus a raw sqlite3 insert of as many
-// rows with the same values. Prints rows per second, the ratio, and the bar as
-// "BAR rows import/floor: <ratio> <= 2".
+// rows with the same values, five of each in turn. Prints rows per second, the ratio
+// of the medians, and the bar as "BAR rows import/floor (medians): <ratio> <= 2".
 #include "database/EstimateDatabase.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/SqlFunctions.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/sheet/files/Files.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
 #include "transfer/ExcelRowsImport.h"
@@ -33,6 +33,7 @@ namespace {
 constexpr int kRows = 50000;
 constexpr int kTasks = 10;
 constexpr double kBarRatio = 2;
+constexpr int kRounds = 5; // of each, in turn
 // The labels of the heading row and of the mapping row: task, description, unit, quantity, price, reference.
 constexpr int kColumnTexts[] = {8172, 654, 716, 700, 647, 705};
 
@@ -73,7 +74,8 @@ void MakeEstimate(const QString& path)
         db.Execute(QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRIsAMinute) "
                                   "VALUES (?, ?, ?, -1)"),
                    {Key(t), t, Label(t)});
-        db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber) VALUES (?, 0), (?, 1)"), {Key(t), Key(t)});
+        db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber) VALUES (?, 0), (?, 1)"),
+                   {Key(t), Key(t)});
     }
     db.Close();
 }
@@ -170,8 +172,8 @@ void RowsImport(benchmark::State& state)
         transfer::InsertExcelRowsIntoMinute(QStringLiteral("$A$3:$IV$%1").arg(kRows + 2), sheet, minute);
         workspace.CommitTrans();
         state.PauseTiming();
-        dao::Recordset count = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Minute WHERE Reference <> ''"),
-                                                {}, dao::dbOpenSnapshot);
+        dao::Recordset count = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Minute WHERE Reference <> ''"), {},
+                                                dao::dbOpenSnapshot);
         data.written = count(0).Value().toInt();
         count.Close();
         db.Close();
@@ -223,25 +225,28 @@ class BarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         const Data& data = TheData();
-        const double import = seconds("RowsImport");
+        const double import = medianSeconds("RowsImport");
         std::printf("\nRows import: %d rows written, %.0f rows/s; floor: %d rows inserted\n", data.written,
                     kRows / std::max(import, 1e-9), data.rawWritten);
         if (ran("ReadAndRawInsert"))
-            benchsupport::PrintBar("BAR rows import/floor: %.2f <= %.0f\n", import / seconds("ReadAndRawInsert"),
-                                   kBarRatio);
+            benchsupport::PrintBar("BAR rows import/floor (medians): %.2f <= %.0f\n",
+                                   import / medianSeconds("ReadAndRawInsert"), kBarRatio);
     }
 };
 
 } // namespace
-
-BENCHMARK(ReadAndRawInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(RowsImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TheData();
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("ReadAndRawInsert", ReadAndRawInsert)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark("RowsImport", RowsImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

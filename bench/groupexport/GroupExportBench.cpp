@@ -2,7 +2,7 @@
 // article form (every row resolved to its article, amounts as formulas),
 // against a raw libxlsxwriter write of the same cells, the framed blanks of
 // columns A to CJ on the total rows and the range formats framing the other
-// rows included. The bars print as
+// rows included, five of each in turn. The bar, on the medians, prints as
 // "BAR <what>: <value> <= <limit>".
 #include "database/ArticleDatabase.h"
 #include "database/GroupDatabase.h"
@@ -33,6 +33,7 @@ namespace {
 constexpr int kGroups = 10000;
 constexpr int kRows = 20;
 constexpr int kArticles = 20000;
+constexpr int kRounds = 5; // of each, in turn
 
 std::string Text(const char* format, int i)
 {
@@ -205,18 +206,15 @@ class ExportReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("ExportArticleForm"))
-            benchsupport::PrintBar("BAR article-form export of 10,000 groups of 20 rows (s): %.2f\n",
-                                   seconds("ExportArticleForm"));
-        if (ran("ExportArticleForm") && ran("RawXlsxWrite") && seconds("RawXlsxWrite") > 0)
-            benchsupport::PrintBar("BAR group export / raw libxlsxwriter write of its cells: %.2f <= 2\n",
-                                   seconds("ExportArticleForm") / seconds("RawXlsxWrite"));
+            benchsupport::PrintBar("article-form export of 10,000 groups of 20 rows (s, median): %.2f\n",
+                                   medianSeconds("ExportArticleForm"));
+        if (ran("ExportArticleForm") && ran("RawXlsxWrite") && medianSeconds("RawXlsxWrite") > 0)
+            benchsupport::PrintBar("BAR group export / raw libxlsxwriter write of its cells (medians): %.2f <= 2\n",
+                                   medianSeconds("ExportArticleForm") / medianSeconds("RawXlsxWrite"));
     }
 };
 
 } // namespace
-
-BENCHMARK(ExportArticleForm)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(RawXlsxWrite)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -227,6 +225,10 @@ int main(int argc, char** argv)
     startup::G().ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/'); // the templates
     Bases bases(app.folder());
     TheBases = &bases;
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("ExportArticleForm", ExportArticleForm)->Unit(benchmark::kSecond)->Iterations(1);
+        benchmark::RegisterBenchmark("RawXlsxWrite", RawXlsxWrite)->Unit(benchmark::kSecond)->Iterations(1);
+    }
     ExportReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,8 +1,8 @@
 // The price-list update of a supplier base: a references file of 500,000
 // articles read into a new work base, merged with the previous base of as
 // many articles and committed into directory 9. Against a raw sqlite3 insert
-// of the same rows into an empty base. Prints the references per second and
-// "BAR price-list update / raw sqlite3 insert: <ratio> <= 3".
+// of the same rows into an empty base, five of each in turn. Prints the references
+// per second and "BAR price-list update / raw sqlite3 insert (medians): <ratio> <= 3".
 #include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kArticles = 500000;
 constexpr double kBarRatio = 3;
+constexpr int kRounds = 5; // of each, in turn
 const char* const kReferencesFile = "REFERENCES[01022024].TXT";
 
 QString Reference(int n)
@@ -148,18 +149,16 @@ void RawInsert(benchmark::State& state)
     }
 }
 
-BENCHMARK(PriceListUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 class BarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        const double update = seconds("PriceListUpdate");
-        const double raw = seconds("RawInsert");
+        const double update = medianSeconds("PriceListUpdate");
+        const double raw = medianSeconds("RawInsert");
         if (update <= 0 || raw <= 0)
             return;
         std::printf("\nReferences per second: %.0f (raw insert: %.0f)\n", kArticles / update, kArticles / raw);
-        benchsupport::PrintBar("BAR price-list update / raw sqlite3 insert: %.2f <= %.0f\n", update / raw, kBarRatio);
+        benchsupport::PrintBar("BAR price-list update / raw sqlite3 insert (medians): %.2f <= %.0f\n", update / raw,
+                               kBarRatio);
     }
 };
 
@@ -171,6 +170,10 @@ int main(int argc, char** argv)
     if (!application.argumentsKnown())
         return 1;
     Data() = std::make_unique<Fixture>(application.folder());
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("PriceListUpdate", PriceListUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("RawInsert", RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     Data().reset();
