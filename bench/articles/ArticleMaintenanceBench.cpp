@@ -100,13 +100,12 @@ class MaintenanceReporter : public benchsupport::TimingReporter {
             benchsupport::PrintBar("\nBAR compaction / raw VACUUM INTO (medians): %.2f <= 1.3\n",
                                    medianSeconds("Compaction") / medianSeconds("RawVacuumInto"));
         if (ran("DeleteTenThousandSelected"))
-            benchsupport::PrintBar("BAR delete of %d selected articles (s): %.2f <= 2\n", kDeleted,
-                                   seconds("DeleteTenThousandSelected"));
+            benchsupport::PrintBar("BAR delete of %d selected articles (s, median): %.2f <= 2\n", kDeleted,
+                                   medianSeconds("DeleteTenThousandSelected"));
     }
 };
 
 } // namespace
-
 
 int main(int argc, char** argv)
 {
@@ -119,7 +118,8 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("DeleteTenThousandSelected", DeleteTenThousandSelected)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+        ->Iterations(1)
+        ->Repetitions(5);
     MaintenanceReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

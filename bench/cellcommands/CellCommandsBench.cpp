@@ -142,8 +142,8 @@ class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("BM_FindWholeBordereau"))
-            benchsupport::PrintBar("BAR find whole bordereau: %.3f <= %.1f\n", seconds("BM_FindWholeBordereau"),
-                                   kFindBarSeconds);
+            benchsupport::PrintBar("\nBAR find whole bordereau (median): %.3f <= %.1f\n",
+                                   medianSeconds("BM_FindWholeBordereau"), kFindBarSeconds);
         const size_t runs = gRows.raw.wall.size();
         if (runs == 0 || gRows.insert.wall.size() != runs || gRows.remove.wall.size() != runs)
             return;
@@ -164,7 +164,7 @@ class Summary : public benchsupport::TimingReporter {
 
 } // namespace
 
-BENCHMARK(BM_FindWholeBordereau)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWholeBordereau)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RowCommandsInTurn)->Unit(benchmark::kMillisecond)->Iterations(kRowRuns);
 
 int main(int argc, char** argv)

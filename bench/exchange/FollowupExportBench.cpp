@@ -8,8 +8,8 @@
 #include "exchange/followup/FollowUpWindow.h"
 #include "exchange/followup/WorkFollowUp.h"
 #include "platform/dao/Dao.h"
-#include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "printing/ReportWindow.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
@@ -128,14 +128,14 @@ protected:
     void PrintSummary() override
     {
         if (ran("Export"))
-            benchsupport::PrintBar("BAR follow-up export %d tasks: %.2f <= %.0f\n", kTasks, seconds("Export"),
-                                   kBarSeconds);
+            benchsupport::PrintBar("\nBAR follow-up export %d tasks (median): %.2f <= %.0f\n", kTasks,
+                                   medianSeconds("Export"), kBarSeconds);
     }
 };
 
 } // namespace
 
-BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 int main(int argc, char** argv)
 {

@@ -248,13 +248,14 @@ class GroupReporter : public benchsupport::TimingReporter {
                 "%.0f\n",
                 medianSeconds("InsertGroupKeptBases") / raw, kRawRatioBar);
         if (ran("CheckAllGroups"))
-            benchsupport::PrintBar("BAR check of 10,000 groups (s): %.1f <= 60\n", seconds("CheckAllGroups"));
+            benchsupport::PrintBar("BAR check of 10,000 groups (s, median): %.1f <= 60\n",
+                                   medianSeconds("CheckAllGroups"));
     }
 };
 
 } // namespace
 
-BENCHMARK(CheckAllGroups)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(CheckAllGroups)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
