@@ -331,7 +331,8 @@ void Workbook::store(FormulaCell* f, Cell* cell, Value&& v)
         cell = f->sheet->findCell(f->row, f->col);
     if (cell)
         cell->value = std::move(v);
-    if (tellsViews() && !boxedChanges_)
+    // a pass in cell order gathers what changed itself, sheet by sheet
+    if (tellsViews() && !referencesSettled_)
         noteChanged(f->sheet, Range::cell(f->row, f->col));
 }
 
@@ -456,7 +457,6 @@ void Workbook::runInCellOrder()
     circular_ = {};
     passActive_ = fullPass_ = referencesSettled_ = true;
     // every formula is stored: what changed is each sheet's box of formulas, not each cell told apart
-    boxedChanges_ = tellsViews();
     for (const auto& s : sheets_) {
         int row1 = MaxRows + 1, col1 = MaxCols + 1, row2 = 0, col2 = 0;
         for (auto& cells : s->rows_)
@@ -469,10 +469,10 @@ void Workbook::runInCellOrder()
                     if (Due(*f, true, passStamp_))
                         evaluate(f, &cell);
                 }
-        if (boxedChanges_ && row2 > 0)
+        if (tellsViews() && row2 > 0)
             noteChanged(s.get(), Range{row1, col1, row2, col2});
     }
-    passActive_ = fullPass_ = referencesSettled_ = boxedChanges_ = false;
+    passActive_ = fullPass_ = referencesSettled_ = false;
     notifyValues();
 }
 

@@ -274,7 +274,6 @@ private:
     // full pass takes that order. False once a formula is added, removed or rewritten.
     bool cellOrder_ = false;
     bool referencesSettled_ = false; // while a full pass runs in that order
-    bool boxedChanges_ = false;      // the same pass gathers what changed itself, sheet by sheet
     int evalDepth_ = 0;
     int bulk_ = 0; // > 0 while a file is loaded or a structure edit runs
     std::vector<std::pair<Sheet*, Range>> changedValues_;
