@@ -91,8 +91,8 @@ class ArticleRatioReporter : public benchsupport::TimingReporter {
             benchsupport::PrintBar("\nBAR articles \"*CABLE*\" filter/raw LIKE scan (medians): %.2f <= %.1f\n",
                                    medianSeconds("FilterCable") / medianSeconds("RawLikeScan"), kFilterBarRatio);
         if (ran("OpenToFirstRows"))
-            benchsupport::PrintBar("BAR articles first rows (ms): %.1f <= %d\n", time("OpenToFirstRows"),
-                                   kFirstRowsBarMs);
+            benchsupport::PrintBar("BAR articles first rows (ms, median): %.1f <= %d\n",
+                                   medianSeconds("OpenToFirstRows") * 1000, kFirstRowsBarMs);
         // One scroll step reads the rows shown and no more.
         articles::ArticleBase base;
         articles::OpenArticleBase(benchsupport::TheArticleBase().path, 3, base);
@@ -107,7 +107,7 @@ class ArticleRatioReporter : public benchsupport::TimingReporter {
 
 } // namespace
 
-BENCHMARK(OpenToFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenToFirstRows)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(PrefixJump)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

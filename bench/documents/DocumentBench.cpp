@@ -1,7 +1,7 @@
 // The estimate's document made whole for an estimate of 5,000 tasks and
 // 100,000 minute lines: a heading per task and the table of its lines, the
-// table of contents, the package written. Prints the bar as
-// "BAR <what>: <value> <= <limit>".
+// table of contents, the package written; five runs, each on an estimate of its own.
+// Prints the bar on their median as "BAR <what>: <value> <= <limit>".
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
 #include "exchange/word/DocumentGeneration.h"
@@ -40,7 +40,9 @@ QString TaskKey(int task)
     const int lot = task / 100 + 1;
     const int inLot = task % 100;
     return inLot == 0 ? QStringLiteral("%1").arg(lot, 2, 10, QLatin1Char('0')).leftJustified(16, QLatin1Char('0'))
-                      : QStringLiteral("%1%2").arg(lot, 2, 10, QLatin1Char('0')).arg(inLot, 2, 10, QLatin1Char('0'))
+                      : QStringLiteral("%1%2")
+                            .arg(lot, 2, 10, QLatin1Char('0'))
+                            .arg(inLot, 2, 10, QLatin1Char('0'))
                             .leftJustified(16, QLatin1Char('0'));
 }
 
@@ -100,14 +102,20 @@ QString gFolder;
 class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
-        benchsupport::PrintBar("BAR document %d tasks: %.2f <= %.0f\n", kTasks, seconds("BM_DocumentWhole"),
-                               kBarSeconds);
+        benchsupport::PrintBar("BAR document %d tasks (median): %.2f <= %.0f\n", kTasks,
+                               medianSeconds("BM_DocumentWhole"), kBarSeconds);
     }
 };
 
 void BM_DocumentWhole(benchmark::State& state)
 {
-    Window w(gFolder);
+    static int run = 0;
+    const QString folder = gFolder + QStringLiteral("/run%1").arg(++run);
+    if (!QDir().mkpath(folder)) {
+        state.SkipWithError("no folder for the estimate");
+        return;
+    }
+    Window w(folder);
     startup::Globals& g = startup::G();
     for (auto _ : state) {
         QFile::remove(g.TempFolder + QStringLiteral("-VIRAZEVU.docx"));
@@ -122,7 +130,7 @@ void BM_DocumentWhole(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DocumentWhole)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_DocumentWhole)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
@@ -132,8 +140,8 @@ int main(int argc, char** argv)
     gFolder = folder.path();
     startup::Globals& g = startup::G();
     g.TempFolder = folder.path() + QStringLiteral("/");
-    g.WordMasterTemplate = QCoreApplication::applicationDirPath() + QStringLiteral("/") +
-                           startup::DefaultWordMasterTemplate;
+    g.WordMasterTemplate =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/") + startup::DefaultWordMasterTemplate;
     g.WordVersionChecked = true;
     g.WordVersionUnsupported = false;
     g.WordVersionLabel = QStringLiteral("XP");

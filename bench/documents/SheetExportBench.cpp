@@ -5,7 +5,7 @@
 // before the runs, its cells with their formats (each made once), rows, names and print
 // settings. Each is written five times in turn; the floor's parts are checked against the
 // export's. Prints the ratio of their medians and the bar as
-// "BAR view M export/raw write: <ratio> <= 1.5", then the ratio to the former floor that
+// "BAR view M export/raw write (medians): <ratio> <= 1.5", then the ratio to the former floor that
 // wrote the values alone.
 #include "exchange/excel/MacroWindow.h"
 #include "exchange/excel/PrintNamesSetAside.h"
@@ -258,7 +258,7 @@ protected:
         const bool same = !exported.empty() && exported == Parts(QString::fromUtf8(RawPath()));
         std::printf("view M floor: every part %s the export's\n", same ? "the same as" : "NOT the same as");
         const auto ratio = [this](const char* floor) { return medianSeconds("Export") / medianSeconds(floor); };
-        benchsupport::PrintBar("BAR view M export/raw write: %.2f <= %.1f\n", ratio("RawWrite"), kBarRatio);
+        benchsupport::PrintBar("BAR view M export/raw write (medians): %.2f <= %.1f\n", ratio("RawWrite"), kBarRatio);
         if (ran("ValuesWrite"))
             benchsupport::PrintBar("view M export/values-only write (the former floor): %.2f\n", ratio("ValuesWrite"));
     }

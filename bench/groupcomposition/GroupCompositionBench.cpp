@@ -156,19 +156,22 @@ class CompositionBarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("ShowGroup"))
-            benchsupport::PrintBar("BAR show a group of 1000 rows: %.3f <= %.1f\n", seconds("ShowGroup"), kBarSeconds);
+            benchsupport::PrintBar("BAR show a group of 1000 rows (median): %.3f <= %.1f\n", medianSeconds("ShowGroup"),
+                                   kBarSeconds);
         if (ran("SaveGroup"))
-            benchsupport::PrintBar("BAR save a group of 1000 rows: %.3f <= %.1f\n", seconds("SaveGroup"), kBarSeconds);
+            benchsupport::PrintBar("BAR save a group of 1000 rows (median): %.3f <= %.1f\n", medianSeconds("SaveGroup"),
+                                   kBarSeconds);
         if (ran("ShowGroup") && ran("RawRead"))
-            std::printf("Show/raw read of the same rows: %.1f\n", seconds("ShowGroup") / seconds("RawRead"));
+            std::printf("Show/raw read of the same rows (medians): %.1f\n",
+                        medianSeconds("ShowGroup") / medianSeconds("RawRead"));
     }
 };
 
 } // namespace
 
-BENCHMARK(ShowGroup)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveGroup)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowGroup)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(SaveGroup)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(RawRead)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {

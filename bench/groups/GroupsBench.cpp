@@ -188,8 +188,8 @@ class GroupBarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("OpenToFirstRows"))
-            benchsupport::PrintBar("BAR group window first rows: %.3f <= %.1f\n", seconds("OpenToFirstRows"),
-                                   kFirstRowsBarSeconds);
+            benchsupport::PrintBar("BAR group window first rows (median): %.3f <= %.1f\n",
+                                   medianSeconds("OpenToFirstRows"), kFirstRowsBarSeconds);
         if (ran("FilterEL") && ran("RawLike"))
             benchsupport::PrintBar("BAR group filter/raw LIKE (medians): %.2f <= %.1f\n",
                                    medianSeconds("FilterEL") / medianSeconds("RawLike"), kFilterBarRatio);
@@ -206,7 +206,7 @@ class GroupBarReporter : public benchsupport::TimingReporter {
 
 } // namespace
 
-BENCHMARK(OpenToFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenToFirstRows)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(PrefixSearch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -5,7 +5,7 @@
 // indexed sqlite3 look-ups of the same references in the same base; each runs
 // five times, in turn with the other, and the bars take the medians. Prints the
 // lines per second and "BAR whole-estimate update / raw sqlite3 look-ups (medians):
-// <ratio> <= 3" and "BAR seconds for 100,000 lines: <s> <= 30".
+// <ratio> <= 3" and "BAR seconds for 100,000 lines (median): <s> <= 30".
 #include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../TimingReporter.h"
@@ -217,7 +217,8 @@ class BarReporter : public benchsupport::TimingReporter {
         std::printf("\nLines per second: %.0f (raw look-ups: %.0f)\n", lines / update, lines / raw);
         benchsupport::PrintBar("BAR whole-estimate update / raw sqlite3 look-ups (medians): %.2f <= %.0f\n",
                                update / raw, kBarRatio);
-        benchsupport::PrintBar("BAR seconds for 100,000 lines: %.2f <= %.0f\n", update * 100000 / lines, kBarSeconds);
+        benchsupport::PrintBar("BAR seconds for 100,000 lines (median): %.2f <= %.0f\n", update * 100000 / lines,
+                               kBarSeconds);
     }
 };
 

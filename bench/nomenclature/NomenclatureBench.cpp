@@ -61,26 +61,25 @@ bool WriteEstimate(const QString& path)
     const int branches = (kTasks + kLeavesPerBranch - 1) / kLeavesPerBranch;
     db.Execute(QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
                               "VALUES ('0100000000000000', 0, 'Devis', 'U', 1)"));
-    db.Execute(QStringLiteral(
-                   "WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < ?) "
-                   "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
-                   "SELECT printf('01%02d000000000000', i), 1 + (i - 1) * 100, 'Lot ' || i, 'U', 1 FROM b"),
+    db.Execute(QStringLiteral("WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < ?) "
+                              "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                              "SELECT printf('01%02d000000000000', i), 1 + (i - 1) * 100, 'Lot ' || i, 'U', 1 FROM b"),
                {branches});
-    db.Execute(QStringLiteral(
-                   "WITH RECURSIVE t(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM t WHERE i < ? - 1) "
-                   "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
-                   "SELECT printf('01%02d%02d0000000000', i / ? + 1, i % ? + 1), 1 + (i / ?) * 100 + i % ? + 1, "
-                   "'Tâche ' || i, 'U', 1 + i % 3 FROM t"),
-               {kTasks, kLeavesPerBranch, kLeavesPerBranch, kLeavesPerBranch, kLeavesPerBranch});
-    db.Execute(QStringLiteral(
-                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
-                   "INSERT INTO Minute (TaskIndex, LineNumber, Quantity, Description, Unit, Supplier, Reference, "
-                   "PricePerUnit, PriceOff, CoeffOnPrice, CoeffOnTime) "
-                   "SELECT printf('01%02d%02d0000000000', (i % ?) / ? + 1, (i % ?) % ? + 1), i / ? + 1, 1 + i % 7, "
-                   "'Article ' || (i * 7 % ?), 'U', 'Fournisseur ' || (i * 7 % ? % 40), 'R' || (i * 7 % ?), "
-                   "1 + i * 7 % ? % 50, 10, 1, 1 FROM n"),
-               {kLines, kTasks, kLeavesPerBranch, kTasks, kLeavesPerBranch, kTasks, kArticles, kArticles, kArticles,
-                kArticles});
+    db.Execute(
+        QStringLiteral("WITH RECURSIVE t(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM t WHERE i < ? - 1) "
+                       "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                       "SELECT printf('01%02d%02d0000000000', i / ? + 1, i % ? + 1), 1 + (i / ?) * 100 + i % ? + 1, "
+                       "'Tâche ' || i, 'U', 1 + i % 3 FROM t"),
+        {kTasks, kLeavesPerBranch, kLeavesPerBranch, kLeavesPerBranch, kLeavesPerBranch});
+    db.Execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                       "INSERT INTO Minute (TaskIndex, LineNumber, Quantity, Description, Unit, Supplier, Reference, "
+                       "PricePerUnit, PriceOff, CoeffOnPrice, CoeffOnTime) "
+                       "SELECT printf('01%02d%02d0000000000', (i % ?) / ? + 1, (i % ?) % ? + 1), i / ? + 1, 1 + i % 7, "
+                       "'Article ' || (i * 7 % ?), 'U', 'Fournisseur ' || (i * 7 % ? % 40), 'R' || (i * 7 % ?), "
+                       "1 + i * 7 % ? % 50, 10, 1, 1 FROM n"),
+        {kLines, kTasks, kLeavesPerBranch, kTasks, kLeavesPerBranch, kTasks, kArticles, kArticles, kArticles,
+         kArticles});
     db.Close();
     return true;
 }
@@ -234,8 +233,8 @@ class Summary : public benchsupport::TimingReporter {
             benchsupport::PrintBar("BAR nomenclature key change (median): %.3f <= %.1f\n",
                                    medianSeconds("BM_KeyChange"), kBuildBarSeconds);
         if (ran("BM_ReenterFromCache"))
-            benchsupport::PrintBar("BAR nomenclature re-entered from its cache: %.3f <= %.1f\n",
-                                   seconds("BM_ReenterFromCache"), kReenterBarSeconds);
+            benchsupport::PrintBar("BAR nomenclature re-entered from its cache (median): %.3f <= %.1f\n",
+                                   medianSeconds("BM_ReenterFromCache"), kReenterBarSeconds);
         if (ran("BM_ReenterFromCacheFiles"))
             std::printf("nomenclature re-entered from its cache files: %.3f s\n", seconds("BM_ReenterFromCacheFiles"));
         if (ran("BM_RawGroupBy"))
@@ -280,7 +279,7 @@ bool DumpViews(const QString& folder)
 // The build, its floor, the raw query and a key change (both directions) are timed in turn,
 // five rounds, so that the machine's load weighs on each alike.
 constexpr int kRounds = 5;
-BENCHMARK(BM_ReenterFromCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReenterFromCache)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ReenterFromCacheFiles)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

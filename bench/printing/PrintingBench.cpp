@@ -8,8 +8,8 @@
 #include "database/EstimateDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/printing/TwipsCanvas.h"
-#include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/SheetPrint.h"
+#include "platform/sheet/Workbook.h"
 #include "printing/BreakdownLayout.h"
 #include "printing/PriceBreakdown.h"
 #include "printing/PrintWindow.h"
@@ -57,9 +57,10 @@ QString MakeEstimate(const QString& path, int tasks)
     dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
     dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
     workspace.BeginTrans();
-    const QString task = QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRIsAMinute, "
-                                        "WPRQuantity, WPRInternalQuantity, WPRForcedSellingPricePerUnit) "
-                                        "VALUES (?, ?, ?, 'u', -1, 1, 1, 0)");
+    const QString task =
+        QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRIsAMinute, "
+                       "WPRQuantity, WPRInternalQuantity, WPRForcedSellingPricePerUnit) "
+                       "VALUES (?, ?, ?, 'u', -1, 1, 1, 0)");
     const QString line = QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, Quantity, "
                                         "TotalSupply, TotalAmountForTime, TotalCost, SupplyKind, TimeKind, FreeField) "
                                         "VALUES (?, ?, ?, 'm', ?, ?, ?, ?, ?, ?, '')");
@@ -69,8 +70,9 @@ QString MakeEstimate(const QString& path, int tasks)
         for (int l = 1; l <= kLinesPerTask; ++l) {
             const double supply = 10.0 * l + t % 7;
             const double labour = 3.5 * l;
-            db.Execute(line, {Key(t), l, QStringLiteral("Fourniture et pose de l'article %1 de la tâche %2").arg(l).arg(t),
-                              l, supply, labour, supply + labour, l % 5, l % 3});
+            db.Execute(line,
+                       {Key(t), l, QStringLiteral("Fourniture et pose de l'article %1 de la tâche %2").arg(l).arg(t), l,
+                        supply, labour, supply + labour, l % 5, l % 3});
         }
     }
     workspace.CommitTrans();
@@ -259,9 +261,9 @@ void BreakdownRawPdf(benchmark::State& state)
             const std::size_t first = text;
             for (; text < recorded.Texts.size() && recorded.Texts[text].Page == page; ++text) {
                 const auto& t = recorded.Texts[text];
-                painter.fillRect(QRectF(t.X, t.Y, printing::TextWidthInTwips(t.Font, t.Value),
-                                        printing::TextHeightInTwips(t.Font)),
-                                 Qt::white);
+                painter.fillRect(
+                    QRectF(t.X, t.Y, printing::TextWidthInTwips(t.Font, t.Value), printing::TextHeightInTwips(t.Font)),
+                    Qt::white);
             }
             for (text = first; text < recorded.Texts.size() && recorded.Texts[text].Page == page; ++text) {
                 const auto& t = recorded.Texts[text];
@@ -304,8 +306,7 @@ void BordereauRawPdf(benchmark::State& state)
             if (row > 1 && onPage == 0)
                 writer.newPage();
             for (int col = 1; col <= 9; ++col)
-                painter.drawText(QPointF(600 + 1200 * (col - 1), 1000 + 255 * onPage),
-                                 sheet.text(row, col));
+                painter.drawText(QPointF(600 + 1200 * (col - 1), 1000 + 255 * onPage), sheet.text(row, col));
         }
         painter.end();
     }
@@ -327,10 +328,10 @@ class BarReporter : public benchsupport::TimingReporter {
         const double bordereauRate = data.bordereauPages / std::max(medianSeconds("Bordereau"), 1e-9);
         std::printf("\nBreakdown: %d pages, %.0f pages/s; bordereau: %d pages, %.0f pages/s\n", data.breakdownPages,
                     breakdownRate, data.bordereauPages, bordereauRate);
-        benchsupport::PrintBar("BAR breakdown %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / breakdownRate,
-                               kBarSeconds);
-        benchsupport::PrintBar("BAR bordereau %d pages (s): %.2f <= %.0f\n", kBarPages, kBarPages / bordereauRate,
-                               kBarSeconds);
+        benchsupport::PrintBar("BAR breakdown %d pages (s, median): %.2f <= %.0f\n", kBarPages,
+                               kBarPages / breakdownRate, kBarSeconds);
+        benchsupport::PrintBar("BAR bordereau %d pages (s, median): %.2f <= %.0f\n", kBarPages,
+                               kBarPages / bordereauRate, kBarSeconds);
         if (ran("BreakdownRawPdf"))
             benchsupport::PrintBar("BAR breakdown / raw QPdfWriter loop (medians): %.2f <= %.1f\n",
                                    medianSeconds("Breakdown") / medianSeconds("BreakdownRawPdf"), kBreakdownBarRatio);

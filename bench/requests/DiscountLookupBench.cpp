@@ -1,6 +1,6 @@
-// 1,000,000 discount lookups on a discount base of 1,000 families, half of
-// them through an estimate's discount context (three dated rows a family).
-// Prints "BAR discount lookup: <us> <= 20", the microseconds of one lookup.
+// Five runs of 200,000 discount lookups on a discount base of 1,000 families, half
+// of them through an estimate's discount context (three dated rows a family).
+// Prints "BAR discount lookup (median): <us> <= 20", the microseconds of one lookup.
 #include "../../tests/support/ContextualRebates.h"
 #include "../BarLine.h"
 #include "BenchSummaries.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kLookups = 1000000;
+constexpr int kLookups = 200000;
 constexpr int kFamilies = 1000;
 constexpr double kBarMicroseconds = 20;
 
@@ -91,11 +91,11 @@ void DiscountLookup(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(DiscountLookup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DiscountLookup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 const bool discountLookupBar = benchrequests::AddSummary([](const benchrequests::SecondsOf& seconds) {
     if (const double run = seconds("DiscountLookup"); run > 0)
-        benchsupport::PrintBar("BAR discount lookup: %.2f <= %.0f\n", run * 1e6 / kLookups, kBarMicroseconds);
+        benchsupport::PrintBar("BAR discount lookup (median): %.2f <= %.0f\n", run * 1e6 / kLookups, kBarMicroseconds);
 });
 
 } // namespace
