@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace sheet {
 
@@ -130,14 +131,15 @@ private:
     int col_ = 0;
 };
 
-// The values of a range as lines written to `write` in order, made by two threads a block of rows
-// each in turn: the digits of the numbers are most of the cost of a long file. A block waits for
-// its turn with at most one other.
+// The values of a range as lines written to `write` in order, made by up to four threads a block
+// of rows each in turn: the digits of the numbers are most of the cost of a long file. A helper
+// keeps at most two blocks made ahead of their turn.
 void WriteValueLines(const Sheet& sheet, QChar separator, const Range& range,
                      const std::function<void(QByteArrayView)>& write)
 {
     constexpr int kCellsPerBlock = 1 << 15;
     constexpr size_t kBlocksAhead = 2;
+    constexpr unsigned kMostThreads = 4;
     const int rowsPerBlock = std::max(1, kCellsPerBlock / std::max(1, range.colCount()));
     const int blocks = (range.rowCount() + rowsPerBlock - 1) / rowsPerBlock;
     const auto block = [&](int b) {
@@ -145,56 +147,65 @@ void WriteValueLines(const Sheet& sheet, QChar separator, const Range& range,
         return Range{first, range.col1, std::min(range.row2, first + rowsPerBlock - 1), range.col2};
     };
     DelimitedLines ours(sheet, separator, false, "\r\n", write);
-    if (blocks < 2) {
+    const int threads = std::min(int(std::clamp(std::thread::hardware_concurrency(), 2u, kMostThreads)), blocks);
+    if (threads < 2) {
         ours.write(range);
         return;
     }
+    // block b is made by thread b % threads: this one when 0, else helper b % threads - 1
+    const int helpers = threads - 1;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::string> made; // by the other thread, the odd blocks in order
+    std::vector<std::deque<std::string>> made(size_t(helpers), std::deque<std::string>{}); // each in order
     bool stop = false;
     std::exception_ptr failed;
-    std::thread other([&] {
-        try {
-            std::string text;
-            DelimitedLines theirs(sheet, separator, false, "\r\n",
-                                  [&](QByteArrayView lines) { text.append(lines.data(), size_t(lines.size())); });
-            for (int b = 1; b < blocks; b += 2) {
-                theirs.write(block(b));
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || made.size() < kBlocksAhead; });
-                if (stop)
-                    return;
-                made.push_back(std::move(text));
-                text.clear();
-                changed.notify_all();
-            }
-        } catch (...) {
-            const std::lock_guard lock(mutex);
-            failed = std::current_exception();
-            changed.notify_all();
-        }
-    });
+    std::vector<std::thread> others;
     const auto join = qScopeGuard([&] {
         {
             const std::lock_guard lock(mutex);
             stop = true;
         }
         changed.notify_all();
-        other.join();
+        for (std::thread& t : others)
+            t.join();
     });
-    for (int b = 0; b < blocks; b += 2) {
-        ours.write(block(b));
-        if (b + 1 == blocks)
-            break;
+    for (int h = 0; h < helpers; ++h)
+        others.emplace_back([&, h] {
+            std::deque<std::string>& mine = made[size_t(h)];
+            try {
+                std::string text;
+                DelimitedLines theirs(sheet, separator, false, "\r\n",
+                                      [&](QByteArrayView lines) { text.append(lines.data(), size_t(lines.size())); });
+                for (int b = h + 1; b < blocks; b += threads) {
+                    theirs.write(block(b));
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || mine.size() < kBlocksAhead; });
+                    if (stop)
+                        return;
+                    mine.push_back(std::move(text));
+                    text.clear();
+                    changed.notify_all();
+                }
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                failed = std::current_exception();
+                changed.notify_all();
+            }
+        });
+    for (int b = 0; b < blocks; ++b) {
+        if (b % threads == 0) {
+            ours.write(block(b));
+            continue;
+        }
+        std::deque<std::string>& theirs = made[size_t(b % threads - 1)];
         std::string text;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return failed || !made.empty(); });
-            if (made.empty())
+            changed.wait(lock, [&] { return failed || !theirs.empty(); });
+            if (theirs.empty())
                 std::rethrow_exception(failed);
-            text = std::move(made.front());
-            made.pop_front();
+            text = std::move(theirs.front());
+            theirs.pop_front();
         }
         changed.notify_all();
         write(text);

@@ -158,7 +158,7 @@ TEST(ExchangeTest, CsvRawNumbersKeepFifteenDigitsOverFilesOfManyBuffers)
         {1.7976931348623157e308, "1.79769313486232E+308"},
     };
     // some megabytes: the file is written a buffer at a time, its lines made a block of rows at a time
-    constexpr int rows = 12000;
+    constexpr int rows = 30000;                        // blocks enough for each thread to make several
     const int numberCol = int(std::size(numbers)) + 1; // each row's own number, last
     struct Case {
         char decimal;
