@@ -15,6 +15,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -758,7 +759,13 @@ void XmlUtf8Into(QByteArrayView raw, QByteArray& out)
 // made in `room`.
 QByteArrayView FormulaUtf8(QByteArrayView raw, QByteArray& room)
 {
-    if (std::none_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '<' || c == '\r' || c == '_'; }))
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special{};
+        for (const unsigned char c : {'&', '<', '\r', '_'})
+            special[c] = true;
+        return special;
+    }();
+    if (std::none_of(raw.begin(), raw.end(), [](char c) { return kSpecial[static_cast<unsigned char>(c)]; }))
         return raw;
     XmlUtf8Into(raw, room);
     StripFunctionPrefixes(room);
