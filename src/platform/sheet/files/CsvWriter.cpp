@@ -156,7 +156,7 @@ void WriteValueLines(const Sheet& sheet, QChar separator, const Range& range,
     const int helpers = threads - 1;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::deque<std::string>> made(size_t(helpers), std::deque<std::string>{}); // each in order
+    std::vector<std::deque<std::string>> made(static_cast<size_t>(helpers)); // each helper's blocks in order
     bool stop = false;
     std::exception_ptr failed;
     std::vector<std::thread> others;
