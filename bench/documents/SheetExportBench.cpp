@@ -268,6 +268,7 @@ protected:
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is shown
     qputenv("ZERADERU_HOME", Home().path().toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -139,6 +139,7 @@ BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is shown
     qputenv("ZERADERU_HOME", Home().path().toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

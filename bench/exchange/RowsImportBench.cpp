@@ -238,6 +238,7 @@ class BarReporter : public benchsupport::TimingReporter {
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is shown
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TheData();

@@ -216,6 +216,7 @@ BENCHMARK(PriceRecordsSqlite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is shown
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Data();
