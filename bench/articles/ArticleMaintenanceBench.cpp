@@ -8,6 +8,7 @@
 #include "database/BaseCompaction.h"
 
 #include "../BarLine.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 #include "GeneratedArticleBase.h"
 
@@ -112,10 +113,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchsupport::TheArticleBase();
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("Compaction", Compaction)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("RawVacuumInto", RawVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(1);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"Compaction", Compaction}, {"RawVacuumInto", RawVacuumInto}});
     benchmark::RegisterBenchmark("DeleteTenThousandSelected", DeleteTenThousandSelected)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)

@@ -12,6 +12,7 @@
 #include "startup/Globals.h"
 
 #include "../BarLine.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 #include "GeneratedArticleBase.h"
 
@@ -115,10 +116,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchsupport::TheArticleBase();
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("FilterCable", FilterCable)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("RawLikeScan", RawLikeScan)->Unit(benchmark::kMillisecond);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"FilterCable", FilterCable, 0}, {"RawLikeScan", RawLikeScan, 0}});
     ArticleRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

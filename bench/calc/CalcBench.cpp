@@ -13,6 +13,7 @@
 
 #include "../BarLine.h"
 #include "../CalcEstimate.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -419,17 +419,13 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     Data();
-    using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> benchmarks[] = {
-        {"GlobalRecalculation", GlobalRecalculation},
-        {"RawScan", RawScan},
-        {"RawRewrite", RawRewrite},
-        {"GlobalRecalculationUpToDate", GlobalRecalculationUpToDate},
-        {"OneTaskAfterAnEdit", OneTaskAfterAnEdit},
-    };
-    for (int round = 0; round < kRounds; ++round)
-        for (const auto& [name, function] : benchmarks)
-            benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+    benchsupport::RegisterInTurn(kRounds, {
+                                              {"GlobalRecalculation", GlobalRecalculation, 0},
+                                              {"RawScan", RawScan, 0},
+                                              {"RawRewrite", RawRewrite, 0},
+                                              {"GlobalRecalculationUpToDate", GlobalRecalculationUpToDate, 0},
+                                              {"OneTaskAfterAnEdit", OneTaskAfterAnEdit, 0},
+                                          });
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

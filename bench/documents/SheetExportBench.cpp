@@ -33,6 +33,7 @@
 #include <QWidget>
 
 #include "../BarLine.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -285,11 +286,7 @@ int main(int argc, char** argv)
     e.EstimateSlotInUse[0] = true;
     g.CurrentQuotationID = 0;
     BuildFrame();
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("ValuesWrite", ValuesWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("RawWrite", RawWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("Export", Export)->Unit(benchmark::kMillisecond)->Iterations(1);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"ValuesWrite", ValuesWrite}, {"RawWrite", RawWrite}, {"Export", Export}});
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

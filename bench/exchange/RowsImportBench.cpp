@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "../BarLine.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -242,12 +243,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TheData();
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("ReadAndRawInsert", ReadAndRawInsert)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-        benchmark::RegisterBenchmark("RowsImport", RowsImport)->Unit(benchmark::kMillisecond)->Iterations(1);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"ReadAndRawInsert", ReadAndRawInsert}, {"RowsImport", RowsImport}});
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

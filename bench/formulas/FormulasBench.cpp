@@ -11,6 +11,7 @@
 #include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../CalcEstimate.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -157,12 +158,8 @@ int main(int argc, char** argv)
         return 1;
     startup::G().TempFolder = app.folder();
     Data();
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("WithoutFormulas", WithoutFormulas)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("WithFormulasAndWorkbooks", WithFormulasAndWorkbooks)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    }
+    benchsupport::RegisterInTurn(
+        kRounds, {{"WithoutFormulas", WithoutFormulas}, {"WithFormulasAndWorkbooks", WithFormulasAndWorkbooks}});
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -15,6 +15,7 @@
 #include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../DatabaseFolders.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include <sqlite3.h>
@@ -225,10 +226,8 @@ int main(int argc, char** argv)
     startup::G().ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/'); // the templates
     Bases bases(app.folder());
     TheBases = &bases;
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("ExportArticleForm", ExportArticleForm)->Unit(benchmark::kSecond)->Iterations(1);
-        benchmark::RegisterBenchmark("RawXlsxWrite", RawXlsxWrite)->Unit(benchmark::kSecond)->Iterations(1);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"ExportArticleForm", ExportArticleForm}, {"RawXlsxWrite", RawXlsxWrite}},
+                                 benchmark::kSecond);
     ExportReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

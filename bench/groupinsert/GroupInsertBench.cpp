@@ -18,6 +18,7 @@
 #include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../DatabaseFolders.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include <sqlite3.h>
@@ -268,11 +269,9 @@ int main(int argc, char** argv)
     ui::SetBackend(&answers);
     Bases bases(app.folder());
     TheBases = &bases;
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("InsertGroup", InsertGroup)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("RawArticleSeeks", RawArticleSeeks)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("InsertGroupKeptBases", InsertGroupKeptBases)->Unit(benchmark::kMillisecond);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"InsertGroup", InsertGroup, 0},
+                                           {"RawArticleSeeks", RawArticleSeeks, 0},
+                                           {"InsertGroupKeptBases", InsertGroupKeptBases, 0}});
     GroupReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

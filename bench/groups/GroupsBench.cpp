@@ -8,6 +8,7 @@
 // The bars print as "BAR <what>: <value> <= <limit>".
 #include "../BarLine.h"
 #include "../BenchApplication.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 #include "database/GroupDatabase.h"
 #include "groups/GroupBase.h"
@@ -215,14 +216,8 @@ int main(int argc, char** argv)
     if (!app.argumentsKnown())
         return 1;
     MakeBase(app.folder());
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("FilterEL", FilterEL)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("RawLike", RawLike)->Unit(benchmark::kMillisecond);
-    }
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("FamiliesTree", FamiliesTree)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("RawTreeRows", RawTreeRows)->Unit(benchmark::kMillisecond);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"FilterEL", FilterEL, 0}, {"RawLike", RawLike, 0}});
+    benchsupport::RegisterInTurn(kRounds, {{"FamiliesTree", FamiliesTree, 0}, {"RawTreeRows", RawTreeRows, 0}});
     GroupBarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 // <ratio> <= 3" and "BAR seconds for 100,000 lines (median): <s> <= 30".
 #include "../BarLine.h"
 #include "../BenchApplication.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include "database/ArticleDatabase.h"
@@ -28,7 +29,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -230,12 +230,7 @@ int main(int argc, char** argv)
     if (!application.argumentsKnown())
         return 1;
     Data() = std::make_unique<Fixture>(application.folder());
-    using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> inTurn[] = {{"WholeEstimateUpdate", WholeEstimateUpdate},
-                                                       {"RawLookups", RawLookups}};
-    for (int round = 0; round < kRounds; ++round)
-        for (const auto& [name, function] : inTurn)
-            benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchsupport::RegisterInTurn(kRounds, {{"WholeEstimateUpdate", WholeEstimateUpdate}, {"RawLookups", RawLookups}});
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     Data().reset();

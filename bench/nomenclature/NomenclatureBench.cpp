@@ -28,6 +28,7 @@
 #include "../BarLine.h"
 #include "../BenchApplication.h"
 #include "../EstimateSession.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 #include "ViewDump.h"
 
@@ -304,13 +305,10 @@ int main(int argc, char** argv)
     gWindow->MenuStrip(QStringLiteral("N"));
     if (const QString dump = qEnvironmentVariable("ZERADERU_NOM_DUMP"); !dump.isEmpty())
         return DumpViews(dump) ? 0 : 1;
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("BM_BuildBySupplier", BM_BuildBySupplier)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_OrderedLinesIntoCells", BM_OrderedLinesIntoCells)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_RawGroupBy", BM_RawGroupBy)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_KeyChange", BM_KeyChange)->Unit(benchmark::kMillisecond)->Iterations(2);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"BM_BuildBySupplier", BM_BuildBySupplier, 0},
+                                           {"BM_OrderedLinesIntoCells", BM_OrderedLinesIntoCells, 0},
+                                           {"BM_RawGroupBy", BM_RawGroupBy, 0},
+                                           {"BM_KeyChange", BM_KeyChange, 2}});
     Summary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

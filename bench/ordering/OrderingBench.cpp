@@ -14,6 +14,7 @@
 #include "startup/LanguageTable.h"
 
 #include "../BarLine.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -66,7 +67,9 @@ void MakeEstimate(const QString& path)
             db.Execute(line, {Key(t), l, QStringLiteral("Article %1 de la gamme").arg(article), quantity, price,
                               quantity * price, quantity * price * 1.2, quantity * price * 1.5,
                               QStringLiteral("Fournisseur %1").arg(article % 40), QStringLiteral("REF-%1").arg(article),
-                              isText ? text : isGroup ? group : QStringLiteral("FAM%1").arg(article % 25),
+                              isText    ? text
+                              : isGroup ? group
+                                        : QStringLiteral("FAM%1").arg(article % 25),
                               price * 1.5, l % 3 == 0 ? price * 2 : 0.0});
         }
     }
@@ -146,8 +149,7 @@ void RawInsert(benchmark::State& state)
         Exec(db, QStringLiteral("CREATE TABLE ReindexTable (%1)").arg(columns.join(u',')));
         Exec(db, QStringLiteral("BEGIN"));
         sqlite3_stmt* insert = nullptr;
-        const QByteArray sql =
-            QStringLiteral("INSERT INTO ReindexTable VALUES (%1)").arg(marks.join(u',')).toUtf8();
+        const QByteArray sql = QStringLiteral("INSERT INTO ReindexTable VALUES (%1)").arg(marks.join(u',')).toUtf8();
         sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
         for (const ordering::OrderRow& row : data.rows) {
             for (int field = 0; field < ordering::OrderFieldCount; ++field) {
@@ -200,10 +202,7 @@ int main(int argc, char** argv)
     startup::ReadLanguageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/TRResFR.dll"));
     TheData();
     // The build first: the raw insert writes the rows it appended.
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("OrderingBuild", OrderingBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("RawInsert", RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"OrderingBuild", OrderingBuild}, {"RawInsert", RawInsert}});
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 // per second and "BAR price-list update / raw sqlite3 insert (medians): <ratio> <= 3".
 #include "../BarLine.h"
 #include "../BenchApplication.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include "attachments/PriceListRun.h"
@@ -170,10 +171,7 @@ int main(int argc, char** argv)
     if (!application.argumentsKnown())
         return 1;
     Data() = std::make_unique<Fixture>(application.folder());
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("PriceListUpdate", PriceListUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("RawInsert", RawInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
-    }
+    benchsupport::RegisterInTurn(kRounds, {{"PriceListUpdate", PriceListUpdate}, {"RawInsert", RawInsert}});
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     Data().reset();

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include "../BarLine.h"
+#include "../InTurn.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -350,18 +351,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is shown
     QApplication app(argc, argv);
-    const auto add = [](const char* name, void (*function)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Iterations(1);
-    };
-    add("BreakdownSmall", BreakdownSmall);
-    for (int round = 0; round < kRounds; ++round) {
-        add("Breakdown", Breakdown);
-        add("BreakdownRawPdf", BreakdownRawPdf);
-    }
-    for (int round = 0; round < kRounds; ++round) {
-        add("Bordereau", Bordereau);
-        add("BordereauRawPdf", BordereauRawPdf);
-    }
+    benchsupport::RegisterInTurn(1, {{"BreakdownSmall", BreakdownSmall}});
+    benchsupport::RegisterInTurn(kRounds, {{"Breakdown", Breakdown}, {"BreakdownRawPdf", BreakdownRawPdf}});
+    benchsupport::RegisterInTurn(kRounds, {{"Bordereau", Bordereau}, {"BordereauRawPdf", BordereauRawPdf}});
     benchmark::Initialize(&argc, argv);
     TheData();
     BarReporter reporter;

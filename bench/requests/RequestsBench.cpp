@@ -6,6 +6,7 @@
 #include "BenchSummaries.h"
 
 #include "../BarLine.h"
+#include "../InTurn.h"
 #include "database/ArticleDatabase.h"
 #include "database/EstimateDatabase.h"
 #include "platform/dao/Dao.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <utility>
 
 namespace {
 
@@ -165,14 +165,10 @@ const bool kRegistered = benchrequests::AddSummary([](const benchrequests::Secon
 });
 
 const bool kRegisteredInTurn = [] {
-    const std::pair<const char*, void (*)(benchmark::State&)> pairs[][2] = {
-        {{"BM_RawArticlesUpdate", BM_RawArticlesUpdate}, {"BM_RequestOnArticles", BM_RequestOnArticles}},
-        {{"BM_RawMinuteUpdate", BM_RawMinuteUpdate}, {"BM_RequestOnEstimate", BM_RequestOnEstimate}},
-    };
-    for (const auto& pair : pairs)
-        for (int round = 0; round < kRounds; ++round)
-            for (const auto& [name, run] : pair)
-                benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchsupport::RegisterInTurn(
+        kRounds, {{"BM_RawArticlesUpdate", BM_RawArticlesUpdate}, {"BM_RequestOnArticles", BM_RequestOnArticles}});
+    benchsupport::RegisterInTurn(
+        kRounds, {{"BM_RawMinuteUpdate", BM_RawMinuteUpdate}, {"BM_RequestOnEstimate", BM_RequestOnEstimate}});
     return true;
 }();
 
