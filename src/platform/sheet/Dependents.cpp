@@ -1,5 +1,7 @@
 #include "platform/sheet/Dependents.h"
 
+#include "platform/sheet/Prefetch.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -81,13 +83,27 @@ CellDependents::Table& CellDependents::tableFor(std::uint32_t sheetUid)
 // together and take slots side by side, so that the references of a formula, most often to
 // its own row, fall in one or two cache lines. Wider groups would overlap the groups of
 // other rows and lengthen the runs searched.
+size_t CellDependents::Table::home(std::uint64_t key) const
+{
+    return (size_t(((key >> 2) * 0x9E3779B97F4A7C15ull) >> shift) + size_t(key & 3)) & (slots.size() - 1);
+}
+
 size_t CellDependents::Table::find(std::uint64_t key) const
 {
     const size_t mask = slots.size() - 1;
-    const size_t start = size_t(((key >> 2) * 0x9E3779B97F4A7C15ull) >> shift) + size_t(key & 3);
-    for (size_t i = start & mask;; i = (i + 1) & mask)
+    for (size_t i = home(key);; i = (i + 1) & mask)
         if (const std::uint64_t k = slots[i].key(); k == key || k == 0)
             return i;
+}
+
+void CellDependents::prefetchRow(std::uint32_t sheetUid, int row, int col1, int col2) const
+{
+    const Table* t = tableOf(sheetUid);
+    if (!t || t->slots.empty())
+        return;
+    constexpr int kMostColumns = 16; // a long row has most of its references elsewhere
+    for (int col = col1 & ~3; col <= std::min(col2, col1 + kMostColumns - 1); col += 4) // four columns hash together
+        Prefetch(&t->slots[t->home(CellKey(sheetUid, row, std::max(col, col1)))]);
 }
 
 void CellDependents::Table::rehash(size_t capacity)

@@ -76,6 +76,9 @@ public:
     // linked (the room reserved from the links is mostly more): a row edit walks the whole table.
     void fit();
     void add(std::uint64_t key, FormulaCell* formula);
+    // Asks for the slots where the cells of a row from col1 to col2 are sought to be brought
+    // into the cache: a walk linking row after row waits less on the table.
+    void prefetchRow(std::uint32_t sheetUid, int row, int col1, int col2) const;
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
     // Files each cell of the sheet under the key newKey(key) gives, of the same sheet, its links as
     // they are (cells moved by a row or column edit); a key of 0 drops the cell and its links. No
@@ -168,6 +171,7 @@ private:
         int shift = 64;
         size_t used = 0; // slots holding a key
 
+        size_t home(std::uint64_t key) const; // where the search for the key starts
         size_t find(std::uint64_t key) const; // the key's slot, or the free slot where it would go
         void rehash(size_t capacity);
     };

@@ -217,15 +217,22 @@ void Workbook::rebuildDependencies(const std::vector<size_t>& links)
     sums_.clear();
     const bool calculate = pendingAll_ && autoRecalc_;
     const auto linkAll = [this, calculate] {
+        // formulas mostly refer to their own row: the cells of a row some way on are asked for
+        // ahead of its links
+        constexpr size_t kRowsAhead = 8;
         for (const auto& s : sheets_)
-            for (auto& row : s->rows_)
-                for (Cell& cell : row)
+            for (size_t r = 0; r < s->rows_.size(); ++r) {
+                if (const size_t ahead = r + kRowsAhead; ahead < s->rows_.size() && !s->rows_[ahead].empty())
+                    cellDeps_.prefetchRow(s->uid_, int(ahead + 1), s->rows_[ahead].front().col,
+                                          s->rows_[ahead].back().col);
+                for (Cell& cell : s->rows_[r])
                     if (cell.formula) {
                         // cells may have moved or changed unseen (a full pass drops them itself)
                         if (!calculate)
                             cell.formula->keepsSums = false;
                         linkFormula(cell.formula.get());
                     }
+            }
         cellDeps_.fit();
     };
     if (!calculate) {
