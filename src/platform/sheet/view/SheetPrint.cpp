@@ -9,6 +9,9 @@
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 
+#include <optional>
+#include <utility>
+
 namespace sheet {
 
 namespace {
@@ -47,10 +50,11 @@ QFont PrintFont(const Font& f)
     return font;
 }
 
-void PrintBorder(QPainter& painter, const BorderLine& line, const QLineF& where)
+// False when the line has no border to draw.
+bool PrintBorder(QPainter& painter, const BorderLine& line, const QLineF& where)
 {
     if (line.style == LineStyle::None)
-        return;
+        return false;
     const double width = line.style == LineStyle::Thick ? 45 : line.style == LineStyle::Medium ? 30 : 15;
     QPen pen(ToQColor(line.color), width);
     if (line.style == LineStyle::Dashed)
@@ -59,9 +63,29 @@ void PrintBorder(QPainter& painter, const BorderLine& line, const QLineF& where)
         pen.setStyle(Qt::DotLine);
     painter.setPen(pen);
     painter.drawLine(where);
+    return true;
 }
 
-void PrintCell(QPainter& painter, const Sheet& sheet, int row, int col, const QRectF& rect, bool grid)
+// The font and text colour last set on the painter for a cell's text: a page's cells mostly
+// share them, and each font set anew is looked up again.
+struct TextInk {
+    std::optional<Font> font;
+    std::optional<QColor> color; // none once a line was drawn
+
+    void apply(QPainter& painter, const Font& f, const QColor& c)
+    {
+        if (font != f) {
+            painter.setFont(PrintFont(f));
+            font = f;
+        }
+        if (color != c) {
+            painter.setPen(c);
+            color = c;
+        }
+    }
+};
+
+void PrintCell(QPainter& painter, const Sheet& sheet, int row, int col, const QRectF& rect, bool grid, TextInk& ink)
 {
     const Workbook& wb = sheet.workbook();
     const CellFormat& f = sheet.format(row, col);
@@ -70,6 +94,7 @@ void PrintCell(QPainter& painter, const Sheet& sheet, int row, int col, const QR
     if (grid) {
         painter.setPen(QPen(PrintGridColor, 0));
         painter.drawRect(rect);
+        ink.color.reset();
     }
     const FormattedText shown = sheet.displayText(row, col);
     if (!shown.text.isEmpty()) {
@@ -87,14 +112,16 @@ void PrintCell(QPainter& painter, const Sheet& sheet, int row, int col, const QR
                                                           : Qt::AlignBottom;
         if (f.alignment.wrap)
             flags = (flags & ~Qt::TextSingleLine) | Qt::TextWordWrap;
-        painter.setFont(PrintFont(f.font));
-        painter.setPen(shown.colorIndex ? ToQColor(wb.paletteColor(shown.colorIndex)) : ToQColor(f.font.color));
+        ink.apply(painter, f.font,
+                  shown.colorIndex ? ToQColor(wb.paletteColor(shown.colorIndex)) : ToQColor(f.font.color));
         painter.drawText(rect.adjusted(30, 0, -30, 0), flags, shown.text);
     }
-    PrintBorder(painter, f.borders.left, QLineF(rect.topLeft(), rect.bottomLeft()));
-    PrintBorder(painter, f.borders.right, QLineF(rect.topRight(), rect.bottomRight()));
-    PrintBorder(painter, f.borders.top, QLineF(rect.topLeft(), rect.topRight()));
-    PrintBorder(painter, f.borders.bottom, QLineF(rect.bottomLeft(), rect.bottomRight()));
+    for (const auto& [line, where] : {std::pair(f.borders.left, QLineF(rect.topLeft(), rect.bottomLeft())),
+                                      std::pair(f.borders.right, QLineF(rect.topRight(), rect.bottomRight())),
+                                      std::pair(f.borders.top, QLineF(rect.topLeft(), rect.topRight())),
+                                      std::pair(f.borders.bottom, QLineF(rect.bottomLeft(), rect.bottomRight()))})
+        if (PrintBorder(painter, line, where))
+            ink.color.reset();
 }
 
 void PrintHeaderFooter(QPainter& painter, const HeaderFooterText& text, const QRectF& band, int vertical)
@@ -133,9 +160,11 @@ void PrintPage(QPainter& painter, const Sheet& sheet, const Pagination& paginati
     painter.save();
     painter.translate(x, y);
     painter.scale(pagination.scale, pagination.scale);
+    TextInk ink;
     for (const PrintLine& r : rows)
         for (const PrintLine& c : cols)
-            PrintCell(painter, sheet, r.index, c.index, QRectF(c.pos, r.pos, c.size, r.size), setup.printGridLines);
+            PrintCell(painter, sheet, r.index, c.index, QRectF(c.pos, r.pos, c.size, r.size), setup.printGridLines,
+                      ink);
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -218,6 +219,66 @@ TEST(PrintTest, ASheetPrintsToAPdfWithItsPages)
     nowhere.setOutputFormat(QPrinter::PdfFormat);
     nowhere.setOutputFileName(testsupport::Home() + QStringLiteral("missing/sheet.pdf"));
     EXPECT_THROW(PrintSheet(s, nowhere), Error);
+}
+
+namespace {
+
+// The streams of a PDF file, inflated, one after the other.
+QByteArray PdfContents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = file.readAll();
+    QByteArray contents;
+    for (qsizetype at = 0; (at = pdf.indexOf("stream\n", at)) >= 0;) {
+        at += 7;
+        const qsizetype end = pdf.indexOf("endstream", at);
+        if (end < 0)
+            break;
+        if (pdf.at(at) == '\x78') { // a zlib stream; qUncompress takes its size ahead, growing one too small
+            QByteArray packed("\x00\x10\x00\x00", 4);
+            packed += pdf.mid(at, end - at);
+            contents += qUncompress(packed);
+        }
+        at = end + 9;
+    }
+    return contents;
+}
+
+} // namespace
+
+TEST(PrintTest, EachTextKeepsItsColourPastTheLinesDrawnBeforeIt)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    CellFormat red;
+    red.font.color = 0x0000FF;
+    s.setFormat(Range{1, 1, 2, 3}, red);
+    for (int c = 1; c <= 3; ++c) {
+        s.setText(1, c, QStringLiteral("Ligne"));
+        s.setText(2, c, QStringLiteral("Total"));
+    }
+    BorderSpec blue;
+    blue.outline = 3;
+    blue.color = 0xFF0000;
+    s.setBorders(Range{1, 2, 1, 2}, blue);
+
+    const QString pdf = testsupport::Home() + QStringLiteral("colours.pdf");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(PrintSheet(s, printer), 1);
+    const QByteArray contents = PdfContents(pdf);
+    // each text is filled in the colour set last before it begins
+    QList<QByteArray> fills;
+    for (qsizetype at = 0; (at = contents.indexOf("BT\n", at)) >= 0; at += 3) {
+        const qsizetype fill = contents.lastIndexOf(" scn", at);
+        ASSERT_GE(fill, 0);
+        const qsizetype start = contents.lastIndexOf("cs ", fill) + 3;
+        fills << contents.mid(start, fill - start);
+    }
+    EXPECT_EQ(fills, QList<QByteArray>(6, "1 0 0"));
 }
 
 TEST(PrintTest, ThePreviewShowsThePagesOfTheSheet)
