@@ -288,18 +288,23 @@ void Bordereau(benchmark::State& state)
     state.counters["pages"] = data.bordereauPages;
 }
 
-// The cells' texts in rows of the same height, as many rows a page as the sheet printing.
+// The cells' texts in rows of the same height, as many rows a page as the sheet printing, in
+// the font their cells print in (one for all of them): shaped as the cells' texts are, so
+// that each glyph lands where it does there (kerning moves some).
 void BordereauRawPdf(benchmark::State& state)
 {
     Data& data = TheData();
     const sheet::Sheet& sheet = data.bordereau.sheet(1);
     const int rowsPerPage = (kTasks + data.bordereauPages - 1) / std::max(data.bordereauPages, 1);
+    const sheet::Font& cells = sheet.format(1, 1).font;
+    QFont font(cells.name);
+    font.setPixelSize(cells.size); // twentieths of a point are twips
     for (auto _ : state) {
         QPdfWriter writer(data.pdf);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(1200);
         QPainter painter(&writer);
-        painter.setFont(printing::ListingFont({10, false, false, false}));
+        painter.setFont(font);
         const double scale = writer.resolution() / 1440.0;
         painter.scale(scale, scale);
         for (int row = 1; row <= kTasks; ++row) {
