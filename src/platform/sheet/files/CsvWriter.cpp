@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 namespace sheet {
 
 namespace {
@@ -212,6 +216,18 @@ void WriteValueLines(const Sheet& sheet, QChar separator, const Range& range,
     }
 }
 
+// Starts writing a written part of the file to the disk, without waiting for it.
+void StartWriteback(int handle, qint64 from, qint64 bytes)
+{
+#ifdef __linux__
+    ::sync_file_range(handle, from, bytes, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)handle;
+    (void)from;
+    (void)bytes;
+#endif
+}
+
 } // namespace
 
 QString DelimitedText(const Sheet& sheet, const Range& range, QChar separator)
@@ -230,7 +246,17 @@ void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& o
     if (!file.open(QIODevice::WriteOnly))
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     file.write("\xEF\xBB\xBF");
-    const auto write = [&](QByteArrayView lines) { file.write(lines.data(), lines.size()); };
+    // A large file goes on to the disk as it is made: the flush to disk before it takes its name
+    // then waits for its last part only.
+    constexpr qint64 kWritebackBytes = qint64(1) << 20;
+    qint64 onItsWay = 0;
+    const auto write = [&](QByteArrayView lines) {
+        file.write(lines.data(), lines.size());
+        if (file.pos() - onItsWay >= kWritebackBytes && file.flush()) {
+            StartWriteback(file.handle(), onItsWay, file.pos() - onItsWay);
+            onItsWay = file.pos();
+        }
+    };
     const Range all{1, 1, sheet.lastRow(), sheet.lastCol()};
     if (sheet.lastRow() > 0 && options.asShown)
         DelimitedLines(sheet, separator, true, "\r\n", write).write(all);
