@@ -28,7 +28,8 @@ void AssignUtf8(QString& into, QByteArrayView bytes)
 // One table's rows in reference order. The references and row ids come from
 // the reference index alone; the names from one walk of the table, put in
 // place by row id (a seek into the table per row costs several times more) and
-// kept as UTF-8 until their node is made.
+// kept as UTF-8 until their node is made. The names are thus read out of order:
+// those of the rows some way on are asked for ahead.
 class ReferenceWalk {
 public:
     ReferenceWalk(const dao::Database& base, const QString& table)
@@ -41,49 +42,67 @@ public:
             families_.push_back(walk.Integer(2) <= 0);
         }
         // Row ids without a gap are their own places.
-        dense_ = ids_.empty() || ids_.back() - ids_.front() + 1 == qint64(ids_.size());
-        ordered_ =
+        const bool dense = ids_.empty() || ids_.back() - ids_.front() + 1 == qint64(ids_.size());
+        dao::RowReader ordered =
             base.ReadRows(QStringLiteral("SELECT GroupReference, rowid FROM %1 ORDER BY GroupReference").arg(table));
-        next();
+        while (ordered.Next()) {
+            const qint64 id = ordered.Integer(1);
+            const std::size_t place = dense
+                                          ? std::size_t(id - ids_.front())
+                                          : std::size_t(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+            // a row another user added between the two walks has no name here: it is passed over
+            if (place < ids_.size() && ids_[place] == id) {
+                places_.push_back(place);
+                referenceEnds_.push_back(references_.append(ordered.Utf8(0)).size());
+            }
+        }
+        show(0);
     }
 
     std::size_t size() const { return ids_.size(); }
-    bool atEnd() const { return atEnd_; }
+    bool atEnd() const { return at_ >= places_.size(); }
     const QString& reference() const { return reference_; }
     // The name in a string reused from row to row.
     const QString& name()
     {
-        const qsizetype start = place_ == 0 ? 0 : nameEnds_[place_ - 1];
-        AssignUtf8(name_, QByteArrayView(names_).sliced(start, nameEnds_[place_] - start));
+        const std::size_t place = places_[at_];
+        const qsizetype start = place == 0 ? 0 : nameEnds_[place - 1];
+        AssignUtf8(name_, QByteArrayView(names_).sliced(start, nameEnds_[place] - start));
         return name_;
     }
-    bool family() const { return families_[place_] != 0; }
-
-    // A row another user added between the two walks has no name here: it is passed over.
-    void next()
-    {
-        while (!(atEnd_ = !ordered_.Next())) {
-            const qint64 id = ordered_.Integer(1);
-            place_ = dense_ ? std::size_t(id - ids_.front())
-                            : std::size_t(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
-            if (place_ < ids_.size() && ids_[place_] == id) {
-                AssignUtf8(reference_, ordered_.Utf8(0));
-                return;
-            }
-        }
-    }
+    bool family() const { return families_[places_[at_]] != 0; }
+    void next() { show(at_ + 1); }
 
 private:
+    static constexpr std::size_t kEndsAhead = 16;
+    static constexpr std::size_t kNamesAhead = 8; // their ends in the cache by then
+
+    void show(std::size_t at)
+    {
+        at_ = at;
+        if (atEnd())
+            return;
+        if (at + kEndsAhead < places_.size())
+            __builtin_prefetch(&nameEnds_[std::max<std::size_t>(places_[at + kEndsAhead], 1) - 1]);
+        if (at + kNamesAhead < places_.size()) {
+            const std::size_t place = places_[at + kNamesAhead];
+            __builtin_prefetch(names_.constData() + (place == 0 ? 0 : nameEnds_[place - 1]));
+        }
+        const qsizetype start = at == 0 ? 0 : referenceEnds_[at - 1];
+        AssignUtf8(reference_, QByteArrayView(references_).sliced(start, referenceEnds_[at] - start));
+    }
+
     std::vector<qint64> ids_; // ascending
     QByteArray names_;        // one after another
     std::vector<qsizetype> nameEnds_;
     std::vector<char> families_;
-    bool dense_ = true;
-    dao::RowReader ordered_;
-    bool atEnd_ = true;
+    // in reference order: each row's place among the above, and its reference
+    std::vector<std::size_t> places_;
+    QByteArray references_;
+    std::vector<qsizetype> referenceEnds_;
+    std::size_t at_ = 0;
     QString reference_;
     QString name_;
-    std::size_t place_ = 0;
 };
 
 } // namespace
