@@ -358,6 +358,31 @@ void Connection::startWritingOut()
         ::sync_file_range(writeOut_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+void Connection::writingOutWhile(const QString& file, const std::function<void()>& work)
+{
+    struct WriteOut {
+        sqlite3* db;
+        int handle;
+        ~WriteOut()
+        {
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            if (handle >= 0)
+                ::close(handle);
+        }
+    } out{db_, ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC)};
+    // SQLite calls back after each million or so of its steps: a tenth of a second of copying.
+    constexpr int kSteps = 1 << 20;
+    if (out.handle >= 0)
+        sqlite3_progress_handler(
+            db_, kSteps,
+            [](void* data) {
+                ::sync_file_range(static_cast<const WriteOut*>(data)->handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+                return 0;
+            },
+            &out);
+    work();
+}
+
 void Connection::close()
 {
     if (!db_)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -139,6 +140,9 @@ public:
     // Starts putting the pages written to the file so far on the disk, without
     // waiting for them (a hint: nothing when the system cannot).
     void startWritingOut();
+    // Runs `work` on this connection while the pages written to `file` (which
+    // exists) go on to the disk as they come, instead of all at its end.
+    void writingOutWhile(const QString& file, const std::function<void()>& work);
 
 private:
     Connection() = default;

@@ -312,8 +312,9 @@ void CopyIntoNewFile(const QString& source, const QString& destination, QStringV
 
 void DBEngine::CompactDatabase(const QString& source, const QString& destination, QStringView locale, int options)
 {
-    CopyIntoNewFile(source, destination, locale, options,
-                    [](Connection& connection, const QString& copy) { connection.exec("VACUUM INTO ?", {copy}); });
+    CopyIntoNewFile(source, destination, locale, options, [](Connection& connection, const QString& copy) {
+        connection.writingOutWhile(copy, [&] { connection.exec("VACUUM INTO ?", {copy}); });
+    });
 }
 
 void CopyDatabase(const QString& source, const QString& destination, QStringView locale, int options)
