@@ -342,6 +342,23 @@ TEST(DaoSchema, VersionAndCompaction)
     EXPECT_EQ(Number([&] { dao::CopyDatabase(PathOf("old.dev"), PathOf("copy.dev")); }), 3204);
 }
 
+// A copy large enough to be handed to the disk in parts while it is written.
+TEST(DaoSchema, CompactionWrittenOutOnTheWayKeepsEveryRow)
+{
+    dao::Database big = NewDatabase("big.dev");
+    MakeMinuteTable(big);
+    big.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+                "INSERT INTO Minute (TaskIndex, LineNumber, Description) SELECT 'T' || (i / 100), i % 100, "
+                "printf('Ligne %d', i) FROM n");
+    big.Close();
+    dao::DBEngine::CompactDatabase(PathOf("big.dev"), PathOf("big-compacted.dev"));
+    const QString copied = PathOf("big-compacted.dev");
+    EXPECT_EQ(
+        RawValue(copied, "SELECT count(*) || ' ' || sum(LineNumber) || ' ' || max(Description) FROM Minute").toString(),
+        "300000 14850000 Ligne 99999");
+    EXPECT_EQ(RawValue(copied, "SELECT integrity_check FROM pragma_integrity_check").toString(), "ok");
+}
+
 // A table made by SQL outside the layer: each declared type reads as the
 // nearest type of the engine, by its first word, then by what it contains.
 TEST(DaoSchema, DeclaredTypesOfOtherTablesReadAsTheNearestType)
