@@ -28,6 +28,12 @@ int lockTimeout = 5000;
 // large estimate is about 30 MB).
 constexpr qint64 kMappedBytes = 64 * 1024 * 1024;
 
+// Starts putting the pages of the open file `handle` written so far on the disk, without waiting.
+void StartWriteOut(int handle)
+{
+    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 QString ErrorTarget(const QString& message, const QString& prefix)
 {
     return message.mid(prefix.size()).trimmed();
@@ -355,7 +361,7 @@ void Connection::startWritingOut()
     if (writeOut_ < 0)
         writeOut_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
     if (writeOut_ >= 0)
-        ::sync_file_range(writeOut_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        StartWriteOut(writeOut_);
 }
 
 void Connection::writingOutWhile(const QString& file, const std::function<void()>& work)
@@ -376,7 +382,7 @@ void Connection::writingOutWhile(const QString& file, const std::function<void()
         sqlite3_progress_handler(
             db_, kSteps,
             [](void* data) {
-                ::sync_file_range(static_cast<const WriteOut*>(data)->handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+                StartWriteOut(static_cast<const WriteOut*>(data)->handle);
                 return 0;
             },
             &out);
