@@ -7,8 +7,10 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <new>
+#include <system_error>
 
 namespace sheet {
 
@@ -27,6 +29,24 @@ std::size_t RoundUp(std::size_t bytes)
     return (bytes + align - 1) / align * align;
 }
 
+// The smallest page the system maps: touching a byte of each maps the whole slab.
+constexpr std::size_t kTouchStride = 4096;
+
+void* NewSlab()
+{
+    void* slab = ::operator new(kSlabBytes, kSlabAlign);
+    AdviseHugePages(slab, kSlabBytes);
+    return slab;
+}
+
+void* TouchedSlab()
+{
+    void* slab = NewSlab();
+    for (std::size_t at = 0; at < kSlabBytes; at += kTouchStride)
+        static_cast<volatile char*>(slab)[at] = 0;
+    return slab;
+}
+
 // The blocks of formulas of no sheet.
 FormulaBlocks& LooseBlocks()
 {
@@ -42,14 +62,65 @@ struct FormulaBlocks::Block {
     std::size_t slabLive; // in the first block of a slab: the slab's blocks not yet freed
 };
 
+struct FormulaBlocks::NextSlab {
+    std::future<void*> slab;
+};
+
+FormulaBlocks::FormulaBlocks() noexcept = default;
+
+FormulaBlocks::FormulaBlocks(FormulaBlocks&& other) noexcept
+    : current_(std::exchange(other.current_, nullptr)), used_(other.used_), next_(std::move(other.next_))
+{
+}
+
+FormulaBlocks::~FormulaBlocks()
+{
+    letGo();
+    dropNextSlab();
+}
+
 FormulaBlocks& FormulaBlocks::operator=(FormulaBlocks&& other) noexcept
 {
     if (this != &other) {
         letGo();
+        dropNextSlab();
         current_ = std::exchange(other.current_, nullptr);
         used_ = other.used_;
+        next_ = std::move(other.next_);
     }
     return *this;
+}
+
+// The slab made ahead (waited for when still being made) or, without one, a new one; the next
+// is then made ahead.
+FormulaBlocks::Block* FormulaBlocks::takeSlab()
+{
+    void* slab = next_ ? std::exchange(next_, nullptr)->slab.get() : NewSlab();
+    makeNextSlab();
+    return static_cast<Block*>(slab);
+}
+
+void FormulaBlocks::makeNextSlab()
+{
+    if (next_)
+        return;
+    try {
+        next_ = std::make_unique<NextSlab>(NextSlab{std::async(std::launch::async, TouchedSlab)});
+    } catch (const std::system_error&) {
+        // no thread to be had: the next slab is made when it is needed
+    }
+}
+
+void FormulaBlocks::dropNextSlab() noexcept
+{
+    const std::unique_ptr<NextSlab> next = std::move(next_);
+    if (!next)
+        return;
+    try {
+        ::operator delete(next->slab.get(), kSlabAlign);
+    } catch (const std::bad_alloc&) {
+        // none was made
+    }
 }
 
 void* FormulaBlocks::take(std::size_t bytes)
@@ -79,13 +150,14 @@ void* FormulaBlocks::take(std::size_t bytes)
     if (made <= kBlocksBeforeSlabs) {
         block = static_cast<Block*>(::operator new(BlockBytes, kBlockAlign));
         block->slab = nullptr;
+        if (made == kBlocksBeforeSlabs)
+            makeNextSlab();
     } else if (next < kSlabBlocks) {
         block = reinterpret_cast<Block*>(reinterpret_cast<char*>(slab) + next * BlockBytes);
         block->slab = slab;
         ++slab->slabLive;
     } else {
-        block = static_cast<Block*>(::operator new(kSlabBytes, kSlabAlign));
-        AdviseHugePages(block, kSlabBytes);
+        block = takeSlab();
         block->slab = block;
         block->slabLive = 1;
     }

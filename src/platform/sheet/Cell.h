@@ -30,20 +30,20 @@ struct RangeNumbers {
 
 // The room formulas are carved from: blocks of 32 KiB, each aligned to its size, so that a formula finds its block
 // from its own address (from the allocator's heap: one of 64 KiB took a memory mapping of its own). An owner that has
-// made many blocks cuts the next from slabs of 2 MiB advised as huge pages, one page fault instead of 512. A block
-// counts its formulas, plus one while it is the block its owner carves from; the last of them frees it (the last block
-// of a slab frees the slab). Formulas so outlive the owner that made them (a workbook takes over another's sheets), and
-// blocks of rewritten formulas go back once empty. Counts are not atomic: formulas are made and freed on one thread.
+// made many blocks cuts the next from slabs of 2 MiB advised as huge pages, one page fault instead of 512; the slab
+// after the one it cuts from is made and its pages touched on a thread of its own meanwhile (the system zeroes each
+// page at its first touch, a cost that so leaves the owner's thread). A block counts its formulas, plus one while it
+// is the block its owner carves from; the last of them frees it (the last block of a slab frees the slab). Formulas so
+// outlive the owner that made them (a workbook takes over another's sheets), and blocks of rewritten formulas go back
+// once empty. Counts are not atomic: formulas are made and freed on one thread.
 class FormulaBlocks {
 public:
     static constexpr std::size_t BlockBytes = 32 * 1024;
 
-    FormulaBlocks() = default;
-    FormulaBlocks(FormulaBlocks&& other) noexcept : current_(std::exchange(other.current_, nullptr)), used_(other.used_)
-    {
-    }
+    FormulaBlocks() noexcept;
+    FormulaBlocks(FormulaBlocks&& other) noexcept;
     FormulaBlocks& operator=(FormulaBlocks&& other) noexcept;
-    ~FormulaBlocks() { letGo(); }
+    ~FormulaBlocks();
 
     // Room for `bytes`, 8-aligned; a formula larger than a block gets a block of its own.
     void* take(std::size_t bytes);
@@ -52,10 +52,15 @@ public:
 
 private:
     struct Block;
+    struct NextSlab;
     void letGo() noexcept;
+    Block* takeSlab();
+    void makeNextSlab();
+    void dropNextSlab() noexcept;
 
     Block* current_ = nullptr;
-    std::size_t used_ = 0; // bytes of the current block taken, its header included
+    std::size_t used_ = 0;           // bytes of the current block taken, its header included
+    std::unique_ptr<NextSlab> next_; // the slab being made ahead
 };
 
 // A formula placed in a cell; it knows where it sits so the recalculation can find it.

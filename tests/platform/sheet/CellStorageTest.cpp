@@ -743,7 +743,7 @@ TEST(CellStorageTest, CellsWrittenInAnyColumnOrderKeepTheirContentAndOrder)
 // blocks or slabs they were carved from.
 TEST(CellStorageTest, FormulasKeepTheirTextsThroughTakeOverRewritesAndRemovals)
 {
-    constexpr int kRows = 20000; // formulas for blocks made one by one, then cut from slabs
+    constexpr int kRows = 60000; // formulas for blocks made one by one, then cut from slabs, each made ahead
     const QString longText = QStringLiteral("LEN(\"%1\")").arg(QString(70000, u'x')); // longer than a block
     Workbook book;
     {
