@@ -404,7 +404,7 @@ class RatioReporter : public benchsupport::TimingReporter {
             benchsupport::PrintBar("BAR raw rewrite's lines equal to the engine's (1 yes): %d >= 1\n",
                                    Data().RewrittenRowsDiffering() == 0 ? 1 : 0);
         if (ran("OneTaskAfterAnEdit"))
-            benchsupport::PrintBar("BAR one task after an edit (ms, median): %.2f <= %.0f\n",
+            benchsupport::PrintBar("BAR one task after an edit (ms, median): %#.3g <= %.0f\n",
                                    medianSeconds("OneTaskAfterAnEdit") * 1000, kOneTaskBarMilliseconds);
     }
 };

@@ -142,7 +142,7 @@ class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("BM_FindWholeBordereau"))
-            benchsupport::PrintBar("\nBAR find whole bordereau (median): %.3f <= %.1f\n",
+            benchsupport::PrintBar("\nBAR find whole bordereau (median): %#.3g <= %.1f\n",
                                    medianSeconds("BM_FindWholeBordereau"), kFindBarSeconds);
         const size_t runs = gRows.raw.wall.size();
         if (runs == 0 || gRows.insert.wall.size() != runs || gRows.remove.wall.size() != runs)
@@ -154,7 +154,7 @@ class Summary : public benchsupport::TimingReporter {
                     benchsupport::Median(gRows.remove.cpu) * 1000);
         for (const auto& [what, measure] : {std::pair{"insert", &gRows.insert}, std::pair{"delete", &gRows.remove}}) {
             const double median = benchsupport::Median(measure->wall);
-            benchsupport::PrintBar("BAR bordereau row %s (median of %zu, in turn with the raw insert): %.3f <= %.2f\n",
+            benchsupport::PrintBar("BAR bordereau row %s (median of %zu, in turn with the raw insert): %#.3g <= %.2f\n",
                                    what, runs, median, kRowCommandBarSeconds);
             benchsupport::PrintBar("BAR bordereau row %s/raw insert (medians): %.2f <= %.1f\n", what, median / raw,
                                    kRowCommandBarRatio);

@@ -128,7 +128,7 @@ protected:
     void PrintSummary() override
     {
         if (ran("Export"))
-            benchsupport::PrintBar("\nBAR follow-up export %d tasks (median): %.2f <= %.0f\n", kTasks,
+            benchsupport::PrintBar("\nBAR follow-up export %d tasks (median): %#.3g <= %.0f\n", kTasks,
                                    medianSeconds("Export"), kBarSeconds);
     }
 };

@@ -156,11 +156,11 @@ class CompositionBarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("ShowGroup"))
-            benchsupport::PrintBar("BAR show a group of 1000 rows (median): %.3f <= %.1f\n", medianSeconds("ShowGroup"),
-                                   kBarSeconds);
+            benchsupport::PrintBar("BAR show a group of 1000 rows (median): %#.3g <= %.1f\n",
+                                   medianSeconds("ShowGroup"), kBarSeconds);
         if (ran("SaveGroup"))
-            benchsupport::PrintBar("BAR save a group of 1000 rows (median): %.3f <= %.1f\n", medianSeconds("SaveGroup"),
-                                   kBarSeconds);
+            benchsupport::PrintBar("BAR save a group of 1000 rows (median): %#.3g <= %.1f\n",
+                                   medianSeconds("SaveGroup"), kBarSeconds);
         if (ran("ShowGroup") && ran("RawRead"))
             std::printf("Show/raw read of the same rows (medians): %.1f\n",
                         medianSeconds("ShowGroup") / medianSeconds("RawRead"));

@@ -238,7 +238,7 @@ class GroupReporter : public benchsupport::TimingReporter {
     {
         const double raw = medianSeconds("RawArticleSeeks");
         if (ran("InsertGroup"))
-            benchsupport::PrintBar("BAR group insertion of 200 rows (s, median): %.3f <= %.1f\n",
+            benchsupport::PrintBar("BAR group insertion of 200 rows (s, median): %#.3g <= %.1f\n",
                                    medianSeconds("InsertGroup"), kSecondsBar);
         if (ran("InsertGroup") && raw > 0)
             benchsupport::PrintBar("BAR group insertion / raw sqlite3 seeks of its articles (medians): %.2f <= %.0f\n",
@@ -249,7 +249,7 @@ class GroupReporter : public benchsupport::TimingReporter {
                 "%.0f\n",
                 medianSeconds("InsertGroupKeptBases") / raw, kRawRatioBar);
         if (ran("CheckAllGroups"))
-            benchsupport::PrintBar("BAR check of 10,000 groups (s, median): %.1f <= 60\n",
+            benchsupport::PrintBar("BAR check of 10,000 groups (s, median): %#.3g <= 60\n",
                                    medianSeconds("CheckAllGroups"));
     }
 };

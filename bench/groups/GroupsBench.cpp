@@ -189,13 +189,13 @@ class GroupBarReporter : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("OpenToFirstRows"))
-            benchsupport::PrintBar("BAR group window first rows (median): %.3f <= %.1f\n",
+            benchsupport::PrintBar("BAR group window first rows (median): %#.3g <= %.1f\n",
                                    medianSeconds("OpenToFirstRows"), kFirstRowsBarSeconds);
         if (ran("FilterEL") && ran("RawLike"))
             benchsupport::PrintBar("BAR group filter/raw LIKE (medians): %.2f <= %.1f\n",
                                    medianSeconds("FilterEL") / medianSeconds("RawLike"), kFilterBarRatio);
         if (ran("FamiliesTree"))
-            benchsupport::PrintBar("BAR group families tree (median): %.3f <= %.1f\n", medianSeconds("FamiliesTree"),
+            benchsupport::PrintBar("BAR group families tree (median): %#.3g <= %.1f\n", medianSeconds("FamiliesTree"),
                                    kTreeBarSeconds);
         if (ran("RawTreeRows"))
             std::printf("Raw read of the tree's rows in reference order: %.3f s (median)\n",

@@ -85,17 +85,19 @@ bool MakeBase(const QString& path)
                     QStringLiteral("Monsieur Name%1").arg(n)});
     for (int n = 0; n < kQuotations; ++n) {
         const double key = 45000 + n / 100.0;
-        db.Execute(QStringLiteral("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-ClientNumber], "
-                                  "[QUO-QuotationNumber], [QUO-Title], [QUO-ProjectKindNumber], [QUO-LastQuoteNumber], "
-                                  "[QUO-LastManageNumber], [QUO-StoredState], [FilePath]) VALUES (?, ?, ?, ?, ?, ?, ?, 2, ?)"),
-                   {key, QStringLiteral("C%1").arg(n % kClients, 5, 10, QLatin1Char('0')),
-                    QStringLiteral("Q-%1").arg(n, 6, 10, QLatin1Char('0')), QStringLiteral("Project %1").arg(n),
-                    1 + n % kListValues, 1 + (n / 3) % kListValues, 1 + (n / 7) % kListValues,
-                    QStringLiteral("/jobs/E%1.dvz").arg(n)});
+        db.Execute(
+            QStringLiteral("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-ClientNumber], "
+                           "[QUO-QuotationNumber], [QUO-Title], [QUO-ProjectKindNumber], [QUO-LastQuoteNumber], "
+                           "[QUO-LastManageNumber], [QUO-StoredState], [FilePath]) VALUES (?, ?, ?, ?, ?, ?, ?, 2, ?)"),
+            {key, QStringLiteral("C%1").arg(n % kClients, 5, 10, QLatin1Char('0')),
+             QStringLiteral("Q-%1").arg(n, 6, 10, QLatin1Char('0')), QStringLiteral("Project %1").arg(n),
+             1 + n % kListValues, 1 + (n / 3) % kListValues, 1 + (n / 7) % kListValues,
+             QStringLiteral("/jobs/E%1.dvz").arg(n)});
         for (int v = 1; v <= kVersionsPerQuotation; ++v)
-            db.Execute(QStringLiteral("INSERT INTO VersionTable ([VS-VirtualNumber], [VS-VersionNumber], [VS-StdPrice]) "
-                                      "VALUES (?, ?, ?)"),
-                       {key, v, 1000.0 * v});
+            db.Execute(
+                QStringLiteral("INSERT INTO VersionTable ([VS-VirtualNumber], [VS-VersionNumber], [VS-StdPrice]) "
+                               "VALUES (?, ?, ?)"),
+                {key, v, 1000.0 * v});
     }
     workspace.CommitTrans();
     db.Close();
@@ -264,7 +266,7 @@ class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
         if (ran("ListFirstRows"))
-            benchsupport::PrintBar("BAR estimates list first rows (median): %.3f <= %.1f\n",
+            benchsupport::PrintBar("BAR estimates list first rows (median): %#.3g <= %.1f\n",
                                    medianSeconds("ListFirstRows"), kFirstRowsBarSeconds);
         if (ran("ListFill") && ran("RawQueryShownRows"))
             benchsupport::PrintBar("BAR estimates list fill/raw query of its %d rows shown (medians): %.2f <= %.1f\n",
@@ -275,7 +277,7 @@ class Summary : public benchsupport::TimingReporter {
         if (ran("ListQuery") && ran("RawQuery"))
             std::printf("list query/raw query: %.2f\n", seconds("ListQuery") / seconds("RawQuery"));
         if (ran("ListFilterAndSort"))
-            benchsupport::PrintBar("BAR estimates list filter and sort (median): %.3f <= %.1f\n",
+            benchsupport::PrintBar("BAR estimates list filter and sort (median): %#.3g <= %.1f\n",
                                    medianSeconds("ListFilterAndSort"), kFirstRowsBarSeconds);
         if (ran("NumberProposal"))
             std::printf("number proposal: %.3f s\n", seconds("NumberProposal"));

@@ -234,7 +234,7 @@ class Summary : public benchsupport::TimingReporter {
             benchsupport::PrintBar("BAR nomenclature key change (median): %.3f <= %.1f\n",
                                    medianSeconds("BM_KeyChange"), kBuildBarSeconds);
         if (ran("BM_ReenterFromCache"))
-            benchsupport::PrintBar("BAR nomenclature re-entered from its cache (median): %.3f <= %.1f\n",
+            benchsupport::PrintBar("BAR nomenclature re-entered from its cache (median): %#.3g <= %.1f\n",
                                    medianSeconds("BM_ReenterFromCache"), kReenterBarSeconds);
         if (ran("BM_ReenterFromCacheFiles"))
             std::printf("nomenclature re-entered from its cache files: %.3f s\n", seconds("BM_ReenterFromCacheFiles"));

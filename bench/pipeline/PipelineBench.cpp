@@ -267,7 +267,7 @@ int main(int argc, char** argv)
     theirs.print("LibreOffice");
     const bool same = SameValues(ourCsv, theirCsv);
     std::printf("CSV values equal: %s\n", same ? "yes" : "NO");
-    benchsupport::PrintBar("BAR pipeline wall time/LibreOffice: %.3f <= %.2f\n",
+    benchsupport::PrintBar("BAR pipeline wall time/LibreOffice: %#.3g <= %.2f\n",
                            ours.median(&Measure::seconds) / theirs.median(&Measure::seconds), kTimeBar);
     benchsupport::PrintBar("BAR pipeline peak memory/LibreOffice: %.3f <= %.2f\n",
                            ours.median(&Measure::peakBytes) / theirs.median(&Measure::peakBytes), kMemoryBar);

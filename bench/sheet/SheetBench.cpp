@@ -313,10 +313,10 @@ int main(int argc, char** argv)
             const double native = benchsupport::Median(figures.nativeCpuSeconds);
             const double full = benchsupport::Median(figures.fullCpuSeconds);
             std::printf("the same arithmetic in C++: %.3f ms of CPU, the recalculation %.3f ms (the medians of %zu and "
-                        "%zu runs, taken in turn)\n"
-                        "BAR full recalculation/the same arithmetic in C++ (CPU, medians): %.0f <= %.0f\n",
-                        native * 1000, full * 1000, figures.nativeCpuSeconds.size(), figures.fullCpuSeconds.size(),
-                        full / native, kRecalcToNative);
+                        "%zu runs, taken in turn)\n",
+                        native * 1000, full * 1000, figures.nativeCpuSeconds.size(), figures.fullCpuSeconds.size());
+            benchsupport::PrintBar("BAR full recalculation/the same arithmetic in C++ (CPU, medians): %#.3g <= %.0f\n",
+                                   full / native, kRecalcToNative);
         }
         std::printf("one edit: %llu formulas recalculated in %.3f ms (its dependents only: %s)\n",
                     static_cast<unsigned long long>(figures.editFormulas), figures.editSeconds * 1000,
