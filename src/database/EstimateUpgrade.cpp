@@ -245,12 +245,19 @@ bool RunSteps(const std::vector<std::pair<ConversionStepId, ConversionStep>>& st
     return false;
 }
 
-// Opens the converted copy once as an estimate is opened, which leaves it in
-// the journal mode of one; false when it could not (after the message).
+// Opens the converted copy, still a working file, once more and leaves it in
+// the journal mode of an estimate, switched without syncs (the sync before it
+// takes the file's place puts it on the disk); false when it could not (after
+// the message).
 bool InUsualJournalMode(const QString& work)
 {
     dao::Error failure(0, QString());
-    if (dao::ErrorNumberOf([&] { startup::G().TheWorkspace.OpenDatabase(work, true).Close(); }, &failure) == 0)
+    const auto open = [&] {
+        dao::Database db = startup::G().TheWorkspace.OpenDatabase(work, true);
+        dao::LeaveInUsualJournalMode(db);
+        db.Close();
+    };
+    if (dao::ErrorNumberOf(open, &failure) == 0)
         return true;
     ReportEstimateOpenError(work, failure);
     return false;
@@ -538,9 +545,8 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     // journal file (its undo in memory), and put on the disk once before it
     // takes the file's place, in the journal mode of an estimate.
     dao::SetWorkingFile(work, true);
-    bool failed = RunSteps(steps, work, ownSteps);
+    const bool failed = RunSteps(steps, work, ownSteps) || !InUsualJournalMode(work);
     dao::SetWorkingFile(work, false);
-    failed = failed || !InUsualJournalMode(work);
     G().SourceEstimateFile = source;
     if (failed) {
         RemoveWorkFile(work);

@@ -51,6 +51,11 @@ void StartWritingOut(const Database& db)
     db.impl().conn().startWritingOut();
 }
 
+void LeaveInUsualJournalMode(const Database& db)
+{
+    db.impl().conn().leaveInUsualJournalMode();
+}
+
 void SetFieldRulesChecked(const Database& db, bool checked)
 {
     db.Execute(checked ? QStringLiteral("PRAGMA ignore_check_constraints=OFF")

@@ -35,6 +35,11 @@ void CopyDatabase(const QString& source, const QString& destination, QStringView
 // file's writing then has less left to wait for.
 void StartWritingOut(const Database& db);
 
+// Leaves the working file of `db` in the journal mode of a file opened for
+// use, switched without waiting for the disk (the file is to be synced before
+// it replaces another). Throws 3050 when it cannot.
+void LeaveInUsualJournalMode(const Database& db);
+
 // Whether the rules of the fields are checked on writes through `db` (on
 // unless set); for bulk copies checked with CheckFieldRules after.
 void SetFieldRulesChecked(const Database& db, bool checked);

@@ -103,6 +103,13 @@ QByteArray JournalMode(Connection& connection, const QByteArray& pragma)
     return mode.step() ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0))) : QByteArray();
 }
 
+// The journal mode of a file opened for use (not as a working file): WAL, or
+// on a network file system, whose locks WAL cannot share, a deleted journal.
+QByteArray UsualJournalMode(bool network)
+{
+    return network ? "delete" : "wal";
+}
+
 QByteArray SavepointName(int level)
 {
     return "dao_level_" + QByteArray::number(level);
@@ -289,7 +296,7 @@ void Connection::configure()
             Fail(3050, {path_});
         exec("PRAGMA synchronous=OFF");
     } else if (!readOnlyFile_) {
-        const QByteArray wanted = network ? "delete" : "wal";
+        const QByteArray wanted = UsualJournalMode(network);
         if (JournalMode(*this, "PRAGMA journal_mode") != wanted) {
             // Another connection in the other mode keeps it; no waiting for it.
             sqlite3_busy_timeout(db_, 0);
@@ -362,6 +369,13 @@ void Connection::startWritingOut()
         writeOut_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
     if (writeOut_ >= 0)
         StartWriteOut(writeOut_);
+}
+
+void Connection::leaveInUsualJournalMode()
+{
+    const QByteArray wanted = UsualJournalMode(IsNetworkFileSystem(path_));
+    if (JournalMode(*this, "PRAGMA journal_mode=" + wanted) != wanted)
+        Fail(3050, {path_});
 }
 
 void Connection::writingOutWhile(const QString& file, const std::function<void()>& work)

@@ -140,6 +140,11 @@ public:
     // Starts putting the pages written to the file so far on the disk, without
     // waiting for them (a hint: nothing when the system cannot).
     void startWritingOut();
+    // Switches a working file to the journal mode it takes when opened for
+    // use, through this connection's writes without syncs: the file's next
+    // open finds it so instead of switching it with a synced journal. Throws
+    // 3050 when it cannot.
+    void leaveInUsualJournalMode();
     // Runs `work` on this connection while the pages written to `file` (which
     // exists) go on to the disk as they come, instead of all at its end.
     void writingOutWhile(const QString& file, const std::function<void()>& work);

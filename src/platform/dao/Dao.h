@@ -377,6 +377,7 @@ private:
     friend class TableDefCollection;
     friend class TextKeyedRows;
     friend void StartWritingOut(const Database& db);
+    friend void LeaveInUsualJournalMode(const Database& db);
     explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
     detail::DatabaseImpl& impl() const;
     std::shared_ptr<detail::DatabaseImpl> impl_;

@@ -945,6 +945,7 @@ QString ReadIntoTemporary(const QString& source, const QString& folder)
         connection.beginLevel();
         CopyTables(database, *mdb);
         connection.commitLevel();
+        connection.leaveInUsualJournalMode();
         database.close();
         dao::SetWorkingFile(path, false);
         if (!shell::GiveNewFileMode(path) || !SyncToDisk(path))

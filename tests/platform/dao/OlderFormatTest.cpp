@@ -197,6 +197,9 @@ TEST(OlderFormat, FieldsPropertiesAndIndexesComeAcross)
     const QString source = CopyOf(QStringLiteral("nwind.mdb"), QStringLiteral("nwind.mdb"));
     const QString converted = PathOf(QStringLiteral("nwind.db"));
     dao::ReadOlderFormatFile(source, converted);
+    // Left in the journal mode it is opened in, WAL (bytes 18 and 19 of the header): its
+    // open does not switch it through a synced journal.
+    EXPECT_EQ(ReadFile(converted).mid(18, 2), QByteArray("\x02\x02"));
     dao::Database db = dao::DBEngine::OpenDatabase(converted);
 
     const dao::TableDef products = db.TableDefs()[QStringLiteral("Products")];
