@@ -282,7 +282,7 @@ class Summary : public benchsupport::TimingReporter {
         if (ran("NumberProposal"))
             std::printf("number proposal: %.3f s\n", seconds("NumberProposal"));
         if (ran("RecordQuotation"))
-            benchsupport::PrintBar("BAR quotation record (median): %.4f <= %.2f\n", medianSeconds("RecordQuotation"),
+            benchsupport::PrintBar("BAR quotation record (median): %#.3g <= %.2f\n", medianSeconds("RecordQuotation"),
                                    kRecordBarSeconds);
     }
 };
