@@ -37,7 +37,7 @@ void StartWritingOut(const Database& db);
 
 // Leaves the working file of `db` in the journal mode of a file opened for
 // use, switched without waiting for the disk (the file is to be synced before
-// it replaces another). Throws 3050 when it cannot.
+// it replaces another); as it is when it cannot be switched.
 void LeaveInUsualJournalMode(const Database& db);
 
 // Whether the rules of the fields are checked on writes through `db` (on

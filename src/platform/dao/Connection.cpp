@@ -373,9 +373,8 @@ void Connection::startWritingOut()
 
 void Connection::leaveInUsualJournalMode()
 {
-    const QByteArray wanted = UsualJournalMode(IsNetworkFileSystem(path_));
-    if (JournalMode(*this, "PRAGMA journal_mode=" + wanted) != wanted)
-        Fail(3050, {path_});
+    // Left as it is when it cannot be switched: its next open tries again.
+    ErrorNumberOf([&] { exec("PRAGMA journal_mode=" + UsualJournalMode(IsNetworkFileSystem(path_))); });
 }
 
 void Connection::writingOutWhile(const QString& file, const std::function<void()>& work)

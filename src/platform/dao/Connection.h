@@ -142,8 +142,8 @@ public:
     void startWritingOut();
     // Switches a working file to the journal mode it takes when opened for
     // use, through this connection's writes without syncs: the file's next
-    // open finds it so instead of switching it with a synced journal. Throws
-    // 3050 when it cannot.
+    // open finds it so instead of switching it with a synced journal (and
+    // tries again when this could not).
     void leaveInUsualJournalMode();
     // Runs `work` on this connection while the pages written to `file` (which
     // exists) go on to the disk as they come, instead of all at its end.
