@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -237,21 +236,115 @@ QString BreaksFieldRules(const Field& field, const QString& value)
 
 namespace {
 
-// The rows of a TextKeyedRows, by key.
-struct KeyedRows {
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-    };
-    std::unordered_map<std::string, std::vector<sqlite3_value*>, Hash, std::equal_to<>> byKey;
+// The rows of a TextKeyedRows in a few flat arrays: a copy looks one up for
+// each row it writes, most often a key other than the last one's, and a
+// lookup touching few cache lines is what keeps it cheap.
+class KeyedRows {
+public:
+    explicit KeyedRows(int columns) : columns_(columns) {}
 
-    ~KeyedRows()
+    // Adds the row of `statement` (its key in column 0, then its values)
+    // unless a row has that key.
+    void add(sqlite3_stmt* statement)
     {
-        for (const auto& [key, values] : byKey) {
-            for (sqlite3_value* value : values)
-                sqlite3_value_free(value);
+        const std::string_view key(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                   std::size_t(sqlite3_column_bytes(statement, 0)));
+        if (rows_.size() * 2 >= slots_.size())
+            grow();
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        std::size_t slot = hash & (slots_.size() - 1);
+        for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (this->key(rows_[slots_[slot]]) == key)
+                return;
+        }
+        slots_[slot] = uint32_t(rows_.size());
+        rows_.push_back({hash, uint32_t(bytes_.size()), uint32_t(key.size()), uint32_t(values_.size())});
+        bytes_.append(key);
+        for (int i = 1; i <= columns_; ++i)
+            values_.push_back(held(statement, i));
+    }
+
+    // The value of column `column` (from 0) of the row of `key`, none when no
+    // row has that key.
+    void result(sqlite3_context* context, std::string_view key, qint64 column) const
+    {
+        if (rows_.empty() || column < 0 || column >= columns_)
+            return sqlite3_result_null(context);
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot] != kEmpty;
+             slot = (slot + 1) & (slots_.size() - 1)) {
+            const Row& row = rows_[slots_[slot]];
+            if (row.hash == hash && this->key(row) == key)
+                return give(context, values_[row.firstValue + std::size_t(column)]);
+        }
+        sqlite3_result_null(context);
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Row {
+        std::size_t hash;
+        uint32_t keyOffset;
+        uint32_t keyLength;
+        uint32_t firstValue;
+    };
+    // A value held: a number in place, a text or blob by its bytes in bytes_.
+    struct Value {
+        int type;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        sqlite3_int64 integer = 0;
+        double real = 0;
+    };
+
+    std::string_view key(const Row& row) const { return std::string_view(bytes_).substr(row.keyOffset, row.keyLength); }
+
+    Value held(sqlite3_stmt* statement, int column)
+    {
+        Value held{sqlite3_column_type(statement, column)};
+        if (held.type == SQLITE_INTEGER) {
+            held.integer = sqlite3_column_int64(statement, column);
+        } else if (held.type == SQLITE_FLOAT) {
+            held.real = sqlite3_column_double(statement, column);
+        } else if (held.type == SQLITE_TEXT || held.type == SQLITE_BLOB) {
+            const void* data = held.type == SQLITE_TEXT ? sqlite3_column_text(statement, column)
+                                                        : sqlite3_column_blob(statement, column);
+            held.offset = uint32_t(bytes_.size());
+            held.length = uint32_t(sqlite3_column_bytes(statement, column));
+            if (data)
+                bytes_.append(static_cast<const char*>(data), held.length);
+        }
+        return held;
+    }
+
+    void give(sqlite3_context* context, const Value& value) const
+    {
+        const char* data = bytes_.data() + value.offset;
+        switch (value.type) {
+        case SQLITE_INTEGER: return sqlite3_result_int64(context, value.integer);
+        case SQLITE_FLOAT: return sqlite3_result_double(context, value.real);
+        case SQLITE_TEXT: return sqlite3_result_text(context, data, int(value.length), SQLITE_TRANSIENT);
+        case SQLITE_BLOB: return sqlite3_result_blob(context, data, int(value.length), SQLITE_TRANSIENT);
+        default: return sqlite3_result_null(context);
         }
     }
+
+    void grow()
+    {
+        slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), kEmpty);
+        for (uint32_t i = 0; i < rows_.size(); ++i) {
+            std::size_t slot = rows_[i].hash & (slots_.size() - 1);
+            while (slots_[slot] != kEmpty)
+                slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = i;
+        }
+    }
+
+    int columns_;
+    std::vector<uint32_t> slots_;
+    std::vector<Row> rows_;
+    std::vector<Value> values_;
+    std::string bytes_;
 };
 
 void DeleteKeyedRows(void* rows)
@@ -261,15 +354,12 @@ void DeleteKeyedRows(void* rows)
 
 void KeyedValue(sqlite3_context* context, int, sqlite3_value** arguments)
 {
-    const auto* rows = static_cast<const KeyedRows*>(sqlite3_user_data(context));
     if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT)
         return sqlite3_result_null(context);
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    const auto found = rows->byKey.find(std::string_view(text, std::size_t(sqlite3_value_bytes(arguments[0]))));
-    const qint64 column = sqlite3_value_int64(arguments[1]);
-    if (found == rows->byKey.end() || column < 1 || column > qint64(found->second.size()))
-        return sqlite3_result_null(context);
-    sqlite3_result_value(context, found->second[std::size_t(column - 1)]);
+    static_cast<const KeyedRows*>(sqlite3_user_data(context))
+        ->result(context, std::string_view(text, std::size_t(sqlite3_value_bytes(arguments[0]))),
+                 sqlite3_value_int64(arguments[1]) - 1);
 }
 
 } // namespace
@@ -279,22 +369,11 @@ TextKeyedRows::TextKeyedRows(const Database& db, const QString& name, const QStr
 {
     Connection& c = db.impl().conn();
     c.checkSchema();
-    auto rows = std::make_unique<KeyedRows>();
     Stmt statement = c.prepare(query.toUtf8());
-    const int columns = sqlite3_column_count(statement.get());
+    auto rows = std::make_unique<KeyedRows>(sqlite3_column_count(statement.get()) - 1);
     while (statement.step()) {
-        if (sqlite3_column_type(statement.get(), 0) != SQLITE_TEXT)
-            continue;
-        const std::string key(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)),
-                              std::size_t(sqlite3_column_bytes(statement.get(), 0)));
-        if (rows->byKey.contains(key))
-            continue;
-        std::vector<sqlite3_value*>& values = rows->byKey[key];
-        for (int i = 1; i < columns; ++i) {
-            values.push_back(sqlite3_value_dup(sqlite3_column_value(statement.get(), i)));
-            if (!values.back())
-                Fail(3035);
-        }
+        if (sqlite3_column_type(statement.get(), 0) == SQLITE_TEXT)
+            rows->add(statement.get());
     }
     // The connection owns the rows from here, a failure included.
     if (sqlite3_create_function_v2(c.handle(), name_.constData(), 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, rows.release(),

@@ -253,6 +253,20 @@ TEST(BulkWrites, RowsKeyedByTextAreFoundByTheExactTextOfTheirKey)
     }
     // Gone with the object.
     EXPECT_EQ(Number([&] { db.ReadRows("SELECT keyed('ab', 1)").Next(); }), 3085);
+    // Many rows: every key found with its own row, no other.
+    db.Execute("CREATE TEMP TABLE Many (Key, Number)");
+    db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+               "INSERT INTO temp.Many SELECT 'k' || i, i FROM n");
+    {
+        const dao::TextKeyedRows rows(db, "many", "SELECT Key, Number FROM temp.Many");
+        dao::RowReader found = db.ReadRows("SELECT COUNT(*), SUM(many(Key, 1) = Number), "
+                                           "many('k0', 1) IS NULL, many('k5001', 1) IS NULL FROM temp.Many");
+        ASSERT_TRUE(found.Next());
+        EXPECT_EQ(found.Value(0).toInt(), 5000);
+        EXPECT_EQ(found.Value(1).toInt(), 5000);
+        EXPECT_TRUE(found.Value(2).toBool());
+        EXPECT_TRUE(found.Value(3).toBool());
+    }
     db.Close();
 }
 
