@@ -311,6 +311,9 @@ private:
                                                         : sqlite3_column_blob(statement, column);
             held.offset = uint32_t(bytes_.size());
             held.length = uint32_t(sqlite3_column_bytes(statement, column));
+            // No bytes for a text or a blob that has some: out of memory.
+            if (!data && (held.type == SQLITE_TEXT || held.length > 0))
+                Fail(3035);
             if (data)
                 bytes_.append(static_cast<const char*>(data), held.length);
         }
