@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using startup::G;
 using startup::Text;
 using testsupport::Home;
@@ -115,9 +117,16 @@ TEST(LocalWorkFoldersTest, FreeDiskSpaceOfADriveLetter)
     EXPECT_EQ(startup::GetFreeDiskSpaceMB("GH"), 0);
     EXPECT_EQ(startup::GetFreeDiskSpaceMB(""), 0);
     EXPECT_EQ(startup::GetFreeDiskSpaceMB("g"), 0); // no such drive
-    QDir().mkpath(shell::DriveLetterRoot('G'));
-    const qint64 expected = QStorageInfo(shell::DriveLetterRoot('G')).bytesAvailable() / 1048576;
-    EXPECT_NEAR(startup::GetFreeDiskSpaceMB("g"), expected, 1);
+    const QString root = shell::DriveLetterRoot('G');
+    QDir().mkpath(root);
+    // Other tests write to the same disk meanwhile: the reading lies between two others, give or take.
+    const auto freeMB = [&] { return QStorageInfo(root).bytesAvailable() / 1048576; };
+    const qint64 before = freeMB();
+    const qint64 read = startup::GetFreeDiskSpaceMB("g");
+    const qint64 after = freeMB();
+    constexpr qint64 slackMB = 64;
+    EXPECT_GE(read, std::min(before, after) - slackMB);
+    EXPECT_LE(read, std::max(before, after) + slackMB);
     EXPECT_GT(startup::GetFreeDiskSpaceMB("G"), 0);
 }
 
