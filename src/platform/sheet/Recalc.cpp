@@ -449,10 +449,15 @@ void Workbook::addDependents(std::uint32_t sheetUid, int row, int col, std::vect
 // Everything that depends on the formulas of `list`, added to it and marked dirty.
 void Workbook::markDependents(std::vector<FormulaCell*>& list)
 {
-    constexpr size_t kAhead = 8; // the formulas asked for ahead
+    // the formulas asked for ahead, and the slots of their cells once they are at hand
+    constexpr size_t kAhead = 8, kSlotsAhead = 4;
     for (size_t i = 0; i < list.size(); ++i) {
         if (i + kAhead < list.size())
             Prefetch(list[i + kAhead]);
+        if (i + kSlotsAhead < list.size()) {
+            const FormulaCell& next = *list[i + kSlotsAhead];
+            cellDeps_.prefetchRow(next.sheet->uid_, next.row, next.col, next.col);
+        }
         const FormulaCell* f = list[i];
         addDependents(f->sheet->uid_, f->row, f->col, list);
     }
@@ -635,15 +640,20 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     if (!all) {
         passActive_ = true;
         keptSums_ = !circular;
-        // the formulas a few places on, and further on the cells of their rows, are asked for ahead
+        // the formulas a few places on, and further on the start of their rows and their own
+        // cells (where the value is stored), are asked for ahead
         constexpr size_t kCellsAhead = 4, kFormulasAhead = 8;
         for (size_t i = 0; i < order.size(); ++i) {
             if (i + kFormulasAhead < order.size())
                 Prefetch(order[i + kFormulasAhead]);
             if (i + kCellsAhead < order.size()) {
                 const FormulaCell& next = *order[i + kCellsAhead];
-                if (size_t(next.row - 1) < next.sheet->rows_.size())
-                    Prefetch(next.sheet->rows_[size_t(next.row - 1)].data());
+                if (size_t(next.row - 1) < next.sheet->rows_.size()) {
+                    const auto& cells = next.sheet->rows_[size_t(next.row - 1)];
+                    Prefetch(cells.data());
+                    if (const size_t at = size_t(next.col - 1); at < cells.size())
+                        Prefetch(&cells[at]);
+                }
             }
             if (order[i]->dirty)
                 calculate(order[i], nullptr, sources[i]);
