@@ -532,12 +532,22 @@ public:
             r.cell->formula->codeRow += r.rows;
             r.cell->formula->codeCol += r.cols;
         };
-        for (const Recounted& r : rw.recounted)
-            recount(r);
-        for (const Recounted& r : rw.movedTexts) {
+        // the cells a few places on, and the formulas of those nearer, are asked for ahead
+        const auto forEach = [](const std::vector<Recounted>& list, const auto& fn) {
+            constexpr size_t kCellsAhead = 8, kFormulasAhead = 4;
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (i + kCellsAhead < list.size())
+                    Prefetch(list[i + kCellsAhead].cell);
+                if (i + kFormulasAhead < list.size())
+                    Prefetch(list[i + kFormulasAhead].cell->formula.get());
+                fn(list[i]);
+            }
+        };
+        forEach(rw.recounted, recount);
+        forEach(rw.movedTexts, [&](const Recounted& r) {
             recount(r);
             r.cell->formula->moveText(r.rows, r.cols);
-        }
+        });
         for (size_t i = 0; i < rw.names.size() && i < wb.names_.size(); ++i)
             wb.names_[i]->definition = rw.names[i];
     }
