@@ -59,7 +59,7 @@ inline QString DescribeValue(const sheet::Value& v)
     return QString();
 }
 
-inline void DescribeLines(QTextStream& out, const char* kind, const std::map<int, sheet::LineInfo>& lines,
+inline void DescribeLines(QTextStream& out, const char* kind, const sheet::LineInfos& lines,
                           const sheet::FormatTable& formats)
 {
     for (const auto& [index, info] : lines)

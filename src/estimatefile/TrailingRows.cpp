@@ -15,7 +15,7 @@ constexpr int SpareEnvironmentCols = 5;
 
 // The last line holding a cell or, though empty, a setting the user sees (a
 // format of the whole line, a heading, a hidden flag).
-int LastUsedLine(int lastCellLine, const std::map<int, sheet::LineInfo>& lines)
+int LastUsedLine(int lastCellLine, const sheet::LineInfos& lines)
 {
     for (auto it = lines.rbegin(); it != lines.rend() && it->first > lastCellLine; ++it)
         if (it->second.format >= 0 || it->second.hidden || !it->second.heading.isEmpty())

@@ -701,7 +701,7 @@ void SheetBuilder::Finish(bool fullBuild)
     book_.recalc();
     if (!nomenclature_ && fullBuild)
         state_.ODBCIsBinded = true;
-    for (const auto& [row, info] : std::map<int, sheet::LineInfo>(sheet.rowInfos()))
+    for (const auto& [row, info] : sheet::LineInfos(sheet.rowInfos()))
         if (row <= rows && !info.heading.isEmpty())
             sheet.setRowHeading(row, QString());
     // In debug mode the kind columns' merged rows show their status letters as row headings.

@@ -177,7 +177,7 @@ Cell* Sheet::findCell(int row, int col)
     return const_cast<Cell*>(cellAt(row, col));
 }
 
-inline int Sheet::lineFormat(const std::map<int, LineInfo>& lines, int index)
+inline int Sheet::lineFormat(const LineInfos& lines, int index)
 {
     const auto it = lines.find(index);
     return it != lines.end() ? it->second.format : -1;
@@ -744,7 +744,7 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec, const std::f
 
 // Rows and columns
 
-void Sheet::setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change,
+void Sheet::setLine(LineInfos& lines, int first, int last, const std::function<void(LineInfo&)>& change,
                     bool takesOff)
 {
     if (first > last)

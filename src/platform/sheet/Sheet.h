@@ -126,8 +126,8 @@ public:
     void setColHeading(int col, const QString& text);
     const LineInfo* rowInfo(int row) const;
     const LineInfo* colInfo(int col) const;
-    const std::map<int, LineInfo>& rowInfos() const { return rows_info_; }
-    const std::map<int, LineInfo>& colInfos() const { return cols_info_; }
+    const LineInfos& rowInfos() const { return rows_info_; }
+    const LineInfos& colInfos() const { return cols_info_; }
     // Sets each row's height to fit the fonts and wrapped texts of its cells.
     void autoFitRows(int row1, int row2);
     // The row shown `twips` below the top of `topRow` (hidden rows skipped).
@@ -256,14 +256,14 @@ private:
     std::uint32_t inheritedFormat(int row, int col) const;
     // The number of cells of the row above `row` and of the one above it (0 above the sheet).
     std::pair<size_t, size_t> sizesAbove(int row) const;
-    static int lineFormat(const std::map<int, LineInfo>& lines, int index); // -1 when none
+    static int lineFormat(const LineInfos& lines, int index); // -1 when none
     // The columns' own formats by column (-1: none), a flat copy of those of cols_info_.
     const std::array<int, MaxCols + 1>& colFormats() const;
     // The flat copy is made again at its next read: every change of cols_info_ calls this.
     void colFormatsChanged() { colFormatsStale_ = true; }
     // With `takesOff`, `change` leaves a line without settings without any: only the lines
     // with settings are visited.
-    void setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change,
+    void setLine(LineInfos& lines, int first, int last, const std::function<void(LineInfo&)>& change,
                  bool takesOff = false);
     void changed(const Range& range);
     void layoutChanged();
@@ -283,8 +283,8 @@ private:
     std::uint32_t uid_;
     std::vector<std::vector<Cell>> rows_; // rows_[r - 1]: cells of row r sorted by column
     FormulaBlocks formulaBlocks_;         // where the formulas of the sheet are made
-    std::map<int, LineInfo> rows_info_;
-    std::map<int, LineInfo> cols_info_;
+    LineInfos rows_info_;
+    LineInfos cols_info_;
     // The formats of cols_info_ by column (-1: none), made from it when stale: a cell made or
     // read without a format of its own finds its column's without a search of the map.
     mutable std::array<int, MaxCols + 1> colFormats_;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace sheet {
@@ -23,6 +24,18 @@ struct LineInfo {
     bool operator==(const LineInfo&) const = default;
     bool isDefault() const { return *this == LineInfo{}; }
 };
+
+// A row's or column's number as the key of its settings. A row or column edit shifts the
+// numbers from the edit on in place: that keeps their order, so no node moves.
+struct LineKey {
+    // implicit both ways: the key reads and compares as its number
+    LineKey(int n) : number(n) {}
+    operator int() const { return number; }
+    mutable int number;
+};
+
+// The settings of the rows or columns that have some, by number.
+using LineInfos = std::map<LineKey, LineInfo>;
 
 struct Selection {
     std::vector<Range> areas{Range::cell(1, 1)};

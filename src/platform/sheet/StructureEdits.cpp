@@ -552,26 +552,18 @@ public:
             wb.names_[i]->definition = rw.names[i];
     }
 
-    // The lines from the edit on are given their new numbers in place, each node taken out and
-    // put back where it was (the order of the lines does not change): an insert moves them from
-    // the last back, a deletion from the first on, so that a new number never passes another's.
-    static void MoveLines(std::map<int, LineInfo>& lines, const Shift& s, int limit)
+    // The lines from the edit on are given their new numbers in place: the edit shifts them all
+    // alike, so their order holds. An insert first drops those pushed past `limit`, a deletion
+    // those it deletes.
+    static void MoveLines(LineInfos& lines, const Shift& s, int limit)
     {
-        if (!s.insert) {
+        if (s.insert)
+            lines.erase(lines.lower_bound(std::max(s.pos, limit - s.count + 1)), lines.end());
+        else
             lines.erase(lines.lower_bound(s.pos), lines.lower_bound(s.pos + s.count));
-            for (auto it = lines.lower_bound(s.pos); it != lines.end();) {
-                auto node = lines.extract(it++);
-                node.key() -= s.count;
-                lines.insert(it, std::move(node));
-            }
-            return;
-        }
-        for (auto it = lines.end(); it != lines.begin() && std::prev(it)->first >= s.pos;) {
-            auto node = lines.extract(std::prev(it));
-            node.key() += s.count;
-            if (node.key() <= limit)
-                it = lines.insert(it, std::move(node));
-        }
+        const int by = s.insert ? s.count : -s.count;
+        for (auto it = lines.lower_bound(s.pos); it != lines.end(); ++it)
+            it->first.number += by;
     }
 
     static Range MapRange(const Shift& s, const Range& r, bool& deleted)

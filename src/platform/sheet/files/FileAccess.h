@@ -62,8 +62,8 @@ struct VtsAccess {
     static void Adopt(Workbook& target, Workbook& loaded) { target.adopt(loaded); }
     static std::vector<std::vector<Cell>>& Rows(Sheet& s) { return s.rows_; }
     static const std::vector<std::vector<Cell>>& Rows(const Sheet& s) { return s.rows_; }
-    static std::map<int, LineInfo>& RowInfos(Sheet& s) { return s.rows_info_; }
-    static std::map<int, LineInfo>& ColInfos(Sheet& s)
+    static LineInfos& RowInfos(Sheet& s) { return s.rows_info_; }
+    static LineInfos& ColInfos(Sheet& s)
     {
         s.colFormatsChanged(); // written through the map given
         return s.cols_info_;

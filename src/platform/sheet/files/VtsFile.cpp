@@ -109,14 +109,14 @@ quint32 ReadCount(QDataStream& s, qint64 recordBytes)
     return n;
 }
 
-void WriteLines(QDataStream& s, const std::map<int, LineInfo>& lines)
+void WriteLines(QDataStream& s, const LineInfos& lines)
 {
     s << quint32(lines.size());
     for (const auto& [i, l] : lines)
         s << qint32(i) << qint32(l.size) << l.hidden << qint32(l.format) << l.heading;
 }
 
-void ReadLines(QDataStream& s, std::map<int, LineInfo>& lines, quint32 formatCount)
+void ReadLines(QDataStream& s, LineInfos& lines, quint32 formatCount)
 {
     const quint32 n = ReadCount(s, 17);
     for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
