@@ -21,7 +21,7 @@ class SheetEditor {
     // A walk over every formula of a workbook waits on memory: the cells of the rows a few
     // rows on, the formulas of the rows two on and the codes of the next row's are asked for ahead
     // (the codes of formulas that read cells of other rows than theirs are rarely shared).
-    static constexpr size_t kRowsAhead = 3;
+    static constexpr size_t kRowsAhead = 8;
     static constexpr size_t kFormulaRowsAhead = 2;
     static constexpr size_t kCodeRowsAhead = 1;
     template <class T> static void PrefetchAll(const std::vector<T>& items)
