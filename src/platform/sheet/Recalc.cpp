@@ -641,11 +641,18 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         passActive_ = true;
         keptSums_ = !circular;
         // the formulas a few places on, and further on the start of their rows and their own
-        // cells (where the value is stored), are asked for ahead
+        // cells (where the value is stored), are asked for ahead; so are the cells their plain
+        // references read, and nearer the formulas there
         constexpr size_t kCellsAhead = 4, kFormulasAhead = 8;
         for (size_t i = 0; i < order.size(); ++i) {
-            if (i + kFormulasAhead < order.size())
+            if (i + kFormulasAhead < order.size()) {
                 Prefetch(order[i + kFormulasAhead]);
+                if (const auto& source = sources[i + kFormulasAhead]; source && *source)
+                    Prefetch(*source);
+            }
+            if (i + kCellsAhead < order.size())
+                if (const auto& source = sources[i + kCellsAhead]; source && *source && (*source)->formula)
+                    Prefetch((*source)->formula.get());
             if (i + kCellsAhead < order.size()) {
                 const FormulaCell& next = *order[i + kCellsAhead];
                 if (size_t(next.row - 1) < next.sheet->rows_.size()) {
