@@ -138,14 +138,15 @@ TEST(StructureEditsTest, CopiedFormulasKeepTheirValuesThroughRowEdits)
 }
 
 // Row and column settings move with their lines, in order: those of deleted lines go, and so
-// do those pushed past the sheet's last line.
+// do those pushed past the sheet's last line (an insert at the last line keeps the one before).
 TEST(StructureEditsTest, LineSettingsFollowTheirLines)
 {
     struct LineEdit {
         bool insert;
-        int pos, count;
+        int pos, count; // pos 0: the sheet's last line
     };
-    const LineEdit edits[] = {{true, 3, 2}, {false, 2, 3}, {true, 1, 1}, {false, 7, 4}, {false, 1, 1}, {true, 9, 1}};
+    const LineEdit edits[] = {{true, 0, 3},  {true, 3, 2},  {false, 2, 3}, {true, 1, 1},
+                              {false, 7, 4}, {false, 1, 1}, {true, 9, 1}};
     for (const bool rows : {true, false}) {
         SCOPED_TRACE(rows ? "rows" : "columns");
         const int limit = rows ? MaxRows : MaxCols;
@@ -164,7 +165,8 @@ TEST(StructureEditsTest, LineSettingsFollowTheirLines)
             return out;
         };
         ASSERT_EQ(sizes(), model);
-        for (const LineEdit& e : edits) {
+        for (LineEdit e : edits) {
+            e.pos = e.pos > 0 ? e.pos : limit;
             SCOPED_TRACE(testing::Message() << (e.insert ? "insert " : "delete ") << e.pos << " " << e.count);
             if (rows)
                 e.insert ? s.insertRows(e.pos, e.count) : s.deleteRows(e.pos, e.count);
