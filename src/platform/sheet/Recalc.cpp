@@ -650,10 +650,9 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                 if (const auto& source = sources[i + kFormulasAhead]; source && *source)
                     Prefetch(*source);
             }
-            if (i + kCellsAhead < order.size())
+            if (i + kCellsAhead < order.size()) {
                 if (const auto& source = sources[i + kCellsAhead]; source && *source && (*source)->formula)
                     Prefetch((*source)->formula.get());
-            if (i + kCellsAhead < order.size()) {
                 const FormulaCell& next = *order[i + kCellsAhead];
                 if (size_t(next.row - 1) < next.sheet->rows_.size()) {
                     const auto& cells = next.sheet->rows_[size_t(next.row - 1)];
