@@ -561,9 +561,8 @@ public:
             lines.erase(lines.lower_bound(std::max(s.pos, limit - s.count + 1)), lines.end());
         else
             lines.erase(lines.lower_bound(s.pos), lines.lower_bound(s.pos + s.count));
-        const int by = s.insert ? s.count : -s.count;
         for (auto it = lines.lower_bound(s.pos); it != lines.end(); ++it)
-            it->first.number += by;
+            it->first.number += s.by();
     }
 
     static Range MapRange(const Shift& s, const Range& r, bool& deleted)
