@@ -321,6 +321,7 @@ public:
         return place;
     }
     const char* at(size_t place) const { return held_.data() + place; }
+    size_t size() const { return held_.size(); }
 
 private:
     std::string held_;
@@ -582,8 +583,12 @@ private:
     std::vector<char> utf8_ = std::vector<char>(kTextBytes); // a text being converted
 };
 
-// Rows a batch holds at most, and batches read ahead of their writes at most.
-constexpr size_t kBatchRows = 64;
+// Rows a batch holds at most, the bytes of its texts and binaries past which
+// it takes no more, and batches read ahead of their writes at most. Each batch
+// passed wakes the other thread, which waits long for a processor on a busy
+// machine: larger batches wait less often.
+constexpr size_t kBatchRows = 1024;
+constexpr size_t kBatchHeldBytes = size_t(1) << 20;
 constexpr size_t kBatchesAhead = 4;
 
 // The rows of every table, table after table, read on a thread of their own
@@ -633,8 +638,8 @@ private:
                 bool broken = false;
                 while (!last) {
                     RowBatch batch;
-                    batch.values.reserve(kBatchRows * table.columns.size());
-                    while (batch.rows < kBatchRows && !batch.last)
+                    batch.values.reserve(std::min<size_t>(kBatchRows, table.table->num_rows) * table.columns.size());
+                    while (batch.rows < kBatchRows && batch.held.size() < kBatchHeldBytes && !batch.last)
                         batch.last = !walk.readInto(batch);
                     last = batch.last;
                     broken = batch.brokenRule != 0;
