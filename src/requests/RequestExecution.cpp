@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace requests {
 
@@ -124,6 +125,15 @@ bool SameInUpperCase(const QString& text, const QString& upper)
     return true;
 }
 
+// The text of `value`: the one it holds without a copy, else its conversion kept in `converted`.
+const QString& TextOf(const QVariant& value, QString& converted)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
+    converted = value.toString();
+    return converted;
+}
+
 QString Upper(const QVariant& value)
 {
     return value.toString().toUpper();
@@ -183,20 +193,22 @@ public:
     void Delete(qint64 rowId) { writes_.push_back({rowId, {}, {}}); }
     void Flush(const dao::Database& db, const QString& table)
     {
-        const QString deletion = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?");
+        std::optional<dao::Statement> deletion;
         QStringList lastColumns;
-        QString update;
+        dao::Statement update;
         for (Write& write : writes_) {
             if (write.columns.isEmpty()) {
-                db.Execute(deletion, {write.rowId});
+                if (!deletion)
+                    deletion = db.Prepare(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?"));
+                deletion->Execute({write.rowId});
                 continue;
             }
             if (write.columns != lastColumns) {
                 lastColumns = write.columns;
-                update = Assignment(table, lastColumns) + QStringLiteral(" WHERE rowid = ?");
+                update = db.Prepare(Assignment(table, lastColumns) + QStringLiteral(" WHERE rowid = ?"));
             }
             write.values << write.rowId;
-            db.Execute(update, write.values);
+            update.Execute(write.values);
         }
         writes_.clear();
     }
@@ -254,17 +266,20 @@ RequestRunner::RequestRunner(const std::vector<RequestField>& fields, const Pars
 bool RequestRunner::ConditionHolds(const Condition& condition, const std::vector<QVariant>& values) const
 {
     const RequestField& field = fields_[std::size_t(condition.field)];
-    QVariant value = values[std::size_t(condition.field)];
-    if (!value.isValid() || value.isNull())
-        value = EmptyValue(field, kind_);
+    const QVariant& stored = values[std::size_t(condition.field)];
+    const bool empty = !stored.isValid() || stored.isNull();
+    const QVariant emptyValue = empty ? EmptyValue(field, kind_) : QVariant();
+    const QVariant& value = empty ? emptyValue : stored;
     if (!value.isValid())
         return false;
     const bool numeric = IsNumeric(field.kind);
     switch (condition.comparison) {
     case Equal:
     case Different: {
+        QString text;
+        QString wanted;
         const bool same = numeric ? NumberOf(value) == condition.value.toDouble()
-                                  : SameInUpperCase(value.toString(), condition.value.toString());
+                                  : SameInUpperCase(TextOf(value, text), TextOf(condition.value, wanted));
         return same == (condition.comparison == Equal);
     }
     case Greater: return NumberOf(value) > condition.value.toDouble();
@@ -500,7 +515,7 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
             break;
         dao::RowReader lines = estimate.ReadRows(select, {key});
         while (lines.Next()) {
-            const qint64 rowId = lines.Value(0).toLongLong();
+            const qint64 rowId = lines.Integer(0);
             for (std::size_t k = 0; k < used.size(); ++k)
                 values[std::size_t(used[k])] = lines.Value(int(k) + 2);
             Keep(writable, values, before);
@@ -554,10 +569,11 @@ RunCounters RequestRunner::RunOnArticles(const dao::Database& base, const QStrin
         dao::RowReader records = base.ReadRows(select, {lastRowId});
         for (inPage = 0; records.Next();) {
             ++inPage;
-            lastRowId = records.Value(0).toLongLong();
+            lastRowId = records.Integer(0);
             for (std::size_t k = 0; k < used.size(); ++k)
                 values[std::size_t(used[k])] = records.Value(int(k) + 1);
-            Keep(writable, values, before);
+            // The values as read are kept at the first assignment: most records take none.
+            bool assigned = false;
             bool deleted = false;
             for (std::size_t n = 0; n < request_.statements.size() && !deleted; ++n) {
                 const RequestStatement& statement = request_.statements[n];
@@ -565,14 +581,18 @@ RunCounters RequestRunner::RunOnArticles(const dao::Database& base, const QStrin
                     continue;
                 if (n < std::size_t(MaxCountedStatements))
                     ++counters.applied[n];
-                if (statement.clears)
+                if (statement.clears) {
                     deleted = true;
-                else
+                } else {
+                    if (!assigned)
+                        Keep(writable, values, before);
+                    assigned = true;
                     values[std::size_t(statement.target)] = Result(statement, values);
+                }
             }
             if (deleted) {
                 writes.Delete(lastRowId);
-            } else {
+            } else if (assigned) {
                 QStringList changed;
                 QVariantList written;
                 Changes(writable, before, values, changed, written);

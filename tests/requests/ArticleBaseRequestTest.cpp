@@ -102,6 +102,25 @@ TEST_F(ArticleBaseRequestTest, RunsOnTheCallingWindowsBase)
     EXPECT_EQ(Prices(path), (QList<double>{30}));
 }
 
+// Statements that bring a record back to its values as read leave it unwritten and unsigned.
+TEST_F(ArticleBaseRequestTest, ARecordBroughtBackAsReadIsNotWritten)
+{
+    const QString path = MakeBase("Back.TRB", false);
+    requests::ModifAuto window(nullptr, nullptr, path);
+    const QString price = BaseRequestWord(695);
+    window.Text2->setPlainText(Request(price + " = " + price + " * 2") + '\n' +
+                               Request(price + " = " + price + " / 2"));
+    window.Button[5]->click();
+    EXPECT_EQ(Prices(path), (QList<double>{10, 20, 30}));
+    EXPECT_EQ(window.Label4[0]->text(), "2");
+    EXPECT_EQ(window.Label4[1]->text(), "2");
+    dao::Database db = dao::DBEngine::OpenDatabase(path);
+    dao::Recordset signedBy = db.OpenRecordset("SELECT COUNT(*) FROM Articles WHERE LastUserInformation IS NOT NULL",
+                                               {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(signedBy(0).Value().toInt(), 0);
+    db.Close();
+}
+
 TEST_F(ArticleBaseRequestTest, ASupplierBaseKeepsItsPrices)
 {
     const QString path = MakeBase("[ACME1].TRB", true);
