@@ -9,6 +9,7 @@
 #include "platform/dao/Dao.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <array>
@@ -115,6 +116,8 @@ private:
     bool Parsed(const QString& text, const ParseContext& context, ParseOutcome& outcome);
     void StartRunPanel(const QString& recordCount);
     void Progress(const RunCounters& counters);
+    // Lets the window draw the run's progress and take a click on Stop.
+    void DrawProgress();
     void FinishRun(bool stopped);
     void WriteRequestFile();
     void ReadRequestFile();
@@ -124,6 +127,7 @@ private:
     std::vector<RequestField> fields_;
     QString lastUserName_;
     QString recordCountText_;
+    QElapsedTimer progressShown_; // since DrawProgress last let the window draw
     bool stopRequested_ = false;
     bool stopAllBases_ = false;
     bool running_ = false;

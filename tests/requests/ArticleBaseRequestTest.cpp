@@ -28,6 +28,20 @@ QString BaseRequestWord(int text)
     return Text(text).trimmed();
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 class ArticleBaseRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,6 +133,30 @@ TEST_F(ArticleBaseRequestTest, ARecordBroughtBackAsReadIsNotWritten)
                                                {}, dao::dbOpenSnapshot);
     EXPECT_EQ(signedBy(0).Value().toInt(), 0);
     db.Close();
+}
+
+// A run over a large base draws its counters a few times a second, not at
+// each refresh of them (every 15 records).
+TEST_F(ArticleBaseRequestTest, ALongRunDrawsItsProgressAFewTimes)
+{
+    const QString path = MakeBase("Large.TRB", false);
+    dao::Database db = dao::DBEngine::OpenDatabase(path);
+    dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
+    workspace.BeginTrans();
+    for (int i = 4; i <= 30000; ++i)
+        db.Execute("INSERT INTO Articles (Description, Supplier, HardPrice) VALUES (?, ?, ?)",
+                   {QStringLiteral("Article %1").arg(i), "OTHER", 1.0});
+    workspace.CommitTrans();
+    db.Close();
+    requests::ModifAuto window(nullptr, nullptr, path);
+    window.show();
+    const PaintCounter drawn(window.Label5);
+    const QString price = BaseRequestWord(695);
+    window.Text2->setPlainText(Request(price + " = " + price + " * 2"));
+    window.Button[5]->click();
+    EXPECT_EQ(window.Label4[0]->text(), "2");
+    EXPECT_GT(drawn.count, 0);
+    EXPECT_LT(drawn.count, 100) << "2,000 refreshes of the counters";
 }
 
 TEST_F(ArticleBaseRequestTest, ASupplierBaseKeepsItsPrices)
