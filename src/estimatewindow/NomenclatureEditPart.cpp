@@ -30,8 +30,6 @@
 #include "startup/WindowSlots.h"
 #include "toolbars/EstimateToolState.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -350,13 +348,9 @@ void NomenclatureEditPart::FindNextInNomenclature()
     {
         session_.RunningRecall = true;
         const ui::BusyCursor hourglass;
-        QElapsedTimer sinceEvents;
-        sinceEvents.start();
-        const auto letEventsRun = [&sinceEvents] {
-            if (sinceEvents.elapsed() >= NomSearchEventsEveryMs) {
-                QCoreApplication::processEvents();
-                sinceEvents.restart();
-            }
+        ui::EventPacer events(NomSearchEventsEveryMs);
+        const auto letEventsRun = [&events] {
+            events.LetEventsRun();
             return false;
         };
         result = sheetcommands::SearchSheet(view.sheet(), search_, view.sheet().activeCell(), letEventsRun);

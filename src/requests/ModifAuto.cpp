@@ -13,7 +13,6 @@
 #include "startup/RegistryServices.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,7 +43,6 @@ constexpr int CloseRunCaption = 415;
 constexpr int RunningState = 2353;
 constexpr int FinishedState = 6292;
 constexpr int StoppedState = 5043;
-constexpr qint64 ProgressDrawnEveryMs = 50; // the least time between two drawings of a run's progress
 const char* const OperatorWords[6] = {" + ", " - ", " * ", " / ", " = ", " ; "};
 const char* const OperatorCaptions[6] = {"+", "-", "x", "/", "=", ";"};
 
@@ -404,7 +402,7 @@ void ModifAuto::StartRunPanel(const QString& recordCount)
     for (QLabel* counter : Label4)
         counter->setText(QStringLiteral("0"));
     stopRequested_ = false;
-    progressShown_.invalidate();
+    progressDrawn_.Restart();
     running_ = true;
 }
 
@@ -413,17 +411,9 @@ void ModifAuto::Progress(const RunCounters& counters)
     Label5->setText(ProgressText(counters.processed, recordCountText_));
     for (int i = 0; i < MaxCountedStatements; ++i)
         Label4[std::size_t(i)]->setText(QString::number(counters.applied[std::size_t(i)]));
-    DrawProgress();
-}
-
-void ModifAuto::DrawProgress()
-{
-    // A few times a second, not at each refresh: drawing the counters every
-    // 15 records took most of a run over a large base.
-    if (!progressShown_.isValid() || progressShown_.elapsed() >= ProgressDrawnEveryMs) {
-        QCoreApplication::processEvents();
-        progressShown_.start();
-    }
+    // Drawn a few times a second rather than at each refresh, which took
+    // most of a run over a large base.
+    progressDrawn_.LetEventsRun();
 }
 
 void ModifAuto::FinishRun(bool stopped)
@@ -460,7 +450,7 @@ void ModifAuto::RunOnEstimate(const ParsedRequest& request, const std::vector<Re
         if (path.size() > 25)
             path = QStringLiteral("...") + path.right(22);
         CommonTask->setText(path);
-        DrawProgress();
+        progressDrawn_.LetEventsRun();
     };
     const QString prefix = TargetTaskKey.isEmpty() ? QString() : startup::TaskBranchPrefix(TargetTaskKey);
     dao::Workspace& workspace = host_->EstimateWorkspace();

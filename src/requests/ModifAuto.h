@@ -7,9 +7,9 @@
 #include "requests/RequestLanguage.h"
 
 #include "platform/dao/Dao.h"
+#include "platform/ui/Ui.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
 
 #include <array>
@@ -116,8 +116,6 @@ private:
     bool Parsed(const QString& text, const ParseContext& context, ParseOutcome& outcome);
     void StartRunPanel(const QString& recordCount);
     void Progress(const RunCounters& counters);
-    // Lets the window draw the run's progress and take a click on Stop.
-    void DrawProgress();
     void FinishRun(bool stopped);
     void WriteRequestFile();
     void ReadRequestFile();
@@ -127,7 +125,9 @@ private:
     std::vector<RequestField> fields_;
     QString lastUserName_;
     QString recordCountText_;
-    QElapsedTimer progressShown_; // since DrawProgress last let the window draw
+    // A run's counters are drawn, and a click on Stop taken, at most every 50 ms.
+    static constexpr qint64 ProgressDrawnEveryMs = 50;
+    ui::EventPacer progressDrawn_{ProgressDrawnEveryMs};
     bool stopRequested_ = false;
     bool stopAllBases_ = false;
     bool running_ = false;

@@ -8,8 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -277,15 +275,11 @@ void FindDlg::Search()
         ui::BusyCursor busy;
         stop_ = false;
         showSearching(true);
-        QCoreApplication::processEvents();
         // Pending events run now and then, often enough for the stop button to answer at once.
-        QElapsedTimer sinceEvents;
-        sinceEvents.start();
-        const auto stopRequested = [this, &sinceEvents] {
-            if (sinceEvents.elapsed() >= kEventsEveryMs) {
-                QCoreApplication::processEvents();
-                sinceEvents.restart();
-            }
+        ui::EventPacer events(kEventsEveryMs);
+        events.LetEventsRun();
+        const auto stopRequested = [this, &events] {
+            events.LetEventsRun();
             return stop_;
         };
         const SheetSearch wanted = search();

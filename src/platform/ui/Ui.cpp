@@ -90,6 +90,14 @@ void WaitSeconds(float seconds)
     CurrentBackend().waitSeconds(seconds);
 }
 
+void EventPacer::LetEventsRun()
+{
+    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < intervalMs_)
+        return;
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+}
+
 void EndProcess(int exitCode)
 {
     CurrentBackend().endProcess(exitCode);

@@ -3,6 +3,7 @@
 // through the current Backend, so that tests can script the answers.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,22 @@ private:
 // Lets queued events run until the clock (seconds since midnight) has moved
 // on by `seconds`; stops early when the clock goes back (midnight passed).
 void WaitSeconds(float seconds);
+
+// Lets queued events run during a long operation (the windows draw, a click
+// on Stop is taken) at most every `intervalMs`: the first call lets them
+// run, the next ones once the interval has passed since they last ran.
+// Drawing at every step of a long loop can take longer than its own work.
+class EventPacer {
+public:
+    explicit EventPacer(qint64 intervalMs) : intervalMs_(intervalMs) {}
+    void LetEventsRun();
+    // The next call lets them run.
+    void Restart() { sinceEvents_.invalidate(); }
+
+private:
+    QElapsedTimer sinceEvents_;
+    qint64 intervalMs_;
+};
 
 // Ends the process at once: no window is asked to close, nothing is saved.
 [[noreturn]] void EndProcess(int exitCode = 1);
