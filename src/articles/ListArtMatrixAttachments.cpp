@@ -239,10 +239,14 @@ void ListArtMatrix::RebuildArticleBase()
     const QString caption = windowTitle();
     const QString path = ZeFullBaseName;
     CloseBase();
-    const database::RebuildOutcome outcome = database::RebuildArticleBaseFile(path, [this](int copied, int total) {
-        setWindowTitle(Text(1861) + QStringLiteral(" %1/%2").arg(copied).arg(total));
-        QCoreApplication::processEvents();
-    });
+    // The count drawn at most that often, not at each of its steps.
+    constexpr qint64 CountDrawnEveryMs = 50;
+    ui::EventPacer events(CountDrawnEveryMs);
+    const database::RebuildOutcome outcome =
+        database::RebuildArticleBaseFile(path, [this, &events](int copied, int total) {
+            setWindowTitle(Text(1861) + QStringLiteral(" %1/%2").arg(copied).arg(total));
+            events.LetEventsRun();
+        });
     setWindowTitle(caption);
     EnableDisable(true);
     switch (outcome.failed) {

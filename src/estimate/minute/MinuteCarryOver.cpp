@@ -28,6 +28,7 @@ namespace {
 
 constexpr int UserColumnsValue = 16;
 constexpr int ProgressStep = 7;
+constexpr qint64 ProgressDrawnEveryMs = 50; // the count drawn at most that often
 const QString RecalcMark = QStringLiteral("RECALC!");
 
 struct CarriedValue {
@@ -205,10 +206,11 @@ void ReportData::CarryOver()
     std::set<QString> touched;
     int counted = 0;
     linesChanged_ = 0;
+    ui::EventPacer events(ProgressDrawnEveryMs);
     for (table.MoveFirst(); !table.EOF_(); table.MoveNext()) {
         if (++counted % ProgressStep == 0) {
             Label2->setText(QStringLiteral("%1/%2").arg(counted).arg(total));
-            QCoreApplication::processEvents();
+            events.LetEventsRun();
         }
         // Header lines keep their totals and their recalculation mark.
         if (table("LineNumber").Value().toInt() == 0)
