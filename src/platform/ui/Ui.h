@@ -1,6 +1,7 @@
 // Message boxes, input box, file and folder choosers, beep, mouse pointer,
 // waiting with events running, and the end of the process. Every call goes
-// through the current Backend, so that tests can script the answers.
+// through the current Backend, so that tests can script the answers; the
+// event pacer only lets queued events run, as the program's loops do.
 #pragma once
 
 #include <QElapsedTimer>
