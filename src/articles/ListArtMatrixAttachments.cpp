@@ -239,9 +239,8 @@ void ListArtMatrix::RebuildArticleBase()
     const QString caption = windowTitle();
     const QString path = ZeFullBaseName;
     CloseBase();
-    // The count drawn at most that often, not at each of its steps.
-    constexpr qint64 CountDrawnEveryMs = 50;
-    ui::EventPacer events(CountDrawnEveryMs);
+    // The count drawn now and then, not at each of its steps.
+    ui::EventPacer events(ui::EventPacer::ProgressDrawnEveryMs);
     const database::RebuildOutcome outcome =
         database::RebuildArticleBaseFile(path, [this, &events](int copied, int total) {
             setWindowTitle(Text(1861) + QStringLiteral(" %1/%2").arg(copied).arg(total));

@@ -125,9 +125,8 @@ private:
     std::vector<RequestField> fields_;
     QString lastUserName_;
     QString recordCountText_;
-    // A run's counters are drawn, and a click on Stop taken, at most every 50 ms.
-    static constexpr qint64 ProgressDrawnEveryMs = 50;
-    ui::EventPacer progressDrawn_{ProgressDrawnEveryMs};
+    // Lets the window draw a run's counters and take a click on Stop.
+    ui::EventPacer progressDrawn_{ui::EventPacer::ProgressDrawnEveryMs};
     bool stopRequested_ = false;
     bool stopAllBases_ = false;
     bool running_ = false;

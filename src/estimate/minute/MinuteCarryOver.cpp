@@ -28,7 +28,6 @@ namespace {
 
 constexpr int UserColumnsValue = 16;
 constexpr int ProgressStep = 7;
-constexpr qint64 ProgressDrawnEveryMs = 50; // the count drawn at most that often
 const QString RecalcMark = QStringLiteral("RECALC!");
 
 struct CarriedValue {
@@ -206,7 +205,7 @@ void ReportData::CarryOver()
     std::set<QString> touched;
     int counted = 0;
     linesChanged_ = 0;
-    ui::EventPacer events(ProgressDrawnEveryMs);
+    ui::EventPacer events(ui::EventPacer::ProgressDrawnEveryMs);
     for (table.MoveFirst(); !table.EOF_(); table.MoveNext()) {
         if (++counted % ProgressStep == 0) {
             Label2->setText(QStringLiteral("%1/%2").arg(counted).arg(total));

@@ -96,6 +96,10 @@ void WaitSeconds(float seconds);
 // Drawing at every step of a long loop can take longer than its own work.
 class EventPacer {
 public:
+    // How often a long run's progress is drawn: often enough to follow, rarely
+    // enough that its drawing costs next to nothing.
+    static constexpr qint64 ProgressDrawnEveryMs = 50;
+
     explicit EventPacer(qint64 intervalMs) : intervalMs_(intervalMs) {}
     void LetEventsRun();
     // The next call lets them run.
