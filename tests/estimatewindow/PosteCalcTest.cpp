@@ -54,18 +54,9 @@ public:
     void RunModal(QDialog& dialog)
     {
         ++Runs;
-        QTimer stopper;
-        if (!StopWhenProgressShows.isEmpty()) {
-            auto& recalcul = static_cast<calc::Recalcul&>(dialog);
-            QObject::connect(&stopper, &QTimer::timeout, [&] {
-                if (recalcul.Evolut->text() == StopWhenProgressShows && recalcul.CommandCalc1->isEnabled())
-                    recalcul.CommandCalc1->click();
-            });
-            stopper.start(0);
-        }
-        dialog.exec();
+        calc::test::RunRecalcul(dialog, PressStop);
     }
-    QString StopWhenProgressShows; // presses Stop when the progress shows this
+    bool PressStop = false; // presses Stop during the run
     int Runs = 0;
 };
 
@@ -222,7 +213,7 @@ TEST_F(PosteCalcTest, TheGlobalCalculationStoresTheUserFormulaColumnsInTheLines)
     EXPECT_EQ(line(CalcLeaf211, 1, "FreeUSERNumField01"), 20);
 }
 
-TEST_F(PosteCalcTest, TheCollectionShowsEachTaskItWalksInItsOwnWindowThenClosesIt)
+TEST_F(PosteCalcTest, TheCollectionShowsTheTaskItWalksInItsOwnWindowThenClosesIt)
 {
     CalcPoste& w = openWithMinutes();
     // Looks at the top-level windows whenever the collection lets events run.
@@ -243,12 +234,14 @@ TEST_F(PosteCalcTest, TheCollectionShowsEachTaskItWalksInItsOwnWindowThenClosesI
     watcher.stop();
     EXPECT_EQ(caption, Text(5635));
     EXPECT_EQ(label, Text(4679));
-    // The leaf tasks in screen order, by their path.
+    // The leaf tasks in screen order, by their path; events run at the first one,
+    // then at most every 50 ms.
     const calc::CalcContext context = w.Prices().RunContext();
     QStringList leaves;
     for (const QString& key : {CalcLeaf11, CalcLeaf12, CalcLeaf211})
         leaves << environment::ShortTaskPath(context.TaskPath(key));
-    EXPECT_EQ(shownTasks, leaves);
+    ASSERT_FALSE(shownTasks.isEmpty());
+    EXPECT_EQ(shownTasks, leaves.mid(0, shownTasks.size()));
     QApplication::processEvents();
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_EQ(dynamic_cast<environment::RefreshEnv*>(top), nullptr) << "the window is closed";
@@ -257,7 +250,7 @@ TEST_F(PosteCalcTest, TheCollectionShowsEachTaskItWalksInItsOwnWindowThenClosesI
 TEST_F(PosteCalcTest, StopInTheProgressWindowLeavesThePricesWrong)
 {
     CalcPoste& w = openWithMinutes();
-    w.StopWhenProgressShows = QStringLiteral("0001/0002");
+    w.PressStop = true;
     w.Prices().MnuCalcItem_Click(5);
     EXPECT_EQ(w.Runs, 1);
     EXPECT_TRUE(w.GlobalPVIsWrong);

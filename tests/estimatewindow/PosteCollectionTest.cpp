@@ -4,7 +4,6 @@
 #include "PosteFixture.h"
 
 #include "../estimate/calc/CalcFixture.h"
-#include "estimate/calc/Recalcul.h"
 #include "estimate/environment/SheetMap.h"
 #include "platform/sheet/Workbook.h"
 
@@ -12,7 +11,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 
 namespace estimatewindow::test {
 namespace {
@@ -42,19 +40,7 @@ public:
         Prices().RecalculDelay = 0;
         Prices().ModalRunner = [this](QDialog& dialog) { RunModal(dialog); };
     }
-    void RunModal(QDialog& dialog)
-    {
-        QTimer stopper;
-        if (Stop) {
-            auto& recalcul = static_cast<calc::Recalcul&>(dialog);
-            QObject::connect(&stopper, &QTimer::timeout, [&] {
-                if (recalcul.Evolut->text() == QLatin1String("0001/0002") && recalcul.CommandCalc1->isEnabled())
-                    recalcul.CommandCalc1->click();
-            });
-            stopper.start(0);
-        }
-        dialog.exec();
-    }
+    void RunModal(QDialog& dialog) { calc::test::RunRecalcul(dialog, Stop); }
     bool Stop = false;
 };
 

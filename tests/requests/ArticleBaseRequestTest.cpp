@@ -28,20 +28,6 @@ QString BaseRequestWord(int text)
     return Text(text).trimmed();
 }
 
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 class ArticleBaseRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -150,7 +136,7 @@ TEST_F(ArticleBaseRequestTest, ALongRunDrawsItsProgressAFewTimes)
     db.Close();
     requests::ModifAuto window(nullptr, nullptr, path);
     window.show();
-    const PaintCounter drawn(window.Label5);
+    const testsupport::PaintCounter drawn(window.Label5);
     const QString price = BaseRequestWord(695);
     window.Text2->setPlainText(Request(price + " = " + price + " * 2"));
     window.Button[5]->click();

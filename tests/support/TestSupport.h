@@ -6,9 +6,12 @@
 #include "platform/ui/ScriptedUi.h"
 
 #include <QByteArray>
+#include <QEvent>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <array>
 
@@ -28,6 +31,20 @@ QString BinaryFolder();
 
 // The pages of a PDF file written by Qt; -1 when it cannot be read.
 int PdfPageCount(const QString& path);
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 // A copy of /bin/sleep saved as `path` (folders created) and started, so that a
 // process of that executable name runs until stop() or the object's end.

@@ -18,7 +18,6 @@
 #include "startup/WindowSlots.h"
 #include "transfer/LineUpdate.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 
@@ -62,11 +61,6 @@ int KindNumberOf(double number)
 bool IsNullField(const dao::Field& field)
 {
     return field.Value().isNull();
-}
-
-void LetEventsRun()
-{
-    QCoreApplication::processEvents();
 }
 
 // The Minute fields a costing writes back into a line, one bit each.
@@ -479,6 +473,8 @@ private:
 
     CalcContext& c_;
     bool calledFromMinute_;
+    // The stage and progress are shown at each step, drawn (and Stop taken) at most every 50 ms.
+    ui::EventPacer events_{ui::EventPacer::ProgressDrawnEveryMs};
     QString mode_;
     bool allTasks_ = false;
     dao::Recordset minutes_;
@@ -535,11 +531,11 @@ void TaskRun::Execute()
         return;
     }
     WorkbookCalculationHeld held(c_.EstimateBook);
+    c_.GlobalCancel = false; // before the first events are let run: a Stop they take holds
     if (!calledFromMinute_) {
         const int stage = mode_ == kModeRecalc ? (c_.PVMode != 0 ? 5651 : 5659) : mode_ == kModeDisplayPV ? 2282 : 4698;
         Stage(Text(stage));
     }
-    c_.GlobalCancel = false;
     if (!calledFromMinute_)
         Progress(Text(5444));
     const QString key = g.DialogParam7;
@@ -1389,7 +1385,7 @@ void TaskRun::Stage(const QString& text)
 {
     if (ShowsProgress()) {
         c_.Display->ShowStage(text);
-        LetEventsRun();
+        events_.LetEventsRun();
     }
 }
 
@@ -1397,7 +1393,7 @@ void TaskRun::Progress(const QString& text)
 {
     if (ShowsProgress()) {
         c_.Display->ShowProgress(text);
-        LetEventsRun();
+        events_.LetEventsRun();
     }
 }
 

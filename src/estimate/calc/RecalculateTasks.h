@@ -45,7 +45,8 @@ enum : qint32 {
 };
 
 // Where the run shows its progress (the Recalcul window's LabelCalc3 and
-// Evolut); the run lets pending events run after each refresh.
+// Evolut); the run lets pending events run after a refresh, at most every
+// 50 ms (its first refresh, then one once the interval has passed).
 class RunDisplay {
 public:
     virtual ~RunDisplay() = default;

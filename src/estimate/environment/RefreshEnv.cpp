@@ -5,7 +5,6 @@
 #include "startup/LanguageTable.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
@@ -67,7 +66,7 @@ void RefreshEnv::SetRefreshEnvCaptions()
 void RefreshEnv::ShowTask(const QString& text)
 {
     Label2->setText(text);
-    QCoreApplication::processEvents();
+    events_.LetEventsRun();
 }
 
 } // namespace environment

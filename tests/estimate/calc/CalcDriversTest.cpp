@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 using namespace calc;
@@ -35,9 +34,9 @@ struct DriverWindow : QWidget, startup::EstimateWindowBase, CalcWindow {
     RecalcFlags flags;
     QStringList calls;
     bool fileOpen = true;
-    double sheetCost = 0;          // row 3, column 27 of the task sheet
-    double environmentCost = 0;    // read into ImageOfEnvirPR by each check
-    QString stopWhenProgressShows; // presses the Recalcul stop button
+    double sheetCost = 0;       // row 3, column 27 of the task sheet
+    double environmentCost = 0; // read into ImageOfEnvirPR by each check
+    bool pressStop = false;     // presses the Recalcul stop button during the run
     std::vector<bool> reallyEverythingDuringRuns;
 
     startup::EstimateWindowBase& Base() override { return *this; }
@@ -58,16 +57,7 @@ struct DriverWindow : QWidget, startup::EstimateWindowBase, CalcWindow {
     void RunModal(QDialog& dialog) override
     {
         calls << "Recalcul";
-        QTimer stopper;
-        if (!stopWhenProgressShows.isEmpty()) {
-            auto& recalcul = static_cast<Recalcul&>(dialog);
-            QObject::connect(&stopper, &QTimer::timeout, [&] {
-                if (recalcul.Evolut->text() == stopWhenProgressShows && recalcul.CommandCalc1->isEnabled())
-                    recalcul.CommandCalc1->click();
-            });
-            stopper.start(0);
-        }
-        dialog.exec();
+        RunRecalcul(dialog, pressStop);
     }
     void CheckIfRatesChanged(bool checkAnyway) override { calls << (checkAnyway ? "rates anyway" : "rates"); }
     void LoadEnvironmentWhenNeeded() override {}
@@ -233,7 +223,7 @@ TEST(CalcDrivers, StopButtonInterruptsTheRunAndTheFollowUpWork)
 {
     dao::Database db = MakeCalcEstimate(QStringLiteral("stopped"));
     DriverWindow window(db);
-    window.stopWhenProgressShows = QStringLiteral("0001/0002");
+    window.pressStop = true;
     CalculPr(window);
     EXPECT_EQ(window.Count("Recalcul"), 1);
     EXPECT_TRUE(window.flags.GlobalCancel);
@@ -244,7 +234,7 @@ TEST(CalcDrivers, StopButtonInterruptsTheRunAndTheFollowUpWork)
     EXPECT_FALSE(window.flags.FromCalculPR);
 
     // Without a stop the same command costs every task and updates the prices.
-    window.stopWhenProgressShows.clear();
+    window.pressStop = false;
     window.calls.clear();
     CalculPr(window);
     EXPECT_EQ(window.Count("task prices"), 1);
@@ -267,6 +257,26 @@ TEST(CalcDrivers, RecalculWindowShowsProgressAndItsStopButton)
     EXPECT_FALSE(dialog.CommandCalc1->isEnabled());
     EXPECT_EQ(dialog.CommandCalc1->text(), Text(1028));
     dialog.show();
+}
+
+TEST(CalcDrivers, ALongRunDrawsItsProgressAFewTimes)
+{
+    dao::Database db = MakeCalcEstimate(QStringLiteral("long"));
+    constexpr int kLast = 6002; // the progress is refreshed every 23 lines: 260 times
+    db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Quantity, PricePerUnit, CoeffOnPrice, "
+                              "CoeffOnTime) WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < ?) SELECT ?, i, 1, 2, 1, 1 FROM n"),
+               {kLast, kTask11});
+    CalcContext context = MakeCalcContext(db);
+    Recalcul dialog(context, 0);
+    const testsupport::PaintCounter drawn(dialog.Evolut);
+    RequestRun(kModeRecalc);
+    dialog.exec();
+    EXPECT_EQ(G().DialogValue6, -1);
+    EXPECT_EQ(dialog.Evolut->text(), QStringLiteral("0003/0003")) << "the last task's count";
+    EXPECT_NEAR(Line(db, kTask11, kLast, "TotalSupply"), 2, 1e-9);
+    EXPECT_GT(drawn.count, 0);
+    EXPECT_LT(drawn.count, 100) << "260 refreshes of the line count";
 }
 
 TEST(CalcDrivers, CalculPrAndCalculPartielChooseTheirWorkByModeAndView)

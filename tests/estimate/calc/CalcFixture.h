@@ -6,10 +6,14 @@
 #include "TestSupport.h"
 
 #include "database/EstimateDatabase.h"
+#include "estimate/calc/Recalcul.h"
 #include "estimate/calc/RecalculateTasks.h"
 #include "startup/Globals.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <set>
@@ -156,6 +160,22 @@ inline void RequestRun(const QString& mode, const QString& key = {})
     g.DialogParam5 = key.isEmpty() ? kAllTasks : QString();
     g.DialogParam7 = key;
     g.DialogValue6 = -1;
+}
+
+// Runs the Recalcul window `dialog` modally; with `pressStop`, its Stop button is
+// pressed at the first events the run lets run, once it shows its first stage.
+inline void RunRecalcul(QDialog& dialog, bool pressStop)
+{
+    QTimer stopper;
+    if (pressStop) {
+        auto& recalcul = static_cast<Recalcul&>(dialog);
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (!recalcul.LabelCalc3->text().isEmpty() && recalcul.CommandCalc1->isEnabled())
+                recalcul.CommandCalc1->click();
+        });
+        stopper.start(0);
+    }
+    dialog.exec();
 }
 
 } // namespace calc::test

@@ -4,8 +4,11 @@
 
 #include "estimate/environment/GlobalCollection.h"
 #include "estimate/environment/ListColumnPages.h"
+#include "estimate/environment/RefreshEnv.h"
 #include "estimate/environment/SheetMap.h"
 #include "platform/sheet/Workbook.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,18 @@ protected:
     dao::Database db;
     CollectionWalk walk;
 };
+
+TEST(RefreshEnvTest, ALongWalkDrawsItsTasksAFewTimes)
+{
+    RefreshEnv progress;
+    progress.show();
+    const testsupport::PaintCounter drawn(progress.Label2);
+    for (int task = 1; task <= 2000; ++task)
+        progress.ShowTask(QStringLiteral("Devis/Lot %1").arg(task));
+    EXPECT_EQ(progress.Label2->text(), QStringLiteral("Devis/Lot 2000"));
+    EXPECT_GT(drawn.count, 0);
+    EXPECT_LT(drawn.count, 100) << "2,000 tasks shown";
+}
 
 TEST_F(GlobalCollectionTest, KindSumsAreTheMinuteLinesTimesTheirTaskQuantity)
 {
