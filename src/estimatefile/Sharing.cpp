@@ -424,6 +424,7 @@ bool Sharing::WalkTasks(const dao::Database& copy, dao::Recordset& copyTasks, co
     });
     bool ended = false;
     dao::Error failure(0, {});
+    ui::EventPacer events(ui::EventPacer::ProgressDrawnEveryMs);
     const int error = dao::ErrorNumberOf(
         [&] {
             tasks.setIndex(ScreenIndex);
@@ -437,7 +438,7 @@ bool Sharing::WalkTasks(const dao::Database& copy, dao::Recordset& copyTasks, co
                             setFollowUp(billRow(row, column), col, sheet::Value());
                 } else if (TaskOwnerName(tasks(u"TheTaskOwner").Value().toString()) == user) {
                     Label1->setText(Text(6390) + QLatin1Char(' ') + tasks(u"WPRLabel").Value().toString());
-                    QCoreApplication::processEvents();
+                    events.LetEventsRun();
                     ReplaceSharedMinute(estimate, window_.EstimateWorkspace(), copy, SharedTaskKey(tasks));
                     setFollowUp(billRow(row, BillRowColumn), columns.takenFrom, sheet::Value::text(takenFrom));
                     setFollowUp(billRow(row, BillRowColumn), columns.takenOn, sheet::Value::number(now));

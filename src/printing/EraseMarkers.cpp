@@ -13,7 +13,6 @@
 #include "startup/WindowSlots.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -176,6 +175,7 @@ void EraseMarkers::EraseMarkerLetters()
         ui::BusyCursor busy;
         Label2->setText(Text(6390) + QLatin1Char(' '));
         dao::Recordset& lines = window_.PrintMinuteRecords();
+        ui::EventPacer events(ui::EventPacer::ProgressDrawnEveryMs);
         for (int row = FirstTaskRow; row <= tasks.rowCount(); ++row) {
             const QString key = TaskKeyOfRow(tasks, row);
             if (key.isEmpty())
@@ -183,7 +183,7 @@ void EraseMarkers::EraseMarkerLetters()
             if (!key.startsWith(prefix) || window_.PrintTaskHasSubTasks(row - FirstTaskRow))
                 continue;
             Label3->setText(Text(4236) + QLatin1Char(' ') + PositionText(tasks, row));
-            QCoreApplication::processEvents();
+            events.LetEventsRun();
             changed = MarkMinuteLines(lines, key, letter) || changed;
         }
     }

@@ -169,6 +169,7 @@ private:
     bool& discountMode_;
     std::map<int, DatedBaseCatalogue>& catalogues_;
     std::unique_ptr<ShowRecord> panel_;
+    ui::EventPacer panelEvents_{ui::EventPacer::ProgressDrawnEveryMs};
     // The base of lines without their own (given, or chosen by the user).
     int fallbackDirectory_ = 0;
     QString fallbackFile_;
@@ -408,7 +409,7 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
     if (Interactive()) {
         panel_->ShowKeys(keys, file, folder);
         panel_->Label13->setText(FourDigits(line));
-        QApplication::processEvents();
+        panelEvents_.LetEventsRun();
     }
     if (moved && keys[MatchReference].isEmpty() && !givenBase_) {
         if (!Interactive()) {

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -375,10 +374,11 @@ void AutoLinks::Command2_Click()
     {
         const ui::BusyCursor busy;
         minute::Transaction transaction(window_.EstimateWorkspace());
-        ran = RunAutoLinks(window_, choices, [this](int done, int count) {
+        ui::EventPacer events(ui::EventPacer::ProgressDrawnEveryMs);
+        ran = RunAutoLinks(window_, choices, [this, &events](int done, int count) {
             Label3->setText(Text(5353) + QLatin1Char(' ') + QString::number(done) + QStringLiteral(" / ") +
                             QString::number(count));
-            QCoreApplication::processEvents();
+            events.LetEventsRun();
         });
         transaction.Commit();
     }

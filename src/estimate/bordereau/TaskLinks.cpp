@@ -19,7 +19,6 @@
 #include "startup/ViewState.h"
 #include "startup/WindowServices.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 
 #include <algorithm>
@@ -354,6 +353,7 @@ void CopyMastersToMembers(PricingWindow& w)
     const dao::Database db = w.EstimateDatabase();
     sheet::Sheet& tasks = w.PricingBook().sheet(TaskSheetNumber);
     minute::Transaction transaction(w.EstimateWorkspace());
+    ui::EventPacer events(ui::EventPacer::ProgressDrawnEveryMs);
     for (int row = FirstTaskSheetRow; row <= LastLinkableRow(tasks); ++row) {
         const double link = tasks.number(row, ColAU);
         if (HoldsTaskKey(tasks, row) && link > 0) {
@@ -366,7 +366,7 @@ void CopyMastersToMembers(PricingWindow& w)
         }
         estimatefile::ShowStatusPanel(caption + QLatin1Char('\n') + tasks.text(row, ColA) + QLatin1Char(' ') +
                                       tasks.text(row, ColB));
-        QCoreApplication::processEvents();
+        events.LetEventsRun();
     }
     transaction.Commit();
     estimatefile::ShowStatusPanel(QString());

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -150,6 +149,7 @@ int TransferMinutes::WriteFirstLines(const QString& branch, bool overwrite)
     const sheet::Sheet& tasks = window_.TaskBook().sheet(1);
     const dao::Database db = window_.MinuteDatabase();
     int count = 0;
+    ui::EventPacer events(ui::EventPacer::ProgressDrawnEveryMs);
     for (int row = TransferFirstRow; row <= TransferLastRow; ++row) {
         const QString key = tasks.text(row, TransferKeyColumn);
         if (key.size() != 16)
@@ -157,7 +157,7 @@ int TransferMinutes::WriteFirstLines(const QString& branch, bool overwrite)
         if (!key.startsWith(branch) || window_.TaskNodeHasChildren(row - TransferFirstRow))
             continue;
         Label3->setText(TaskCaption(tasks, row, 4236));
-        QCoreApplication::processEvents();
+        events.LetEventsRun();
         dao::Recordset line = db.OpenRecordset(
             QStringLiteral("SELECT Description, Unit, Quantity FROM Minute WHERE TaskIndex = ? AND LineNumber = 1"),
             {key}, dao::dbOpenSnapshot);
