@@ -6,7 +6,6 @@
 #include "transfer/GroupInsertion.h"
 #include "transfer/GroupRunBases.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
@@ -32,6 +31,7 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
     GroupRunBases bases;
     if (request.openBase && request.openWorkspace)
         bases.AdoptGroupBase(request.basePath, *request.openBase, *request.openWorkspace);
+    ui::EventPacer events(ui::EventPacer::ProgressDrawnEveryMs);
     for (const long key : request.groups) {
         if (several && request.stopRequested && request.stopRequested()) {
             report.stopped = true;
@@ -39,8 +39,8 @@ GroupCheckReport CheckGroupsForErrors(const GroupCheckRequest& request)
         }
         if (request.starting)
             request.starting(std::size_t(report.checked));
-        // Window events run between groups (the panel, its Stop button).
-        QCoreApplication::processEvents();
+        // Window events run between groups (the panel, its Stop button), at most every 50 ms.
+        events.LetEventsRun();
         DeleteWordTemplateCopies();
         // The group's problems follow its heading: they are gathered first.
         QString problems;

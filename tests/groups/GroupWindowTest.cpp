@@ -929,7 +929,8 @@ TEST_F(GroupWindow, TheCheckToolChecksTheCurrentGroupOrEveryGroupShown)
 }
 
 // A check of every group shows its panel with the group at hand; Stop,
-// pressed while the second group is checked, ends the check after it.
+// pressed while the first group is checked (the check lets events run at
+// most every 50 ms), ends the check after it.
 TEST_F(GroupWindow, TheCheckPanelsStopEndsACheckOfEveryGroupAfterTheGroupAtHand)
 {
     articletest::MakeArticleBase(1, QStringLiteral("Prix.TRB"),
@@ -954,7 +955,7 @@ TEST_F(GroupWindow, TheCheckPanelsStopEndsACheckOfEveryGroupAfterTheGroupAtHand)
         const QString caption = w->RunPanel->GroupCaption->text();
         if (!caption.isEmpty() && (captions.isEmpty() || captions.back() != caption))
             captions << caption;
-        if (caption.contains(QLatin1String("GROUPE 02")) && w->RunPanel->Command1->isEnabled()) {
+        if (caption.contains(QLatin1String("GROUPE 01")) && w->RunPanel->Command1->isEnabled()) {
             EXPECT_TRUE(w->RunPanel->Command1->isVisible());
             EXPECT_FALSE(w->F1BookGROUP->isVisible());
             EXPECT_FALSE(w->F1BookComposition->isVisible());
@@ -972,12 +973,12 @@ TEST_F(GroupWindow, TheCheckPanelsStopEndsACheckOfEveryGroupAfterTheGroupAtHand)
     EXPECT_FALSE(w->RunPanel->isVisible());
     EXPECT_TRUE(w->F1BookGROUP->isVisible());
     EXPECT_TRUE(w->F1BookComposition->isVisible());
-    ASSERT_GE(captions.size(), 2);
+    ASSERT_GE(captions.size(), 1);
     EXPECT_EQ(captions[0], Text(4443) + QStringLiteral(" GROUPE 01\n") + Text(5722) + QStringLiteral(" R04"));
     const QString log = QString::fromUtf8(testsupport::ReadFile(startup::G().TempFolder + "UDTERROR.TMP"));
-    EXPECT_EQ(log.count(Text(3058)), 2) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("R03 / GROUPE 02")));
-    EXPECT_FALSE(log.contains(QStringLiteral("GROUPE 03")));
+    EXPECT_EQ(log.count(Text(3058)), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("R04 / GROUPE 01")));
+    EXPECT_FALSE(log.contains(QStringLiteral("GROUPE 02")));
     EXPECT_TRUE(log.trimmed().endsWith(Text(5497)));
 }
 
