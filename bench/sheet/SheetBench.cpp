@@ -4,6 +4,7 @@
 // recalculation, the recalculation after one edit and writing the values as CSV, against
 // the same arithmetic written in C++ over the same values.
 #include "platform/sheet/files/Files.h"
+#include "platform/sheet/LargeHeap.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QCoreApplication>
@@ -291,6 +292,11 @@ BENCHMARK(BM_WriteCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The heap as the program prepares it for an estimate's workbooks. Else the allocator
+    // maps each 2 MB slab of formulas apart with as much again of address space for its
+    // alignment, never touched, which the heap figure counts; and whether it does depends on
+    // the blocks freed by the benchmarks run before.
+    sheet::PrepareHeapForLargeWorkbooks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
