@@ -3,11 +3,13 @@
 
 namespace sheet {
 
-// Once per process: the allocator's heap gets a large room at its top advised into huge
-// pages (where the system gives them on request), kept rather than handed back. A large
-// estimate's workbooks are hundreds of thousands of small cells and formulas: faulted in
-// 4 KB at a time, that memory cost about as much CPU as building them. Does nothing
-// where the allocator or the system has no such means.
+// Once per process: blocks up to 32 MB come from the allocator's heap, and its free top is
+// kept rather than handed back. A large estimate's workbooks are hundreds of thousands of
+// small cells and formulas, freed and built again as it is edited: memory handed back is
+// faulted in anew when it is taken again. The heap is not advised into huge pages: where
+// free memory is given back to a virtual machine's host, they come slowest (a large
+// estimate's open took a third more CPU with them). Does nothing where the allocator has
+// no such means.
 void PrepareHeapForLargeWorkbooks();
 
 // For its lifetime, the allocator keeps up to 4 MB free at its heap's top instead of handing
