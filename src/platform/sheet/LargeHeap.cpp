@@ -1,7 +1,5 @@
 #include "platform/sheet/LargeHeap.h"
 
-#include <cstddef>
-#include <cstdlib>
 #include <mutex>
 
 #if defined(__linux__) && defined(__GLIBC__)
