@@ -8,8 +8,8 @@ namespace sheet {
 // small cells and formulas, freed and built again as it is edited: memory handed back is
 // faulted in anew when it is taken again. The heap is not advised into huge pages: where
 // free memory is given back to a virtual machine's host, they come slowest (a large
-// estimate's open took a third more CPU with them). Does nothing where the allocator has
-// no such means.
+// estimate's open took up to a quarter more CPU with them). Does nothing where the
+// allocator has no such means.
 void PrepareHeapForLargeWorkbooks();
 
 // For its lifetime, the allocator keeps up to 4 MB free at its heap's top instead of handing
