@@ -39,6 +39,18 @@ constexpr int RegisteredLeast = 10;
 
 const char* const UpdateKeyFields[] = {"Description", "Reference", "Familly", "Supplier", "UserDefinedField"};
 
+// Where the panel says the line's base comes from: a moved line's newest copy from the
+// supplier or the dated directory, else a base of the firm's own.
+QString BaseKindText(bool moved, int directory)
+{
+    constexpr int LocalBaseText = 4529;
+    if (moved && directory == SupplierBaseDirectory)
+        return QStringLiteral("Internet");
+    if (moved && directory == DatedBaseDirectory)
+        return QStringLiteral("Intranet");
+    return Text(LocalBaseText);
+}
+
 QString UpdateLineText(const dao::Recordset& record, const char* field)
 {
     return record.Fields(QLatin1String(field)).Value().toString();
@@ -407,6 +419,7 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
     if (!usableKey)
         return LineEnd::Next;
     if (Interactive()) {
+        panel_->Label18->setText(BaseKindText(moved, directory));
         panel_->ShowKeys(keys, file, folder);
         panel_->Label13->setText(FourDigits(line));
         panelEvents_.LetEventsRun();

@@ -24,6 +24,17 @@ QLabel* ShowRecordValueLabel(QWidget* parent)
     return label;
 }
 
+constexpr int PanelWidth = 300;
+
+// A path that wraps after its separators, as a long folder does not fit on one line.
+QString WrappableAtSeparators(const QString& path)
+{
+    QString wrappable = path;
+    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\')})
+        wrappable.replace(separator, QString(separator) + QChar(0x200B));
+    return wrappable;
+}
+
 } // namespace
 
 QString EstimateUserColumnName()
@@ -57,13 +68,19 @@ ShowRecord::ShowRecord(QWidget* owner) : QDialog(owner)
     }
     Label16 = ShowRecordValueLabel(this);
     Label17 = ShowRecordValueLabel(this);
+    Label18 = ShowRecordValueLabel(this);
     Label16->setWordWrap(true);
     Label17->setWordWrap(true);
-    grid->addWidget(new QLabel(Text(2839), this), 7, 0);
-    grid->addWidget(Label16, 7, 1);
-    grid->addWidget(new QLabel(Text(1522), this), 8, 0);
-    grid->addWidget(Label17, 8, 1);
-    setMinimumWidth(300);
+    Label18->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The first further text takes two lines, the status under its caption beside the second.
+    grid->addWidget(new QLabel(Text(2839), this), 7, 0, Qt::AlignTop);
+    grid->addWidget(Label16, 7, 1, 2, 1, Qt::AlignTop);
+    grid->addWidget(Label18, 8, 0);
+    grid->addWidget(new QLabel(Text(1522), this), 9, 0, Qt::AlignTop);
+    grid->addWidget(Label17, 9, 1);
+    // The captions take what they need, the values the rest.
+    grid->setColumnStretch(1, 1);
+    setFixedWidth(PanelWidth);
 }
 
 void ShowRecord::ShowKeys(const std::array<QString, 5>& keys, const QString& first, const QString& second)
@@ -72,7 +89,9 @@ void ShowRecord::ShowKeys(const std::array<QString, 5>& keys, const QString& fir
         Values[i]->setText(keys[i]);
     Label13->clear();
     Label16->setText(first);
-    Label17->setText(second);
+    Label17->setText(WrappableAtSeparators(second));
+    // As high as the wrapped texts need.
+    adjustSize();
     QCoreApplication::processEvents();
 }
 

@@ -27,6 +27,7 @@ public:
     std::array<QLabel*, 5> Values{};
     QLabel* Label16 = nullptr; // first further text (a base)
     QLabel* Label17 = nullptr; // second further text (a folder)
+    QLabel* Label18 = nullptr; // a status text, set by some callers
 
     // The five key values and the two further texts, then the panel painted.
     void ShowKeys(const std::array<QString, 5>& keys, const QString& first, const QString& second);

@@ -7,10 +7,14 @@
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
+#include "transfer/ShowRecord.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +263,39 @@ TEST_F(LineUpdate, ADatedSupplierLineTakesTheNewestCopyAndTheDiscountBaseRate)
     EXPECT_EQ(line(2, "DatabaseSource").toString(), QStringLiteral("09 - Gaines [0105].trb"));
     EXPECT_EQ(log,
               (QStringList{QStringLiteral("Poste 1"), Logged(2, startup::Text(6848)), Logged(3, startup::Text(586))}));
+}
+
+// The panel of an interactive run says where each line's base comes from.
+TEST_F(LineUpdate, TheInteractivePanelNamesTheKindOfEachLinesBase)
+{
+    const QString thisYear = QStringLiteral("%1").arg(QDate::currentDate().year() % 100, 2, 10, QChar('0'));
+    const QString newest = QStringLiteral("Cables [01%1].trb").arg(thisYear);
+    MakeSupplierBase(QStringLiteral("Cables [1204].trb"), "CODE REMISE", 3);
+    MakeSupplierBase(newest, "CODE REMISE", 12);
+    MakeDiscountBase(20);
+    makeBase({{"Prise", "P1", 9, ""}});
+    makeEstimate({{1, "vieux cable", "C1", "09 - Cables [1204].trb"}, {2, "Prise", "P1", "01 - Electricite.trb"}});
+    call.SingleMinute = true;
+    call.NeverAskForBase = true;
+    call.FirstLine = 1;
+    call.LastLine = 2;
+    // What the panel shows each time the run lets events through.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<transfer::ShowRecord*>(widget); panel && panel->isVisible())
+                if (const QString seen = panel->Label16->text() + QLatin1Char('/') + panel->Label18->text();
+                    shown.isEmpty() || shown.back() != seen)
+                    shown << seen;
+    });
+    watch.start(0);
+    transfer::LineUpdateOutcome outcome;
+    EXPECT_TRUE(transfer::UpdateLineFromDatabase(estimate, call, log, &outcome));
+    EXPECT_EQ(shown, (QStringList{newest + QStringLiteral("/Internet"),
+                                  QStringLiteral("Electricite.trb/") + startup::Text(4529)}));
+    EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(line(2, "PricePerUnit").toDouble(), 9);
 }
 
 // Without the discount base the supplier's lines are left, and the log names the base expected.
