@@ -17,6 +17,7 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/WindowSlots.h"
@@ -64,6 +65,14 @@ void ApplyMinuteToolStates(toolbar::ToolBarModel& bar, const minute::MinuteToolS
 int KeptOr(int kept, int last, int current)
 {
     return kept >= 1 && kept <= last ? kept : current;
+}
+
+// The group-details tool pressed while the details are folded away.
+void SetGroupedToolState(bool grouped)
+{
+    if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
+        if (toolbar::Tool* tool = bar->tool(QStringLiteral("ID_Masquerledetaildesgroupes")))
+            tool->setState(grouped ? 1 : 0);
 }
 
 } // namespace
@@ -199,6 +208,13 @@ void MinuteToolsPart::HideLinesWithoutQuantity(bool hide)
 
 void MinuteToolsPart::ShowTheRowsGrouped(bool grouped)
 {
+    // Kinds shown as columns keep every group's rows in view: the tool goes back up.
+    if (grouped && session_.Minute.Map.ThereAreRowInColsShown) {
+        ui::MsgBox(Text(2065) + QStringLiteral("\r\n\r\n") + Text(1897), ui::vbExclamation);
+        session_.Options.TheRowsAreShownGrouped = false;
+        SetGroupedToolState(false);
+        return;
+    }
     if (View(2)->isEditing())
         View(2)->abandonEdit();
     Frame().SetWindowBusy(true);
@@ -231,9 +247,7 @@ void MinuteToolsPart::ShowTheRowsGrouped(bool grouped)
         View(2)->ShowActiveCell();
         break;
     }
-    if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
-        if (toolbar::Tool* tool = bar->tool(QStringLiteral("ID_Masquerledetaildesgroupes")))
-            tool->setState(grouped ? 1 : 0);
+    SetGroupedToolState(grouped);
     Frame().SetWindowBusy(false);
     window_.GiveFocusTOActiveControl();
 }

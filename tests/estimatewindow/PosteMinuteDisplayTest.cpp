@@ -225,6 +225,22 @@ TEST_F(PosteMinuteDisplayTest, TheGroupDetailsFoldAndUnfoldAroundTheCursor)
     EXPECT_EQ(tool("ID_Masquerledetaildesgroupes").state(), 0);
 }
 
+// With the kinds shown as columns the details cannot be folded away: a warning, the tool back up.
+TEST_F(PosteMinuteDisplayTest, TheGroupDetailsStayShownWhileKindsAreShownAsColumns)
+{
+    Poste& w = openGrouped(MakeGroupedEstimate());
+    w.Options.TheRowsAreShownGrouped = false;
+    showMinute(w);
+    w.Minute.Map.ThereAreRowInColsShown = true;
+    tool("ID_Masquerledetaildesgroupes").setState(1);
+    testsupport::Ui().expectBox(Text(2065));
+    w.MinuteTools().ShowTheRowsGrouped(true);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_FALSE(w.Options.TheRowsAreShownGrouped);
+    EXPECT_FALSE(minuteSheet(w).rowHidden(rowOf(w, 3)));
+    EXPECT_EQ(tool("ID_Masquerledetaildesgroupes").state(), 0);
+}
+
 TEST_F(PosteMinuteDisplayTest, AStrayGroupedLineShowsAsAnOrdinaryLineAndKeepsItsCode)
 {
     const QString path = MakeGroupedEstimate();
