@@ -90,7 +90,7 @@ constexpr int NoCalculatorText = 8740;
 constexpr int CalculatorFailedText = 8741;
 // The Undo tool's wording after a parts-list import: the import tool's caption.
 constexpr int ImportSchemelectUndoText = 104;
-constexpr int RefreshLinesUndoText = 8331;
+constexpr int RefreshLinesUndoText = 4660;
 // The Undo tool's wording after a rows import: the import tool's caption.
 constexpr int InsertXLArticlesUndoText = 303;
 // The Undo tool's wording after a look-up by base prefix: the tool's caption.
