@@ -60,7 +60,11 @@ void RefreshEnv::Form_Load()
 void RefreshEnv::SetRefreshEnvCaptions()
 {
     setWindowTitle(startup::Text(5635));
-    Label1->setText(startup::Text(4679));
+    // A caption wrapped on two lines keeps its colon with its last word.
+    QString caption = startup::Text(4679);
+    if (caption.endsWith(QLatin1String(" :")))
+        caption[caption.size() - 2] = QChar::Nbsp;
+    Label1->setText(caption);
 }
 
 void RefreshEnv::ShowTask(const QString& text)

@@ -9,6 +9,7 @@
 #include "platform/sheet/Workbook.h"
 
 #include <QLabel>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,16 @@ TEST(RefreshEnvTest, ALongWalkDrawsItsTasksAFewTimes)
     EXPECT_EQ(progress.Label2->text(), QStringLiteral("Devis/Lot 2000"));
     EXPECT_GT(drawn.count, 0);
     EXPECT_LT(drawn.count, 100) << "2,000 tasks shown";
+    // The caption's last line, as the label wraps it, is more than its colon.
+    QTextLayout layout(progress.Label1->text(), progress.Label1->font());
+    layout.beginLayout();
+    QString lastLine;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(progress.Label1->width());
+        lastLine = progress.Label1->text().mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    EXPECT_NE(lastLine.trimmed(), QStringLiteral(":"));
 }
 
 TEST_F(GlobalCollectionTest, KindSumsAreTheMinuteLinesTimesTheirTaskQuantity)
