@@ -55,11 +55,12 @@ public:
     virtual void OpenQuotationManagement() {}
 };
 
-// The repair command's reindex after its save, answered by the part that keys the tasks.
+// The repair command's reindex after its save, answered by the part that keys the tasks
+// (the transposition of the lowest tasks ends with it too).
 class EstimateRepair {
 public:
     virtual ~EstimateRepair() = default;
-    // Every task key rebuilt from the tree.
+    // Every task key rebuilt from the tree, then the tree and the workbook.
     virtual void ReindexAfterRepair() = 0;
 };
 

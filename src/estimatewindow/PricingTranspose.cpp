@@ -4,6 +4,7 @@
 
 #include "estimatewindow/WindowFrame.h"
 
+#include "estimatefile/EstimateSave.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
@@ -56,7 +57,8 @@ void PricingPart::FixRebuildAfterTransposition()
     session_.Window->SetNeedToSave();
     // The minutes are not recalculated by the rebuild; the user's choice stays as it was.
     const QScopedValueRollback<bool> noAutoMinutes(session_.Options.DoNotCalcAutoMinutes, true);
-    session_.Window->FindOrDefault<startup::TaskRecordsService>().ReindexCurrentFile(-1, -1, 0);
+    // Every key rebuilt from the tree, sibling numbers without gaps, as the repair does.
+    session_.Window->Find<estimatefile::EstimateRepair>()->ReindexAfterRepair();
     detail::Quietly([&] { Tree().ResetTreePosition(-1, 0); });
 }
 

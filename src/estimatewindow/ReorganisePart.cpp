@@ -11,9 +11,9 @@
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatewindow/TaskTreeService.h"
-#include "startup/WindowServices.h"
 #include "platform/ui/Ui.h"
 #include "startup/ViewState.h"
+#include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
 #include <QApplication>
@@ -49,6 +49,9 @@ enum class BranchKind { Plain, Option, Marked };
 // Nodes added in the view are keyed by a number and this suffix; they have no task yet.
 const QLatin1Char AddedNodeSuffix('_');
 constexpr int NewTaskUnitText = 2411;
+// The status of a forced apply: the repair's, or the one after another command.
+constexpr int RepairRekeyText = 5793;
+constexpr int ForcedRekeyText = 5692;
 
 bool IsAdded(const QTreeWidgetItem* node)
 {
@@ -510,13 +513,15 @@ int ReorganisePart::RetourNormal(bool& applied)
 
 bool ReorganisePart::RekeyFromStoredTree()
 {
-    panel5_->setText(Text(5793));
+    const bool repair = estimatefile::Saving().ReindexOnSave;
+    panel5_->setText(Text(repair ? RepairRekeyText : ForcedRekeyText));
     panel5_->show();
     panel5_->raise();
     Pump();
-    const auto refuse = [this](const QString& why) {
+    const auto refuse = [this, repair](const QString& why) {
         panel5_->hide();
-        ui::MsgBox(why + CR + CR + Text(8189) + CR + CR + Text(8190), ui::vbCritical);
+        // The repair tells that its save went through without the new keys.
+        ui::MsgBox(repair ? why + CR + CR + Text(8189) + CR + CR + Text(8190) : why, ui::vbCritical);
         return false;
     };
     try {

@@ -31,8 +31,9 @@ public:
     // or marked; answers the position of the selected task afterwards. The records and
     // sheets are rebuilt when applied; otherwise the caller rebuilds the normal tree.
     int RetourNormal(bool& applied);
-    // The repair's forced apply: every task keyed again from its place in the stored
-    // tree (sibling numbers without gaps), without a question; false when refused.
+    // The forced apply of the repair and of the transposition: every task keyed again
+    // from its place in the stored tree (sibling numbers without gaps), without a
+    // question; false when refused.
     bool RekeyFromStoredTree();
     // The repair's reindex: the keys rebuilt from the stored tree, then the tree and the workbook.
     void ReindexAfterRepair() override;

@@ -61,6 +61,21 @@ protected:
         ASSERT_FALSE(database::CreateArticleDatabase(g.DatabaseDirectories[1], "Maison.trb", {}));
         base().Execute("INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES ('Prise', 'P1', 9, 'U')");
     }
+    // The forced-price fix's third choice, taken from the task view with every question answered Yes.
+    bool transposeLowestTasks(estimatewindow::Poste& w)
+    {
+        w.MenuStrip("A");
+        toolbars::UpdateMenusForCurrentView(0);
+        database::G().RunModal = [](QDialog& dialog) {
+            auto& fix = dynamic_cast<minute::FixPVInMin&>(dialog);
+            fix.Option1[2]->click();
+            fix.Command1->click();
+        };
+        testsupport::Ui().expectBox(Text(7998), ui::vbYes); // no quantity-per-unit column
+        testsupport::Ui().expectBox(Text(7995), ui::vbYes);
+        testsupport::Ui().expectBox(Text(8006), ui::vbYes);
+        return frame->SSToolBarsMDITR->clickTool("ID_FixInMin");
+    }
     static dao::Database base(int directory = 1, const QString& file = "Maison.trb")
     {
         return dao::DBEngine::DefaultWorkspace().OpenDatabase(startup::G().DatabaseDirectories[std::size_t(directory)] +
@@ -444,18 +459,7 @@ TEST_F(MinuteDataCommands, TransposedLeavesBecomeGroupsOfTheirChaptersMinute)
     for (const auto* leaf : children[chapter])
         total += leaf->quantity * leaf->unitPrice;
     w.NeedToSave = w.GlobalPVIsWrong = false;
-    w.MenuStrip("A");
-    toolbars::UpdateMenusForCurrentView(0);
-    database::G().RunModal = [](QDialog& dialog) {
-        auto& fix = dynamic_cast<minute::FixPVInMin&>(dialog);
-        fix.Option1[2]->click();
-        fix.Command1->click();
-    };
-    testsupport::Ui().expectBox(Text(7998), ui::vbYes); // no quantity-per-unit column
-    testsupport::Ui().expectBox(Text(7995), ui::vbYes);
-    testsupport::Ui().expectBox(Text(8006), ui::vbYes);
-
-    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_FixInMin"));
+    ASSERT_TRUE(transposeLowestTasks(w));
 
     for (const auto* leaf : children[chapter]) {
         dao::Recordset task = w.WPRObject.OpenRecordset("SELECT COUNT(*) FROM WordProc WHERE WPRIndex = ?", {leaf->key},
@@ -483,6 +487,48 @@ TEST_F(MinuteDataCommands, TransposedLeavesBecomeGroupsOfTheirChaptersMinute)
     EXPECT_NEAR(headed, total, 0.01 * children[chapter].size());
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_FALSE(w.Options.DoNotCalcAutoMinutes) << "the user's choice is kept";
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// After the transposition every task is keyed again from its place: a gap left in the
+// numbers of the root's children is closed and the minute follows its task.
+TEST_F(MinuteDataCommands, TheTranspositionClosesTheGapsOfTheTaskKeys)
+{
+    const QString path = MakeEstimateDatabase("Gaps", [](dao::Database& db) {
+        const std::pair<QString, QString> tasks[] = {{"0100000000000000", ""},
+                                                     {"0101000000000000", "Chapitre"},
+                                                     {"0101010000000000", "Prises"},
+                                                     {"0101020000000000", "Gaines"},
+                                                     {"0103000000000000", "Tableau"}};
+        int position = 0;
+        for (const auto& [key, label] : tasks)
+            db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                       "VALUES (?, ?, ?, 'U', 1)",
+                       {key, position++, label});
+        for (const char* key : {"0101010000000000", "0101020000000000", "0103000000000000"})
+            for (int line = 0; line <= 1; ++line)
+                db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity) VALUES (?, ?, ?, 1)",
+                           {key, line, QStringLiteral("line %1 of %2").arg(line).arg(key)});
+    });
+    estimatewindow::Poste& w = OpenWindow(path);
+    PanelCaptions shown(w.SSPanel5());
+
+    ASSERT_TRUE(transposeLowestTasks(w));
+
+    QStringList keys;
+    dao::Recordset tasks =
+        w.WPRObject.OpenRecordset("SELECT WPRIndex FROM WordProc ORDER BY WPRPosOnScreen", {}, dao::dbOpenSnapshot);
+    for (; !tasks.EOF_(); tasks.MoveNext())
+        keys << tasks(0).Value().toString();
+    EXPECT_EQ(keys, (QStringList{"0100000000000000", "0101000000000000", "0102000000000000"}));
+    // The leaf kept as a task: its line 1 under its heading, at its new key.
+    dao::Recordset line = w.WPRObject.OpenRecordset(
+        "SELECT Description FROM Minute WHERE TaskIndex = '0102000000000000' AND LineNumber = 2", {},
+        dao::dbOpenSnapshot);
+    ASSERT_FALSE(line.EOF_());
+    EXPECT_EQ(line(0).Value().toString(), "line 1 of 0103000000000000");
+    EXPECT_TRUE(shown.captions.contains(Text(5692)));
+    EXPECT_FALSE(shown.captions.contains(Text(5793))) << "no repair runs";
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
