@@ -10,11 +10,9 @@
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLabel>
 
 #include <exception>
 
@@ -114,32 +112,6 @@ void RenameInSheet(sheet::Workbook& book, sheet::Sheet& sheet, const QHash<QStri
         Quietly([&] { sheet.setFormula(at.row, at.col, formula); });
 }
 
-// The status panel of the window shows `caption` while the names are renamed.
-class StatusCaption {
-public:
-    StatusCaption(startup::EstimateWindowBase& window, const QString& caption)
-        : panel_(qobject_cast<QLabel*>(window.SSPanel5()))
-    {
-        if (panel_) {
-            kept_ = panel_->text();
-            panel_->setText(caption);
-        }
-        QCoreApplication::processEvents();
-    }
-    ~StatusCaption()
-    {
-        if (panel_)
-            panel_->setText(kept_);
-        QCoreApplication::processEvents();
-    }
-    StatusCaption(const StatusCaption&) = delete;
-    StatusCaption& operator=(const StatusCaption&) = delete;
-
-private:
-    QLabel* panel_;
-    QString kept_;
-};
-
 } // namespace
 
 QString VariableListFile(const QString& language)
@@ -197,7 +169,7 @@ void TranslateFormulaVariableNames(startup::EstimateWindowBase& window, sheet::W
     if (!QFileInfo::exists(folder + fromFile) || !QFileInfo::exists(folder + toFile))
         return;
 
-    const StatusCaption status(window, Text(ConvertingText));
+    const startup::CoverPanelCaption status(window, Text(ConvertingText));
     const VariableNameList from = ReadVariableNameList(folder + fromFile);
     const VariableNameList to = ReadVariableNameList(folder + toFile);
     const QHash<QString, QString> pairs = NamePairs(from, to);

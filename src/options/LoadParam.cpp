@@ -343,7 +343,7 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
     if (Ticked(LoadParamBox::HoursRates) || Ticked(LoadParamBox::Currencies) || Ticked(LoadParamBox::SupplyKinds)) {
         target_.Base().FindOrDefault<environment::MinuteKindLists>().CheckForBindCols();
         estimatefile::ShowStatusPanel(Text(4699));
-        environment::RebuildEnvironSheets(environ);
+        environment::RebuildEnvironSheets(environ, Text(4699));
         estimatefile::ShowStatusPanel(QString());
     }
     toolbars::UpdateMenusForCurrentView(0);

@@ -267,7 +267,7 @@ bool OptionForm::ApplyEstimate()
     if (environmentBook && fillTabs && environTabs)
         environment::FillTheSheetBar(*environmentBook, o, *environTabs);
     if (auto* environ = base.Find<environment::EnvironmentWindow>(); environmentBook && rebuildEnvironment && environ)
-        IgnoringErrors([&] { environment::RebuildEnvironSheets(*environ); });
+        IgnoringErrors([&] { environment::RebuildEnvironSheets(*environ, Text(878)); });
     if (groupLockChanged && minuteView)
         IgnoringErrors([&] { minute::MinuteViewOf(window_->Base()).QuicklyRebindTheODBC(); });
 

@@ -4,6 +4,8 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -178,6 +180,27 @@ QString SharingUserFromFileName(const QString& fileName)
     if (close < 0)
         return {};
     return fileName.mid(open + 1, close - open - 1).toUpper().trimmed();
+}
+
+CoverPanelCaption::CoverPanelCaption(EstimateWindowBase& window, const QString& caption)
+    : shown_(!caption.isEmpty()), panel_(shown_ ? qobject_cast<QLabel*>(window.SSPanel5()) : nullptr)
+{
+    if (!shown_)
+        return;
+    if (panel_) {
+        kept_ = panel_->text();
+        panel_->setText(caption);
+    }
+    QCoreApplication::processEvents();
+}
+
+CoverPanelCaption::~CoverPanelCaption()
+{
+    if (!shown_)
+        return;
+    if (panel_)
+        panel_->setText(kept_);
+    QCoreApplication::processEvents();
 }
 
 } // namespace startup

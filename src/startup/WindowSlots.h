@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <vector>
 
+class QLabel;
+
 namespace sheet {
 class SheetView;
 }
@@ -191,6 +193,22 @@ public:
     // The language of the article descriptions the estimate takes (empty: the
     // bases' own descriptions).
     virtual QString DatabaseLanguage() const { return {}; }
+};
+
+// Shows `caption` on the window's cover panel SSPanel5 while it lives, then
+// the panel's former caption again, letting events run after each change; an
+// empty caption changes nothing.
+class CoverPanelCaption {
+public:
+    CoverPanelCaption(EstimateWindowBase& window, const QString& caption);
+    ~CoverPanelCaption();
+    CoverPanelCaption(const CoverPanelCaption&) = delete;
+    CoverPanelCaption& operator=(const CoverPanelCaption&) = delete;
+
+private:
+    bool shown_;
+    QLabel* panel_;
+    QString kept_;
 };
 
 constexpr int EstimateVariableCount = 100;

@@ -61,7 +61,7 @@ void LayOutImportedWorkbook(EnvironmentWindow& window, qint16 priceMode, const s
         book.sheet(n).setProtected(false);
     book.setShowTabs(false);
     ReenterConditionalFormulas(book, CurrencySheet);
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, Text(1012));
     ApplyPriceModeFormulas(book, priceMode);
     for (int n = 1; n <= book.sheetCount(); ++n)
         book.sheet(n).setProtected(std::size_t(n) <= protection.size() && protection[std::size_t(n - 1)]);

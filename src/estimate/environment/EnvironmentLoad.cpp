@@ -326,7 +326,7 @@ EnvironLoad LoadEnvironFromEstimate(EnvironmentWindow& window, EnvironmentState&
     window.UnloadIsOverFlag() = false;
     state.DataSheetIsLoaded = true;
     EResetIterations(book);
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, Text(1012));
     if (result == EnvironLoad::Whole || result == EnvironLoad::Sheet) {
         window.RecordEnvironSheetFlag() = true;
         window.Base().SetNeedToSave();

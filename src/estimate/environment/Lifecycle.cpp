@@ -164,7 +164,7 @@ void EnvironForm_Activate(EnvironmentWindow& window, EnvironmentState& state)
             state.ErrorOnRead = state.FromLoadCommand;
         }
         state.DataSheetIsLoaded = true;
-        RebuildEnvironSheets(window);
+        RebuildEnvironSheets(window, {});
     }
     book.setCurrentSheet(std::clamp(state.CurrentTabVCI, 1, std::max(1, book.sheetCount())));
     EResetIterations(book);

@@ -120,7 +120,7 @@ void BuildMasterWorkbook(sheet::Workbook& book)
     AssignSheetNamesIn(book, window.EnvironOptions(), nullptr);
     KindPageCells(book);
     ApplyPriceModeFormulas(book, OneCoefficient);
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, {});
     book.setCurrentSheet(SummarySheet);
 }
 

@@ -430,7 +430,7 @@ bool ECboModeCheck(EnvironmentWindow& window, int newMode)
     base.NeedEnvirRefresh = true;
     window.UnloadIsOverFlag() = false;
     window.RecordEnvironSheetFlag() = true;
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, Text(880));
     return true;
 }
 

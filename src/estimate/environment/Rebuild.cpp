@@ -566,11 +566,12 @@ void WriteEnvironHeadings(sheet::Workbook& book)
         book.sheet(n).setText(2, 1, joined({Text(6349), base}));
 }
 
-void RebuildEnvironSheets(EnvironmentWindow& window)
+void RebuildEnvironSheets(EnvironmentWindow& window, const QString& caption)
 {
     sheet::Workbook& book = window.EnvironWorkbook();
     if (book.sheetCount() < UserColumnSheet)
         return;
+    const startup::CoverPanelCaption shown(window.Base(), caption);
     RemoveCharsInTabs(book);
     const int current = book.currentSheet();
     const bool repaint = book.repaint();

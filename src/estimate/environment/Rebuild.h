@@ -1,6 +1,8 @@
 // The rebuild of the generated pages (sheets 2 to 9) from the slot's arrays.
 #pragma once
 
+#include <QString>
+
 namespace estimatefile {
 struct EstimateOptions;
 }
@@ -14,7 +16,8 @@ class EnvironmentWindow;
 
 // Lays the generated pages out afresh and fills them from the kinds, rates and
 // currencies of the window's slot; may be repeated at will. Ends with the rate check.
-void RebuildEnvironSheets(EnvironmentWindow& window);
+// The window's cover panel shows `caption` meanwhile (empty: its own caption stays).
+void RebuildEnvironSheets(EnvironmentWindow& window, const QString& caption);
 
 // The generated pages carry their option columns (the RefreshOptions or RefreshHat option).
 bool OptionColumnsShown(const estimatefile::EstimateOptions& options);

@@ -13,6 +13,7 @@
 #include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ struct TestWindow : QWidget, startup::EstimateWindowBase, startup::TaskRecordsSe
     void SetNeedToSave() override { ++saveMarks; }
     sheet::Workbook bill; // F1Book1(0); its sheet 2 is the bill
     sheet::Workbook* BillWorkbook() override { return &bill; }
+    QLabel* panel = new QLabel(this);
+    QWidget* SSPanel5() const override { return panel; }
 };
 
 class EnvironmentTest : public ::testing::Test {

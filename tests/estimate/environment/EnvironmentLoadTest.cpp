@@ -104,6 +104,19 @@ TEST_F(EnvironmentLoadTest, OnAKindPageTheWholeWorkbookAndItsTabChoicesAreTakenA
     EXPECT_EQ(FileHash(other), before);
 }
 
+TEST_F(EnvironmentLoadTest, TheRebuildAfterTheLoadIsCaptionedOnTheCoverPanel)
+{
+    startup::G().LanguageStrings[1012] = QStringLiteral("Reconstruction");
+    const QString other = MakeOther(QStringLiteral("autre.DEV"), OneCoefficient, Mark);
+    window.panel->setText(QStringLiteral("avant"));
+    QStringList shown;
+    QObject::connect(&window.book, &sheet::Workbook::refreshNeeded, [&] { shown << window.panel->text(); });
+    testsupport::Ui().expectOpenFiles({other});
+    ASSERT_EQ(Load(LabourSheet), EnvironLoad::Whole);
+    EXPECT_TRUE(shown.contains(Text(1012))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(window.panel->text(), QStringLiteral("avant"));
+}
+
 TEST_F(EnvironmentLoadTest, OnAFreeSheetYesTakesThatSheetOnlyWithItsReferencesMappedByNumber)
 {
     const QString other = MakeOther(QStringLiteral("autre.DEV"), OneCoefficient, [](sheet::Workbook& book) {

@@ -40,7 +40,7 @@ TEST_F(EnvironmentTest, OptionColumnsAreLaidOutOnTheKindAndBreakdownPagesByOptio
         if (c.mode != window.options.PVMode) {
             ASSERT_TRUE(ECboModeCheck(window, c.mode));
         }
-        RebuildEnvironSheets(window);
+        RebuildEnvironSheets(window, {});
         EXPECT_TRUE(OptionColumnsShown(window.options) == (c.heading != 0));
         // Sheet 4's column Q is always a total laid out like C.
         EXPECT_EQ(supply.text(3, 17), Text(7574));
@@ -119,7 +119,7 @@ TEST_F(ListColumnSheetTest, EveryRebuildLaysOutTheListSheetsAndTheKindsOptionGiv
     window.book.sheet(25).setText(6, 2, QStringLiteral("Cuisine"));
     window.NeedEnvirRefresh = false;
     window.options.FourthEnvirWord = bits::KindsBreakdown;
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, {});
     EXPECT_TRUE(window.NeedEnvirRefresh);
     for (int sheet : {25, 26, 27})
         EXPECT_EQ(window.book.sheet(sheet).number(ListDetailRow, 1), 1) << sheet;
@@ -129,7 +129,7 @@ TEST_F(ListColumnSheetTest, EveryRebuildLaysOutTheListSheetsAndTheKindsOptionGiv
     EXPECT_EQ(window.book.sheet(25).text(6, 2), QStringLiteral("Cuisine"));
     // A sheet that is current is left alone.
     window.book.sheet(25).setNumber(10, 3, 7);
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, {});
     EXPECT_EQ(window.book.sheet(25).number(10, 3), 7);
 }
 

@@ -193,7 +193,7 @@ TEST_F(EnvironmentTest, TheDisplayOptionMarksThePricesWrongOnlyWhenItLaysTheSell
     EXPECT_FALSE(window.book.sheet(FamilySheet).colHidden(104));
     window.book.sheet(FamilySheet).setNumber(10, 104, 55); // collected since
     window.GlobalPVIsWrong = false;
-    RebuildEnvironSheets(window); // the next opening
+    RebuildEnvironSheets(window, {}); // the next opening
     EXPECT_FALSE(window.GlobalPVIsWrong);
     EXPECT_EQ(window.book.sheet(FamilySheet).number(10, 104), 55);
 }
@@ -206,13 +206,13 @@ TEST_F(EnvironmentTest, AnOlderSupplierPageGetsItsLabourAndSellingColumnsOnce)
     suppliers.setText(3, 9, QString());          // as an older page
     suppliers.setNumber(10, 7, 12);
     window.GlobalPVIsWrong = false;
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, {});
     EXPECT_EQ(suppliers.text(3, 7), Text(7184));
     EXPECT_EQ(suppliers.number(10, 7), 0);
     EXPECT_TRUE(window.GlobalPVIsWrong);
     suppliers.setNumber(10, 7, 12);
     window.GlobalPVIsWrong = false;
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, {});
     EXPECT_EQ(suppliers.number(10, 7), 12);
     EXPECT_FALSE(window.GlobalPVIsWrong);
 }

@@ -51,7 +51,7 @@ TEST_F(EnvironmentTest, TypedRateUnitAndCurrencyUpdateTheirColumnAndHoursRates)
     EXPECT_EQ(e.HoursRateCurrencies[0][4], 2);
 
     // The page shows them after a rebuild; a typed value in T goes through the rate check.
-    RebuildEnvironSheets(window);
+    RebuildEnvironSheets(window, {});
     sheet::Sheet& page = window.book.sheet(LabourSheet);
     EXPECT_EQ(page.text(7, RateNameCol), QStringLiteral("[A] [B] Électricien"));
     EXPECT_EQ(page.text(8, RateCurrencyCol), QStringLiteral("USD"));
