@@ -38,6 +38,9 @@
 #include <QStorageInfo>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <system_error>
+
 namespace mainwindow {
 
 using startup::Text;
@@ -75,6 +78,15 @@ QString CanonicalFolder(const QString& path)
     const QFileInfo info(path);
     const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absolutePath()) : canonical;
+}
+
+// True when the file system cannot tell whether `path` exists (a folder that
+// cannot be searched, a loop of links...), unlike a plain missing file.
+bool FileLookupFails(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+    return std::filesystem::status(native, error).type() == std::filesystem::file_type::none;
 }
 
 // The write test of a folder: a small file created, written and deleted.
@@ -385,6 +397,12 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         return EndFileCommand(frame);
     }
     const QString unpacked = isArchive ? files.CacheCopy() : QString();
+    if (FileLookupFails(isArchive ? unpacked : path)) {
+        ui::MsgBox(Text(4034), ui::vbExclamation);
+        ui::MsgBox(Text(4163), ui::vbCritical);
+        g.EstimateBeingOpened = false;
+        return EndFileCommand(frame);
+    }
     if (!isArchive && !QFileInfo::exists(path)) {
         ui::MsgBox(Text(estimatefile::HasExtension(path, QStringLiteral(".DEV")) ? 4164 : 4165), ui::vbInformation);
         g.EstimateBeingOpened = false;

@@ -357,6 +357,26 @@ TEST_F(OpenEstimate, ShortOrMissingFilesEndQuietlyOrWithTheirMessage)
     EXPECT_TRUE(startup::G().MenusReady);
 }
 
+// A file the system cannot look up (here behind a link to itself) is not
+// taken for a missing one: a warning, then the open ends with an error.
+TEST_F(OpenEstimate, AFileThatCannotBeLookedUpEndsTheOpen)
+{
+    const QString loop = testsupport::Home() + "jobs/loop";
+    ASSERT_TRUE(QDir().mkpath(testsupport::Home() + "jobs"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const qsizetype boxes = Ui().shownBoxes().size();
+    Ui().expectBox(Text(4034));
+    Ui().expectBox(Text(4163));
+    Open(loop + "/Job.DEV");
+    ASSERT_EQ(Ui().shownBoxes().size(), boxes + 2);
+    EXPECT_EQ(Ui().shownBoxes()[boxes].style, ui::vbExclamation);
+    EXPECT_EQ(Ui().shownBoxes()[boxes + 1].style, ui::vbCritical);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_FALSE(startup::G().OperationRunning);
+    EXPECT_FALSE(startup::G().EstimateBeingOpened);
+    EXPECT_FALSE(startup::G().WindowsDisabled);
+}
+
 TEST_F(OpenEstimate, AWorkingCopyIsNeverOpenedAsAUserFile)
 {
     const QString archive = Archive();
