@@ -30,6 +30,8 @@ constexpr int PriceNotNumberText = 7226, NotNumberTitle = 7227, QuantityNotNumbe
 constexpr int CannotDeleteText = 3436, CannotDeleteTitle = 2118, CannotWriteText = 3338;
 constexpr int UnreadableText = 7532, UnreadableDateText = 7534;
 constexpr int VariablePrefixText = 2425;
+constexpr int GroupWorkbookText = 7657, GroupWorkbookAdviceText = 7658;
+constexpr int CalcSheetName = 5574, RowsSheetName = 1054;
 constexpr int SaveToolText = 9005, EditToolText = 9004, PriceReturnToolText = 9006, QuantityReturnToolText = 9007;
 constexpr int TitleRowHeight = 480; // twips: two lines of titles
 constexpr sheet::Color TitleFill = 0x80FFFF, WhiteFill = 0xFFFFFF;
@@ -78,6 +80,14 @@ bool HasPriceReturnCells(const sheet::Workbook& book)
 bool HasQuantityReturnCell(const sheet::Workbook& book)
 {
     return book.sheet(1).text(1, 4) == Text(QuantityTitleText);
+}
+
+bool IsGroupCalcWorkbook(const sheet::Workbook& book)
+{
+    const auto named = [&](int sheet, int text) {
+        return book.sheet(sheet).name().compare(Text(text).trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    return book.sheetCount() == 2 && named(1, CalcSheetName) && named(2, RowsSheetName);
 }
 
 QString WorkbookWorkFile()
@@ -227,6 +237,13 @@ void SpreadMinutes::ID_Edit_Click()
 {
     if (WorkbookIsLocked) {
         ID_Edit->setChecked(false);
+        return;
+    }
+    // A group's workbook is changed in its group base: the tool goes back.
+    if (IsGroupCalcWorkbook(*Book)) {
+        ui::MsgBox(Text(GroupWorkbookText) + startup::ParagraphGap + Text(GroupWorkbookAdviceText), ui::vbExclamation);
+        ID_Edit->setChecked(!ID_Edit->isChecked());
+        GiveFocusToSheet();
         return;
     }
     // A line from a base is edited only by who knows the application password (asked once).

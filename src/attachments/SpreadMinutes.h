@@ -50,6 +50,9 @@ inline constexpr std::array<int, 8> WorkbookLineFieldSlots{2, 3, 4, 19, 18, 20, 
 // Whether the first sheet holds the price return cells (A1:C1 titled), the quantity one (D1).
 bool HasPriceReturnCells(const sheet::Workbook& book);
 bool HasQuantityReturnCell(const sheet::Workbook& book);
+// Whether the workbook is a group's calculation workbook: exactly two sheets,
+// named with texts 5574 and 1054 (case-blind).
+bool IsGroupCalcWorkbook(const sheet::Workbook& book);
 // The work file's name in TempFolder.
 QString WorkbookWorkFile();
 

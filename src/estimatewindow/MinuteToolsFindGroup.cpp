@@ -4,6 +4,7 @@
 #include "estimatewindow/MinuteToolsPart.h"
 
 #include "attachments/LineAttachments.h"
+#include "attachments/SpreadMinutes.h"
 #include "database/FieldFiles.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimatewindow/EstimateSession.h"
@@ -31,9 +32,6 @@ constexpr int RetrieveQuestionText = 7659;
 constexpr int RetrieveChoicesText = 7660;
 constexpr int RetrieveQuestionTitle = 7661;
 constexpr int EditModeRefusalText = 7662;
-// Sheet names of a group's calculation workbook.
-constexpr int CalcSheetName = 5574;
-constexpr int RowsSheetName = 1054;
 constexpr int TaskKeyLength = 16;
 constexpr int LastGroupColumn = 256;
 // FreeField: the free group marks (position 3) and the lock marks (position 4), 0-based.
@@ -43,14 +41,6 @@ constexpr int LockedGroupFlag = 3;
 QChar FlagAt(const QString& flags, int position)
 {
     return flags.size() > position ? flags.at(position).toUpper() : QLatin1Char(' ');
-}
-
-bool IsGroupCalcWorkbook(const sheet::Workbook& book)
-{
-    const auto named = [&](int sheet, int text) {
-        return book.sheet(sheet).name().compare(Text(text).trimmed(), Qt::CaseInsensitive) == 0;
-    };
-    return book.sheetCount() == 2 && named(1, CalcSheetName) && named(2, RowsSheetName);
 }
 
 } // namespace
@@ -79,7 +69,7 @@ MinuteToolsPart::GroupLineSearch MinuteToolsPart::AskToRetrieveGroup()
         ui::MsgBox(Text(UnreadableWorkbookText), ui::vbCritical);
         return GroupLineSearch::Stop;
     }
-    if (!IsGroupCalcWorkbook(book)) {
+    if (!attachments::IsGroupCalcWorkbook(book)) {
         QFile::remove(file);
         return GroupLineSearch::FindAlone;
     }

@@ -130,6 +130,31 @@ TEST_F(WorkbookTools, EditToolsFollowTheEditModeAndTheLockedState)
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
+// A group's workbook (its two sheets named for the calculation and the composition) read
+// from the work file stays out of edit mode: a warning, the tool back up, nothing enabled.
+// Another sheet makes it an ordinary workbook again.
+TEST_F(WorkbookTools, AGroupWorkbookRefusesTheEditMode)
+{
+    for (const bool group : {true, false}) {
+        sheet::Workbook book;
+        book.renameSheet(1, Text(5574));
+        book.insertSheet(2, Text(1054).toUpper());
+        if (!group)
+            book.insertSheet(3, QStringLiteral("Notes"));
+        book.write(attachments::WorkbookWorkFile());
+        startup::G().DialogReply = QStringLiteral("LOAD");
+        auto w = Open(false);
+        ASSERT_EQ(w->Book->sheetCount(), group ? 2 : 3);
+        if (group)
+            testsupport::Ui().expectBox(Text(7657) + startup::ParagraphGap + Text(7658));
+        w->ID_Edit->trigger();
+        EXPECT_EQ(w->ID_Edit->isChecked(), !group);
+        EXPECT_EQ(w->EditModeIsOff, group);
+        EXPECT_EQ(w->Tool("ID_Bold")->isEnabled(), !group);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    }
+}
+
 // Each labelled tool keeps one step of undo named in the undo tool's tip; the undo gives the
 // workbook back and leaves nothing more to undo. The same font chosen again adds no step.
 TEST_F(WorkbookTools, UndoNamesTheLastActionAndGivesTheWorkbookBack)
