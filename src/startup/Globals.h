@@ -168,6 +168,8 @@ struct Globals {
 
     // Spreadsheet services: sheets show the insertion cursor at their current cell.
     bool SheetCursorMode = false;
+    // The notice after a labour rate typed as a formula, shown once per program run.
+    bool RateFormulaNoticeShown = false;
 
     // View letter and busy state (ViewState.h).
     bool OperationRunning = false;   // a long operation on an estimate runs

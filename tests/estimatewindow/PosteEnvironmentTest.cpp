@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -40,6 +41,23 @@ namespace estimatewindow {
 namespace {
 
 using startup::Text;
+
+// Runs `seen` each time `widget` is shown.
+class ShowWatch : public QObject {
+public:
+    ShowWatch(QWidget& widget, std::function<void()> seen) : seen_(std::move(seen)) { widget.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            seen_();
+        return false;
+    }
+
+private:
+    std::function<void()> seen_;
+};
 
 class PosteEnvironmentTest : public test::PosteFixture {
 protected:
@@ -261,6 +279,33 @@ TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
     w.F1Book1(1)->setCol(environment::RateValueCol);
     w.EnvironmentView().EnvironF1Book1_SelChange();
     EXPECT_FALSE(combo.isVisible());
+}
+
+// A labour rate typed as a formula keeps the formula, is stored from its result, and
+// tells how such a rate is taken the first time in the run only.
+TEST_F(PosteEnvironmentTest, ARateTypedAsAFormulaIsStoredFromItsResultWithANoticeOncePerRun)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    clickSheet(environment::LabourSheet);
+    const sheet::Sheet& page =
+        w.Find<environment::EnvironmentWindow>()->EnvironWorkbook().sheet(environment::LabourSheet);
+    type(5, environment::RateNameCol, QStringLiteral("Monteur"));
+    const QString notice = Text(4546) + QStringLiteral("\r\r") + Text(4850) + QStringLiteral("\r\r") + Text(1352);
+    testsupport::Ui().expectBox(notice);
+    type(5, environment::RateValueCol, QStringLiteral("=40+2"));
+    ASSERT_FALSE(testsupport::Ui().shownBoxes().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().back().prompt, notice);
+    EXPECT_EQ(testsupport::Ui().shownBoxes().back().title, Text(1130));
+    EXPECT_TRUE(page.hasFormula(5, environment::RateValueCol));
+    EXPECT_DOUBLE_EQ(rateField("HoursRatesInBasisDouble", 1).toDouble(), 42);
+
+    // Another formula, and a plain value, show nothing more.
+    type(5, environment::RateValueCol, QStringLiteral("=50-5"));
+    EXPECT_DOUBLE_EQ(rateField("HoursRatesInBasisDouble", 1).toDouble(), 45);
+    type(6, environment::RateNameCol, QStringLiteral("Chef"));
+    type(6, environment::RateValueCol, QStringLiteral("=2*30"));
+    EXPECT_DOUBLE_EQ(rateField("HoursRatesInBasisDouble", 2).toDouble(), 60);
 }
 
 TEST_F(PosteEnvironmentTest, PageShortcutsOpenViewEOnTheirPage)
@@ -1393,8 +1438,20 @@ TEST_F(PosteEnvironmentTest, TypedKindDiscountUpdatesTheKindsMinuteLinesAfterYes
     EXPECT_EQ(kinds.text(row, 6), before);
     EXPECT_DOUBLE_EQ(coefficient(1), 1);
 
+    // While the lines are rewritten the window is covered by its panel telling so.
+    QWidget& panel = *static_cast<startup::EstimateWindowBase&>(w).SSPanel5();
+    std::optional<QString> coverCaption;
+    bool windowsDisabled = false;
+    const ShowWatch shown(panel, [&] {
+        coverCaption = qobject_cast<QLabel*>(&panel)->text();
+        windowsDisabled = startup::G().WindowsDisabled;
+    });
     testsupport::Ui().expectBox(Text(5831), ui::vbYes);
     type(row, 6, QStringLiteral("10,5"));
+    EXPECT_EQ(coverCaption, Text(875));
+    EXPECT_TRUE(windowsDisabled);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(startup::G().WindowsDisabled);
     // The question gives the coefficient in the program's form.
     EXPECT_TRUE(testsupport::Ui().shownBoxes().back().prompt.contains(QStringLiteral(" 0,8950\r")));
     EXPECT_NEAR(coefficient(1), 0.895, 1e-9);

@@ -6,6 +6,7 @@
 #include "estimate/environment/SheetMap.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
@@ -17,6 +18,8 @@ namespace environment {
 namespace {
 
 constexpr int KindNameLength = 50;
+constexpr int RateFormulaNoticeTitle = 1130;
+constexpr int RateFormulaNoticeTexts[] = {4546, 4850, 1352};
 
 bool SupplyKindEntry(EnvironmentWindow& window, sheet::Sheet& page, int row)
 {
@@ -56,6 +59,19 @@ bool RateEntry(EnvironmentWindow& window, sheet::Sheet& page, int row)
 bool IsRateRow(int row)
 {
     return row >= FirstNumberedRow && row <= LastKindRow;
+}
+
+// The first rate kept as a formula in the run tells how such a rate is taken.
+void ShowRateFormulaNoticeOnce()
+{
+    bool& shown = startup::G().RateFormulaNoticeShown;
+    if (shown)
+        return;
+    shown = true;
+    QStringList parts;
+    for (int entry : RateFormulaNoticeTexts)
+        parts << startup::Text(entry);
+    ui::MsgBox(parts.join(QStringLiteral("\r\r")), ui::vbExclamation, startup::Text(RateFormulaNoticeTitle));
 }
 
 } // namespace
@@ -133,6 +149,8 @@ bool StoreEnvironEntry(EnvironmentWindow& window, int sheetNumber, int row, int 
         if (col == RateNameCol || col == RateValueCol || col == UnitsPerHourCol || col == UnitNameCol ||
             col == RateCurrencyCol)
             stored = RateEntry(window, page, row);
+        if (stored && col == RateValueCol && page.hasFormula(row, col))
+            ShowRateFormulaNoticeOnce();
         break;
     default: break;
     }

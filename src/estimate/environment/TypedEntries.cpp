@@ -9,8 +9,11 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/ViewState.h"
 #include "startup/WindowServices.h"
 #include "startup/WindowSlots.h"
+
+#include <QLabel>
 
 #include <cmath>
 
@@ -29,6 +32,7 @@ constexpr int SellingPriceRow = 7; // C7 of the summary, the environment's selli
 constexpr int SellingPriceCol = 3;
 constexpr double LowestTypedDiscount = -400;
 constexpr double HighestTypedDiscount = 90;
+constexpr int DiscountUpdateCaption = 875;
 
 // One unit's rule: hours accepted within (low, high] (exactly `fixed` when low is 0), else `fallback`.
 struct HoursUnitRule {
@@ -137,6 +141,35 @@ bool CheckTypedCurrencyRate(EnvironmentWindow& window, sheet::Sheet& page, int r
     return true;
 }
 
+// While the minute lines take a typed discount: the hourglass, every estimate window
+// disabled and the window covered by its panel SSPanel5 telling what runs.
+class DiscountUpdateCover {
+public:
+    explicit DiscountUpdateCover(startup::EstimateWindowBase& window) : panel_(window.SSPanel5())
+    {
+        startup::EnableEstimateWindows(false);
+        if (auto* label = qobject_cast<QLabel*>(panel_))
+            label->setText(Text(DiscountUpdateCaption));
+        if (panel_) {
+            panel_->show();
+            panel_->raise();
+            panel_->repaint();
+        }
+    }
+    ~DiscountUpdateCover()
+    {
+        if (panel_)
+            panel_->hide();
+        startup::EnableEstimateWindows(true);
+    }
+    DiscountUpdateCover(const DiscountUpdateCover&) = delete;
+    DiscountUpdateCover& operator=(const DiscountUpdateCover&) = delete;
+
+private:
+    ui::BusyCursor busy_;
+    QWidget* panel_;
+};
+
 // A discount typed for a supply kind (sheet 4) or a supplier (sheet 5), after the
 // user's Yes, becomes the price coefficient of their minute lines in one transaction.
 bool CheckTypedDiscount(EnvironmentWindow& window, sheet::Sheet& page, int sheetNumber, int row, QString& text)
@@ -166,6 +199,7 @@ bool CheckTypedDiscount(EnvironmentWindow& window, sheet::Sheet& page, int sheet
         key = int(std::lround(page.number(row, 1)));
     }
     const bool hasKey = supplier ? !key.toString().isEmpty() : key.toInt() >= 1 && key.toInt() <= KindCount;
+    const DiscountUpdateCover cover(window.Base());
     if (hasKey) {
         dao::Workspace& workspace = window.EstimateWorkspace();
         try {
