@@ -11,8 +11,10 @@
 #include "estimate/bordereau/VatRows.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteSheetBuild.h"
+#include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/sheet/RowHeights.h"
+#include "estimate/tasks/ProgressStatement.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -79,6 +81,13 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), 16};
     }
 };
+
+// A progress statement with unsaved changes whose measured quantities are shown is saved
+// under its own name first; the warning names the column.
+constexpr int UnsavedStatementTitle = 7834;
+constexpr int UnsavedStatementText = 7832;
+constexpr int MeasuredColumnTextBefore = 7833;
+constexpr int MeasuredColumnTextAfter = 7835;
 
 } // namespace
 
@@ -868,8 +877,23 @@ bool Poste::SaveByFileCommand()
     return true;
 }
 
+bool Poste::UnsavedStatementRefusesSaveAs()
+{
+    if (!Options.ThisEstimateIsASituation || !NeedToSave ||
+        minute::ShownUserColumnField(QuotationID, tasks::FirstTermCaption) < 0)
+        return false;
+    ui::MsgBox(Text(UnsavedStatementText) + QStringLiteral("\n\n") + Text(MeasuredColumnTextBefore) + QLatin1Char(' ') +
+                   Text(tasks::FirstTermCaption) + QLatin1Char(' ') + Text(MeasuredColumnTextAfter),
+               ui::vbExclamation, Text(UnsavedStatementTitle));
+    G().DialogValue7 = 0;
+    NeedToSave = true;
+    return true;
+}
+
 void Poste::SaveAsByFileCommand()
 {
+    if (UnsavedStatementRefusesSaveAs())
+        return;
     // Whatever the outcome, the recent list names the file the estimate now has.
     const auto recent = qScopeGuard([] {
         estimatefile::AddRecentFile();

@@ -171,6 +171,8 @@ private:
     void CloseByFileCommand() override;
     bool SaveByFileCommand() override;
     void SaveAsByFileCommand() override;
+    // True, with its warning, when a progress statement must first be saved under its name.
+    bool UnsavedStatementRefusesSaveAs();
     void ResetPosteAsUnload();
 
     // What the options load and save need of this window.

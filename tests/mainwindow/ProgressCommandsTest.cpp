@@ -177,6 +177,42 @@ TEST_F(ProgressCommands, EachRefusalShowsItsWarningAndLeavesTheEstimateAlone)
     }
 }
 
+// Save as of a statement with unsaved changes and its measured quantities shown (as the
+// minute's File menu asks it) is refused: the warning names the column; once the
+// statement is saved, Save as asks for the file.
+TEST_F(ProgressCommands, AnUnsavedStatementShowingItsMeasuredQuantitiesIsSavedFirst)
+{
+    const auto saveAs = [](estimatewindow::Poste& window) {
+        qint16 index = 5;
+        static_cast<startup::EstimateWindowBase&>(window).MnuFileItem_Click(index);
+    };
+    constexpr int MeasuredSlot = 39;
+    estimatewindow::Poste& window = openWithProgressColumns(Archive());
+    const QString name = startup::GetEstimateFileName(window.QuotationID);
+    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(window.QuotationID)];
+    qint16 last = 0;
+    for (const auto& d : defs)
+        last = std::max(last, d.PositionOfField);
+    defs[MeasuredSlot].ShownFieldName = Text(tasks::FirstTermCaption);
+    defs[MeasuredSlot].PositionOfField = ++last;
+    window.Options.ThisEstimateIsASituation = true;
+    window.NeedToSave = true;
+    startup::G().DialogValue7 = 5;
+    Ui().expectBox(Text(7834));
+    saveAs(window);
+    ASSERT_FALSE(Ui().shownBoxes().isEmpty());
+    EXPECT_EQ(Ui().shownBoxes().back().prompt, Text(7832) + "\n\n" + Text(7833) + " " + Text(7831) + " " + Text(7835));
+    EXPECT_EQ(startup::GetEstimateFileName(window.QuotationID), name);
+    EXPECT_TRUE(window.NeedToSave);
+    EXPECT_EQ(startup::G().DialogValue7, 0);
+
+    window.NeedToSave = false;
+    Ui().expectSaveFile(QString());
+    saveAs(window);
+    EXPECT_TRUE(Ui().pending().isEmpty());
+    EXPECT_EQ(startup::GetEstimateFileName(window.QuotationID), name);
+}
+
 // Into a statement: the quantities move into the contracted column, the lines
 // without one go and the others are numbered again, the statement is a new file
 // and the estimate's file keeps its quantities; back, the quantities return.
