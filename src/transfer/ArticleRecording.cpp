@@ -159,6 +159,7 @@ struct OpenBase {
 enum class OpenOutcome { Open, Failed, Locked, NoArticles, OldLayout };
 
 constexpr int ExclusiveLockError = 3356, FileInUseError = 3045;
+constexpr int BaseNotOpenedText = 6913, BaseHeldElsewhereText = 3790; // the chosen base, for recording
 
 OpenOutcome OpenArticles(OpenBase& base, const QString& path)
 {
@@ -729,11 +730,13 @@ ArticleRecordingResult RecordLinesIntoArticleBase(const MinuteLinesForArticles& 
     facts.keepPrices = !facts.virtualBase && right == QLatin1String("RWEP");
     std::vector<Line> lines = ReadLines(request);
     OpenBase base;
-    switch (OpenArticles(base, basePath)) {
+    switch (const OpenOutcome opened = OpenArticles(base, basePath)) {
     case OpenOutcome::Failed:
     case OpenOutcome::Locked:
     case OpenOutcome::NoArticles:
-        ui::MsgBox(Text(6913) + QLatin1Char('\r') + Text(3905), ui::vbExclamation);
+        ui::MsgBox(Text(opened == OpenOutcome::Locked ? BaseHeldElsewhereText : BaseNotOpenedText) + QLatin1Char('\r') +
+                       Text(3905),
+                   ui::vbExclamation);
         return result;
     case OpenOutcome::OldLayout: return result;
     case OpenOutcome::Open: break;
