@@ -277,6 +277,8 @@ private:
     // user field. Answers the selection as it was (a reference text), empty outside that display.
     QString LabelRecordedRuns();
     void RestoreLabelledSelection(const QString& kept);
+    // In the rows-in-columns display: a selected row is a companion row ("H").
+    bool SelectionHoldsCompanionRows() const;
 
     // --- groups
     class MinuteGroupTarget;

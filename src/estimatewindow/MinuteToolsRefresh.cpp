@@ -3,8 +3,10 @@
 
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "transfer/LinesRefresh.h"
@@ -16,9 +18,23 @@ namespace estimatewindow {
 namespace {
 
 constexpr int NoWholeLinesText = 5940;
+constexpr int CompanionRowsSelectedText = 2064;
 constexpr int AskKeepDescriptionsBit = 0x200; // FourthEnvirWord
 
 } // namespace
+
+bool MinuteToolsPart::SelectionHoldsCompanionRows() const
+{
+    const minute::ColumnMap& map = session_.Minute.Map;
+    if (!map.ThereAreRowInColsShown || map.TheIndexForGroupedStatus < 1)
+        return false;
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const sheet::Range& area = sheet.selection().areas.front();
+    for (int row = std::min(area.row1, area.row2); row <= std::max(area.row1, area.row2); ++row)
+        if (sheet.text(row, map.TheIndexForGroupedStatus) == QLatin1String("H"))
+            return true;
+    return false;
+}
 
 void MinuteToolsPart::RefreshSelectedLines()
 {
@@ -30,6 +46,8 @@ void MinuteToolsPart::RefreshSelectedLines()
         window_.GiveFocusTOActiveControl();
         return;
     }
+    if (SelectionHoldsCompanionRows())
+        ui::MsgBox(startup::Text(CompanionRowsSelectedText), ui::vbExclamation);
     transfer::LinesRefreshRequest request;
     request.Estimate = session_.WPRObject;
     request.TaskKey = session_.Minute.TaskCurrentlyOpen;

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 using namespace mainwindowtest;
 
@@ -111,6 +112,22 @@ protected:
         w.MenuStrip("M");
         toolbars::UpdateMenusForCurrentView(0);
         return w;
+    }
+    // Kinds shown as columns: lines 1 and 2 (two cables) one run over supply kinds 2 and 5,
+    // line 3 (a sheath) a run of its own.
+    estimatewindow::Poste& openWithKindRun(QString& key)
+    {
+        return openWithLines({{"Câble", "C1", "4", ""}, {"Câble", "C1", "6", ""}, {"Gaine", "G1", "2", ""}}, key,
+                             [](estimatewindow::Poste& w, const QString& key) {
+                                 w.WPRObject.Execute(
+                                     "UPDATE Minute SET Quantity = 1, SupplyKind = 2, EncodingFreeNumField = 1, "
+                                     "LocalDouble = 5 WHERE TaskIndex = ? AND LineNumber > 0",
+                                     {key});
+                                 w.WPRObject.Execute("UPDATE Minute SET SupplyKind = 5, EncodingFreeNumField = 2 "
+                                                     "WHERE TaskIndex = ? AND LineNumber = 2",
+                                                     {key});
+                                 startup::G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {2, 5};
+                             });
     }
     static void selectLines(estimatewindow::Poste& w, const QString& key, int first, int last)
     {
@@ -267,18 +284,7 @@ TEST_F(MinuteDataCommands, ALinesDocumentAndWorkbookGoIntoItsArticle)
 TEST_F(MinuteDataCommands, ARunShownOnOneRowIsRecordedAsNumberedArticles)
 {
     QString key;
-    estimatewindow::Poste& w = openWithLines(
-        {{"Câble", "C1", "4", ""}, {"Câble", "C1", "6", ""}, {"Gaine", "G1", "2", ""}}, key,
-        [](estimatewindow::Poste& w, const QString& key) {
-            // Lines 1 and 2 one run over supply kinds 2 and 5; line 3 a run of its own.
-            w.WPRObject.Execute("UPDATE Minute SET Quantity = 1, SupplyKind = 2, EncodingFreeNumField = 1, "
-                                "LocalDouble = 5 WHERE TaskIndex = ? AND LineNumber > 0",
-                                {key});
-            w.WPRObject.Execute("UPDATE Minute SET SupplyKind = 5, EncodingFreeNumField = 2 "
-                                "WHERE TaskIndex = ? AND LineNumber = 2",
-                                {key});
-            startup::G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {2, 5};
-        });
+    estimatewindow::Poste& w = openWithKindRun(key);
     ASSERT_TRUE(w.Minute.Map.ThereAreRowInColsShown);
     sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int head = rowOf(w, key, 1);
@@ -305,6 +311,26 @@ TEST_F(MinuteDataCommands, ARunShownOnOneRowIsRecordedAsNumberedArticles)
     EXPECT_EQ(s.text(rowOf(w, key, 1), userColumn), "RECORD 001");
     const sheet::Range selected = s.selection().areas.front();
     EXPECT_EQ(std::pair(selected.row1, selected.row2), std::pair(head, head)) << "the user's selection is given back";
+}
+
+// A chosen base another user holds exclusively is named as such, and nothing is recorded.
+TEST_F(MinuteDataCommands, RecordingIntoABaseHeldElsewhereSaysSoAndWritesNothing)
+{
+    QString key;
+    estimatewindow::Poste& w = openWithLines({{"Tube", "T1", "4.5", ""}}, key);
+    selectLines(w, key, 1, 1);
+    scriptDialogs(1, "Maison.trb", transfer::OverwriteAnswer::Overwrite);
+    dao::Workspace other = dao::DBEngine::CreateWorkspace("other");
+    dao::Database held = other.OpenDatabase(startup::G().DatabaseDirectories[1] + "Maison.trb", true);
+    testsupport::Ui().expectBox(Text(3905));
+
+    frame->SSToolBarsMDITR_ToolClick("ID_Enregistrerarticle(s)senbase");
+
+    held.Close();
+    ASSERT_FALSE(testsupport::Ui().shownBoxes().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().back().prompt, Text(3790) + "\r" + Text(3905));
+    EXPECT_EQ(articles(), (std::vector<Article>{{"Prise", "P1", 9}}));
+    EXPECT_EQ(sources(w, key), (QStringList{""}));
 }
 
 // Lines that all lack keys are refused with the key warning before any chooser.
@@ -382,6 +408,33 @@ TEST_F(MinuteDataCommands, WritingBackNamesWhyABaseDidNotOpen)
 
     held.Close();
     EXPECT_EQ(articles(), (std::vector<Article>{{"Prise", "P1", 9}}));
+}
+
+// Refreshing lines in the rows-in-columns display warns once when the selection holds
+// companion rows; a line shown on its own row goes straight to the dialog.
+TEST_F(MinuteDataCommands, RefreshingCompanionRowsWarnsOnce)
+{
+    QString key;
+    estimatewindow::Poste& w = openWithKindRun(key);
+    ASSERT_EQ(w.MinuteView().MinuteBook().sheet(1).text(rowOf(w, key, 2), w.Minute.Map.TheIndexForGroupedStatus), "H");
+    int dialogs = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        ++dialogs;
+        dialog.reject();
+    };
+    for (const auto& [first, last, warned] : {std::tuple{1, 3, true}, std::tuple{3, 3, false}}) {
+        SCOPED_TRACE(first);
+        selectLines(w, key, first, last);
+        const auto boxes = testsupport::Ui().shownBoxes().size();
+        if (warned)
+            testsupport::Ui().expectBox(Text(2064));
+        frame->SSToolBarsMDITR_ToolClick("ID_Mettreajourligne(s)");
+        ASSERT_EQ(testsupport::Ui().shownBoxes().size(), boxes + (warned ? 1 : 0));
+        if (warned) {
+            EXPECT_EQ(testsupport::Ui().shownBoxes().back().prompt, Text(2064));
+        }
+    }
+    EXPECT_EQ(dialogs, 2) << "the warning does not stop the command";
 }
 
 // Three lines recorded as a group of the chosen group base: the group's rows point to
