@@ -29,6 +29,7 @@ constexpr int MaxConfiguredLines = 100;
 constexpr int ConfiguredLineSize = 256;
 constexpr int ConfigurationFirstPollMs = 4000;
 constexpr int ConfigurationPollMs = 1000;
+constexpr int TxtLaunchingConfigurator = 1494, TxtPleaseWait = 6525;
 
 // The numbered lines line1, line2 ... of `section`, up to the first absent
 // one (read "NOTHING"); `trimmedEnd` compares that word trimmed.
@@ -88,6 +89,14 @@ bool IsInsideFolder(const QString& path, const QString& folder)
 void ConfigurationError(int text, const QString& configFile)
 {
     ui::MsgBox(Text(text) + startup::G().WindowsFolder + QFileInfo(configFile).fileName(), ui::vbCritical);
+}
+
+// The active estimate's waiting panel: `caption` while the configurator starts, empty: at rest.
+void ShowLaunchPanel(bool estimateOpen, const QString& caption)
+{
+    startup::EstimateWindowBase* estimate = estimateOpen ? startup::ActiveEstimateWindow() : nullptr;
+    if (auto* target = estimate ? estimate->Find<startup::MinuteArticleTarget>() : nullptr)
+        target->ShowOutsideProgramPanel(caption);
 }
 
 void EndConfiguratorWait()
@@ -365,19 +374,23 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
     if (prepareOnly)
         return;
     if (!waitOnly) {
+        const QString shortName = ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("shortname"), file);
+        ShowLaunchPanel(estimateOpen, Text(TxtLaunchingConfigurator) + QLatin1Char(' ') + shortName +
+                                          startup::ParagraphGap + Text(TxtPleaseWait));
         ui::SetMousePointer(ui::MousePointer::Hourglass);
         if (!ConfigurationSwitch(QStringLiteral("EXCHANGE"), QStringLiteral("allowlaunchmany"), file) &&
             startup::IsProgramRunning(x.ProgramPath)) {
-            const QString shortName = ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("shortname"), file);
             ui::MsgBox(Text(4067) + QLatin1Char(' ') + shortName + QLatin1Char(' ') + Text(2577), ui::vbExclamation,
                        Text(1686));
             EndConfiguratorWait();
+            ShowLaunchPanel(estimateOpen, QString());
             x.OutsideProgramTaskId = 0;
             return;
         }
         WriteCreateFirstFile(file, ConfigurationExchangeFolder(file));
         if (!StartConfigurator(x.ProgramPath, commandLine, file, estimateOpen)) {
             EndConfiguratorWait();
+            ShowLaunchPanel(estimateOpen, QString());
             ui::MsgBox(Text(4121) + QLatin1Char(' ') + x.ProgramPath + QLatin1Char(' ') + Text(4934), ui::vbCritical,
                        Text(2846));
             x.OutsideProgramTaskId = 0;
@@ -388,6 +401,7 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
     // The wait check: while the configurator runs, the estimate window polls for its answer.
     if (x.OutsideProgramTaskId == 0) {
         EndConfiguratorWait();
+        ShowLaunchPanel(estimateOpen, QString());
     } else if (estimateOpen && startup::ActiveEstimateWindow()) {
         if (auto* target = startup::ActiveEstimateWindow()->Find<startup::MinuteArticleTarget>())
             target->AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"),

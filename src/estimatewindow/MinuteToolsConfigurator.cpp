@@ -20,6 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "printing/ReportGenerator.h"
 #include "printing/ReportWindow.h"
+#include "printing/WaitPanel.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
@@ -42,6 +43,7 @@ namespace {
 constexpr int ConfigTimerInterval = 1000;
 constexpr int LastKeptBlockLine = 9999;
 constexpr int ConfiguratorFocusColumn = 5;
+constexpr int CompanionRowsText = 2064;
 const QString ConfiguratorCaller = QStringLiteral("CONFIGTOOL");
 
 // The minute sheet's row of line `line` of task `key`; 0 when not shown.
@@ -107,10 +109,19 @@ void MinuteToolsPart::ShowConfiguratorPanel(bool running)
         panel5_->setText(Text(6500));
         panel5_->show();
         panel5_->raise();
-    } else if (ConfiguratorPanelShown) {
-        panel5_->hide();
+        ConfiguratorPanelShown = true;
+    } else {
+        ShowOutsideProgramPanel(QString());
     }
-    ConfiguratorPanelShown = running;
+}
+
+void MinuteToolsPart::ShowOutsideProgramPanel(const QString& caption)
+{
+    if (!caption.isEmpty())
+        reports::ShowWaitPanel(window_, caption);
+    else if (ConfiguratorPanelShown)
+        reports::RestWaitPanel(window_);
+    ConfiguratorPanelShown = !caption.isEmpty();
 }
 
 void MinuteToolsPart::ImportConfiguratorAnswer()
@@ -157,7 +168,7 @@ void MinuteToolsPart::ImportConfiguratorAnswer()
         LastCallWasFromASelectedConfig = false;
     }
     if (inserted)
-        SelectConfiguratorBlock(key, line);
+        SelectConfiguratorBlock(key, line, int(answer->size()));
     G().OperationRunning = false;
     startup::EnableEstimateWindows(true);
     window_.GiveFocusTOActiveControl();
@@ -187,7 +198,21 @@ void MinuteToolsPart::KeepConfiguratorFiles(const attachments::ConfigurationExch
         attachments::RescueConfiguratorFiles(x, storeError);
 }
 
-void MinuteToolsPart::SelectConfiguratorBlock(const QString& key, int line)
+bool MinuteToolsPart::WarnOfCompanionRows(int first, int last)
+{
+    const minute::ColumnMap& map = session_.Minute.Map;
+    if (!map.ThereAreRowInColsShown || map.TheIndexForGroupedStatus < 1)
+        return false;
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    for (int row = first; row <= last; ++row)
+        if (sheet.text(row, map.TheIndexForGroupedStatus) == QLatin1String("H")) {
+            ui::MsgBox(Text(CompanionRowsText), ui::vbExclamation);
+            return true;
+        }
+    return false;
+}
+
+void MinuteToolsPart::SelectConfiguratorBlock(const QString& key, int line, int articles)
 {
     window_.SetNeedToSave();
     window_.Find<environment::EnvironmentWindow>()->NeedAnEnvironRefresh(true);
@@ -198,6 +223,7 @@ void MinuteToolsPart::SelectConfiguratorBlock(const QString& key, int line)
     const int first = ConfiguratorBlockRow(sheet, key, line);
     if (first < 1)
         return;
+    WarnOfCompanionRows(first, first + articles);
     sheet.setSelection(sheet::Range::cell(first, ConfiguratorFocusColumn));
     MinuteView().AssignSelLines();
 }

@@ -152,6 +152,7 @@ public:
     void ConnectConfigTimer();
     // `firstInterval` 0: the timer's own interval.
     void AwaitOutsideProgram(const QString& caller, int firstInterval) override;
+    void ShowOutsideProgramPanel(const QString& caption) override;
     void StopOutsideProgramTimer(const QString& caller) override;
     // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator, "RGEN" for
     // the report generator.
@@ -244,8 +245,12 @@ private:
     // The configurator's answer made a block of minute lines, its files kept in the header line.
     void ImportConfiguratorAnswer();
     void KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line);
-    // The estimate marked changed and the cursor put on the block's header line.
-    void SelectConfiguratorBlock(const QString& key, int line);
+    // The estimate marked changed and the cursor put on the block's header line; the
+    // block's `articles` lines follow it.
+    void SelectConfiguratorBlock(const QString& key, int line, int articles);
+    // With kind columns shown, the warning that rows `first` to `last` of the minute sheet
+    // hold a companion line of its head line, once; whether it was shown.
+    bool WarnOfCompanionRows(int first, int last);
     // The `count` imported lines from `first` of task `key` selected, the description column active.
     void SelectImportedLines(const QString& key, int first, int count);
     bool ImportingConfiguratorAnswer = false; // a tick meanwhile imports nothing
@@ -277,8 +282,6 @@ private:
     // user field. Answers the selection as it was (a reference text), empty outside that display.
     QString LabelRecordedRuns();
     void RestoreLabelledSelection(const QString& kept);
-    // In the rows-in-columns display: a selected row is a companion row ("H").
-    bool SelectionHoldsCompanionRows() const;
 
     // --- groups
     class MinuteGroupTarget;

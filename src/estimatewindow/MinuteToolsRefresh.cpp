@@ -3,7 +3,6 @@
 
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/environment/EnvironmentWindow.h"
-#include "estimate/minute/MinuteSheetState.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/LineUpdateSettings.h"
 #include "platform/sheet/Workbook.h"
@@ -18,23 +17,9 @@ namespace estimatewindow {
 namespace {
 
 constexpr int NoWholeLinesText = 5940;
-constexpr int CompanionRowsSelectedText = 2064;
 constexpr int AskKeepDescriptionsBit = 0x200; // FourthEnvirWord
 
 } // namespace
-
-bool MinuteToolsPart::SelectionHoldsCompanionRows() const
-{
-    const minute::ColumnMap& map = session_.Minute.Map;
-    if (!map.ThereAreRowInColsShown || map.TheIndexForGroupedStatus < 1)
-        return false;
-    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
-    const sheet::Range& area = sheet.selection().areas.front();
-    for (int row = std::min(area.row1, area.row2); row <= std::max(area.row1, area.row2); ++row)
-        if (sheet.text(row, map.TheIndexForGroupedStatus) == QLatin1String("H"))
-            return true;
-    return false;
-}
 
 void MinuteToolsPart::RefreshSelectedLines()
 {
@@ -46,8 +31,9 @@ void MinuteToolsPart::RefreshSelectedLines()
         window_.GiveFocusTOActiveControl();
         return;
     }
-    if (SelectionHoldsCompanionRows())
-        ui::MsgBox(startup::Text(CompanionRowsSelectedText), ui::vbExclamation);
+    for (const sheet::Range& area : session_.Workbooks[2]->sheet(1).selection().areas)
+        if (WarnOfCompanionRows(area.row1, area.row2))
+            break;
     transfer::LinesRefreshRequest request;
     request.Estimate = session_.WPRObject;
     request.TaskKey = session_.Minute.TaskCurrentlyOpen;

@@ -13,6 +13,9 @@ public:
     // The window waits for the outside program `caller` names ("CONFIGTOOL"):
     // its exchange timer ConfigTimer ticks first after `firstInterval` ms.
     virtual void AwaitOutsideProgram(const QString& /*caller*/, int /*firstInterval*/) {}
+    // The window's waiting panel shown with `caption` while an outside program starts;
+    // an empty caption puts it back to rest.
+    virtual void ShowOutsideProgramPanel(const QString& /*caption*/) {}
     // Before lines are replaced from an article window: a selection that ends on
     // the minute's last line gets an empty line after it, the selection kept.
     virtual void KeepLastLineBeforeReplacing() {}

@@ -60,6 +60,7 @@ protected:
             {"EXCHANGE", {"exchangefile", "reponse.txt"}},
             {"EXCHANGE", {"commandlinefromdetail", "600"}},
             {"EXCHANGE", {"headername", "Armoire A1"}},
+            {"EXCHANGE", {"shortname", "Armoires"}},
             {"EXCHANGE", {"usebinaryfile", "YES"}},
             {"EXCHANGE", {"binaryfile1", "config.dat"}},
             {"EXCHANGE", {"binaryfile2", "plan.dat"}},
@@ -163,6 +164,11 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
     EXPECT_TRUE(G().OperationRunning);
     EXPECT_EQ(w.MinuteTools().MyXTRNCaller, "CONFIGTOOL");
     EXPECT_TRUE(w.MinuteTools().ConfigTimer.isActive());
+    // Until its first tick the window's panel says which configurator is starting.
+    auto* panel = dynamic_cast<QLabel*>(w.SSPanel5());
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->text(), Text(1494) + QStringLiteral(" Armoires") + startup::ParagraphGap + Text(6525));
     WriteAnswer("Prix\tReference\tDesignation\r\n12.50\tDJ16\tDisjoncteur 16A\r\n3,2\tCAB\tCable 3G2,5\r\n");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(w).size() == 6; }, 20000));
@@ -189,8 +195,6 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.MinuteTools().ConfigTimer.isActive(); }, 5000));
     QTest::qWait(1500);
     EXPECT_EQ(Lines(w).size(), 6u);
-    auto* panel = dynamic_cast<QLabel*>(w.SSPanel5());
-    ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isHidden());
     EXPECT_EQ(panel->text(), Text(6500));
     if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
