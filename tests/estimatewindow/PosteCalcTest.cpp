@@ -233,7 +233,7 @@ TEST_F(PosteCalcTest, TheCollectionShowsTheTaskItWalksInItsOwnWindowThenClosesIt
     w.Prices().MnuCalcItem_Click(5);
     watcher.stop();
     EXPECT_EQ(caption, Text(5635));
-    EXPECT_EQ(label, Text(4679));
+    EXPECT_EQ(label.replace(QChar::Nbsp, QLatin1Char(' ')), Text(4679)); // its colon kept with its last word
     // The leaf tasks in screen order, by their path; events run at the first one,
     // then at most every 50 ms.
     const calc::CalcContext context = w.Prices().RunContext();
