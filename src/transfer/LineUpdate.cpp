@@ -167,6 +167,7 @@ private:
     LineEnd UpdateLine(int line, int last);
     SourceBase& BaseOfSource(const QString& source);
     LineEnd OpenBase(int line, int last, const QString& path, int directory, bool moved);
+    bool EvaluateWorkbook(int line, std::optional<WorkbookValues>& values);
     bool Ask(const QString& text, const QString& title = QString());
     void Log(int line, const QString& text);
     bool Interactive() const { return call_.SingleMinute; }
@@ -509,14 +510,10 @@ LineEnd LineUpdateRun::UpdateLine(int line, int last)
         }
         writer.SetDiscount(discount);
     }
-    const WrittenLine written = writer.Write();
-    if (written.workbookUnreadable) {
-        const QString named = UpdateLineText(base_.articles, "Description").trimmed() + QStringLiteral(" / ") +
-                              UpdateLineText(base_.articles, "Reference").trimmed();
-        if (!Interactive())
-            log_ << Text(2528) + QLatin1Char(' ') + FourDigits(line) + QLatin1Char(' ') + Text(6565) +
-                        QLatin1Char(' ') + named;
-    }
+    std::optional<WorkbookValues> workbook;
+    if (!EvaluateWorkbook(line, workbook))
+        return LineEnd::LeaveLoop;
+    const WrittenLine written = writer.Write(workbook);
     for (const QString& failure : written.attachmentFailures)
         if (!Interactive())
             log_ << Text(2528) + QLatin1Char(' ') + FourDigits(line) + QLatin1Char(' ') + failure;
@@ -587,6 +584,26 @@ LineEnd LineUpdateRun::OpenBase(int line, int last, const QString& path, int dir
     }
     base_.close();
     return LineEnd::Next;
+}
+
+// The values of the article's workbook, none when it has none or they cannot be read;
+// false when the user, asked about unreadable values, leaves the run.
+bool LineUpdateRun::EvaluateWorkbook(int line, std::optional<WorkbookValues>& values)
+{
+    if (!HasWorkbookToEvaluate(base_.articles))
+        return true;
+    const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(base_.articles, true, false);
+    values = evaluation.values;
+    if (evaluation.failure != WorkbookFailure::ValuesUnreadable)
+        return true;
+    const QString description = UpdateLineText(base_.articles, "Description").trimmed();
+    const QString reference = UpdateLineText(base_.articles, "Reference").trimmed();
+    if (!Interactive()) {
+        log_ << Text(2528) + QLatin1Char(' ') + FourDigits(line) + QLatin1Char(' ') + Text(6565) + QLatin1Char(' ') +
+                    description + QStringLiteral(" / ") + reference;
+        return true;
+    }
+    return Ask(Text(6565) + QStringLiteral("\r\r") + description + QStringLiteral(" / ") + reference, Text(2457));
 }
 
 // Yes/No with "continue?" after two line breaks: true for Yes.

@@ -183,15 +183,10 @@ QString LineWriter::Description() const
     return plain;
 }
 
-WrittenLine LineWriter::Write()
+WrittenLine LineWriter::Write(const std::optional<WorkbookValues>& workbook)
 {
     WrittenLine written;
     const bool discountMode = discount_.has_value();
-    WorkbookEvaluation evaluation;
-    if (HasWorkbookToEvaluate(article_)) {
-        evaluation = EvaluateArticleWorkbook(article_, true, false);
-        written.workbookUnreadable = evaluation.failure == WorkbookFailure::ValuesUnreadable;
-    }
     const auto chosen = [&](UpdateChoice choice) { return choices_[std::size_t(choice)]; };
 
     // Only the fields whose stored value changes are written.
@@ -214,9 +209,9 @@ WrittenLine LineWriter::Write()
         line_.Fields(u"SupplyKind").setValue(int(Number(ArticleValue(article_, QStringLiteral("SupplyKind")))));
     if (chosen(UpdateTimeKind))
         line_.Fields(u"TimeKind").setValue(int(Number(ArticleValue(article_, QStringLiteral("KindOfWork")))));
-    if (evaluation.values && evaluation.values->quantity)
-        Target("Quantity", call_.Estimate.Substitutes.Quantity).setValue(*evaluation.values->quantity);
-    WritePrices(evaluation.values);
+    if (workbook && workbook->quantity)
+        Target("Quantity", call_.Estimate.Substitutes.Quantity).setValue(*workbook->quantity);
+    WritePrices(workbook);
     if (!kind_.priceBook) {
         WriteExtended();
         WriteAttachments(written);

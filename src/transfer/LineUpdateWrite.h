@@ -62,7 +62,6 @@ struct ArticleFields {
 // What a write met that the run reports.
 struct WrittenLine {
     QString unknownCurrency;
-    bool workbookUnreadable = false;
     QStringList attachmentFailures;
 };
 
@@ -75,8 +74,8 @@ public:
     void SetSource(const QString& databaseSource, const LineRequest& request, const QDateTime& alterDate);
     // The base is in discount mode: the rate (and a context price) of the article.
     void SetDiscount(const ArticleDiscount& discount) { discount_ = discount; }
-    // Writes and saves the line.
-    WrittenLine Write();
+    // Writes and saves the line, with the values of the article's workbook when it gave some.
+    WrittenLine Write(const std::optional<WorkbookValues>& workbook);
 
 private:
     dao::Field Target(const char* name, int substitute);

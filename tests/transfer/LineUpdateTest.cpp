@@ -3,7 +3,12 @@
 #include "database/ArticleDatabase.h"
 #include "database/DiscountDatabase.h"
 #include "database/EstimateDatabase.h"
+#include "database/FieldFiles.h"
+#include "platform/sheet/files/Files.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "platform/zip/Zip.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
@@ -44,6 +49,8 @@ protected:
     {
         startup::Globals& g = startup::G();
         g.TheWorkspace = dao::DBEngine::DefaultWorkspace();
+        g.TempFolder = testsupport::Home() + QStringLiteral("Temp/");
+        QDir().mkpath(g.TempFolder);
         for (int d = 1; d <= 10; ++d) {
             g.DatabaseDirectories[std::size_t(d)] = testsupport::Home() + QStringLiteral("Bases%1/").arg(d);
             QDir().mkpath(g.DatabaseDirectories[std::size_t(d)]);
@@ -478,6 +485,62 @@ TEST_F(LineUpdate, TheInteractiveFormAsksAndANoEndsTheRun)
     EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log, &outcome));
     EXPECT_TRUE(outcome.SilentMiss);
     startup::G().DialogParam12.clear();
+}
+
+// A price workbook whose price cell reads as no number: the command asks whether to go on
+// (Yes writes the line without the workbook's values, No stops before the line), and the
+// whole-estimate run logs it and writes the line.
+TEST_F(LineUpdate, AWorkbookWithUnreadableValuesAsksOrIsLogged)
+{
+    makeBase({{"Coffret", "K1", 40, ""}});
+    {
+        sheet::Workbook book;
+        sheet::Sheet& s = book.sheet(1);
+        s.setText(1, 1, startup::Text(3512));
+        s.setText(1, 2, startup::Text(5756));
+        s.setText(1, 3, startup::Text(6277));
+        s.setText(2, 1, QStringLiteral("sur devis"));
+        const QString file = testsupport::Home() + QStringLiteral("K1.VTS");
+        sheet::WriteVts(book, file);
+        const QString archive = testsupport::Home() + QStringLiteral("K1.zip");
+        ASSERT_EQ(zip::AddFile(archive, file), zip::ZipOk);
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(startup::G().DatabaseDirectories[1] +
+                                                                            QStringLiteral("ELECTRICITE.TRB"));
+        dao::Recordset articles = base.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
+        articles.Edit();
+        EXPECT_EQ(database::StoreFileInField(articles.Fields(u"SpreadSheet"), archive), "");
+        articles.Update();
+        articles.Close();
+        base.Close();
+    }
+    const QString question = startup::Text(6565) + QStringLiteral("\r\rCoffret / K1");
+    for (const auto& [answer, price] : {std::pair{ui::vbYes, 40.0}, std::pair{ui::vbNo, 1.0}}) {
+        SCOPED_TRACE(answer);
+        makeEstimate({{1, "Coffret", "K1", "01 - Electricite.trb"}, {2, "Coffret", "K1", "01 - Electricite.trb"}});
+        call.SingleMinute = true;
+        call.NeverAskForBase = true;
+        call.FirstLine = 1;
+        call.LastLine = 2;
+        testsupport::Ui().expectBox(question, answer);
+        if (answer == ui::vbYes)
+            testsupport::Ui().expectBox(question, answer);
+        transfer::LineUpdateOutcome outcome;
+        transfer::UpdateLineFromDatabase(estimate, call, log, &outcome);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(testsupport::Ui().shownBoxes().constLast().title, startup::Text(2457));
+        EXPECT_FALSE(outcome.Ended);
+        EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), price);
+        EXPECT_DOUBLE_EQ(line(2, "PricePerUnit").toDouble(), price);
+        estimate.Close();
+        QFile::remove(testsupport::Home() + QStringLiteral("Update.DEV"));
+    }
+    EXPECT_TRUE(log.isEmpty());
+
+    makeEstimate({{1, "Coffret", "K1", "01 - Electricite.trb"}});
+    call.SingleMinute = false;
+    EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log));
+    EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 40);
+    EXPECT_EQ(log, QStringList{Logged(1, startup::Text(6565) + QStringLiteral(" Coffret / K1"))});
 }
 
 } // namespace
