@@ -3,10 +3,7 @@
 #include "database/ArticleDatabase.h"
 #include "database/DatabaseCreation.h"
 #include "platform/ui/Ui.h"
-#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
-
-#include <QFile>
 
 namespace database {
 
@@ -21,38 +18,6 @@ void ShowStructureUpdateError(const dao::Error* error = nullptr)
         text += QStringLiteral("\n\n") + Text(2536) + QStringLiteral("%1").arg(error->Number(), 6, 10, QLatin1Char('0')) +
                 QLatin1Char('\n') + error->Description();
     ui::MsgBox(text, ui::vbCritical);
-}
-
-void ShowFileStepError(const QString& path, const QString& description)
-{
-    ui::MsgBox(Text(3389) + QLatin1Char(' ') + path + QStringLiteral("\n\n") + Text(1087) + QStringLiteral("\n\n") +
-                   description,
-               ui::vbCritical, Text(1783));
-}
-
-// Keeps a Jet 2.x file under its backup name and compacts it back to `path`
-// as Jet 3.x. On failure the file is back at `path` as it was.
-bool ConvertToJet3(const QString& path)
-{
-    const QString backup = startup::GetFolderPart(path) + Text(984) + QLatin1Char(' ') + startup::GetFileNamePart(path);
-    if (QFile::exists(backup) && !QFile::remove(backup)) {
-        ShowFileStepError(path, QFile(backup).errorString());
-        return false;
-    }
-    QFile original(path);
-    if (!original.rename(backup)) {
-        ShowFileStepError(path, original.errorString());
-        return false;
-    }
-    dao::Error failure(0, QString());
-    if (dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(backup, path, {}, dao::dbVersion30); }, &failure) !=
-        0) {
-        QFile::remove(path);
-        QFile::rename(backup, path);
-        ShowFileStepError(path, failure.Description());
-        return false;
-    }
-    return true;
 }
 
 // Articles renamed to ArticlesBefore, a new Articles whose fields copy the old

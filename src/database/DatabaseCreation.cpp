@@ -3,6 +3,7 @@
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/TextFiles.h"
 
@@ -30,6 +31,42 @@ bool IsTextType(dao::DataType type)
 }
 
 } // namespace
+
+namespace {
+
+// The error box of a failed step on the file at `path`.
+void ShowFileStepError(const QString& path, const QString& description)
+{
+    ui::MsgBox(startup::Text(3389) + QLatin1Char(' ') + path + QStringLiteral("\n\n") + startup::Text(1087) +
+                   QStringLiteral("\n\n") + description,
+               ui::vbCritical, startup::Text(1783));
+}
+
+} // namespace
+
+bool ConvertToJet3(const QString& path)
+{
+    const QString backup =
+        startup::GetFolderPart(path) + startup::Text(984) + QLatin1Char(' ') + startup::GetFileNamePart(path);
+    if (QFile::exists(backup) && !QFile::remove(backup)) {
+        ShowFileStepError(path, QFile(backup).errorString());
+        return false;
+    }
+    QFile original(path);
+    if (!original.rename(backup)) {
+        ShowFileStepError(path, original.errorString());
+        return false;
+    }
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(backup, path, {}, dao::dbVersion30); }, &failure) !=
+        0) {
+        QFile::remove(path);
+        QFile::rename(backup, path);
+        ShowFileStepError(path, failure.Description());
+        return false;
+    }
+    return true;
+}
 
 void AppendNumberedFields(std::vector<FieldSpec>& fields, const QString& prefix, int first, int last, int digits,
                           dao::DataType type, int size, const QVariant& defaultValue)

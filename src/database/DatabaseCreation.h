@@ -73,6 +73,11 @@ void AppendIndexes(const dao::Database& database, const QString& table, const st
 // transaction of the shared workspace never holds the new file's schema.
 dao::Database CreateDatabaseFile(const QString& path, bool useJet3 = true);
 
+// Keeps a Jet 2.x file under its backup name (text 984, a blank and its name,
+// in its folder) and compacts it back to `path` as Jet 3.x. A failure is
+// shown, the file being back at `path` as it was, and gives false.
+bool ConvertToJet3(const QString& path);
+
 // Makes a new database file at `path` and builds it with `build`, with the
 // hourglass pointer. On an engine error shows the creation error box with
 // `leadText`, closes the file (what was made stays in it) and returns true.

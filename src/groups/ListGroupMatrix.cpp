@@ -1,6 +1,7 @@
 #include "groups/ListGroupMatrix.h"
 
 #include "articles/IdleSchedule.h"
+#include "database/DatabaseCreation.h"
 #include "database/RightsFile.h"
 #include "groups/GroupDocument.h"
 #include "groups/GroupFamilies.h"
@@ -333,7 +334,7 @@ bool ListGroupMatrix::OpenBase()
         return false;
     }
     TheDatabaseIsOpenForWrite = false;
-    if (UpgradeCompositionIfNarrow())
+    if (ConvertIfOlderEngine() || UpgradeCompositionIfNarrow())
         return false;
     HasTreeTable = HasFamiliesTable(base_);
     treeNeedsRebuild_ = HasTreeTable;
@@ -382,6 +383,20 @@ void ListGroupMatrix::ReportRebuildFailure(const dao::Error& failure)
     ui::MsgBox(Text(RebuildFailedText) + QLatin1Char(' ') + ZeFullBaseName + QStringLiteral("\r\n\r\n") + Text(1087) +
                    QStringLiteral("\r\n\r\n") + failure.Description(),
                ui::vbCritical, Text(RebuildTitleText));
+}
+
+// True when the base was of the older engine format and was converted (or failed to
+// be): the window closes and the user opens the converted base again.
+bool ListGroupMatrix::ConvertIfOlderEngine()
+{
+    const QString version = base_.Version();
+    if (version.left(1).toInt() > 2)
+        return false;
+    ui::MsgBox(Text(3782) + QLatin1Char(' ') + version + QLatin1Char(' ') + Text(5969), ui::vbExclamation, Text(6700));
+    CloseBase();
+    if (database::ConvertToJet3(ZeFullBaseName))
+        ui::MsgBox(Text(3750), ui::vbInformation);
+    return true;
 }
 
 // True when the composition was widened (or failed to be): the window closes

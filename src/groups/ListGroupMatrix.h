@@ -262,6 +262,7 @@ private:
     void SaveGroupWindowSettings() const;
     void PlaceWindow(const GroupWindowSettings& settings);
     bool OpenBase();
+    bool ConvertIfOlderEngine();
     bool UpgradeCompositionIfNarrow();
     bool RebuildOldGroupsLayout();
     void ReportRebuildFailure(const dao::Error& failure);

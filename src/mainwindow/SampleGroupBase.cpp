@@ -331,7 +331,7 @@ bool WriteSampleGroupBase(const QString& folder)
 {
     const QString path = folder + SampleGroupBaseName();
     QFile::remove(path);
-    if (database::CreateGroupDatabase(folder, SampleGroupBaseName(), false, false))
+    if (database::CreateGroupDatabase(folder, SampleGroupBaseName(), true, false))
         return false;
     dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
     bool made = true;

@@ -91,7 +91,7 @@ TEST_F(PosteBordereauToolsTest, ContractPricesFixTheGroupHeadingsOfTheBase)
     const QString folder = testsupport::Home() + QStringLiteral("Bases/");
     QDir().mkpath(folder);
     G().DatabaseDirectories[1] = folder;
-    ASSERT_FALSE(database::CreateGroupDatabase(folder, QStringLiteral("Contrat.grp"), false, false));
+    ASSERT_FALSE(database::CreateGroupDatabase(folder, QStringLiteral("Contrat.grp"), true, false));
     {
         dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder + QStringLiteral("Contrat.grp"));
         base.Execute(QStringLiteral("INSERT INTO Groups (GroupName, GroupReference, GroupSellingPrice) VALUES "

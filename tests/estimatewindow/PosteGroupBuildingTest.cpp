@@ -32,7 +32,7 @@ TEST_F(PosteGroupBuildingTest, TheToolsItemBuildsAGroupPerBranchFromTheTaskSheet
     const QString folder = testsupport::Home() + QStringLiteral("Bases1/");
     QDir().mkpath(folder);
     G().DatabaseDirectories[1] = folder;
-    ASSERT_FALSE(database::CreateGroupDatabase(folder, QStringLiteral("Ouvrages.GRP"), false, false));
+    ASSERT_FALSE(database::CreateGroupDatabase(folder, QStringLiteral("Ouvrages.GRP"), true, false));
     ASSERT_FALSE(database::CreateArticleDatabase(folder, QStringLiteral("Lignes.TRB"), {}));
     w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE LineNumber > 0"));
     const char* const branches[] = {"0101010000000000", "0101020000000000", "0102000000000000"};

@@ -63,7 +63,7 @@ protected:
                                     "('Cable', 'C1', 2.5, 'M'), ('Gaine', 'G1', 4, 'M')"));
         base.Close();
         const QString groups = G().DatabaseDirectories[2];
-        EXPECT_FALSE(database::CreateGroupDatabase(groups, QStringLiteral("Groupes.GRP"), false, false));
+        EXPECT_FALSE(database::CreateGroupDatabase(groups, QStringLiteral("Groupes.GRP"), true, false));
         base = dao::DBEngine::DefaultWorkspace().OpenDatabase(groups + QStringLiteral("Groupes.GRP"));
         base.Execute(QStringLiteral("INSERT INTO Groups (GroupName, MasterGroupIndex, GroupReference, GroupUnit) "
                                     "VALUES ('Saignee', 1, 'S1', 'ML')"));

@@ -403,6 +403,32 @@ TEST_F(GroupWindow, ANarrowCompositionIsWidenedWithABackup)
     EXPECT_EQ(w->List().count(), 2);
 }
 
+// A base of the older engine format is converted, the original kept under its backup name,
+// and the window closes; opened again, the converted base shows its groups.
+TEST_F(GroupWindow, AnOlderEngineBaseIsConvertedWithABackup)
+{
+    const QString made = MakeGroupBase(3, QStringLiteral("Jet2.grp"), NumberedGroups(2));
+    const QString path = articletest::DirectoryPath(3) + QStringLiteral("Ancien moteur.grp");
+    dao::DBEngine::CompactDatabase(made, path, {}, dao::dbVersion20);
+    testsupport::Ui().expectBox(Text(3782) + QStringLiteral(" 2.0 ") + Text(5969)).expectBox(Text(3750));
+    EXPECT_TRUE(transfer::OpenGroupWindowOn(path, 3, nullptr));
+    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().constFirst().title, Text(6700));
+    EXPECT_EQ(transfer::GroupWindowShowing(path), nullptr);
+    EXPECT_TRUE(QFile::exists(articletest::DirectoryPath(3) + Text(984) + QStringLiteral(" Ancien moteur.grp")));
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
+        EXPECT_EQ(base.Version(), QStringLiteral("3.0"));
+        base.Close();
+    }
+
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->List().count(), 2);
+}
+
 // A group table of an older layout: the base is rebuilt in the current one with every group
 // and composition row, the old file kept under a dated name; one whose values the new layout
 // cannot hold is refused with a message and left as it was.

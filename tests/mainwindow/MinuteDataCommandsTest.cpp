@@ -442,7 +442,7 @@ TEST_F(MinuteDataCommands, RefreshingCompanionRowsWarnsOnce)
 TEST_F(MinuteDataCommands, LinesRecordedAsAGroupShowInTheOpenGroupWindow)
 {
     startup::Globals& g = startup::G();
-    ASSERT_FALSE(database::CreateGroupDatabase(g.DatabaseDirectories[2], "Groupes.GRP", false, false));
+    ASSERT_FALSE(database::CreateGroupDatabase(g.DatabaseDirectories[2], "Groupes.GRP", true, false));
     transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
     QPointer<groups::ListGroupMatrix> groupWindow = OpenGroupWindow(g.DatabaseDirectories[2] + "Groupes.GRP", 2);
     ASSERT_TRUE(groupWindow);

@@ -286,7 +286,7 @@ TEST_F(RowsImport, RowsNamingAGroupBecomeItAndTheGroupWindowClosesAtTheEnd)
     base.Execute("INSERT INTO Articles (Description, Reference, HardPrice, Unit) VALUES ('Cable', 'C1', 2.5, 'M')");
     base.Close();
     const QString bases = startup::G().DatabaseDirectories[2];
-    ASSERT_FALSE(database::CreateGroupDatabase(bases, "Groupes.GRP", false, false));
+    ASSERT_FALSE(database::CreateGroupDatabase(bases, "Groupes.GRP", true, false));
     base = dao::DBEngine::DefaultWorkspace().OpenDatabase(bases + "Groupes.GRP");
     base.Execute("INSERT INTO Groups (GroupName, MasterGroupIndex, GroupReference, GroupUnit) "
                  "VALUES ('Saignee', 1, 'S1', 'ML')");
