@@ -53,7 +53,7 @@ class GroupListModel;
 class GroupRunPanel;
 
 // The caption before the base's path in the window title.
-inline constexpr int WindowTitleText = 9043;
+inline constexpr int WindowTitleText = 1217;
 
 class ListGroupMatrix : public QWidget,
                         public startup::DragSourceWindow,
