@@ -21,6 +21,10 @@ using startup::Text;
 constexpr int kVariablePrefixText = 2425;
 constexpr int kProgramNamesPrefixText = 6980; // names the program keeps for itself
 constexpr int kFixedNamePrefixText = 1271;
+// What the dialog says when it has nothing to list.
+constexpr int kNoNameText = 1160;
+constexpr int kNoEstimateVariableText = 1179;
+constexpr int kNoGroupVariableText = 1158;
 
 // Whether the first `length` characters of `name` (padded with blanks) are text `number`.
 bool HasPrefixText(const QString& name, int number, int length)
@@ -68,6 +72,7 @@ void PasteName::Form_Load()
 {
     binding_ = startup::G().DialogParam5 == QLatin1String("TOWRITE");
     intoBordereau_ = startup::G().DialogParam4 == QLatin1String("INBORDEREAU");
+    inGroups_ = startup::G().DialogParam4 == QLatin1String("INGROUPS");
     setWindowTitle(Text(binding_ ? 3588 : 1630));
     Command1->setText(Text(binding_ ? 294 : 179));
     Command2->setText(Text(143));
@@ -91,7 +96,10 @@ void PasteName::FillNames()
             List1->addItem(name);
     }
     if (binding_ ? List1->count() == 0 : source.nameCount() == 0) {
-        ui::MsgBox(Text(binding_ ? 1179 : 1160), ui::vbExclamation);
+        ui::MsgBox(Text(!binding_   ? kNoNameText
+                        : inGroups_ ? kNoGroupVariableText
+                                    : kNoEstimateVariableText),
+                   ui::vbExclamation);
         nothingToOffer_ = true;
     }
 }

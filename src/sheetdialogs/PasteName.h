@@ -52,6 +52,7 @@ private:
     std::function<void()> markModified_;
     bool binding_ = false;
     bool intoBordereau_ = false;
+    bool inGroups_ = false;       // a group's calculation workbook
     bool nothingToOffer_ = false; // told at load; the dialog closes as soon as it shows
 };
 
