@@ -29,6 +29,9 @@ constexpr int FirstCodeColumn = 30; // AD
 constexpr char EndOfBlock[] = "---END GROUP---";
 constexpr int KeptParameters = 32;       // list columns 116 to 147
 constexpr int KeptParameterText = 30001; // the joined lines
+// The failures of a rows replacement: the old rows not deleted, the new ones not written.
+constexpr int RowsNotDeletedText = 3496;
+constexpr int RowsNotWrittenText = 3349;
 
 QString Number(double value, int decimals)
 {
@@ -224,7 +227,8 @@ QString PackRowFlags(const QString& option, const QString& codeO, const QString&
     return letter + QLatin1Char('|') + code(o) + QLatin1Char('|') + code(p);
 }
 
-QString ReplaceGroupRowsFromSheet(const dao::Database& base, int index, const sheet::Workbook& book)
+QString ReplaceGroupRowsFromSheet(dao::Workspace& workspace, const dao::Database& base, int index,
+                                  const sheet::Workbook& book)
 {
     const bool priceBook =
         dao::ErrorNumberOf([&] {
@@ -239,12 +243,13 @@ QString ReplaceGroupRowsFromSheet(const dao::Database& base, int index, const sh
                        "ArticleDatabase, ArticleFutureUse%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%2)")
             .arg(priceBook ? QStringLiteral(", ZizaZuvoQuantity") : QString(),
                  priceBook ? QStringLiteral(", ?") : QString());
-    dao::Workspace& workspace = startup::G().TheWorkspace;
     dao::Error failure(0, QString());
+    int failedText = RowsNotDeletedText;
     workspace.BeginTrans();
     const int error = dao::ErrorNumberOf(
         [&] {
             base.Execute(QStringLiteral("DELETE FROM ArticlesInGroup WHERE AuxGroupIndex = ?"), {index});
+            failedText = RowsNotWrittenText;
             for (int row = FirstSheetRow; row <= rows.lastRow(); ++row) {
                 bool empty = true;
                 for (int col = 2; col <= 6 && empty; ++col)
@@ -274,7 +279,7 @@ QString ReplaceGroupRowsFromSheet(const dao::Database& base, int index, const sh
         return {};
     }
     dao::ErrorNumberOf([&] { workspace.Rollback(); });
-    return Text(3349) + QStringLiteral("\n\n") + failure.Description();
+    return Text(failedText) + QStringLiteral("\n\n") + failure.Description();
 }
 
 } // namespace groups

@@ -56,8 +56,11 @@ int FindFrameGroup(const GroupList& list, const FrameBlock& block);
 QString PackRowFlags(const QString& option, const QString& codeO, const QString& codeP, double ownTime, int ownKind);
 
 // Replaces the rows of group `index` by the rows of sheet 2 from row 3 down
-// to the first row whose columns B to F are all empty, in one transaction; a
-// price-book base keeps column J too. Returns the empty text, else the failure's.
-QString ReplaceGroupRowsFromSheet(const dao::Database& base, int index, const sheet::Workbook& book);
+// to the first row whose columns B to F are all empty, in one transaction of
+// `workspace`, the base's own; a price-book base keeps column J too. Returns
+// the empty text, else the failure's: the step that failed (deleting the old
+// rows, writing the new) and the engine's words.
+QString ReplaceGroupRowsFromSheet(dao::Workspace& workspace, const dao::Database& base, int index,
+                                  const sheet::Workbook& book);
 
 } // namespace groups

@@ -294,7 +294,7 @@ void RunSheetImport(ListGroupMatrix& window)
                    ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2, Text(3612));
     QString failure;
     if (answer == ui::vbYes) {
-        failure = ReplaceGroupRowsFromSheet(window.Base(), group.index, book);
+        failure = ReplaceGroupRowsFromSheet(window.GroupWorkspace(), window.Base(), group.index, book);
     } else if (answer == ui::vbNo) {
         sheet::Sheet& rows = book.sheet(RowsSheet);
         if (rows.lastRow() >= FirstCalcRow)

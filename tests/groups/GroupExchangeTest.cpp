@@ -725,6 +725,27 @@ protected:
     {
         return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
     }
+    // A base named `name` of one group with five rows, its window in edit mode on that group.
+    ListGroupMatrix* OpenGroupOfFiveRowsForEdit(const QString& name)
+    {
+        const QString base = MakeGroupBase(3, name, NumberedGroups(1));
+        AddCompositionRows(base, 1001, 5);
+        ListGroupMatrix* w = Open(base);
+        if (!w)
+            return nullptr;
+        w->SetCurrentRow(0);
+        EXPECT_TRUE(Click(*w, "ID_EditMode"));
+        w->SetCurrentRow(0);
+        QTest::qWait(400);
+        return w;
+    }
+    // The boxes and file dialog of a sheet import of `sheetFile`, answered for its rows.
+    static void ExpectRowsImport(const QString& sheetFile)
+    {
+        testsupport::Ui().expectBox(Text(1423), ui::vbOK);
+        testsupport::Ui().expectOpenFiles({sheetFile});
+        testsupport::Ui().expectBox(Text(6073), ui::vbYes);
+    }
     static QString WriteWorkbook(const std::function<void(sheet::Workbook&)>& fill)
     {
         sheet::Workbook book;
@@ -790,14 +811,8 @@ TEST_F(GroupImport, AFrameMarksTheGroupsItNamesWithTheirQuantitiesAndAsksAboutTh
 
 TEST_F(GroupImport, ASheetAnsweredYesRewritesTheGroupsRowsInOneGo)
 {
-    const QString base = MakeGroupBase(3, QStringLiteral("Rows.GRP"), NumberedGroups(1));
-    AddCompositionRows(base, 1001, 5);
-    ListGroupMatrix* w = Open(base);
+    ListGroupMatrix* w = OpenGroupOfFiveRowsForEdit(QStringLiteral("Rows.GRP"));
     ASSERT_TRUE(w);
-    w->SetCurrentRow(0);
-    ASSERT_TRUE(Click(*w, "ID_EditMode"));
-    w->SetCurrentRow(0);
-    QTest::qWait(400);
     const QString sheetFile = WriteWorkbook([](sheet::Workbook& book) {
         book.insertSheet(2);
         sheet::Sheet& s = book.sheet(2);
@@ -811,9 +826,7 @@ TEST_F(GroupImport, ASheetAnsweredYesRewritesTheGroupsRowsInOneGo)
         s.setNumber(5, 18, 3);
         s.setNumber(6, 1, 9); // a quantity alone ends the rows
     });
-    testsupport::Ui().expectBox(Text(1423), ui::vbOK);
-    testsupport::Ui().expectOpenFiles({sheetFile});
-    testsupport::Ui().expectBox(Text(6073), ui::vbYes);
+    ExpectRowsImport(sheetFile);
     ASSERT_TRUE(Click(*w, "ID_ImportExcel"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     dao::RowReader rows = w->Base().ReadRows(
@@ -829,6 +842,36 @@ TEST_F(GroupImport, ASheetAnsweredYesRewritesTheGroupsRowsInOneGo)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("1 3 REF3 O00000000000.0000T00"),
                                  QStringLiteral("2 4 REF4 O00000000000.0000T00"),
                                  QStringLiteral("3 5 REF5 X00000000012.5000T03")}));
+}
+
+// The base refusing to delete the old rows, or to write the new: the box says which, with the
+// engine's words, and the group keeps its rows.
+TEST_F(GroupImport, ASheetWhoseRowsTheBaseRefusesSaysWhichStepFailedAndKeepsTheRows)
+{
+    const std::pair<const char*, int> cases[] = {{"DELETE", 3496}, {"INSERT", 3349}};
+    for (const auto& [statement, text] : cases) {
+        SCOPED_TRACE(statement);
+        ListGroupMatrix* w = OpenGroupOfFiveRowsForEdit(QStringLiteral("Refus %1.GRP").arg(QLatin1String(statement)));
+        ASSERT_TRUE(w);
+        w->Base().Execute(QStringLiteral("CREATE TRIGGER Refuse BEFORE %1 ON ArticlesInGroup "
+                                         "BEGIN SELECT RAISE(ABORT, 'rows refused'); END")
+                              .arg(QLatin1String(statement)));
+        const QString sheetFile = WriteWorkbook([](sheet::Workbook& book) {
+            book.insertSheet(2);
+            book.sheet(2).setText(3, 2, QStringLiteral("NEW LINE"));
+        });
+        ExpectRowsImport(sheetFile);
+        testsupport::Ui().expectBox(QString());
+        ASSERT_TRUE(Click(*w, "ID_ImportExcel"));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_TRUE(testsupport::Ui().shownBoxes().constLast().prompt.startsWith(Text(text) + QStringLiteral("\n\n")));
+        dao::RowReader rows =
+            w->Base().ReadRows(QStringLiteral("SELECT COUNT(*) FROM ArticlesInGroup WHERE AuxGroupIndex = 1001"), {});
+        ASSERT_TRUE(rows.Next());
+        EXPECT_EQ(rows.Value(0).toInt(), 5);
+        w->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
