@@ -30,10 +30,6 @@ bool IsTextType(dao::DataType type)
     return type == dao::dbText || type == dao::dbMemo;
 }
 
-} // namespace
-
-namespace {
-
 // The error box of a failed step on the file at `path`.
 void ShowFileStepError(const QString& path, const QString& description)
 {
