@@ -96,7 +96,8 @@ void ListArtMatrix::Timer3_Timer()
     const ui::BusyCursor busy;
     const QByteArray bookmark = records.Bookmark();
     Label4->show();
-    const transfer::WorkbookEvaluation evaluation = transfer::EvaluateArticleWorkbook(records, false, false);
+    const transfer::WorkbookEvaluation evaluation =
+        transfer::EvaluateArticleWorkbook(records, transfer::WorkbookQuantity::Left, false);
     if (!evaluation.values) {
         if (evaluation.failure != transfer::WorkbookFailure::None)
             for (int i = 0; i < 3; ++i)

@@ -192,7 +192,9 @@ TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quanti
     a.discount = number(11);
     std::optional<WorkbookValues> computed;
     if (!window.IsPriceBook() && HasWorkbookToEvaluate(records))
-        computed = EvaluateArticleWorkbook(records, window.SendsWorkbooks(), true).values;
+        computed = EvaluateArticleWorkbook(
+                       records, window.SendsWorkbooks() ? WorkbookQuantity::WithPrices : WorkbookQuantity::Left, true)
+                       .values;
     if (computed) {
         a.workTime = computed->workTime;
         a.unitPrice = computed->unitPrice;

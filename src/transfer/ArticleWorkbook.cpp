@@ -178,7 +178,8 @@ bool HasWorkbookToEvaluate(const dao::Recordset& article)
     return !carriedOnly && !WorkbookArticleField(article, QStringLiteral("SpreadSheet")).toByteArray().isEmpty();
 }
 
-WorkbookEvaluation EvaluateArticleWorkbook(const dao::Recordset& article, bool takeQuantity, bool warnUnreadableValues)
+WorkbookEvaluation EvaluateArticleWorkbook(const dao::Recordset& article, WorkbookQuantity quantityTaken,
+                                           bool warnUnreadableValues)
 {
     const QString fileName = QStringLiteral("HGenSpread.tmp");
     const QString path = startup::G().TempFolder + fileName;
@@ -195,22 +196,29 @@ WorkbookEvaluation EvaluateArticleWorkbook(const dao::Recordset& article, bool t
                     return;
                 }
                 const sheet::Sheet& first = workbook.sheet(1);
-                if (!IsPriceWorkbook(first))
+                const bool prices = IsPriceWorkbook(first);
+                const bool quantityLabel = first.text(1, 4) == Text(5558);
+                const bool withQuantity = quantityLabel && (quantityTaken == WorkbookQuantity::EvenWithoutPrices ||
+                                                            (prices && quantityTaken == WorkbookQuantity::WithPrices));
+                if (!prices && !withQuantity)
                     return;
                 // From here a value that cannot be read fails the evaluation.
                 result.failure = WorkbookFailure::ValuesUnreadable;
                 FillBufferNamesFromArticle(workbook, article);
                 workbook.recalcAll();
-                const std::optional<double> price = WorkbookCellNumber(first, 2, 1);
-                const std::optional<double> discount = WorkbookCellNumber(first, 2, 2);
-                const std::optional<double> time = WorkbookCellNumber(first, 2, 3);
-                if (!price || !discount || !time)
-                    return;
                 WorkbookValues read;
-                read.unitPrice = std::clamp(*price, 0.0, WorkbookValueCeiling);
-                read.discount = std::clamp(*discount * 100, 0.0, WorkbookDiscountCeiling);
-                read.workTime = std::clamp(*time, 0.0, WorkbookValueCeiling);
-                if (takeQuantity && first.text(1, 4) == Text(5558)) {
+                read.pricesRead = prices;
+                if (prices) {
+                    const std::optional<double> price = WorkbookCellNumber(first, 2, 1);
+                    const std::optional<double> discount = WorkbookCellNumber(first, 2, 2);
+                    const std::optional<double> time = WorkbookCellNumber(first, 2, 3);
+                    if (!price || !discount || !time)
+                        return;
+                    read.unitPrice = std::clamp(*price, 0.0, WorkbookValueCeiling);
+                    read.discount = std::clamp(*discount * 100, 0.0, WorkbookDiscountCeiling);
+                    read.workTime = std::clamp(*time, 0.0, WorkbookValueCeiling);
+                }
+                if (withQuantity) {
                     const std::optional<double> quantity = WorkbookCellNumber(first, 2, 4);
                     if (!quantity)
                         return;

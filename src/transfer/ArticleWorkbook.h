@@ -41,8 +41,13 @@ struct WorkbookValues {
     double unitPrice = 0;
     double discount = 0; // percent
     double workTime = 0;
+    bool pricesRead = true;         // false: the workbook gave its quantity alone
     std::optional<double> quantity; // when the workbook gives one and it is taken
 };
+
+// Whether an evaluation takes the workbook's quantity (D2 under its label in D1): never,
+// with the prices of a price workbook, or also from a workbook giving no prices.
+enum class WorkbookQuantity { Left, WithPrices, EvenWithoutPrices };
 
 // Why an evaluation gave no values though the workbook is a price workbook.
 enum class WorkbookFailure { None, Unreadable, ValuesUnreadable };
@@ -53,10 +58,12 @@ struct WorkbookEvaluation {
 };
 
 // EvaluateArticleWorkbook: the article's workbook (its SpreadSheet field) run
-// in the buffer workbook; no values when it is no price workbook or fails. A
-// workbook that cannot be read is warned of; values that cannot be read after
-// the recalculation only with `warnUnreadableValues`.
-WorkbookEvaluation EvaluateArticleWorkbook(const dao::Recordset& article, bool takeQuantity, bool warnUnreadableValues);
+// in the buffer workbook; no values when it is no price workbook (unless it
+// gives a quantity taken `EvenWithoutPrices`) or fails. A workbook that cannot
+// be read is warned of; values that cannot be read after the recalculation
+// only with `warnUnreadableValues`.
+WorkbookEvaluation EvaluateArticleWorkbook(const dao::Recordset& article, WorkbookQuantity quantity,
+                                           bool warnUnreadableValues);
 
 // Whether the article's workbook gives its values at transfer: it holds a
 // workbook and RealDotHeight is not -1.

@@ -250,7 +250,8 @@ void GroupArticleFinder::FillFromArticle(TransferArticle& a)
     bool fromSheet = false;
     discountMissing_ = false;
     if (!forExport_ && base_.source.kind != SourceKind::PriceBook && HasWorkbookToEvaluate(article)) {
-        const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(article, options_.articleWorkbooks, false);
+        const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(
+            article, options_.articleWorkbooks ? WorkbookQuantity::WithPrices : WorkbookQuantity::Left, false);
         if (const std::optional<WorkbookValues>& v = evaluation.values) {
             a.unitPrice = std::clamp(v->unitPrice, 0.0, 99999999999999.0);
             a.discount = std::clamp(v->discount, 0.0, 99.99);

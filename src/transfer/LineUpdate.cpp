@@ -592,7 +592,8 @@ bool LineUpdateRun::EvaluateWorkbook(int line, std::optional<WorkbookValues>& va
 {
     if (!HasWorkbookToEvaluate(base_.articles))
         return true;
-    const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(base_.articles, true, false);
+    const WorkbookEvaluation evaluation =
+        EvaluateArticleWorkbook(base_.articles, WorkbookQuantity::EvenWithoutPrices, false);
     values = evaluation.values;
     if (evaluation.failure != WorkbookFailure::ValuesUnreadable)
         return true;

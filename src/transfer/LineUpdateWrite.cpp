@@ -262,8 +262,10 @@ void LineWriter::WriteCurrency(WrittenLine& written)
 }
 
 // Unit price, discount and time from a price book, the workbook, or the article.
-void LineWriter::WritePrices(const std::optional<WorkbookValues>& values)
+void LineWriter::WritePrices(const std::optional<WorkbookValues>& workbook)
 {
+    // A workbook giving its quantity alone leaves the prices to the article.
+    const WorkbookValues* values = workbook && workbook->pricesRead ? &*workbook : nullptr;
     const LineUpdateSubstitutes& substitutes = call_.Estimate.Substitutes;
     const bool priceChosen = choices_[UpdatePrice];
     const bool discountChosen = choices_[UpdateDiscount];

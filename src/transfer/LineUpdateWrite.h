@@ -83,7 +83,7 @@ private:
     static void SetText(dao::Field& field, const QString& value);
     QString Description() const;
     void WriteCurrency(WrittenLine& written);
-    void WritePrices(const std::optional<WorkbookValues>& values);
+    void WritePrices(const std::optional<WorkbookValues>& workbook);
     void WriteExtended();
     void WriteAttachments(WrittenLine& written);
 

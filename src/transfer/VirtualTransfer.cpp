@@ -71,7 +71,7 @@ SourceValues WorkOutSourceValues(const VirtualSourceRun& run, SourceOutcome& out
     SourceValues v;
     outcome = SourceOutcome::Ready;
     if (HasWorkbookToEvaluate(run.articles)) {
-        const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(run.articles, false, false);
+        const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(run.articles, WorkbookQuantity::Left, false);
         if (const std::optional<WorkbookValues>& computed = evaluation.values) {
             v.price = startup::RoundToDecimals(computed->unitPrice, 2);
             v.discount = std::clamp(startup::RoundToDecimals(computed->discount, 2), 0.0, 99.99);

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace {
 
 const QString Task = QStringLiteral("0101000000000000");
@@ -490,29 +493,34 @@ TEST_F(LineUpdate, TheInteractiveFormAsksAndANoEndsTheRun)
 // A price workbook whose price cell reads as no number: the command asks whether to go on
 // (Yes writes the line without the workbook's values, No stops before the line), and the
 // whole-estimate run logs it and writes the line.
+// Gives the first article of the base a workbook whose first sheet holds `cells` (row, column, text).
+void StoreArticleWorkbook(const std::vector<std::tuple<int, int, QString>>& cells)
+{
+    sheet::Workbook book;
+    for (const auto& [row, col, text] : cells)
+        book.sheet(1).setText(row, col, text);
+    const QString file = testsupport::Home() + QStringLiteral("K1.VTS");
+    sheet::WriteVts(book, file);
+    const QString archive = testsupport::Home() + QStringLiteral("K1.zip");
+    QFile::remove(archive);
+    ASSERT_EQ(zip::AddFile(archive, file), zip::ZipOk);
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(startup::G().DatabaseDirectories[1] +
+                                                                        QStringLiteral("ELECTRICITE.TRB"));
+    dao::Recordset articles = base.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
+    articles.Edit();
+    EXPECT_EQ(database::StoreFileInField(articles.Fields(u"SpreadSheet"), archive), "");
+    articles.Update();
+    articles.Close();
+    base.Close();
+}
+
 TEST_F(LineUpdate, AWorkbookWithUnreadableValuesAsksOrIsLogged)
 {
     makeBase({{"Coffret", "K1", 40, ""}});
-    {
-        sheet::Workbook book;
-        sheet::Sheet& s = book.sheet(1);
-        s.setText(1, 1, startup::Text(3512));
-        s.setText(1, 2, startup::Text(5756));
-        s.setText(1, 3, startup::Text(6277));
-        s.setText(2, 1, QStringLiteral("sur devis"));
-        const QString file = testsupport::Home() + QStringLiteral("K1.VTS");
-        sheet::WriteVts(book, file);
-        const QString archive = testsupport::Home() + QStringLiteral("K1.zip");
-        ASSERT_EQ(zip::AddFile(archive, file), zip::ZipOk);
-        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(startup::G().DatabaseDirectories[1] +
-                                                                            QStringLiteral("ELECTRICITE.TRB"));
-        dao::Recordset articles = base.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
-        articles.Edit();
-        EXPECT_EQ(database::StoreFileInField(articles.Fields(u"SpreadSheet"), archive), "");
-        articles.Update();
-        articles.Close();
-        base.Close();
-    }
+    StoreArticleWorkbook({{1, 1, startup::Text(3512)},
+                          {1, 2, startup::Text(5756)},
+                          {1, 3, startup::Text(6277)},
+                          {2, 1, QStringLiteral("sur devis")}});
     const QString question = startup::Text(6565) + QStringLiteral("\r\rCoffret / K1");
     for (const auto& [answer, price] : {std::pair{ui::vbYes, 40.0}, std::pair{ui::vbNo, 1.0}}) {
         SCOPED_TRACE(answer);
@@ -541,6 +549,18 @@ TEST_F(LineUpdate, AWorkbookWithUnreadableValuesAsksOrIsLogged)
     EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log));
     EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 40);
     EXPECT_EQ(log, QStringList{Logged(1, startup::Text(6565) + QStringLiteral(" Coffret / K1"))});
+}
+
+// A workbook giving its quantity alone (no price labels): the line takes that quantity,
+// bounded, and keeps the article's price.
+TEST_F(LineUpdate, AWorkbookGivingOnlyAQuantityGivesTheLineItsQuantity)
+{
+    makeBase({{"Coffret", "K1", 40, ""}});
+    StoreArticleWorkbook({{1, 4, startup::Text(5558)}, {2, 4, QStringLiteral("1000000000000000")}});
+    makeEstimate({{1, "Coffret", "K1", "01 - Electricite.trb"}});
+    EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log)); // nothing logged
+    EXPECT_DOUBLE_EQ(line(1, "Quantity").toDouble(), 99999999999999);
+    EXPECT_DOUBLE_EQ(line(1, "PricePerUnit").toDouble(), 40);
 }
 
 } // namespace
